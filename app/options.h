@@ -1,0 +1,32 @@
+// Command-line options of `duskline`.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace duskline {
+
+struct Options {
+    bool headless = false;
+    bool checkScenes = false;
+    std::string scene;                 // empty: the default first scene
+    std::optional<int> frames;
+    std::optional<double> seconds;
+    std::filesystem::path dataDir;     // empty: DUSKLINE_DATA_DIR or the per-user folder
+    std::filesystem::path assetsDir;   // empty: the project's assets/
+    std::uint64_t seed = 1;
+    float dt = 1.0f / 60.0f;
+    std::filesystem::path inputFile;
+    std::string platform;              // "desktop" or "phone"
+};
+
+// Parses argv. On a wrong option or value prints a clear message and returns the exit code
+// to use (2) in `exitCode`; on --help prints the usage and sets it to 0.
+std::optional<Options> parseOptions(int argc, char** argv, int& exitCode);
+
+// DUSKLINE_DATA_DIR, else $XDG_DATA_HOME/duskline, else ~/.local/share/duskline.
+std::filesystem::path defaultDataDir();
+
+}  // namespace duskline

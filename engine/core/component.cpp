@@ -1,0 +1,103 @@
+// Behaviour plumbing (sequences, calls, message tables) and the component registry.
+#include "engine/core/component.h"
+
+#include <cassert>
+#include <map>
+#include <typeindex>
+
+#include "engine/core/game_object.h"
+#include "engine/core/runtime.h"
+
+namespace dusk {
+
+Behaviour::~Behaviour() {
+    // Sequences and calls hold raw pointers to their owner; drop them with it.
+    if (auto* rt = Runtime::currentOrNull()) {
+        rt->stopSequences(*this);
+        rt->cancelCalls(*this);
+    }
+}
+
+void Behaviour::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    GameObject* go = gameObject();
+    if (!go || !go->scene() || !go->scene()->live() || !go->activeInHierarchy()) return;
+    if (on) {
+        if (!awoken_) {
+            awoken_ = true;
+            awake();
+        }
+        if (!enabledCalled_) {
+            enabledCalled_ = true;
+            onEnable();
+        }
+    } else if (enabledCalled_) {
+        enabledCalled_ = false;
+        onDisable();
+    }
+}
+
+bool Behaviour::isActiveAndEnabled() const {
+    return enabled_ && gameObject() && gameObject()->activeInHierarchy();
+}
+
+SequenceId Behaviour::startSequence(Sequence seq) {
+    return Runtime::current().startSequence(*this, std::move(seq));
+}
+void Behaviour::stopSequence(SequenceId id) { Runtime::current().stopSequence(id); }
+void Behaviour::stopAllSequences() { Runtime::current().stopSequences(*this); }
+
+Behaviour::CallId Behaviour::invoke(std::function<void()> fn, float delay) {
+    return Runtime::current().addCall(*this, std::move(fn), delay, -1.0f);
+}
+Behaviour::CallId Behaviour::invokeRepeating(std::function<void()> fn, float delay, float period) {
+    return Runtime::current().addCall(*this, std::move(fn), delay, period);
+}
+void Behaviour::cancelInvoke(CallId id) { Runtime::current().cancelCall(id); }
+void Behaviour::cancelAllInvokes() { Runtime::current().cancelCalls(*this); }
+bool Behaviour::isInvoking() const { return Runtime::current().hasCalls(*this); }
+
+const MessageTable& Behaviour::messageTable() const {
+    // One table per class, built from the first instance that is asked; declareMessages only
+    // records member pointers, so any instance builds the same table.
+    static std::map<std::type_index, std::unique_ptr<MessageTable>> tables;
+    auto key = std::type_index(typeid(*this));
+    auto it = tables.find(key);
+    if (it == tables.end()) {
+        auto t = std::make_unique<MessageTable>();
+        const_cast<Behaviour*>(this)->declareMessages(*t);
+        it = tables.emplace(key, std::move(t)).first;
+    }
+    return *it->second;
+}
+
+namespace {
+struct RegistryEntry {
+    ComponentRegistry::Factory factory;
+    bool (*isA)(const Component*);
+};
+std::map<std::string, RegistryEntry, std::less<>>& registry() {
+    static std::map<std::string, RegistryEntry, std::less<>> r;
+    return r;
+}
+}  // namespace
+
+void ComponentRegistry::add(const char* name, Factory f, bool (*isA)(const Component*)) {
+    registry()[name] = {f, isA};
+}
+
+std::unique_ptr<Component> ComponentRegistry::create(std::string_view name) {
+    auto it = registry().find(name);
+    return it == registry().end() ? nullptr : it->second.factory();
+}
+
+bool ComponentRegistry::has(std::string_view name) { return registry().count(name) > 0; }
+
+std::vector<std::string> ComponentRegistry::names() {
+    std::vector<std::string> out;
+    for (auto& [n, e] : registry()) out.push_back(n);
+    return out;
+}
+
+}  // namespace dusk

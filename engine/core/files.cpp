@@ -1,0 +1,166 @@
+// Whole-file reads and atomic whole-file writes on POSIX: temporary file, fsync, rename,
+// fsync of the folder, so a crash or a failing disk never leaves a half-written file.
+#include "engine/core/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+namespace dusk {
+namespace {
+
+std::mutex hookMutex;
+std::function<bool(WriteStep)> faultHook;
+
+// True when the test hook wants `step` to fail.
+bool injected(WriteStep step) {
+    std::function<bool(WriteStep)> hook;
+    {
+        std::lock_guard lock(hookMutex);
+        hook = faultHook;
+    }
+    return hook && hook(step);
+}
+
+const char* stepName(WriteStep step) {
+    switch (step) {
+        case WriteStep::CreateTemp:
+            return "creating the temporary file";
+        case WriteStep::Write:
+            return "writing the temporary file";
+        case WriteStep::SyncFile:
+            return "syncing the temporary file";
+        case WriteStep::Rename:
+            return "renaming the temporary file over it";
+        case WriteStep::SyncFolder:
+            return "syncing the folder";
+    }
+    return "?";
+}
+
+std::string failure(const std::filesystem::path& path, WriteStep step, const char* reason) {
+    if (step == WriteStep::SyncFolder) {
+        return "wrote " + path.string() + " but " + stepName(step) + " failed (" + reason +
+               "), so the new content may not survive a power cut";
+    }
+    return "could not write " + path.string() + ": " + stepName(step) + " failed (" + reason + ")";
+}
+
+// strerror of the current errno, or the marker of an injected fault.
+const char* reason(bool wasInjected) {
+    return wasInjected ? "injected fault" : std::strerror(errno);
+}
+
+int syncRetrying(int fd) {
+    int rc;
+    do rc = ::fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+// Writes all of `data`, resuming after short writes and signals.
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+void setWriteFaultHook(std::function<bool(WriteStep)> hook) {
+    std::lock_guard lock(hookMutex);
+    faultHook = std::move(hook);
+}
+
+std::optional<std::string> writeFileAtomic(const std::filesystem::path& path,
+                                           std::string_view content) {
+    static std::atomic<unsigned long> counter{0};
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const std::filesystem::path temp =
+        folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                  std::to_string(counter.fetch_add(1)));
+
+    // Each failure below keeps errno from the failed call until reason() reads it.
+    bool hit = injected(WriteStep::CreateTemp);
+    int fd = hit ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return failure(path, WriteStep::CreateTemp, reason(hit));
+
+    auto abandon = [&](WriteStep step, bool wasInjected) {
+        std::string message = failure(path, step, reason(wasInjected));
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        return message;
+    };
+
+    // A rewritten file keeps the permissions the old one had.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+
+    hit = injected(WriteStep::Write);
+    if (hit || !writeAll(fd, content)) return abandon(WriteStep::Write, hit);
+
+    hit = injected(WriteStep::SyncFile);
+    if (hit || syncRetrying(fd) != 0) return abandon(WriteStep::SyncFile, hit);
+    // close() can report a deferred write error (network file systems do).
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0 && errno != EINTR) return abandon(WriteStep::SyncFile, false);
+
+    hit = injected(WriteStep::Rename);
+    if (hit || ::rename(temp.c_str(), path.c_str()) != 0) return abandon(WriteStep::Rename, hit);
+
+    // From here the new content is in place; a failure only means the rename may not
+    // survive a power cut, so the caller hears of it but there is nothing to undo.
+    hit = injected(WriteStep::SyncFolder);
+    int folderFd = hit ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return failure(path, WriteStep::SyncFolder, reason(hit));
+    int synced = syncRetrying(folderFd);
+    std::optional<std::string> result;
+    if (synced != 0) result = failure(path, WriteStep::SyncFolder, reason(false));
+    ::close(folderFd);
+    return result;
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path, std::string* error) {
+    auto fail = [&]() -> std::optional<std::string> {
+        if (error) *error = "could not read " + path.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    };
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail();
+    std::string content;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        content.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int saved = errno;
+            ::close(fd);
+            errno = saved;
+            return fail();
+        }
+        if (n == 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return content;
+}
+
+}  // namespace dusk

@@ -1,0 +1,32 @@
+// File access for everything the game writes or reads back: whole-file reads, and one
+// atomic write that leaves either the complete old or the complete new file on any failure.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dusk {
+
+// The steps of an atomic write, in order; a test hook can make any of them fail.
+enum class WriteStep { CreateTemp, Write, SyncFile, Rename, SyncFolder };
+
+// Writes `content` to a temporary file in the folder of `path`, fsyncs it, renames it over
+// `path` and fsyncs the folder. Returns nullopt on success, otherwise a message naming the
+// path and the failed step; the old file is then untouched and the temporary file removed.
+// The one exception is SyncFolder, which comes after the rename: the complete new file is
+// then already in place, and the message says only that it may not survive a power cut.
+std::optional<std::string> writeFileAtomic(const std::filesystem::path& path,
+                                           std::string_view content);
+
+// Reads the whole file. nullopt with `error` set (naming the path) when it can't be read.
+std::optional<std::string> readFile(const std::filesystem::path& path,
+                                    std::string* error = nullptr);
+
+// Test hook: called before each step; returning true makes that step fail as if the
+// system call had failed. An empty function (the default) injects nothing.
+void setWriteFaultHook(std::function<bool(WriteStep)> hook);
+
+}  // namespace dusk

@@ -1,0 +1,246 @@
+// Scene objects: hierarchy, activation callbacks and placement.
+#include "engine/core/game_object.h"
+
+#include <cassert>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+
+namespace dusk {
+
+GameObject::GameObject(std::string n) : name(std::move(n)) {}
+
+GameObject::~GameObject() {
+    // Children first, then components, so that a component's destructor still sees its
+    // object intact.
+    children_.clear();
+    components_.clear();
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->activeSelf_) return false;
+    return true;
+}
+
+void GameObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    bool was = activeInHierarchy();
+    activeSelf_ = active;
+    bool now = activeInHierarchy();
+    if (was != now && scene_ && scene_->live()) activityChanged(now);
+}
+
+void GameObject::activityChanged(bool nowActive) {
+    // Handles, not pointers: a callback may destroy or re-parent anything.
+    Ref<GameObject> self(this);
+    std::vector<Ref<Component>> comps;
+    comps.reserve(components_.size());
+    for (auto& c : components_) comps.emplace_back(c.get());
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (!c || !c->isBehaviour()) continue;
+        auto* b = static_cast<Behaviour*>(c);
+        if (nowActive) {
+            if (!activeInHierarchy()) return;
+            if (!b->awoken_) {
+                b->awoken_ = true;
+                b->awake();
+            }
+            if (b->enabled_ && !b->enabledCalled_ && activeInHierarchy()) {
+                b->enabledCalled_ = true;
+                b->onEnable();
+            }
+        } else {
+            if (b->enabledCalled_) {
+                b->enabledCalled_ = false;
+                b->onDisable();
+            }
+            if (auto* rt = Runtime::currentOrNull()) {
+                rt->stopSequences(*b);
+                rt->cancelCalls(*b);
+            }
+        }
+        if (!self) return;
+    }
+    if (!self) return;
+    if (auto* rt = Runtime::currentOrNull()) rt->notifyActivity(*this, nowActive);
+    std::vector<Ref<GameObject>> kids;
+    kids.reserve(children_.size());
+    for (auto& ch : children_) kids.emplace_back(ch.get());
+    for (auto& k : kids) {
+        GameObject* ch = k.get();
+        if (!ch || ch->parent_ != this || !ch->activeSelf_) continue;
+        if (nowActive != activeInHierarchy()) break;  // changed again by a callback
+        ch->activityChanged(nowActive);
+    }
+}
+
+GameObject* GameObject::child(std::size_t i) const {
+    return i < children_.size() ? children_[i].get() : nullptr;
+}
+
+GameObject* GameObject::childAt(std::initializer_list<int> path) const {
+    const GameObject* cur = this;
+    for (int i : path) {
+        if (i < 0) return nullptr;
+        cur = cur->child(static_cast<std::size_t>(i));
+        if (!cur) return nullptr;
+    }
+    return const_cast<GameObject*>(cur);
+}
+
+GameObject* GameObject::find(std::string_view path) const {
+    const GameObject* cur = this;
+    while (!path.empty() && cur) {
+        auto slash = path.find('/');
+        auto part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        const GameObject* next = nullptr;
+        for (auto& ch : cur->children_)
+            if (ch->name == part) {
+                next = ch.get();
+                break;
+            }
+        cur = next;
+    }
+    return const_cast<GameObject*>(cur);
+}
+
+GameObject* GameObject::root() {
+    GameObject* o = this;
+    while (o->parent_) o = o->parent_;
+    return o;
+}
+
+std::string GameObject::path() const {
+    std::string p = name;
+    for (const GameObject* o = parent_; o; o = o->parent_) p = o->name + "/" + p;
+    return p;
+}
+
+void GameObject::setSceneRecursive(Scene* s) {
+    scene_ = s;
+    for (auto& ch : children_) ch->setSceneRecursive(s);
+}
+
+void GameObject::setParent(GameObject* newParent, bool keepWorld) {
+    if (newParent == parent_) return;
+    for (GameObject* p = newParent; p; p = p->parent_)
+        assert(p != this && "an object can not become its own descendant");
+    glm::vec3 wp = position();
+    glm::quat wr = rotation();
+    glm::vec3 ws = localScale;
+    for (GameObject* p = parent_; p; p = p->parent_) ws *= p->localScale;
+    bool was = activeInHierarchy();
+
+    std::unique_ptr<GameObject> self;
+    if (parent_) {
+        auto& sib = parent_->children_;
+        for (auto it = sib.begin(); it != sib.end(); ++it)
+            if (it->get() == this) {
+                self = std::move(*it);
+                sib.erase(it);
+                break;
+            }
+    } else if (scene_) {
+        self = scene_->releaseRoot(this);
+    }
+    assert(self && "object is not owned by its parent or scene");
+    Scene* target = newParent ? newParent->scene_ : scene_;
+    parent_ = newParent;
+    if (newParent)
+        newParent->children_.push_back(std::move(self));
+    else if (target)
+        target->adoptRoot(std::move(self));
+    if (target != scene_) setSceneRecursive(target);
+
+    if (keepWorld) {
+        glm::vec3 ps(1.0f);
+        for (GameObject* p = parent_; p; p = p->parent_) ps *= p->localScale;
+        localScale = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                               ps.z != 0 ? ws.z / ps.z : ws.z);
+        setPosition(wp);
+        setRotation(wr);
+    }
+    if (auto* rt = Runtime::currentOrNull()) rt->markOrderDirty();
+    bool now = activeInHierarchy();
+    if (was != now && scene_ && scene_->live()) activityChanged(now);
+}
+
+glm::mat4 GameObject::localMatrix() const {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
+    m *= glm::mat4_cast(localRotation);
+    return glm::scale(m, localScale);
+}
+
+glm::mat4 GameObject::worldMatrix() const {
+    glm::mat4 m = localMatrix();
+    for (const GameObject* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
+    return m;
+}
+
+glm::vec3 GameObject::position() const {
+    if (!parent_) return localPosition;
+    return glm::vec3(parent_->worldMatrix() * glm::vec4(localPosition, 1.0f));
+}
+
+glm::quat GameObject::rotation() const {
+    glm::quat r = localRotation;
+    for (const GameObject* p = parent_; p; p = p->parent_) r = p->localRotation * r;
+    return r;
+}
+
+void GameObject::setPosition(const glm::vec3& world) {
+    if (!parent_) {
+        localPosition = world;
+        return;
+    }
+    localPosition = glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.0f));
+}
+
+void GameObject::setRotation(const glm::quat& world) {
+    localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+}
+
+glm::vec3 GameObject::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 GameObject::right() const { return rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 GameObject::up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+glm::vec3 GameObject::transformPoint(const glm::vec3& local) const {
+    return glm::vec3(worldMatrix() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 GameObject::inverseTransformPoint(const glm::vec3& world) const {
+    return glm::vec3(glm::inverse(worldMatrix()) * glm::vec4(world, 1.0f));
+}
+
+glm::vec3 GameObject::transformDirection(const glm::vec3& local) const {
+    return rotation() * local;
+}
+
+Component* GameObject::attach(std::unique_ptr<Component> c) {
+    Component* p = c.get();
+    p->owner_ = this;
+    components_.push_back(std::move(c));
+    if (auto* rt = Runtime::currentOrNull()) rt->markOrderDirty();
+    if (p->isBehaviour() && scene_ && scene_->live() && activeInHierarchy()) {
+        auto* b = static_cast<Behaviour*>(p);
+        Ref<Component> keep(p);
+        if (!b->awoken_) {
+            b->awoken_ = true;
+            b->awake();
+        }
+        if (keep && b->enabled_ && !b->enabledCalled_ && activeInHierarchy()) {
+            b->enabledCalled_ = true;
+            b->onEnable();
+        }
+    }
+    return p;
+}
+
+}  // namespace dusk

@@ -1,0 +1,143 @@
+// Scene objects: name, tag, own active flag, parent, ordered children, placement and
+// components. Parents own their children; scenes own their root objects.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+
+namespace dusk {
+
+class Scene;
+
+class GameObject : public Object {
+public:
+    explicit GameObject(std::string name = "GameObject");
+    ~GameObject() override;
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    static const char* staticTypeName() { return "GameObject"; }
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    // Activation. Hiding an object hides its subtree; showing it restores what was active.
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void setActive(bool active);
+
+    // Hierarchy.
+    GameObject* parent() const { return parent_; }
+    std::size_t childCount() const { return children_.size(); }
+    GameObject* child(std::size_t i) const;
+    // Child a, its child b, ... (counted from 0); nullptr when any step is missing.
+    GameObject* childAt(std::initializer_list<int> path) const;
+    // Descendant by names separated by '/', e.g. "Panel/Ok".
+    GameObject* find(std::string_view path) const;
+    // Re-parents (nullptr: becomes a root of its scene). keepWorld keeps the world placement.
+    void setParent(GameObject* parent, bool keepWorld = true);
+    // Path of names from the scene root, for messages.
+    std::string path() const;
+    Scene* scene() const { return scene_; }
+    GameObject* root();
+
+    // Placement, local to the parent.
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale{1.0f};
+
+    glm::mat4 localMatrix() const;
+    glm::mat4 worldMatrix() const;
+    glm::vec3 position() const;
+    glm::quat rotation() const;
+    void setPosition(const glm::vec3& world);
+    void setRotation(const glm::quat& world);
+    void setPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
+        setPosition(p);
+        setRotation(r);
+    }
+    glm::vec3 forward() const;  // +Z of the object in the world
+    glm::vec3 right() const;    // +X
+    glm::vec3 up() const;       // +Y
+    glm::vec3 transformPoint(const glm::vec3& local) const;
+    glm::vec3 inverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 transformDirection(const glm::vec3& local) const;
+
+    // Components.
+    template <class T, class... Args>
+    T* addComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* p = c.get();
+        attach(std::move(c));
+        return p;
+    }
+    Component* attach(std::unique_ptr<Component> c);
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // In this object and its subtree, tree order; inactive objects included when asked.
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        collect<T>(out, includeInactive);
+        return out;
+    }
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        auto all = getComponentsInChildren<T>(includeInactive);
+        return all.empty() ? nullptr : all.front();
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Deferred destruction (end of frame); until then the object is still found.
+    bool destroyPending() const { return destroyPending_; }
+
+    Ref<GameObject> ref() { return Ref<GameObject>(this); }
+
+private:
+    friend class Scene;
+    friend class Runtime;
+    friend class SceneBuilder;
+
+    template <class T>
+    void collect(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (auto& ch : children_) ch->collect(out, includeInactive);
+    }
+    void setSceneRecursive(Scene* s);
+    // Delivers set-up/enable or disable callbacks after the hierarchy's activity changed.
+    void activityChanged(bool nowActive);
+
+    bool activeSelf_ = true;
+    bool destroyPending_ = false;
+    GameObject* parent_ = nullptr;
+    Scene* scene_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace dusk

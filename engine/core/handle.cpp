@@ -1,0 +1,64 @@
+// Slot table behind handles. Freed slots are reused with a new generation, so an old handle
+// never resolves to a newer object.
+#include "engine/core/handle.h"
+
+#include <vector>
+
+namespace dusk {
+namespace {
+
+struct Slot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+};
+
+struct SlotTable {
+    std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 stays empty
+    std::vector<std::uint32_t> freeList;
+    std::size_t live = 0;
+};
+
+SlotTable& table() {
+    static SlotTable t;
+    return t;
+}
+
+Handle allocate(Object* o) {
+    auto& t = table();
+    std::uint32_t index;
+    if (!t.freeList.empty()) {
+        index = t.freeList.back();
+        t.freeList.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(t.slots.size());
+        t.slots.push_back({});
+    }
+    t.slots[index].object = o;
+    ++t.live;
+    return {index, t.slots[index].generation};
+}
+
+}  // namespace
+
+Object::Object() : handle_(allocate(this)) {}
+Object::Object(const Object&) : handle_(allocate(this)) {}
+
+Object::~Object() {
+    auto& t = table();
+    auto& s = t.slots[handle_.index];
+    s.object = nullptr;
+    ++s.generation;
+    t.freeList.push_back(handle_.index);
+    --t.live;
+}
+
+Object* Object::resolve(Handle h) {
+    auto& t = table();
+    if (h.index == 0 || h.index >= t.slots.size()) return nullptr;
+    const auto& s = t.slots[h.index];
+    return s.generation == h.generation ? s.object : nullptr;
+}
+
+std::size_t Object::liveCount() { return table().live; }
+
+}  // namespace dusk

@@ -1,0 +1,227 @@
+// The runtime: time, the frame loop, scenes and their loading, object lookups, deferred
+// destruction, sequences and repeating calls, and the engine services the game reaches
+// (prefs, random, assets, and whatever the app installs by type: input, audio, services).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/assets.h"
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/sequence.h"
+
+namespace dusk {
+
+class PrefStore;
+class Random;
+class SceneBuilder;
+
+struct Time {
+    float timeScale = 1.0f;
+    float deltaTime = 0.0f;           // scaled step of this frame
+    float unscaledDeltaTime = 0.0f;   // real step of this frame
+    double time = 0.0;                // scaled seconds since the active scene was switched in
+    double unscaledTime = 0.0;        // real seconds since the runtime started
+    double fixedTime = 0.0;           // scaled time of the last fixed step
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;  // longer real steps are cut to this
+    std::uint64_t frameCount = 0;
+};
+
+// Progress of a background scene load: 0 to 0.9 while the scene is read and built, then 1
+// once it is switched in. A load that failed stays below 1 and reports `failed`.
+class LoadOperation {
+public:
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+    bool failed() const { return failed_; }
+    const std::string& sceneName() const { return scene_; }
+
+private:
+    friend class Runtime;
+    std::string scene_;
+    float progress_ = 0.0f;
+    bool done_ = false;
+    bool failed_ = false;
+};
+
+struct RuntimeConfig {
+    std::filesystem::path assetsDir;  // scenes/ and prefabs/ live here
+    std::filesystem::path dataDir;    // player data: prefs, save file, events
+    std::vector<std::string> sceneList;  // build order
+    std::uint64_t seed = 1;
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeConfig config);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The runtime of this process (one at a time); asserts when there is none.
+    static Runtime& current();
+    static Runtime* currentOrNull();
+
+    const RuntimeConfig& config() const { return config_; }
+
+    // One frame of `realStep` seconds, in the order written in component.h.
+    void frame(float realStep);
+    // Runs frames of `step` until `seconds` of real time have passed (headless, tests).
+    void runFor(double seconds, float step = 1.0f / 60.0f);
+    void runFrames(int frames, float step = 1.0f / 60.0f);
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+
+    // Scenes. Loads switch in at the start of the next frame; a scene that fails to load
+    // leaves the current one running and logs one error naming the file, object and field.
+    const std::vector<std::string>& sceneList() const { return config_.sceneList; }
+    int sceneIndex(std::string_view name) const;  // -1 when not in the list
+    Scene* activeScene() const { return active_.get(); }
+    bool loadScene(std::string_view name);
+    bool loadScene(int buildIndex);
+    std::shared_ptr<LoadOperation> loadSceneAsync(std::string_view name);
+    std::shared_ptr<LoadOperation> loadSceneAsync(int buildIndex);
+    // Makes an empty scene active at once (tests, tools).
+    Scene& createEmptyScene(std::string name);
+    // Builds a scene from its file right now and switches it in (tests, tools); false with
+    // the error logged when the file is broken.
+    bool loadSceneNow(std::string_view name);
+    Scene& persistentScene() { return *persistent_; }
+    void dontDestroyOnLoad(GameObject* obj);
+
+    // Objects.
+    GameObject* createObject(std::string name, GameObject* parent = nullptr);
+    // Deep copy; references inside the copy that pointed into the template point into the
+    // copy. Set-up runs at once when the copy is active.
+    GameObject* instantiate(const GameObject& original, GameObject* parent = nullptr);
+    GameObject* instantiate(const GameObject& original, const glm::vec3& position,
+                            const glm::quat& rotation, GameObject* parent = nullptr);
+    void destroy(GameObject* obj);
+    void destroy(GameObject* obj, float delay);
+
+    // Lookups over live objects that are active in the hierarchy: the active scene, then the
+    // persistent ones; the first in tree order wins.
+    GameObject* find(std::string_view name) const;
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    template <class T>
+    T* findObjectOfType() const {
+        T* found = nullptr;
+        walkActive([&](GameObject& o) {
+            if (!found) found = o.getComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType() const {
+        std::vector<T*> out;
+        walkActive([&](GameObject& o) {
+            for (auto* c : o.getComponents<T>()) out.push_back(c);
+            return true;
+        });
+        return out;
+    }
+    // The object tagged "MainCamera".
+    GameObject* mainCamera() const { return findWithTag("MainCamera"); }
+
+    // Services.
+    PrefStore& prefs() { return *prefs_; }
+    Random& random() { return *random_; }
+    AssetDatabase& assets() { return *assets_; }
+    // Services installed by type by the app or a test (input, audio, ads...).
+    template <class T>
+    void setService(T* service) {
+        services_[std::type_index(typeid(T))] = service;
+    }
+    template <class T>
+    T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // Hooks of the app and of device layers into the frame.
+    enum class Stage { BeginFrame, Render, EndFrame };
+    void addFrameHook(Stage stage, std::function<void()> fn);
+
+    // Set by a quit request; the app's loop ends when it is set.
+    bool quitRequested() const { return quitRequested_; }
+    void requestQuit() { quitRequested_ = true; }
+
+    // --- engine internals used by behaviours and objects ---
+    SequenceId startSequence(Behaviour& owner, Sequence seq);
+    void stopSequence(SequenceId id);
+    void stopSequences(const Behaviour& owner);
+    std::uint64_t addCall(Behaviour& owner, std::function<void()> fn, float delay,
+                          float period);
+    void cancelCall(std::uint64_t id);
+    void cancelCalls(const Behaviour& owner);
+    bool hasCalls(const Behaviour& owner) const;
+    // The structure of the live tree changed: the per-frame order is rebuilt.
+    void markOrderDirty() { orderDirty_ = true; }
+    void notifyActivity(GameObject& obj, bool active);
+    // Counts for tests and benchmarks.
+    std::size_t runningSequences() const;
+
+private:
+    template <class Fn>
+    void walkActive(Fn&& fn) const;
+    void switchInPending();
+    void runFixedSteps();
+    void rebuildOrder();
+    void runCalls();
+    void runSequences();
+    void flushDestroyed();
+    void destroyNow(GameObject* obj);
+    std::string sceneFile(std::string_view name) const;
+    void activate(std::unique_ptr<Scene> scene);
+
+    RuntimeConfig config_;
+    Time time_;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<PrefStore> prefs_;
+    std::unique_ptr<Random> random_;
+    std::unique_ptr<AssetDatabase> assets_;
+    std::unordered_map<std::type_index, void*> services_;
+    std::vector<std::pair<Stage, std::function<void()>>> hooks_;
+
+    struct PendingLoad;
+    std::unique_ptr<PendingLoad> pending_;
+
+    std::vector<Behaviour*> order_;
+    bool orderDirty_ = true;
+    double fixedAccumulator_ = 0.0;
+
+    struct SequenceEntry;
+    std::vector<std::unique_ptr<SequenceEntry>> sequences_;
+    SequenceId nextSequenceId_ = 1;
+    bool runningSequence_ = false;
+
+    struct CallEntry;
+    std::vector<CallEntry> calls_;
+    std::uint64_t nextCallId_ = 1;
+
+    std::vector<Handle> destroyQueue_;
+    struct DelayedDestroy {
+        Handle object;
+        double at;
+    };
+    std::vector<DelayedDestroy> delayedDestroys_;
+
+    bool quitRequested_ = false;
+};
+
+}  // namespace dusk

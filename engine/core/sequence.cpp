@@ -1,0 +1,43 @@
+// Awaitables of timed sequences; they read the clock of the current runtime.
+#include "engine/core/sequence.h"
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+
+namespace dusk {
+
+void Sequence::promise_type::unhandled_exception() {
+    // Game code throws nothing; an escaped exception is a programmer's mistake. Log it and
+    // let the sequence end instead of taking the frame down.
+    Log::error("A timed sequence ended with an exception");
+}
+
+WaitAwaitable waitSeconds(double seconds) {
+    WaitState s;
+    s.kind = WaitState::Kind::Scaled;
+    s.until = Runtime::current().time().time + seconds;
+    return {std::move(s)};
+}
+
+WaitAwaitable waitRealSeconds(double seconds) {
+    WaitState s;
+    s.kind = WaitState::Kind::Real;
+    s.until = Runtime::current().time().unscaledTime + seconds;
+    return {std::move(s)};
+}
+
+WaitAwaitable nextFrame() {
+    WaitState s;
+    s.kind = WaitState::Kind::NextFrame;
+    s.frame = Runtime::current().time().frameCount;
+    return {std::move(s)};
+}
+
+WaitAwaitable waitUntil(std::function<bool()> condition) {
+    WaitState s;
+    s.kind = WaitState::Kind::Until;
+    s.condition = std::move(condition);
+    return {std::move(s)};
+}
+
+}  // namespace dusk

@@ -1,0 +1,132 @@
+// The game's view of its controls: named axes and buttons that keyboard, mouse, touch
+// controls, gamepad, input scripts and tests all feed, plus raw touches, the device back
+// key and the platform the game runs on.
+#pragma once
+
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dusk {
+
+enum class Platform { Desktop, Phone };
+
+std::string_view platformName(Platform platform);  // "desktop", "phone"
+std::optional<Platform> parsePlatform(std::string_view name);
+
+// Who holds a button or sets an axis. Each on-screen control is its own source, so two
+// controls bound to one name combine like two keys do.
+enum class InputSource : std::uint16_t {
+    Direct = 0,  // tests and code calling the setters without saying who
+    Keyboard,
+    Mouse,
+    Gamepad,
+    Script,
+    TouchControl = 256  // first on-screen control; see touchControlSource()
+};
+
+constexpr InputSource touchControlSource(int index) {
+    return static_cast<InputSource>(static_cast<int>(InputSource::TouchControl) + index);
+}
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
+
+struct Touch {
+    std::int64_t id = 0;
+    glm::vec2 position{0.0f};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+// The frame loop calls beginFrame() before the frame's behaviours and endFrame() after
+// them. Input fed at any time is visible at once and stays visible until the endFrame()
+// after it, so a press fed between frames (the usual device polling) is seen in the next
+// frame, and one fed during a frame is seen for the rest of that frame.
+//
+// - A button is held while any source holds it. "Pressed" is true in the frame in which
+//   it went from held by nobody to held by some source, "released" in the frame in which
+//   the last holder let go; both can be true in one frame (a quick tap).
+// - An axis reads the value of largest magnitude among its sources, clamped to -1..1.
+// - A touch is Began in its first frame, Moved in a frame it moved, Stationary otherwise,
+//   Ended or Cancelled in its last frame, then gone. A touch that ends in the frame it
+//   began stays Began for that frame and reads Ended (at its last position) in the next.
+class Input {
+  public:
+    void beginFrame();
+    void endFrame();
+    // Frames begun so far.
+    std::uint64_t frame() const { return frame_; }
+
+    // --- Reading ---
+    float axis(std::string_view name) const;
+    bool held(std::string_view name) const;
+    bool pressed(std::string_view name) const;
+    bool released(std::string_view name) const;
+    const std::vector<Touch>& touches() const { return touches_; }
+    const Touch* touch(std::int64_t id) const;
+    bool backPressed() const { return backPressed_; }
+    Platform platform() const { return platform_; }
+
+    // --- Feeding ---
+    // NaN reads as 0; 0 removes the source's contribution.
+    void setAxis(std::string_view name, float value, InputSource source = InputSource::Direct);
+    void setButton(std::string_view name, bool held, InputSource source = InputSource::Direct);
+    void press(std::string_view name, InputSource source = InputSource::Direct) {
+        setButton(name, true, source);
+    }
+    void release(std::string_view name, InputSource source = InputSource::Direct) {
+        setButton(name, false, source);
+    }
+    // Lets go of every button and zeroes every axis the source holds, e.g. when a gamepad
+    // is unplugged or the window loses focus.
+    void releaseSource(InputSource source);
+
+    // A begin for an id that is down restarts that touch; a move for an unknown id begins
+    // it; an end or cancel for an unknown id is ignored.
+    void touchBegan(std::int64_t id, glm::vec2 position);
+    void touchMoved(std::int64_t id, glm::vec2 position);
+    void touchEnded(std::int64_t id, glm::vec2 position);
+    void touchCancelled(std::int64_t id);
+    // A touch that begins and ends at once, with an id of its own (negative, so it never
+    // meets a device id). Returns that id.
+    std::int64_t tap(glm::vec2 position);
+
+    void pressBack() { backPressed_ = true; }
+    void setPlatform(Platform platform) { platform_ = platform; }
+
+  private:
+    struct Button {
+        std::vector<InputSource> holders;
+        bool pressed = false;
+        bool released = false;
+    };
+    struct AxisSource {
+        InputSource source;
+        float value;
+    };
+    struct PendingEnd {
+        std::int64_t id;
+        TouchPhase phase;
+    };
+
+    Touch* findTouch(std::int64_t id);
+    void endTouch(std::int64_t id, std::optional<glm::vec2> position, TouchPhase phase);
+
+    std::map<std::string, Button, std::less<>> buttons_;
+    std::map<std::string, std::vector<AxisSource>, std::less<>> axes_;
+    std::vector<Touch> touches_;
+    std::vector<PendingEnd> pendingEnds_;  // touches that ended in their first frame
+    std::int64_t nextTapId_ = -1;
+    std::uint64_t frame_ = 0;
+    bool backPressed_ = false;
+#if defined(__ANDROID__)
+    Platform platform_ = Platform::Phone;
+#else
+    Platform platform_ = Platform::Desktop;
+#endif
+};
+
+}  // namespace dusk

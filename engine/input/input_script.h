@@ -1,0 +1,72 @@
+// Timed input for headless runs: a text file of "TIME verb ..." lines replayed into an
+// Input as the run's clock passes each time.
+//
+//   # comment (also after a line's content, from a '#' that starts a word)
+//   0.5  press Fire           hold the button (names may contain spaces: "Mouse X")
+//   1.0  release Fire
+//   1.0  axis Horizontal -0.5 the last word is the value, in -1..1
+//   2.0  touch 320 240        a touch that begins and ends at that position
+//   2.5  back                 the device back key
+//   3.0  click Canvas/Menu/Play  press the UI button at that object path
+//
+// Times are seconds, non-negative, in any order; events run in time order, lines with
+// equal times in file order.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <glm/vec2.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input/input.h"
+
+namespace dusk {
+
+enum class ScriptVerb { Press, Release, Axis, Touch, Back, Click };
+
+struct ScriptEvent {
+    double time = 0.0;
+    ScriptVerb verb = ScriptVerb::Press;
+    std::string name;  // button or axis name; object path for Click
+    float value = 0.0f;
+    glm::vec2 position{0.0f};
+    int line = 0;  // in the script file, for messages
+
+    bool operator==(const ScriptEvent&) const = default;
+};
+
+class InputScript {
+  public:
+    using ClickHandler = std::function<void(std::string_view path)>;
+
+    // Parses script text. `sourceName` names the file in messages. On failure returns
+    // nullopt and sets `error` to one line per bad line: "inputs.txt:7: unknown verb 'jump'".
+    static std::optional<InputScript> parse(std::string_view text, std::string_view sourceName,
+                                            std::string* error = nullptr);
+    // Reads and parses a script file; a file that can't be read is an error too.
+    static std::optional<InputScript> load(const std::filesystem::path& path,
+                                           std::string* error = nullptr);
+
+    // Applies, in order, every event not applied yet whose time is at most `now` (with a
+    // little slack, so an event at 1.0 is not a frame late when the clock sums 1/60 steps).
+    // Buttons and axes are fed as InputSource::Script. Clicks go to `onClick`; without one
+    // they are logged as warnings. Returns how many events ran.
+    std::size_t apply(double now, Input& input, const ClickHandler& onClick = {});
+
+    const std::vector<ScriptEvent>& events() const { return events_; }
+    std::size_t applied() const { return next_; }
+    bool finished() const { return next_ == events_.size(); }
+    // Time of the last event, 0 for an empty script.
+    double endTime() const { return events_.empty() ? 0.0 : events_.back().time; }
+    void rewind() { next_ = 0; }
+
+  private:
+    std::vector<ScriptEvent> events_;
+    std::size_t next_ = 0;
+};
+
+}  // namespace dusk

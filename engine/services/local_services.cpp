@@ -1,0 +1,198 @@
+// Local services: logged requests, rewarded videos completed on the next pump, usage
+// events appended to a JSON-lines file with atomic whole-file writes.
+#include "engine/services/local_services.h"
+
+#include <cstdio>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <utility>
+
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+
+namespace dusk {
+
+// --- Advertising ---
+
+void LocalAdvertising::showBanner() {
+    {
+        std::lock_guard lock(mutex_);
+        bannerVisible_ = true;
+    }
+    Log::info("Advertising: show banner");
+}
+
+void LocalAdvertising::hideBanner() {
+    {
+        std::lock_guard lock(mutex_);
+        bannerVisible_ = false;
+    }
+    Log::info("Advertising: hide banner");
+}
+
+void LocalAdvertising::showInterstitial(int placement) {
+    Log::info("Advertising: show full-screen ad at placement " + std::to_string(placement));
+}
+
+void LocalAdvertising::showRewardedVideo(int placement, std::function<void()> onCompleted) {
+    Log::info("Advertising: show rewarded video at placement " + std::to_string(placement));
+    std::lock_guard lock(mutex_);
+    pending_.push_back({placement, std::move(onCompleted)});
+}
+
+void LocalAdvertising::pump() {
+    // Callbacks asked for while these run wait for the next pump, so a callback that
+    // requests another video never completes it within the same call chain.
+    std::vector<Pending> due;
+    {
+        std::lock_guard lock(mutex_);
+        due.swap(pending_);
+    }
+    for (auto& video : due) {
+        Log::info("Advertising: rewarded video at placement " + std::to_string(video.placement) +
+                  " completed");
+        if (video.onCompleted) video.onCompleted();
+    }
+}
+
+bool LocalAdvertising::bannerVisible() const {
+    std::lock_guard lock(mutex_);
+    return bannerVisible_;
+}
+
+std::size_t LocalAdvertising::pendingRewardedVideos() const {
+    std::lock_guard lock(mutex_);
+    return pending_.size();
+}
+
+// --- Usage statistics ---
+
+namespace {
+
+// UTC, ISO 8601 with milliseconds: 2024-05-01T12:34:56.789Z.
+std::string formatUtc(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    const auto millis = duration_cast<milliseconds>(when.time_since_epoch()).count();
+    const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
+    long fraction = static_cast<long>(millis % 1000);
+    std::tm parts{};
+    ::gmtime_r(&seconds, &parts);
+    char text[40];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+    char full[48];
+    std::snprintf(full, sizeof full, "%s.%03ldZ", text, fraction < 0 ? 0 : fraction);
+    return full;
+}
+
+// Number of the first line that is not a JSON object (0 if all are), and how many such
+// lines there are. Blank lines are allowed.
+std::pair<std::size_t, std::size_t> findDamagedLines(std::string_view content) {
+    std::size_t first = 0, count = 0, number = 0;
+    while (!content.empty()) {
+        ++number;
+        const auto end = content.find('\n');
+        std::string_view line = content.substr(0, end);
+        content.remove_prefix(end == std::string_view::npos ? content.size() : end + 1);
+        if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
+        const auto parsed = nlohmann::json::parse(line, nullptr, false);
+        if (parsed.is_discarded() || !parsed.is_object()) {
+            if (first == 0) first = number;
+            ++count;
+        }
+    }
+    return {first, count};
+}
+
+}  // namespace
+
+LocalUsageStats::LocalUsageStats(std::filesystem::path file, Clock clock)
+    : file_(std::move(file)), clock_(std::move(clock)) {
+    if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
+}
+
+void LocalUsageStats::loadOnce() {
+    if (loaded_) return;
+    loaded_ = true;
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(file_, ec);
+    if (ec) {
+        writable_ = false;
+        Log::error("Usage events are not saved: can not check " + file_.string() + " (" +
+                   ec.message() + ")");
+        return;
+    }
+    if (!exists) return;
+    std::string error;
+    auto existing = readFile(file_, &error);
+    if (!existing) {
+        // Writing now would replace content we could not read.
+        writable_ = false;
+        Log::error("Usage events are not saved, " + error + "; the file is left as it is");
+        return;
+    }
+    content_ = std::move(*existing);
+    const auto [first, count] = findDamagedLines(content_);
+    if (count > 0) {
+        Log::warning(file_.string() + " is damaged (" + std::to_string(count) +
+                     (count == 1 ? " bad line" : " bad lines") + ", the first at line " +
+                     std::to_string(first) +
+                     "); it is kept as it is and new events are added after it");
+    }
+    if (!content_.empty() && content_.back() != '\n') content_ += '\n';
+}
+
+void LocalUsageStats::logEvent(std::string_view eventName, std::string_view parameterName,
+                               std::string_view parameterValue) {
+    Log::info("Usage event: " + std::string(eventName) + " (" + std::string(parameterName) + " = " +
+              std::string(parameterValue) + ")");
+    loadOnce();
+    if (!writable_) return;
+
+    nlohmann::ordered_json record;
+    record["event"] = eventName;
+    record["parameter"] = parameterName;
+    record["value"] = parameterValue;
+    record["time"] = formatUtc(clock_());
+    // Invalid UTF-8 in a text is replaced rather than thrown on.
+    content_ += record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    content_ += '\n';
+
+    std::error_code ec;
+    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    // On failure the line stays in memory and goes out with the next successful write.
+    if (auto error = writeFileAtomic(file_, content_)) {
+        if (!lastWriteFailed_) Log::error("Usage event not saved: " + *error);
+        lastWriteFailed_ = true;
+    } else {
+        lastWriteFailed_ = false;
+    }
+}
+
+// --- Links and quitting ---
+
+void LocalLinkOpener::open(std::string_view url) {
+    Log::info("Open link: " + std::string(url));
+    opened_.emplace_back(url);
+    if (forward_) forward_(opened_.back());
+}
+
+void LocalLinkOpener::setForward(std::function<void(const std::string&)> forward) {
+    forward_ = std::move(forward);
+}
+
+void LocalAppQuit::quit() {
+    Log::info("Quit requested");
+    requested_ = true;
+}
+
+// --- The set ---
+
+LocalServices::LocalServices(const std::filesystem::path& dataFolder, LocalUsageStats::Clock clock)
+    : usageStats(dataFolder / LocalUsageStats::fileName, std::move(clock)) {}
+
+std::unique_ptr<LocalServices> makeLocalServices(const std::filesystem::path& dataFolder) {
+    return std::make_unique<LocalServices>(dataFolder);
+}
+
+}  // namespace dusk

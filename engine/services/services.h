@@ -1,0 +1,60 @@
+// The narrow interfaces through which the game reaches the outside world: advertising, usage
+// statistics, opening links and quitting. The engine hands the game one Services set; the
+// local implementations and the recording test doubles live beside this file.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace dusk {
+
+class Advertising {
+  public:
+    virtual ~Advertising() = default;
+
+    virtual void showBanner() = 0;
+    virtual void hideBanner() = 0;
+    // A full-screen ad; the placement number says where in the game it was asked for.
+    virtual void showInterstitial(int placement) = 0;
+    // `onCompleted` runs only if the video was watched to the end, and always on the main
+    // thread from pump(), never inside this call.
+    virtual void showRewardedVideo(int placement, std::function<void()> onCompleted) = 0;
+    // Called by the frame loop once a frame on the main thread: runs the completion
+    // callbacks that are due.
+    virtual void pump() = 0;
+};
+
+class UsageStats {
+  public:
+    virtual ~UsageStats() = default;
+
+    virtual void logEvent(std::string_view eventName, std::string_view parameterName,
+                          std::string_view parameterValue) = 0;
+};
+
+class LinkOpener {
+  public:
+    virtual ~LinkOpener() = default;
+
+    virtual void open(std::string_view url) = 0;
+};
+
+class AppQuit {
+  public:
+    virtual ~AppQuit() = default;
+
+    // Asks the app to end; the frame loop reads quitRequested() and stops after the frame.
+    virtual void quit() = 0;
+    virtual bool quitRequested() const = 0;
+};
+
+// What the engine hands to the game. The referenced services outlive the engine run.
+struct Services {
+    Advertising& advertising;
+    UsageStats& usageStats;
+    LinkOpener& links;
+    AppQuit& appQuit;
+};
+
+}  // namespace dusk

@@ -1,0 +1,110 @@
+// The `duskline` program as a user runs it: headless runs of every scene, the scene check on
+// good and broken asset folders, and wrong command lines.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/files.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode;
+    std::string output;
+};
+
+RunResult run(const std::string& args) {
+    std::string cmd = std::string(DUSKLINE_BINARY) + " " + args + " 2>&1";
+    RunResult r{-1, {}};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+    int status = ::pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class Runner : public ::testing::Test {
+protected:
+    void SetUp() override { data = dusk::test::makeTempDir("duskline-runner"); }
+    void TearDown() override { fs::remove_all(data); }
+    fs::path data;
+};
+
+TEST_F(Runner, EverySceneRunsHeadlessFor120Frames) {
+    for (const auto& scene : dusk::test::gameSceneList()) {
+        RunResult r = run("--headless --scene " + scene + " --frames 120 --data-dir " + data.string());
+        EXPECT_EQ(r.exitCode, 0) << scene << "\n" << r.output;
+        EXPECT_NE(r.output.find("[info] Ran 120 frames of " + scene), std::string::npos)
+            << r.output;
+        EXPECT_EQ(r.output.find("[error]"), std::string::npos) << scene << "\n" << r.output;
+    }
+}
+
+TEST_F(Runner, SceneCheckPassesOnTheShippedAssetsAndNamesProblemsInACopy) {
+    RunResult good = run("--check-scenes");
+    EXPECT_EQ(good.exitCode, 0) << good.output;
+
+    fs::path copy = data / "assets";
+    fs::copy(DUSKLINE_ASSETS_DIR, copy, fs::copy_options::recursive);
+    ASSERT_FALSE(dusk::writeFileAtomic(
+        copy / "scenes" / "MainMenu.json",
+        R"({"objects": [{"name": "Canvas", "children": [{"name": "Title",
+             "components": [{"type": "Text", "fontSize": "big"}]}]}]})"));
+    fs::remove(copy / "scenes" / "BoxP5.json");
+    RunResult bad = run("--check-scenes --assets " + copy.string());
+    EXPECT_EQ(bad.exitCode, 1) << bad.output;
+    EXPECT_NE(bad.output.find("MainMenu.json"), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find("Canvas/Title"), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find("fontSize"), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find("BoxP5.json"), std::string::npos) << bad.output;
+
+    // A normal run on the broken copy reports the same file and fails, without a crash.
+    RunResult play = run("--headless --scene MainMenu --frames 5 --assets " + copy.string() +
+                   " --data-dir " + data.string());
+    EXPECT_EQ(play.exitCode, 1) << play.output;
+    EXPECT_NE(play.output.find("[error] Scene load failed"), std::string::npos) << play.output;
+}
+
+TEST_F(Runner, WrongCommandLinesAreClearErrorsWithExitTwo) {
+    fs::path script = data / "moves.txt";
+    ASSERT_FALSE(dusk::writeFileAtomic(script, "0.5 press Fire1\n1.0 jump high\n"));
+    struct Case {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"--bogus", "--bogus"},
+        {"--headless --frames x", "--frames"},
+        {"--headless --frames 3 --seconds 2", "--frames"},
+        {"--headless --scene Nowhere", "unknown scene \"Nowhere\""},
+        {"--headless --dt 0", "--dt"},
+        {"--headless --input " + script.string(), "moves.txt:2"},
+        {"--headless --assets /no/such/folder", "--assets"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = run(c.args + " --data-dir " + data.string());
+        EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+TEST_F(Runner, InputScriptClicksAButtonByPath) {
+    fs::path script = data / "pause.txt";
+    ASSERT_FALSE(dusk::writeFileAtomic(script, "0.2 click Nowhere/Button\n"));
+    RunResult r = run("--headless --scene MainMenu --input " + script.string() + " --data-dir " +
+                data.string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("[warning] Input script: no button at Nowhere/Button"),
+              std::string::npos)
+        << r.output;
+}
+
+}  // namespace

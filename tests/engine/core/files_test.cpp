@@ -1,0 +1,170 @@
+// Tests of the atomic file write and whole-file read: injected failures at every step,
+// permissions, errors that name the path, and a writer killed mid-write.
+#include "engine/core/files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace dusk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("dusk-files-test-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        target = folder / "settings.txt";
+    }
+    void TearDown() override {
+        setWriteFaultHook({});
+        fs::remove_all(folder);
+    }
+
+    void put(const std::string& content) {
+        ASSERT_EQ(writeFileAtomic(target, content), std::nullopt);
+    }
+
+    std::vector<std::string> folderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    fs::path folder;
+    fs::path target;
+};
+
+TEST_F(FilesTest, HookSeesEveryStepInOrder) {
+    std::vector<WriteStep> seen;
+    setWriteFaultHook([&](WriteStep step) {
+        seen.push_back(step);
+        return false;
+    });
+    put("x");
+    EXPECT_EQ(seen,
+              (std::vector<WriteStep>{WriteStep::CreateTemp, WriteStep::Write, WriteStep::SyncFile,
+                                      WriteStep::Rename, WriteStep::SyncFolder}));
+}
+
+TEST_F(FilesTest, FailureBeforeRenameKeepsOldFileAndRemovesTemp) {
+    struct Case {
+        WriteStep step;
+        const char* named;
+    };
+    const Case cases[] = {{WriteStep::CreateTemp, "creating the temporary file"},
+                          {WriteStep::Write, "writing"},
+                          {WriteStep::SyncFile, "syncing the temporary file"},
+                          {WriteStep::Rename, "renaming"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        put("old content");
+        setWriteFaultHook([&](WriteStep step) { return step == c.step; });
+        std::optional<std::string> error = writeFileAtomic(target, "new content");
+        setWriteFaultHook({});
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->find(target.string()), std::string::npos) << *error;
+        EXPECT_NE(error->find(c.named), std::string::npos) << *error;
+        EXPECT_EQ(readFile(target), "old content");
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"settings.txt"});
+    }
+}
+
+TEST_F(FilesTest, FolderSyncFailureIsReportedWithTheNewFileInPlace) {
+    put("old content");
+    setWriteFaultHook([](WriteStep step) { return step == WriteStep::SyncFolder; });
+    std::optional<std::string> error = writeFileAtomic(target, "new content");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find(target.string()), std::string::npos) << *error;
+    EXPECT_NE(error->find("syncing the folder"), std::string::npos) << *error;
+    EXPECT_EQ(readFile(target), "new content");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"settings.txt"});
+}
+
+TEST_F(FilesTest, WriteCreatesOrReplacesWithExactBytes) {
+    std::string big(3 * 1024 * 1024 + 7, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 % 251);
+    const std::string contents[] = {"first", "", std::string("nul\0inside", 10), big, "last"};
+    for (const std::string& content : contents) {
+        put(content);
+        EXPECT_EQ(readFile(target), content);
+    }
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"settings.txt"});
+}
+
+TEST_F(FilesTest, RewriteKeepsPermissions) {
+    put("v1");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    put("v2");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(FilesTest, ErrorsNameThePath) {
+    const fs::path missing = folder / "no-such-folder" / "settings.txt";
+    std::optional<std::string> writeError = writeFileAtomic(missing, "x");
+    ASSERT_TRUE(writeError);
+    EXPECT_NE(writeError->find(missing.string()), std::string::npos) << *writeError;
+    EXPECT_NE(writeError->find("No such file"), std::string::npos) << *writeError;
+
+    for (const fs::path& unreadable : {missing, folder}) {
+        std::string error;
+        EXPECT_EQ(readFile(unreadable, &error), std::nullopt);
+        EXPECT_NE(error.find(unreadable.string()), std::string::npos) << error;
+    }
+    EXPECT_EQ(readFile(missing), std::nullopt);  // the error pointer is optional
+}
+
+// A writer killed with SIGKILL at a random moment never leaves a mixed or partial file.
+TEST_F(FilesTest, KilledWriterLeavesOneCompleteVersion) {
+    const std::string versionA = std::string(64 * 1024, 'A') + "\nend of A\n";
+    const std::string versionB = std::string(64 * 1024, 'B') + "\nend of B\n";
+    put(versionA);
+    std::mt19937 pick(12345);
+    for (int round = 0; round < 12; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            for (unsigned i = 0;; ++i) {
+                if (writeFileAtomic(target, i % 2 ? versionA : versionB)) ::_exit(1);
+                if (i == 0 && ::write(ready[1], "!", 1) != 1) ::_exit(2);
+            }
+        }
+        ::close(ready[1]);
+        char signal = 0;
+        ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the writer failed before its first write";
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(pick() % 20000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own, status " << status;
+
+        std::optional<std::string> content = readFile(target);
+        ASSERT_TRUE(content);
+        ASSERT_TRUE(*content == versionA || *content == versionB)
+            << "round " << round << ": " << content->size() << " bytes, starting with "
+            << content->substr(0, 1);
+    }
+}
+
+}  // namespace
+}  // namespace dusk

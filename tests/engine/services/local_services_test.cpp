@@ -1,0 +1,215 @@
+// Local services: logged requests, rewarded videos completed only from pump(), and the
+// usage-event file that never loses what it already held.
+#include "engine/services/local_services.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+
+namespace dusk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LocalServicesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Log::clearLines();
+        std::string pattern = (fs::temp_directory_path() / "duskline-svc-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        setWriteFaultHook({});
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+
+    std::string readBack(const fs::path& path) { return readFile(path).value_or("<unreadable>"); }
+
+    static std::size_t linesAt(LogLevel level) {
+        std::size_t n = 0;
+        for (const auto& line : Log::lines()) n += line.level == level;
+        return n;
+    }
+
+    // A fixed clock, one second apart per call, so lines are predictable.
+    LocalUsageStats::Clock clock() {
+        return [this] {
+            return std::chrono::system_clock::time_point{} + std::chrono::seconds(ticks++) +
+                   std::chrono::milliseconds(5);
+        };
+    }
+
+    fs::path folder;
+    int ticks = 0;
+};
+
+TEST_F(LocalServicesTest, RewardedVideoCompletesOnlyFromPump) {
+    LocalAdvertising ads;
+    std::vector<std::string> order;
+    ads.showRewardedVideo(2, [&] {
+        order.push_back("first");
+        // Asked for inside a completion: must wait for the next pump.
+        ads.showRewardedVideo(3, [&] { order.push_back("second"); });
+    });
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(ads.pendingRewardedVideos(), 1u);
+
+    ads.pump();
+    EXPECT_EQ(order, std::vector<std::string>{"first"});
+    EXPECT_EQ(ads.pendingRewardedVideos(), 1u);
+    ads.pump();
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+    ads.pump();
+    EXPECT_EQ(order.size(), 2u);
+
+    EXPECT_TRUE(Log::contains(LogLevel::Info, "Advertising: show rewarded video at placement 2"));
+    EXPECT_TRUE(Log::contains(LogLevel::Info, "Advertising: show rewarded video at placement 3"));
+}
+
+TEST_F(LocalServicesTest, AdRequestsAreLoggedAndBannerTracked) {
+    LocalAdvertising ads;
+    ads.showBanner();
+    EXPECT_TRUE(ads.bannerVisible());
+    ads.showInterstitial(7);
+    ads.hideBanner();
+    EXPECT_FALSE(ads.bannerVisible());
+    EXPECT_TRUE(Log::contains(LogLevel::Info, "Advertising: show banner"));
+    EXPECT_TRUE(Log::contains(LogLevel::Info, "Advertising: show full-screen ad at placement 7"));
+    EXPECT_TRUE(Log::contains(LogLevel::Info, "Advertising: hide banner"));
+}
+
+TEST_F(LocalServicesTest, UsageEventsAppendAfterExistingLines) {
+    const fs::path file = folder / "events.jsonl";
+    const std::string old = R"({"event":"Old","parameter":"p","value":"v","time":"t"})"
+                            "\n";
+    ASSERT_FALSE(writeFileAtomic(file, old));
+
+    LocalUsageStats stats(file, clock());
+    stats.logEvent("LevelStart", "level", "4");
+    stats.logEvent("Say \"hi\"", "path", "a\\b");
+
+    EXPECT_EQ(
+        readBack(file),
+        old +
+            R"({"event":"LevelStart","parameter":"level","value":"4","time":"1970-01-01T00:00:00.005Z"})"
+            "\n"
+            R"({"event":"Say \"hi\"","parameter":"path","value":"a\\b","time":"1970-01-01T00:00:01.005Z"})"
+            "\n");
+    EXPECT_TRUE(Log::contains(LogLevel::Info, "Usage event: LevelStart (level = 4)"));
+    EXPECT_EQ(linesAt(LogLevel::Warning) + linesAt(LogLevel::Error), 0u);
+}
+
+TEST_F(LocalServicesTest, EveryLineIsJsonEvenForInvalidUtf8) {
+    const fs::path file = folder / "events.jsonl";
+    LocalUsageStats stats(file);
+    stats.logEvent("Bad\xff", "name", "\xc3");
+    const auto line = readBack(file);
+    const auto parsed = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_FALSE(parsed.is_discarded()) << line;
+    EXPECT_EQ(parsed.size(), 4u);
+}
+
+TEST_F(LocalServicesTest, DamagedFileIsKeptAndReported) {
+    struct Case {
+        const char* name;
+        std::string existing;
+        std::string kept;  // what precedes the new line afterwards
+        const char* warning;
+    };
+    const std::string good = R"({"event":"A","parameter":"p","value":"v","time":"t"})";
+    const Case cases[] = {
+        {"garbage line", good + "\nnot json\n" + good + "\n", good + "\nnot json\n" + good + "\n",
+         "(1 bad line, the first at line 2)"},
+        {"torn last line", good + "\n{\"event\":\"B", good + "\n{\"event\":\"B\n",
+         "(1 bad line, the first at line 2)"},
+        {"binary", std::string("\x00\x01\xfe\n", 4) + "[1]\n",
+         std::string("\x00\x01\xfe\n", 4) + "[1]\n", "(2 bad lines, the first at line 1)"},
+        {"good without final newline", good, good + "\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log::clearLines();
+        const fs::path file = folder / (std::string(c.name) + ".jsonl");
+        ASSERT_FALSE(writeFileAtomic(file, c.existing));
+        LocalUsageStats stats(file, clock());
+        stats.logEvent("E", "p", "1");
+        const std::string content = readBack(file);
+        ASSERT_EQ(content.substr(0, c.kept.size()), c.kept);
+        const auto added = nlohmann::json::parse(content.substr(c.kept.size()), nullptr, false);
+        EXPECT_EQ(added.value("event", ""), "E");
+        if (c.warning) {
+            EXPECT_TRUE(Log::containsFragment(LogLevel::Warning,
+                                              file.string() + " is damaged " + c.warning));
+        } else {
+            EXPECT_FALSE(Log::containsFragment(LogLevel::Warning, "damaged"));
+        }
+    }
+}
+
+TEST_F(LocalServicesTest, UnreadableFileIsLeftAlone) {
+    // A folder where the file should be: it can't be read, so it must not be replaced.
+    const fs::path file = folder / "events.jsonl";
+    fs::create_directory(file);
+    fs::path inside = file / "keep.txt";
+    ASSERT_FALSE(writeFileAtomic(inside, "x"));
+
+    LocalUsageStats stats(file);
+    stats.logEvent("E", "p", "1");
+    stats.logEvent("F", "p", "2");
+
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_EQ(readBack(inside), "x");
+    EXPECT_EQ(linesAt(LogLevel::Error), 1u);  // reported once, not per event
+    EXPECT_TRUE(Log::containsFragment(LogLevel::Error, "could not read " + file.string()));
+    EXPECT_TRUE(Log::contains(LogLevel::Info, "Usage event: F (p = 2)"));
+}
+
+TEST_F(LocalServicesTest, FailedWriteKeepsOldFileAndRetriesWithNextEvent) {
+    const fs::path file = folder / "events.jsonl";
+    LocalUsageStats stats(file, clock());
+    stats.logEvent("A", "p", "1");
+    const std::string afterFirst = readBack(file);
+
+    setWriteFaultHook([](WriteStep step) { return step == WriteStep::Rename; });
+    stats.logEvent("B", "p", "2");
+    EXPECT_EQ(readBack(file), afterFirst);
+    EXPECT_TRUE(Log::containsFragment(LogLevel::Error, "Usage event not saved: could not write"));
+
+    setWriteFaultHook({});
+    stats.logEvent("C", "p", "3");
+    const std::string content = readBack(file);
+    EXPECT_EQ(content.substr(0, afterFirst.size()), afterFirst);
+    EXPECT_NE(content.find(R"("event":"B")"), std::string::npos);
+    EXPECT_NE(content.find(R"("event":"C")"), std::string::npos);
+}
+
+TEST_F(LocalServicesTest, LocalSetWritesIntoDataFolder) {
+    const fs::path data = folder / "not" / "yet";
+    auto local = makeLocalServices(data);
+    Services services = local->services();
+
+    services.usageStats.logEvent("Start", "mode", "survival");
+    EXPECT_NE(readBack(data / "events.jsonl").find(R"("event":"Start")"), std::string::npos);
+
+    std::string forwarded;
+    local->links.setForward([&](const std::string& url) { forwarded = url; });
+    services.links.open("https://example.org/a");
+    EXPECT_EQ(local->links.opened(), std::vector<std::string>{"https://example.org/a"});
+    EXPECT_EQ(forwarded, "https://example.org/a");
+    EXPECT_TRUE(Log::contains(LogLevel::Info, "Open link: https://example.org/a"));
+
+    EXPECT_FALSE(services.appQuit.quitRequested());
+    services.appQuit.quit();
+    EXPECT_TRUE(services.appQuit.quitRequested());
+    EXPECT_TRUE(Log::contains(LogLevel::Info, "Quit requested"));
+}
+
+}  // namespace
+}  // namespace dusk

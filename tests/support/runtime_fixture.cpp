@@ -1,0 +1,48 @@
+// Shared test fixture for anything that needs a runtime.
+#include "tests/support/runtime_fixture.h"
+
+#include <atomic>
+#include <unistd.h>
+
+namespace dusk::test {
+
+std::filesystem::path makeTempDir(const std::string& prefix) {
+    static std::atomic<int> counter{0};
+    auto dir = std::filesystem::temp_directory_path() /
+               (prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::vector<std::string> gameSceneList() {
+    return {"SplashScreen", "MainMenu", "LevelSelection", "PlayerSelection",
+            "BoxP5",        "NightP5",  "NightSurvival"};
+}
+
+RuntimeConfig RuntimeTest::config() {
+    RuntimeConfig c;
+    c.assetsDir = assetsDir;
+    c.dataDir = dataDir;
+    c.sceneList = gameSceneList();
+    c.seed = 7;
+    return c;
+}
+
+void RuntimeTest::SetUp() {
+    Log::clearLines();
+    dataDir = makeTempDir();
+#ifdef DUSKLINE_ASSETS_DIR
+    assetsDir = DUSKLINE_ASSETS_DIR;
+#endif
+    rt = std::make_unique<Runtime>(config());
+    scene = &rt->createEmptyScene("Test");
+}
+
+void RuntimeTest::TearDown() {
+    rt.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+}
+
+}  // namespace dusk::test

@@ -1,0 +1,35 @@
+// A fresh runtime per test: temporary data folder, the project's assets, an empty scene.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+
+namespace dusk::test {
+
+std::filesystem::path makeTempDir(const std::string& prefix = "duskline-test");
+
+// The seven scenes, in build order.
+std::vector<std::string> gameSceneList();
+
+class RuntimeTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    RuntimeConfig config();
+    // Advances real time by `seconds` in steps of `step` (1/60 s by default).
+    void advance(double seconds, float step = 1.0f / 60.0f) { rt->runFor(seconds, step); }
+    void frames(int n, float step = 1.0f / 60.0f) { rt->runFrames(n, step); }
+
+    std::filesystem::path dataDir;
+    std::filesystem::path assetsDir;
+    std::unique_ptr<Runtime> rt;
+    Scene* scene = nullptr;
+};
+
+}  // namespace dusk::test
