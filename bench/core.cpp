@@ -10,14 +10,14 @@ namespace {
 
 class Spinner : public dusk::Behaviour {
     DUSK_BEHAVIOUR(Spinner)
-public:
+  public:
     float angle = 0;
     void update() override { angle += dusk::Runtime::current().time().deltaTime; }
 };
 
 class Waiter : public dusk::Behaviour {
     DUSK_BEHAVIOUR(Waiter)
-public:
+  public:
     long resumed = 0;
     dusk::Sequence loop() {
         for (;;) {

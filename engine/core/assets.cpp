@@ -20,7 +20,9 @@ void AssetDatabase::registerKind(const std::string& kind, Loader loader, Lister 
     kinds()[kind] = {std::move(loader), std::move(lister)};
 }
 
-bool AssetDatabase::hasKind(const std::string& kind) { return kinds().count(kind) > 0; }
+bool AssetDatabase::hasKind(const std::string& kind) {
+    return kinds().count(kind) > 0;
+}
 
 std::shared_ptr<const Asset> AssetDatabase::load(const std::string& kind, const std::string& name,
                                                  std::string& error) {

@@ -12,13 +12,13 @@
 namespace dusk {
 
 class Asset {
-public:
+  public:
     virtual ~Asset() = default;
     std::string name;  // the name scene files use, e.g. "sounds/win" or "win"
 };
 
 class AssetRefBase {
-public:
+  public:
     virtual ~AssetRefBase() = default;
     virtual const char* kind() const = 0;
     const std::string& name() const { return name_; }
@@ -30,7 +30,7 @@ public:
     void clear() { set({}, nullptr); }
     bool empty() const { return asset_ == nullptr; }
 
-private:
+  private:
     std::string name_;
     std::shared_ptr<const Asset> asset_;
 };
@@ -38,7 +38,7 @@ private:
 // T must have `static constexpr const char* assetKind`.
 template <class T>
 class AssetRef : public AssetRefBase {
-public:
+  public:
     AssetRef() = default;
     AssetRef(std::shared_ptr<const T> a) {
         if (a) set(a->name, a);
@@ -50,11 +50,10 @@ public:
 };
 
 class AssetDatabase {
-public:
+  public:
     // A loader gets the asset folder and the name; it returns the asset or sets `error`.
-    using Loader = std::function<std::shared_ptr<Asset>(const std::filesystem::path& root,
-                                                        const std::string& name,
-                                                        std::string& error)>;
+    using Loader = std::function<std::shared_ptr<Asset>(
+        const std::filesystem::path& root, const std::string& name, std::string& error)>;
     // Lists the names of all assets of the kind under a sub-folder (for "all sprites in X").
     using Lister = std::function<std::vector<std::string>(const std::filesystem::path& root,
                                                           const std::string& folder)>;
@@ -83,7 +82,7 @@ public:
     }
     std::vector<std::string> list(const std::string& kind, const std::string& folder);
 
-private:
+  private:
     std::filesystem::path root_;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<const Asset>> cache_;
 };

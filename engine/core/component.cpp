@@ -45,8 +45,12 @@ bool Behaviour::isActiveAndEnabled() const {
 SequenceId Behaviour::startSequence(Sequence seq) {
     return Runtime::current().startSequence(*this, std::move(seq));
 }
-void Behaviour::stopSequence(SequenceId id) { Runtime::current().stopSequence(id); }
-void Behaviour::stopAllSequences() { Runtime::current().stopSequences(*this); }
+void Behaviour::stopSequence(SequenceId id) {
+    Runtime::current().stopSequence(id);
+}
+void Behaviour::stopAllSequences() {
+    Runtime::current().stopSequences(*this);
+}
 
 Behaviour::CallId Behaviour::invoke(std::function<void()> fn, float delay) {
     return Runtime::current().addCall(*this, std::move(fn), delay, -1.0f);
@@ -54,9 +58,15 @@ Behaviour::CallId Behaviour::invoke(std::function<void()> fn, float delay) {
 Behaviour::CallId Behaviour::invokeRepeating(std::function<void()> fn, float delay, float period) {
     return Runtime::current().addCall(*this, std::move(fn), delay, period);
 }
-void Behaviour::cancelInvoke(CallId id) { Runtime::current().cancelCall(id); }
-void Behaviour::cancelAllInvokes() { Runtime::current().cancelCalls(*this); }
-bool Behaviour::isInvoking() const { return Runtime::current().hasCalls(*this); }
+void Behaviour::cancelInvoke(CallId id) {
+    Runtime::current().cancelCall(id);
+}
+void Behaviour::cancelAllInvokes() {
+    Runtime::current().cancelCalls(*this);
+}
+bool Behaviour::isInvoking() const {
+    return Runtime::current().hasCalls(*this);
+}
 
 const MessageTable& Behaviour::messageTable() const {
     // One table per class, built from the first instance that is asked; declareMessages only
@@ -92,7 +102,9 @@ std::unique_ptr<Component> ComponentRegistry::create(std::string_view name) {
     return it == registry().end() ? nullptr : it->second.factory();
 }
 
-bool ComponentRegistry::has(std::string_view name) { return registry().count(name) > 0; }
+bool ComponentRegistry::has(std::string_view name) {
+    return registry().count(name) > 0;
+}
 
 std::vector<std::string> ComponentRegistry::names() {
     std::vector<std::string> out;

@@ -37,7 +37,7 @@ class Collider;
 class Runtime;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     Component(const Component&) = default;
     ~Component() override = default;
@@ -55,7 +55,7 @@ public:
 
     static const char* staticTypeName() { return "Component"; }
 
-private:
+  private:
     friend class GameObject;
     friend class Runtime;
     GameObject* owner_ = nullptr;
@@ -75,7 +75,7 @@ enum CallbackBits : unsigned {
 };
 
 class Behaviour : public Component {
-public:
+  public:
     Behaviour() = default;
     // A copy starts fresh: not awake, not started, no sequences or calls.
     Behaviour(const Behaviour& o) : Component(o), enabled_(o.enabled_) {}
@@ -125,7 +125,7 @@ public:
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Runtime;
     bool enabled_ = true;
@@ -147,30 +147,35 @@ constexpr unsigned callbackMaskOf() {
     if (!std::is_same_v<decltype(&T::onDisable), void (Behaviour::*)()>) m |= kDisable;
     if (!std::is_same_v<decltype(&T::onTriggerEnter), void (Behaviour::*)(Collider&)>)
         m |= kTrigger;
-    if (!std::is_same_v<decltype(&T::onTriggerExit), void (Behaviour::*)(Collider&)>)
-        m |= kTrigger;
+    if (!std::is_same_v<decltype(&T::onTriggerExit), void (Behaviour::*)(Collider&)>) m |= kTrigger;
     if (!std::is_same_v<decltype(&T::onDestroy), void (Behaviour::*)()>) m |= kDestroy;
     return m;
 }
 }  // namespace detail
 
 // Put in every concrete component class: its type name (as scene files write it) and copy.
-#define DUSK_COMPONENT(Type)                                                         \
-public:                                                                              \
-    static const char* staticTypeName() { return #Type; }                           \
-    const char* typeName() const override { return #Type; }                         \
-    std::unique_ptr<::dusk::Component> clone() const override {                     \
-        return std::make_unique<Type>(*this);                                       \
+#define DUSK_COMPONENT(Type)                                    \
+  public:                                                       \
+    static const char* staticTypeName() {                       \
+        return #Type;                                           \
+    }                                                           \
+    const char* typeName() const override {                     \
+        return #Type;                                           \
+    }                                                           \
+    std::unique_ptr<::dusk::Component> clone() const override { \
+        return std::make_unique<Type>(*this);                   \
     }
 
 // For behaviours: as DUSK_COMPONENT, plus the callback mask.
-#define DUSK_BEHAVIOUR(Type)                                                         \
-    DUSK_COMPONENT(Type)                                                             \
-    unsigned callbackMask() const override { return ::dusk::detail::callbackMaskOf<Type>(); }
+#define DUSK_BEHAVIOUR(Type)                           \
+    DUSK_COMPONENT(Type)                               \
+    unsigned callbackMask() const override {           \
+        return ::dusk::detail::callbackMaskOf<Type>(); \
+    }
 
 // Component registry: scene files name components by class name.
 class ComponentRegistry {
-public:
+  public:
     using Factory = std::unique_ptr<Component> (*)();
     static void add(const char* name, Factory f, bool (*isA)(const Component*));
     static std::unique_ptr<Component> create(std::string_view name);
@@ -191,8 +196,7 @@ void registerComponent() {
 template <class T>
 const RefTarget& refTargetOf() {
     static const RefTarget target{
-        T::staticTypeName(),
-        [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; },
+        T::staticTypeName(), [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; },
         std::is_same_v<T, GameObject>};
     return target;
 }

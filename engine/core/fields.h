@@ -8,17 +8,16 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
 
 #include "engine/core/handle.h"
 
@@ -33,7 +32,9 @@ template <class E>
 struct EnumNames;
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::names; };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumNames<E>::names;
+};
 
 template <NamedEnum E>
 std::string_view enumName(E e) {
@@ -44,13 +45,13 @@ std::string_view enumName(E e) {
 
 // What a reference field may point at: checked by the reader, used by the remapper.
 struct RefTarget {
-    const char* typeName;                 // "GameObject" or a component type name
-    bool (*accepts)(const Object*);       // is the object of the field's type?
-    bool isGameObject;                    // otherwise a component found on the named object
+    const char* typeName;            // "GameObject" or a component type name
+    bool (*accepts)(const Object*);  // is the object of the field's type?
+    bool isGameObject;               // otherwise a component found on the named object
 };
 
 class FieldVisitor {
-public:
+  public:
     virtual ~FieldVisitor() = default;
 
     // `name` is the field's name, or nullptr for the current element of a list.
@@ -82,7 +83,10 @@ public:
 };
 
 template <class T>
-concept Record = requires(T& t, FieldVisitor& v) { t.fields(v); } && !std::is_pointer_v<T>;
+concept Record = requires(T& t, FieldVisitor& v) {
+    t.fields(v);
+}
+&&!std::is_pointer_v<T>;
 
 template <class T>
 struct IsRef : std::false_type {};

@@ -2,7 +2,6 @@
 #include "engine/core/game_object.h"
 
 #include <cassert>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
@@ -207,9 +206,15 @@ void GameObject::setRotation(const glm::quat& world) {
     localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
 }
 
-glm::vec3 GameObject::forward() const { return rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 GameObject::right() const { return rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 GameObject::up() const { return rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 GameObject::forward() const {
+    return rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 GameObject::right() const {
+    return rotation() * glm::vec3(1, 0, 0);
+}
+glm::vec3 GameObject::up() const {
+    return rotation() * glm::vec3(0, 1, 0);
+}
 
 glm::vec3 GameObject::transformPoint(const glm::vec3& local) const {
     return glm::vec3(worldMatrix() * glm::vec4(local, 1.0f));

@@ -3,15 +3,14 @@
 #pragma once
 
 #include <cstddef>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/gtc/quaternion.hpp>
-#include <glm/mat4x4.hpp>
-#include <glm/vec3.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
@@ -21,7 +20,7 @@ namespace dusk {
 class Scene;
 
 class GameObject : public Object {
-public:
+  public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
     GameObject(const GameObject&) = delete;
@@ -116,7 +115,7 @@ public:
 
     Ref<GameObject> ref() { return Ref<GameObject>(this); }
 
-private:
+  private:
     friend class Scene;
     friend class Runtime;
     friend class SceneBuilder;

@@ -59,6 +59,8 @@ Object* Object::resolve(Handle h) {
     return s.generation == h.generation ? s.object : nullptr;
 }
 
-std::size_t Object::liveCount() { return table().live; }
+std::size_t Object::liveCount() {
+    return table().live;
+}
 
 }  // namespace dusk

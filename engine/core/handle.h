@@ -14,7 +14,7 @@ struct Handle {
 };
 
 class Object {
-public:
+  public:
     Object();
     // A copy is a new object with a slot of its own.
     Object(const Object&);
@@ -27,14 +27,14 @@ public:
     // Number of live objects; for leak checks in tests.
     static std::size_t liveCount();
 
-private:
+  private:
     Handle handle_;
 };
 
 // A typed, non-owning reference. Only ever made from a T, so the cast on access is safe.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : handle_(p ? static_cast<const Object*>(p)->handle() : Handle{}) {}
@@ -57,7 +57,7 @@ public:
         return r;
     }
 
-private:
+  private:
     Handle handle_;
 };
 

@@ -20,7 +20,7 @@ struct LogLine {
 std::string_view logLevelName(LogLevel level);
 
 class Log {
-public:
+  public:
     static void info(std::string_view text) { write(LogLevel::Info, text); }
     static void warning(std::string_view text) { write(LogLevel::Warning, text); }
     static void error(std::string_view text) { write(LogLevel::Error, text); }

@@ -8,13 +8,20 @@ namespace dusk {
 
 std::string_view messageArgTypeName(const MessageArg& arg) {
     switch (arg.index()) {
-        case 0: return "nothing";
-        case 1: return "bool";
-        case 2: return "int";
-        case 3: return "float";
-        case 4: return "text";
-        case 5: return "object";
-        case 6: return "vector";
+        case 0:
+            return "nothing";
+        case 1:
+            return "bool";
+        case 2:
+            return "int";
+        case 3:
+            return "float";
+        case 4:
+            return "text";
+        case 5:
+            return "object";
+        case 6:
+            return "vector";
     }
     return "?";
 }

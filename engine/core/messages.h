@@ -3,13 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <glm/vec3.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <variant>
-
-#include <glm/vec3.hpp>
 
 #include "engine/core/handle.h"
 
@@ -17,13 +16,13 @@ namespace dusk {
 
 class GameObject;
 
-using MessageArg = std::variant<std::monostate, bool, int, float, std::string, Ref<GameObject>,
-                                glm::vec3>;
+using MessageArg =
+    std::variant<std::monostate, bool, int, float, std::string, Ref<GameObject>, glm::vec3>;
 
 std::string_view messageArgTypeName(const MessageArg& arg);
 
 class MessageTable {
-public:
+  public:
     // Returns false with `error` set when the argument does not fit the handler.
     using Handler = std::function<bool(Object&, const MessageArg&, std::string& error)>;
 
@@ -61,16 +60,23 @@ public:
         return it == handlers_.end() ? nullptr : &it->second;
     }
 
-private:
+  private:
     template <class A>
     static const char* typeName() {
-        if constexpr (std::is_same_v<A, bool>) return "bool";
-        else if constexpr (std::is_same_v<A, int>) return "int";
-        else if constexpr (std::is_same_v<A, float>) return "float";
-        else if constexpr (std::is_same_v<A, std::string>) return "text";
-        else if constexpr (std::is_same_v<A, Ref<GameObject>>) return "object";
-        else if constexpr (std::is_same_v<A, glm::vec3>) return "vector";
-        else static_assert(sizeof(A) == 0, "unsupported message argument type");
+        if constexpr (std::is_same_v<A, bool>)
+            return "bool";
+        else if constexpr (std::is_same_v<A, int>)
+            return "int";
+        else if constexpr (std::is_same_v<A, float>)
+            return "float";
+        else if constexpr (std::is_same_v<A, std::string>)
+            return "text";
+        else if constexpr (std::is_same_v<A, Ref<GameObject>>)
+            return "object";
+        else if constexpr (std::is_same_v<A, glm::vec3>)
+            return "vector";
+        else
+            static_assert(sizeof(A) == 0, "unsupported message argument type");
     }
 
     std::unordered_map<std::string, Handler> handlers_;

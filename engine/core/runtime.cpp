@@ -87,7 +87,9 @@ Runtime& Runtime::current() {
     return *g_current;
 }
 
-Runtime* Runtime::currentOrNull() { return g_current; }
+Runtime* Runtime::currentOrNull() {
+    return g_current;
+}
 
 // ---------------------------------------------------------------- frame
 
@@ -169,7 +171,8 @@ void Runtime::runFixedSteps() {
             if ((b->callbackMask() & kFixedUpdate) && b->started_ && b->isActiveAndEnabled())
                 b->fixedUpdate();
         }
-        if (active_) active_->forEachSystem([&](SceneSystem& s) { s.fixedStep(time_.fixedDeltaTime); });
+        if (active_)
+            active_->forEachSystem([&](SceneSystem& s) { s.fixedStep(time_.fixedDeltaTime); });
         persistent_->forEachSystem([&](SceneSystem& s) { s.fixedStep(time_.fixedDeltaTime); });
     }
     if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
@@ -243,11 +246,13 @@ GameObject* Runtime::createObject(std::string name, GameObject* parent) {
 
 namespace {
 
-std::uint64_t key(Handle h) { return (std::uint64_t(h.index) << 32) | h.generation; }
+std::uint64_t key(Handle h) {
+    return (std::uint64_t(h.index) << 32) | h.generation;
+}
 
 // Points references that led into the original at the matching part of the copy.
 class RefRemapper final : public FieldVisitor {
-public:
+  public:
     explicit RefRemapper(const std::unordered_map<std::uint64_t, Handle>& map) : map_(map) {}
     void visit(const char*, bool&) override {}
     void visit(const char*, std::int32_t&) override {}
@@ -273,7 +278,7 @@ public:
     void endElement() override {}
     void endList() override {}
 
-private:
+  private:
     const std::unordered_map<std::uint64_t, Handle>& map_;
 };
 
@@ -312,9 +317,10 @@ GameObject* Runtime::instantiate(const GameObject& original, GameObject* parent)
     for (auto* c : comps) c->fields(remap);
 
     GameObject* p = root.get();
-    Scene* scene = parent ? parent->scene_ : (original.scene_ && original.scene_ != persistent_.get()
-                                                  ? original.scene_
-                                                  : active_.get());
+    Scene* scene = parent
+                       ? parent->scene_
+                       : (original.scene_ && original.scene_ != persistent_.get() ? original.scene_
+                                                                                  : active_.get());
     if (!scene) scene = &createEmptyScene("Untitled");
     if (parent) {
         root->parent_ = parent;
@@ -451,8 +457,7 @@ bool Runtime::loadScene(std::string_view name) {
     pending_ = std::make_unique<PendingLoad>();
     pending_->scene = std::make_unique<Scene>(std::string(name), index);
     pending_->file = sceneFile(name);
-    pending_->builder =
-        std::make_unique<SceneBuilder>(*pending_->scene, pending_->file, *assets_);
+    pending_->builder = std::make_unique<SceneBuilder>(*pending_->scene, pending_->file, *assets_);
     pending_->op = std::make_shared<LoadOperation>();
     pending_->op->scene_ = std::string(name);
     return true;
@@ -496,8 +501,8 @@ void Runtime::switchInPending() {
         if (!finished) return;
         if (p.builder->failed()) {
             const auto& errs = p.builder->errors();
-            std::string text = errs.empty() ? p.file + ": the scene could not be built"
-                                            : errs.front().text();
+            std::string text =
+                errs.empty() ? p.file + ": the scene could not be built" : errs.front().text();
             if (errs.size() > 1)
                 text += " (and " + std::to_string(errs.size() - 1) + " more problems)";
             Log::error("Scene load failed: " + text);
@@ -552,8 +557,7 @@ bool Runtime::loadSceneNow(std::string_view name) {
     builder.step();
     if (builder.failed()) {
         const auto& errs = builder.errors();
-        Log::error("Scene load failed: " +
-                   (errs.empty() ? sceneFile(name) : errs.front().text()));
+        Log::error("Scene load failed: " + (errs.empty() ? sceneFile(name) : errs.front().text()));
         return false;
     }
     activate(std::move(scene));
@@ -607,8 +611,8 @@ void Runtime::stopSequences(const Behaviour& owner) {
 }
 
 std::size_t Runtime::runningSequences() const {
-    return static_cast<std::size_t>(std::count_if(sequences_.begin(), sequences_.end(),
-                                                  [](auto& e) { return !e->dead; }));
+    return static_cast<std::size_t>(
+        std::count_if(sequences_.begin(), sequences_.end(), [](auto& e) { return !e->dead; }));
 }
 
 void Runtime::runSequences() {
@@ -630,13 +634,21 @@ void Runtime::runSequences() {
         auto& w = e->coro.promise().wait;
         bool ready = false;
         switch (w.kind) {
-            case WaitState::Kind::None: ready = true; break;
-            case WaitState::Kind::Scaled: ready = time_.time + kTimeEpsilon >= w.until; break;
+            case WaitState::Kind::None:
+                ready = true;
+                break;
+            case WaitState::Kind::Scaled:
+                ready = time_.time + kTimeEpsilon >= w.until;
+                break;
             case WaitState::Kind::Real:
                 ready = time_.unscaledTime + kTimeEpsilon >= w.until;
                 break;
-            case WaitState::Kind::NextFrame: ready = time_.frameCount > w.frame; break;
-            case WaitState::Kind::Until: ready = !w.condition || w.condition(); break;
+            case WaitState::Kind::NextFrame:
+                ready = time_.frameCount > w.frame;
+                break;
+            case WaitState::Kind::Until:
+                ready = !w.condition || w.condition();
+                break;
         }
         if (!ready || e->dead) continue;
         w = WaitState{};

@@ -28,11 +28,11 @@ class SceneBuilder;
 
 struct Time {
     float timeScale = 1.0f;
-    float deltaTime = 0.0f;           // scaled step of this frame
-    float unscaledDeltaTime = 0.0f;   // real step of this frame
-    double time = 0.0;                // scaled seconds since the active scene was switched in
-    double unscaledTime = 0.0;        // real seconds since the runtime started
-    double fixedTime = 0.0;           // scaled time of the last fixed step
+    float deltaTime = 0.0f;          // scaled step of this frame
+    float unscaledDeltaTime = 0.0f;  // real step of this frame
+    double time = 0.0;               // scaled seconds since the active scene was switched in
+    double unscaledTime = 0.0;       // real seconds since the runtime started
+    double fixedTime = 0.0;          // scaled time of the last fixed step
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;  // longer real steps are cut to this
     std::uint64_t frameCount = 0;
@@ -41,13 +41,13 @@ struct Time {
 // Progress of a background scene load: 0 to 0.9 while the scene is read and built, then 1
 // once it is switched in. A load that failed stays below 1 and reports `failed`.
 class LoadOperation {
-public:
+  public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
     bool failed() const { return failed_; }
     const std::string& sceneName() const { return scene_; }
 
-private:
+  private:
     friend class Runtime;
     std::string scene_;
     float progress_ = 0.0f;
@@ -56,14 +56,14 @@ private:
 };
 
 struct RuntimeConfig {
-    std::filesystem::path assetsDir;  // scenes/ and prefabs/ live here
-    std::filesystem::path dataDir;    // player data: prefs, save file, events
+    std::filesystem::path assetsDir;     // scenes/ and prefabs/ live here
+    std::filesystem::path dataDir;       // player data: prefs, save file, events
     std::vector<std::string> sceneList;  // build order
     std::uint64_t seed = 1;
 };
 
 class Runtime {
-public:
+  public:
     explicit Runtime(RuntimeConfig config);
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -164,8 +164,7 @@ public:
     SequenceId startSequence(Behaviour& owner, Sequence seq);
     void stopSequence(SequenceId id);
     void stopSequences(const Behaviour& owner);
-    std::uint64_t addCall(Behaviour& owner, std::function<void()> fn, float delay,
-                          float period);
+    std::uint64_t addCall(Behaviour& owner, std::function<void()> fn, float delay, float period);
     void cancelCall(std::uint64_t id);
     void cancelCalls(const Behaviour& owner);
     bool hasCalls(const Behaviour& owner) const;
@@ -175,7 +174,7 @@ public:
     // Counts for tests and benchmarks.
     std::size_t runningSequences() const;
 
-private:
+  private:
     template <class Fn>
     void walkActive(Fn&& fn) const;
     void switchInPending();

@@ -13,7 +13,9 @@ std::vector<Scene::SystemFactory>& factories() {
 }
 }  // namespace
 
-void Scene::registerSystemFactory(SystemFactory f) { factories().push_back(std::move(f)); }
+void Scene::registerSystemFactory(SystemFactory f) {
+    factories().push_back(std::move(f));
+}
 
 Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {
     for (auto& f : factories()) f(*this);

@@ -18,7 +18,7 @@ class Scene;
 
 // Per-scene engine subsystem, created with each scene by a registered factory.
 class SceneSystem {
-public:
+  public:
     virtual ~SceneSystem() = default;
     // Called once per fixed step, after the behaviours' fixedUpdate.
     virtual void fixedStep(float dt) { (void)dt; }
@@ -33,7 +33,7 @@ public:
 };
 
 class Scene {
-public:
+  public:
     Scene(std::string name, int buildIndex);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -64,7 +64,7 @@ public:
     // Called for every new scene (the physics layer adds its world this way).
     static void registerSystemFactory(SystemFactory f);
 
-private:
+  private:
     friend class GameObject;
     friend class Runtime;
     friend class SceneBuilder;

@@ -9,10 +9,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/assets.h"
 #include "engine/core/fields.h"
@@ -30,7 +29,7 @@ struct SceneError {
 };
 
 class SceneBuilder {
-public:
+  public:
     SceneBuilder(Scene& target, std::filesystem::path file, AssetDatabase& assets);
     ~SceneBuilder();
 
@@ -42,7 +41,7 @@ public:
     bool failed() const;
     const std::vector<SceneError>& errors() const;
 
-private:
+  private:
     // They build prefabs with the same machinery.
     friend GameObject* instantiatePrefab(Scene&, const std::string&, GameObject*, AssetDatabase&,
                                          std::vector<SceneError>*);
@@ -78,7 +77,8 @@ nlohmann::ordered_json toJson(T& record) {
 template <class T>
 std::vector<std::string> fromJson(const nlohmann::ordered_json& json, T& record,
                                   bool strict = false) {
-    return recordFromJson(json, [&](FieldVisitor& v) { record.fields(v); }, strict);
+    return recordFromJson(
+        json, [&](FieldVisitor& v) { record.fields(v); }, strict);
 }
 
 }  // namespace dusk

@@ -21,13 +21,13 @@ using SequenceId = std::uint64_t;
 struct WaitState {
     enum class Kind { None, Scaled, Real, NextFrame, Until };
     Kind kind = Kind::None;
-    double until = 0;            // scaled or real time to reach
-    std::uint64_t frame = 0;     // NextFrame: the frame it was suspended in
+    double until = 0;         // scaled or real time to reach
+    std::uint64_t frame = 0;  // NextFrame: the frame it was suspended in
     std::function<bool()> condition;
 };
 
 class Sequence {
-public:
+  public:
     struct promise_type {
         WaitState wait;
         Sequence get_return_object() {
@@ -56,7 +56,7 @@ public:
 
     Handle release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     void reset() {
         if (handle_) handle_.destroy();
         handle_ = {};

@@ -1,8 +1,9 @@
 // Shared test fixture for anything that needs a runtime.
 #include "tests/support/runtime_fixture.h"
 
-#include <atomic>
 #include <unistd.h>
+
+#include <atomic>
 
 namespace dusk::test {
 

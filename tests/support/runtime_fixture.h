@@ -18,7 +18,7 @@ std::filesystem::path makeTempDir(const std::string& prefix = "duskline-test");
 std::vector<std::string> gameSceneList();
 
 class RuntimeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     RuntimeConfig config();

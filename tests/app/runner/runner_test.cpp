@@ -1,7 +1,6 @@
 // The `duskline` program as a user runs it: headless runs of every scene, the scene check on
 // good and broken asset folders, and wrong command lines.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -33,7 +32,7 @@ RunResult run(const std::string& args) {
 }
 
 class Runner : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { data = dusk::test::makeTempDir("duskline-runner"); }
     void TearDown() override { fs::remove_all(data); }
     fs::path data;
@@ -41,7 +40,8 @@ protected:
 
 TEST_F(Runner, EverySceneRunsHeadlessFor120Frames) {
     for (const auto& scene : dusk::test::gameSceneList()) {
-        RunResult r = run("--headless --scene " + scene + " --frames 120 --data-dir " + data.string());
+        RunResult r =
+            run("--headless --scene " + scene + " --frames 120 --data-dir " + data.string());
         EXPECT_EQ(r.exitCode, 0) << scene << "\n" << r.output;
         EXPECT_NE(r.output.find("[info] Ran 120 frames of " + scene), std::string::npos)
             << r.output;
@@ -55,9 +55,9 @@ TEST_F(Runner, SceneCheckPassesOnTheShippedAssetsAndNamesProblemsInACopy) {
 
     fs::path copy = data / "assets";
     fs::copy(DUSKLINE_ASSETS_DIR, copy, fs::copy_options::recursive);
-    ASSERT_FALSE(dusk::writeFileAtomic(
-        copy / "scenes" / "MainMenu.json",
-        R"({"objects": [{"name": "Canvas", "children": [{"name": "Title",
+    ASSERT_FALSE(
+        dusk::writeFileAtomic(copy / "scenes" / "MainMenu.json",
+                              R"({"objects": [{"name": "Canvas", "children": [{"name": "Title",
              "components": [{"type": "Text", "fontSize": "big"}]}]}]})"));
     fs::remove(copy / "scenes" / "BoxP5.json");
     RunResult bad = run("--check-scenes --assets " + copy.string());
@@ -69,7 +69,7 @@ TEST_F(Runner, SceneCheckPassesOnTheShippedAssetsAndNamesProblemsInACopy) {
 
     // A normal run on the broken copy reports the same file and fails, without a crash.
     RunResult play = run("--headless --scene MainMenu --frames 5 --assets " + copy.string() +
-                   " --data-dir " + data.string());
+                         " --data-dir " + data.string());
     EXPECT_EQ(play.exitCode, 1) << play.output;
     EXPECT_NE(play.output.find("[error] Scene load failed"), std::string::npos) << play.output;
 }
@@ -100,7 +100,7 @@ TEST_F(Runner, InputScriptClicksAButtonByPath) {
     fs::path script = data / "pause.txt";
     ASSERT_FALSE(dusk::writeFileAtomic(script, "0.2 click Nowhere/Button\n"));
     RunResult r = run("--headless --scene MainMenu --input " + script.string() + " --data-dir " +
-                data.string());
+                      data.string());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("[warning] Input script: no button at Nowhere/Button"),
               std::string::npos)

@@ -1,10 +1,11 @@
 // The frame, activation, lookups, copies, destruction, sequences, calls and messages.
+#include "engine/core/runtime.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/core/runtime.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace dusk {
@@ -15,7 +16,7 @@ std::vector<std::string> journal;
 // Records every callback it gets as "name:callback".
 class Probe : public Behaviour {
     DUSK_BEHAVIOUR(Probe)
-public:
+  public:
     // Set-up runs inside addComponent, so the label must be known before.
     static inline std::string nextLabel = "p";
     std::string label = nextLabel;
@@ -47,13 +48,13 @@ public:
 // Only a per-frame callback, to check the frame skips what is not overridden.
 class Counter : public Behaviour {
     DUSK_BEHAVIOUR(Counter)
-public:
+  public:
     int updates = 0;
     void update() override { ++updates; }
 };
 
 class RuntimeCore : public test::RuntimeTest {
-protected:
+  protected:
     void SetUp() override {
         RuntimeTest::SetUp();
         journal.clear();
@@ -73,8 +74,7 @@ TEST_F(RuntimeCore, FrameRunsPassesInOrderAndStartsOnce) {
     EXPECT_EQ(journal, (std::vector<std::string>{"a:awake", "a:enable"}));
     journal.clear();
     rt->frame(0.02f);
-    EXPECT_EQ(journal,
-              (std::vector<std::string>{"a:start", "a:update", "a:late"}))
+    EXPECT_EQ(journal, (std::vector<std::string>{"a:start", "a:update", "a:late"}))
         << "no fixed step before start";
     journal.clear();
     rt->frame(0.02f);
@@ -90,7 +90,10 @@ TEST_F(RuntimeCore, FixedStepsFollowScaledTime) {
         float step;
         int fixed;
     } cases[] = {// the accrued remainder carries over from one frame to the next
-                 {1.0f, 0.05f, 2}, {1.0f, 0.005f, 0}, {1.0f, 0.005f, 1}, {0.0f, 0.1f, 0},
+                 {1.0f, 0.05f, 2},
+                 {1.0f, 0.005f, 0},
+                 {1.0f, 0.005f, 1},
+                 {0.0f, 0.1f, 0},
                  {2.0f, 0.02f, 2}};
     for (auto c : cases) {
         journal.clear();
@@ -116,7 +119,7 @@ TEST_F(RuntimeCore, TimeValuesAndTimeScale) {
 TEST_F(RuntimeCore, AddedDuringUpdateStartsNextFrame) {
     class Spawner : public Behaviour {
         DUSK_BEHAVIOUR(Spawner)
-    public:
+      public:
         bool done = false;
         void update() override {
             if (done) return;
@@ -285,7 +288,7 @@ TEST_F(RuntimeCore, PersistentObjectsSurviveSceneChanges) {
 
 class Sequencer : public Behaviour {
     DUSK_BEHAVIOUR(Sequencer)
-public:
+  public:
     std::vector<std::string> steps;
     bool flag = false;
     Sequence scaled() {
@@ -367,7 +370,7 @@ TEST_F(RuntimeCore, StopAllSequences) {
 TEST_F(RuntimeCore, SequenceThatHidesItsOwnObjectEndsCleanly) {
     class SelfHider : public Behaviour {
         DUSK_BEHAVIOUR(SelfHider)
-    public:
+      public:
         int after = 0;
         Sequence run() {
             co_await nextFrame();
@@ -459,7 +462,8 @@ TEST_F(RuntimeCore, MessageWithWrongArgumentIsLoggedNotFatal) {
     auto* p = probe(o, "p");
     EXPECT_EQ(sendMessage(o, "Damage", std::string("lots")), 0);
     EXPECT_FLOAT_EQ(p->received, 0.0f);
-    EXPECT_TRUE(Log::containsFragment(LogLevel::Error, "\"Damage\" to Target (Probe) expects float"));
+    EXPECT_TRUE(
+        Log::containsFragment(LogLevel::Error, "\"Damage\" to Target (Probe) expects float"));
     EXPECT_EQ(sendMessage(o, "Ping", 5), 1) << "a handler without parameter takes any argument";
 }
 

@@ -12,7 +12,7 @@ namespace dusk {
 namespace {
 
 class SceneLoading : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Log::clearLines();
         assets = test::makeTempDir("duskline-scenes");
@@ -80,7 +80,8 @@ TEST_F(SceneLoading, BackgroundLoadReportsProgressUpToOne) {
 }
 
 TEST_F(SceneLoading, BrokenSceneKeepsTheCurrentOneRunning) {
-    write("MainMenu", R"({"objects": [{"name": "Menu", "components": [{"type": "NoSuchThing"}]}]})");
+    write("MainMenu",
+          R"({"objects": [{"name": "Menu", "components": [{"type": "NoSuchThing"}]}]})");
     auto op = rt->loadSceneAsync("MainMenu");
     for (int i = 0; i < 5; ++i) rt->frame(0.016f);
     EXPECT_TRUE(op->failed());
