@@ -209,6 +209,10 @@ void Runtime::walkActive(Fn&& fn) const {
 
 // ---------------------------------------------------------------- lookups
 
+void Runtime::forEachActiveObject(const std::function<bool(GameObject&)>& fn) const {
+    walkActive(fn);
+}
+
 GameObject* Runtime::find(std::string_view name) const {
     GameObject* found = nullptr;
     walkActive([&](GameObject& o) {

@@ -119,7 +119,7 @@ class Runtime {
     template <class T>
     T* findObjectOfType() const {
         T* found = nullptr;
-        walkActive([&](GameObject& o) {
+        forEachActiveObject([&](GameObject& o) {
             if (!found) found = o.getComponent<T>();
             return found == nullptr;
         });
@@ -128,12 +128,14 @@ class Runtime {
     template <class T>
     std::vector<T*> findObjectsOfType() const {
         std::vector<T*> out;
-        walkActive([&](GameObject& o) {
+        forEachActiveObject([&](GameObject& o) {
             for (auto* c : o.getComponents<T>()) out.push_back(c);
             return true;
         });
         return out;
     }
+    // Visits live objects active in the hierarchy in tree order until `fn` returns false.
+    void forEachActiveObject(const std::function<bool(GameObject&)>& fn) const;
     // The object tagged "MainCamera".
     GameObject* mainCamera() const { return findWithTag("MainCamera"); }
 

@@ -1,4 +1,5 @@
 // The frame, activation, lookups, copies, destruction, sequences, calls and messages.
+#include "engine/core/prefs.h"
 #include "engine/core/runtime.h"
 
 #include <gtest/gtest.h>
@@ -472,6 +473,53 @@ TEST_F(RuntimeCore, BehaviourCallbackMaskSkipsUnusedPasses) {
     EXPECT_EQ(c.callbackMask(), unsigned(kUpdate));
     Probe p;
     EXPECT_TRUE(p.callbackMask() & kLateUpdate);
+}
+
+}  // namespace
+}  // namespace dusk
+
+namespace dusk {
+namespace {
+
+TEST_F(RuntimeCore, ComponentLookupsInSubtreesAndScenes) {
+    auto* squad = rt->createObject("Squad");
+    auto* a = rt->createObject("A", squad);
+    a->tag = "Enemy1";
+    auto* b = rt->createObject("B", a);
+    b->tag = "Enemy2";
+    auto* off = rt->createObject("Off", squad);
+    off->setActive(false);
+    probe(a, "a");
+    probe(b, "b");
+    probe(off, "off");
+    auto active = squad->getComponentsInChildren<Probe>();
+    ASSERT_EQ(active.size(), 2u);
+    EXPECT_EQ(active[0]->gameObject()->tag, "Enemy1");
+    EXPECT_EQ(active[1]->gameObject()->tag, "Enemy2");
+    EXPECT_EQ(squad->getComponentsInChildren<Probe>(true).size(), 3u);
+    EXPECT_EQ(rt->findObjectOfType<Probe>(), a->getComponent<Probe>());
+    EXPECT_EQ(rt->findObjectsOfType<Probe>().size(), 2u);
+
+    EXPECT_EQ(rt->mainCamera(), nullptr);
+    auto* cam = rt->createObject("Main Camera");
+    cam->tag = "MainCamera";
+    EXPECT_EQ(rt->mainCamera(), cam);
+}
+
+TEST_F(RuntimeCore, PreferencesAreWrittenAtTheEndOfTheFrameThatChangedThem) {
+    auto file = dataDir / "prefs.txt";
+    frames(1);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    rt->prefs().setInt("pvp20", 1);
+    rt->prefs().setFloat("normal_sensitive", 1.5f);
+    frames(1);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    rt.reset();
+    PrefStore again;
+    again.open(file);
+    EXPECT_EQ(again.getInt("pvp20"), 1);
+    EXPECT_FLOAT_EQ(again.getFloat("normal_sensitive"), 1.5f);
+    EXPECT_EQ(again.getInt("never written"), 0);
 }
 
 }  // namespace
