@@ -67,7 +67,9 @@ int runHeadless(const Options& o, const std::filesystem::path& assets,
             dusk::Log::warning("Input script: no button at " + std::string(path));
             return;
         }
-        button->click();
+        if (!button->click())
+            dusk::Log::warning("Input script: the button at " + std::string(path) +
+                               " can not be pressed now (hidden or not interactable)");
     };
     rt.addFrameHook(dusk::Runtime::Stage::BeginFrame, [&] {
         input.beginFrame();

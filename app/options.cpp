@@ -30,6 +30,23 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         ->check(CLI::ExistingFile);
     app.add_option("--platform", o.platform, "desktop or phone")
         ->check(CLI::IsMember({"desktop", "phone"}));
+    app.add_option("--width", o.width, "Window width in pixels (default 1280)")
+        ->check(CLI::Range(64, 16384));
+    app.add_option("--height", o.height, "Window height in pixels (default 720)")
+        ->check(CLI::Range(64, 16384));
+    app.add_flag("--fullscreen", o.fullscreen, "Start in full screen (F11 toggles)");
+    app.add_flag("--gles", o.gles, "Ask for an OpenGL ES 3.0 context instead of OpenGL 3.3 core");
+    app.add_flag("--frame-time", o.frameTime, "Show the frame-time counter (F3 toggles)");
+    auto* shot = app.add_option("--screenshot", o.screenshot,
+                                "Run the scene for --seconds (default 1) of fixed steps, write the "
+                                "last frame to this PNG file and quit");
+    auto* bench = app.add_option("--bench-frames", o.benchFrames,
+                                 "Draw this many fixed steps as fast as possible and report the "
+                                 "median frame time split into logic, physics and rendering")
+                      ->check(CLI::PositiveNumber);
+    shot->excludes(bench);
+    app.add_flag("--fallback-headless", o.fallbackHeadless,
+                 "When there is no display, run the story scene headless instead of failing");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -20,6 +20,18 @@ struct Options {
     float dt = 1.0f / 60.0f;
     std::filesystem::path inputFile;
     std::string platform;              // "desktop" or "phone"
+
+    // The window.
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool gles = false;                 // OpenGL ES 3.0 instead of OpenGL 3.3 core
+    bool frameTime = false;            // the F3 frame-time counter from the start
+    std::filesystem::path screenshot;  // write the last frame here and quit
+    std::optional<int> benchFrames;    // draw this many fixed steps and report timings
+    // With no display, run the story scene headless instead of failing (the README's run
+    // command uses this).
+    bool fallbackHeadless = false;
 };
 
 // Parses argv. On a wrong option or value prints a clear message and returns the exit code

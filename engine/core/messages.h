@@ -82,8 +82,8 @@ class MessageTable {
     std::unordered_map<std::string, Handler> handlers_;
 };
 
-// Calls the handler `name` on every behaviour of `target` that has one (active objects and
-// enabled behaviours only). No receiver: nothing happens. Returns the number of receivers.
+// Calls the handler `name` on every behaviour of `target` that has one, disabled ones too;
+// an object that is not active in the hierarchy receives nothing. No receiver: nothing happens. Returns the number of receivers.
 int sendMessage(GameObject* target, std::string_view name, const MessageArg& arg = {});
 // The object itself, then each parent up to the root.
 int sendMessageUpwards(GameObject* target, std::string_view name, const MessageArg& arg = {});

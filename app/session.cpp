@@ -1,0 +1,73 @@
+// Runtime set-up shared by the headless runner and the window.
+#include "app/session.h"
+
+#include <iostream>
+
+#include "engine/core/log.h"
+#include "engine/ui/button.h"
+#include "game/game.h"
+
+namespace duskline {
+
+namespace {
+dusk::RuntimeConfig configOf(const Options& o, const std::filesystem::path& assets,
+                             const std::filesystem::path& data) {
+    dusk::RuntimeConfig config;
+    config.assetsDir = assets;
+    config.dataDir = data;
+    config.sceneList = sceneList();
+    config.seed = o.seed;
+    return config;
+}
+}  // namespace
+
+bool loadScript(const Options& o, std::optional<dusk::InputScript>& script) {
+    if (o.inputFile.empty()) return true;
+    std::string error;
+    script = dusk::InputScript::load(o.inputFile, &error);
+    if (!script) {
+        std::cerr << "duskline: " << error << "\n";
+        return false;
+    }
+    return true;
+}
+
+Session::Session(const Options& o, const std::filesystem::path& assets,
+                 const std::filesystem::path& data, std::optional<dusk::InputScript> s)
+    : rt(configOf(o, assets, data)), services(dusk::makeLocalServices(data)), script(std::move(s)) {
+    if (auto p = dusk::parsePlatform(o.platform)) input.setPlatform(*p);
+    rt.setService<dusk::Input>(&input);
+    rt.setService<dusk::Advertising>(&services->advertising);
+    rt.setService<dusk::UsageStats>(&services->usageStats);
+    rt.setService<dusk::LinkOpener>(&services->links);
+    rt.setService<dusk::AppQuit>(&services->appQuit);
+
+    auto click = [this](std::string_view path) {
+        dusk::Scene* scene = rt.activeScene();
+        dusk::GameObject* obj = scene ? scene->findPath(path) : nullptr;
+        auto* button = obj ? obj->getComponent<dusk::Button>() : nullptr;
+        if (!button) {
+            dusk::Log::warning("Input script: no button at " + std::string(path));
+            return;
+        }
+        button->click();
+    };
+    rt.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this, click] {
+        input.beginFrame();
+        if (script) script->apply(rt.time().unscaledTime, input, click);
+        services->advertising.pump();
+    });
+    rt.addFrameHook(dusk::Runtime::Stage::EndFrame, [this] { input.endFrame(); });
+}
+
+int Session::start(const std::string& scene) {
+    if (rt.sceneIndex(scene) < 0) {
+        std::cerr << "duskline: unknown scene \"" << scene << "\"; the scenes are:";
+        for (auto& n : sceneList()) std::cerr << " " << n;
+        std::cerr << "\n";
+        return 2;
+    }
+    return rt.loadSceneNow(scene) ? 0 : 1;
+}
+
+}  // namespace duskline

@@ -1,0 +1,37 @@
+// What the headless runner and the desktop window share: one runtime with its input,
+// local services and optional input script, set up from the command line.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/options.h"
+#include "engine/core/runtime.h"
+#include "engine/input/input.h"
+#include "engine/input/input_script.h"
+#include "engine/services/local_services.h"
+
+namespace duskline {
+
+class Session {
+  public:
+    Session(const Options& o, const std::filesystem::path& assets, const std::filesystem::path& data,
+            std::optional<dusk::InputScript> script);
+
+    // Checks the name and loads the scene now. 0 on success, else the exit code (2: unknown
+    // name, with the list printed; 1: the scene file is broken, error logged).
+    int start(const std::string& scene);
+    bool quitRequested() const { return rt.quitRequested() || services->appQuit.quitRequested(); }
+
+    dusk::Runtime rt;
+    dusk::Input input;
+    std::unique_ptr<dusk::LocalServices> services;
+    std::optional<dusk::InputScript> script;
+};
+
+// Reads --input; false with the message printed when the file is bad.
+bool loadScript(const Options& o, std::optional<dusk::InputScript>& script);
+
+}  // namespace duskline

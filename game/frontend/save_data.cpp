@@ -1,0 +1,156 @@
+// The save file: canonical text, digest, atomic write, and the checks on load.
+#include "game/frontend/save_data.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <system_error>
+
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene_file.h"
+#include "engine/core/sha256.h"
+
+namespace duskline {
+namespace {
+
+std::shared_ptr<SaveData>& slot() {
+    static std::shared_ptr<SaveData> current;
+    return current;
+}
+
+// The current record; a caller that skipped making one gets a fresh one rather than a
+// crash, and the slip is logged.
+SaveData& currentRecord() {
+    if (!slot()) {
+        dusk::Log::error("Save data used before a record was made: starting from a new one");
+        SaveData::SetInstance();
+    }
+    return *slot();
+}
+
+// Why the file's text is no JSON object, or nullopt when it is one. Member types (whole
+// 32-bit counters, a text digest) are checked by the record reader.
+std::optional<std::string> notAnObject(const std::string& text, nlohmann::ordered_json& parsed) {
+    parsed = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) return "not valid JSON";
+    if (!parsed.is_object()) return "not a JSON object";
+    return std::nullopt;
+}
+
+void resetModified(const std::filesystem::path& path) {
+    SaveData::SetInstance();
+    SaveLoad::DeleteProgress();
+    SaveLoad::SaveProgress();
+    dusk::Log::warning("Save file modification detected, Resetting your progress !");
+    dusk::Log::info("Game Load Successful --> " + path.string());
+}
+
+}  // namespace
+
+std::shared_ptr<SaveData> SaveData::Instance() {
+    return slot();
+}
+
+std::shared_ptr<SaveData> SaveData::SetInstance() {
+    return SetInstance(SaveData());
+}
+
+std::shared_ptr<SaveData> SaveData::SetInstance(SaveData record) {
+    slot() = std::make_shared<SaveData>(std::move(record));
+    return slot();
+}
+
+void SaveData::ClearInstance() {
+    slot().reset();
+}
+
+std::filesystem::path SaveLoad::GetSavePath() {
+    dusk::Runtime* rt = dusk::Runtime::currentOrNull();
+    std::filesystem::path folder = rt ? rt->config().dataDir : std::filesystem::path();
+    return folder / kFileName;
+}
+
+SaveData SaveLoad::SaveObjectCreator() {
+    const SaveData& r = currentRecord();
+    return SaveData(r.Level1, r.Level2, r.Level3, r.Coins);
+}
+
+std::string SaveLoad::serialise(SaveData& record) {
+    return dusk::toJson(record).dump(4);
+}
+
+std::string SaveLoad::SaveObjectJSON() {
+    SaveData copy = SaveObjectCreator();
+    return serialise(copy);
+}
+
+std::string SaveLoad::HashGenerator(const std::string& saveContent) {
+    return dusk::sha256Hex(saveContent);
+}
+
+SaveData& SaveLoad::EnsureLoaded() {
+    if (!SaveData::Instance()) {
+        SaveData::SetInstance();
+        LoadProgress();
+    }
+    return *SaveData::Instance();
+}
+
+void SaveLoad::SaveProgress() {
+    // Writing a record nobody loaded would put defaults over the stored progress.
+    if (!SaveData::Instance()) {
+        dusk::Log::error("Saving progress skipped: no save record was loaded (" +
+                         GetSavePath().string() + " is kept)");
+        return;
+    }
+    SaveData& record = *SaveData::Instance();
+    record.hashOfSaveData = HashGenerator(SaveObjectJSON());
+    const auto path = GetSavePath();
+    if (auto error = dusk::writeFileAtomic(path, serialise(record)))
+        dusk::Log::error("Saving progress failed: " + *error);
+}
+
+void SaveLoad::LoadProgress() {
+    SaveData& record = currentRecord();
+    const auto path = GetSavePath();
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(path, ec);
+    if (ec) {
+        // Can't even tell: treat as unreadable below rather than write over it blindly.
+        dusk::Log::error("Save file " + path.string() + " can not be checked: " + ec.message());
+    } else if (!exists) {
+        dusk::Log::info("New Game Creation Successful --> " + path.string());
+        SaveProgress();
+        return;
+    }
+
+    std::string readError;
+    auto text = dusk::readFile(path, &readError);
+    if (!text) {
+        dusk::Log::error("Save file unreadable: " + readError);
+        return resetModified(path);
+    }
+    nlohmann::ordered_json parsed;
+    if (auto why = notAnObject(*text, parsed)) {
+        dusk::Log::error("Save file " + path.string() + " is damaged: " + *why);
+        return resetModified(path);
+    }
+    auto errors = dusk::fromJson(parsed, record);
+    if (!errors.empty()) {
+        dusk::Log::error("Save file " + path.string() + " is damaged: " + errors.front());
+        return resetModified(path);
+    }
+    if (HashGenerator(SaveObjectJSON()) != record.hashOfSaveData) return resetModified(path);
+    dusk::Log::info("Game Load Successful --> " + path.string());
+}
+
+void SaveLoad::DeleteProgress() {
+    const auto path = GetSavePath();
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    if (ec)
+        dusk::Log::error("Deleting the save file " + path.string() + " failed: " + ec.message());
+}
+
+}  // namespace duskline

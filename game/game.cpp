@@ -1,0 +1,28 @@
+// Component registration for the whole game.
+#include "game/game.h"
+
+#include "engine/animation/animation.h"
+#include "engine/audio/audio.h"
+#include "engine/kit/kit.h"
+#include "engine/ui/ui.h"
+#include "game/level/level_components.h"
+
+namespace duskline {
+
+std::vector<std::string> sceneList() {
+    return {"SplashScreen", "MainMenu", "LevelSelection", "PlayerSelection",
+            "BoxP5",        "NightP5",  "NightSurvival"};
+}
+
+void registerComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    dusk::registerUiComponents();
+    dusk::registerAudioComponents();
+    dusk::registerKitComponents();
+    dusk::registerAnimationComponents();
+    registerLevelComponents();
+}
+
+}  // namespace duskline

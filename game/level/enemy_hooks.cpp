@@ -1,0 +1,114 @@
+// The enemy AI's hooks into the game: kill counting, replacements and creation tuning.
+#include "game/level/enemy_hooks.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/messages.h"
+#include "engine/core/runtime.h"
+#include "game/level/game_controller1.h"
+#include "game/level/game_manager.h"
+#include "game/level/scenes.h"
+#include "game/level/team_battle_hooks.h"
+
+namespace duskline {
+namespace {
+
+bool isTeamBattleScene(std::string_view scene) {
+    return scene == kBoxScene || scene == kNightBattleScene;
+}
+
+// "another1".."another6": the spawner's replacement operation for each soldier tag.
+std::string replacementMessage(std::string_view tag) {
+    for (int i = 0; i < 3; ++i) {
+        if (tag == kEnemyTags[i]) return "another" + std::to_string(i + 1);
+        if (tag == kAllyTags[i]) return "another" + std::to_string(i + 4);
+    }
+    return {};
+}
+
+}  // namespace
+
+bool isEnemyTag(std::string_view tag) {
+    return std::find(std::begin(kEnemyTags), std::end(kEnemyTags), tag) != std::end(kEnemyTags);
+}
+
+bool isAllyTag(std::string_view tag) {
+    return std::find(std::begin(kAllyTags), std::end(kAllyTags), tag) != std::end(kAllyTags);
+}
+
+bool soldierHit(const dusk::GameObject& soldier, SoldierHookState& state, float health,
+                bool hitByPlayer) {
+    if (health > 0 || state.deathSeen || !isEnemyTag(soldier.tag)) return false;
+    state.deathSeen = true;
+    if (!hitByPlayer) return false;
+    const std::string scene = activeSceneName();
+    if (isTeamBattleScene(scene)) {
+        TeamBattleHooks* c = GameManager::teamBattleController();
+        if (!c) return false;
+        c->countPlayerKill();
+        return true;
+    }
+    if (scene == kStoryScene) {
+        GameController1* c = GameManager::missionController();
+        if (!c) return false;
+        ++c->Mykills;
+        return true;
+    }
+    return false;
+}
+
+bool soldierRemoved(const dusk::GameObject& soldier, SoldierHookState& state) {
+    if (state.removalDone) return false;
+    state.removalDone = true;
+    if (!isTeamBattleScene(activeSceneName())) return false;
+    const std::string message = replacementMessage(soldier.tag);
+    if (message.empty()) return false;
+    dusk::sendMessage(state.spawner.get(), message);
+    dusk::Runtime* rt = dusk::Runtime::currentOrNull();
+    dusk::GameObject* holder = rt ? rt->find(kTeamControllerName) : nullptr;
+    if (auto* c = holder ? holder->getComponent<TeamBattleHooks>() : nullptr)
+        c->countTeamKill(isEnemyTag(soldier.tag));
+    return true;
+}
+
+SoldierTuning tuneSoldier(std::string_view scene, std::string_view tag, int level,
+                          std::string_view stateOfGame, const SoldierTuning& templateValues) {
+    SoldierTuning t = templateValues;
+    const bool ally = isAllyTag(tag);
+    const float L = static_cast<float>(level);
+
+    // Tougher with each level; allies of the early levels are weaker and unshielded.
+    auto levelHealth = [&] {
+        t.health = 5.0f * L + 50.0f;
+        if (ally && level <= 9) {
+            t.health -= L + 20.0f;
+            t.shieldsBlock = false;
+        }
+    };
+    // More accurate with each level; never below perfect aim.
+    auto levelAim = [&](float allyExtra) {
+        t.inaccuracy = std::max(0.0f, 5.0f - 0.05f * L) + (ally ? allyExtra : 0.0f);
+    };
+
+    if (scene == kBoxScene) {
+        levelHealth();
+        levelAim(2.0f);
+    } else if (scene == kNightBattleScene) {
+        levelHealth();
+    } else if (scene == kStoryScene) {
+        levelHealth();
+        levelAim(0.0f);
+        if (stateOfGame == kAlertAttacking && t.inaccuracy > 0.5f) t.inaccuracy -= 0.5f;
+    } else if (scene == "Standoff1") {
+        levelAim(2.0f);
+    }
+    return t;
+}
+
+SoldierTuning tuneNewSoldier(std::string_view tag, const SoldierTuning& templateValues) {
+    const GameManager& gm = GameManager::Instance();
+    return tuneSoldier(activeSceneName(), tag, gm.CurrentLevel, gm.StateOfGame, templateValues);
+}
+
+}  // namespace duskline

@@ -1,0 +1,628 @@
+// The story-mission level controller.
+#include "game/level/game_controller1.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/prefs.h"
+#include "engine/core/runtime.h"
+#include "engine/kit/kit.h"
+#include "engine/services/services.h"
+#include "engine/ui/graphic.h"
+#include "game/frontend/pref_keys.h"
+#include "game/frontend/save_data.h"
+#include "game/level/game_manager.h"
+
+namespace duskline {
+namespace {
+
+dusk::Runtime& runtime() {
+    return dusk::Runtime::current();
+}
+
+void show(const ObjectRef& o, bool on) {
+    if (dusk::GameObject* g = o.get()) g->setActive(on);
+}
+
+std::string eventName(std::int32_t level, const char* what) {
+    return "story_mode_level_" + std::to_string(level) + "_" + what;
+}
+
+void logUsage(const std::string& name, const char* value) {
+    if (auto* stats = runtime().service<dusk::UsageStats>()) stats->logEvent(name, name, value);
+}
+
+// The whole-number part of a float, toward zero, kept inside 32 bits.
+std::int32_t truncated(float v) {
+    if (std::isnan(v)) return 0;
+    double t = std::trunc(static_cast<double>(v));
+    t = std::clamp(t, double(std::numeric_limits<std::int32_t>::min()),
+                   double(std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(t);
+}
+
+// Coins never wrap round: a balance at the 32-bit limit stays there.
+std::int32_t addCoins(std::int32_t coins, std::int64_t amount) {
+    std::int64_t sum = std::int64_t(coins) + amount;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+void setAudioPaused(bool paused) {
+    dusk::Audio::setPaused(paused);
+}
+
+void playEffect(dusk::GameObject* player, const dusk::AssetRef<dusk::AudioClip>& clip) {
+    dusk::AudioSource* source = player ? player->getComponent<dusk::AudioSource>() : nullptr;
+    if (source && clip) source->playOneShot(clip);
+}
+
+// The look rotator on the first child of the first character, or nullptr.
+dusk::LookRotator* lookRotatorOf(dusk::GameObject* holder) {
+    return holder ? holder->getComponent<dusk::LookRotator>() : nullptr;
+}
+
+const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
+const char* kNoObjectives = "No Objectives have been defined in the inspector !";
+
+}  // namespace
+
+dusk::Text* textAt(dusk::GameObject* panel, std::initializer_list<int> path) {
+    dusk::GameObject* o = panel ? panel->childAt(path) : nullptr;
+    return o ? o->getComponent<dusk::Text>() : nullptr;
+}
+
+std::string formatClock(std::int32_t minutes, std::int32_t seconds) {
+    auto two = [](std::int32_t n) {
+        std::string digits = std::to_string(n < 0 ? -std::int64_t(n) : std::int64_t(n));
+        if (digits.size() < 2) digits.insert(0, 1, '0');
+        return (n < 0 ? "-" : "") + digits;
+    };
+    return two(minutes) + ":" + two(seconds);
+}
+
+void GameController1::fields(dusk::FieldVisitor& v) {
+    v("PreviousScene", PreviousScene);
+    v("NextScene", NextScene);
+    v("Players", Players);
+    v("Game_Elements", Game_Elements);
+    v("Normal_sensitive", Normal_sensitive);
+    v("Scope_sensitive", Scope_sensitive);
+    v("SFX_Elements", SFX_Elements);
+    v("PlayableLevels", PlayableLevels);
+    v("Levels", Levels);
+    v("ReasonBased", ReasonBased);
+    v("States", States);
+    v("GameWinDelay", GameWinDelay);
+    v("GameLooseDelay", GameLooseDelay);
+    v("SequenceID", SequenceID);
+}
+
+void GameController1::validate(std::vector<std::string>& problems) const {
+    struct Slot {
+        const char* panelName;
+        const ObjectRef& panel;
+        std::initializer_list<int> path;
+        bool text;
+        const char* receives;
+    };
+    const Slot slots[] = {
+        {"LevelFailed", Game_Elements.LevelFailed, {0, 1, 0}, true, "kills x 10"},
+        {"LevelFailed", Game_Elements.LevelFailed, {0, 2, 0}, true, "kills x 10"},
+        {"LevelFailed", Game_Elements.LevelFailed, {0, 3, 0}, true, "the kills"},
+        {"LevelFailed", Game_Elements.LevelFailed, {0, 6, 1, 0}, true, "the level number"},
+        {"LevelComplete", Game_Elements.LevelComplete, {0, 1, 0}, true, "kills x 10"},
+        {"LevelComplete", Game_Elements.LevelComplete, {0, 2, 0}, true, "the coin reward"},
+        {"LevelComplete", Game_Elements.LevelComplete, {0, 3, 0}, true, "the kills"},
+        {"LevelComplete", Game_Elements.LevelComplete, {0, 5}, false, "the next-level control"},
+        {"MissionStatement", Game_Elements.MissionStatement, {0}, true, "the statement"},
+    };
+    for (const Slot& s : slots) {
+        const std::string field = std::string("Game_Elements.") + s.panelName;
+        dusk::GameObject* panel = s.panel.get();
+        if (!panel) {
+            problems.push_back(field + ": no panel");
+            continue;
+        }
+        dusk::GameObject* o = panel->childAt(s.path);
+        if (o && (!s.text || o->getComponent<dusk::Text>())) continue;
+        std::string at;
+        for (int i : s.path) at += (at.empty() ? "" : "/") + std::to_string(i);
+        problems.push_back(field + ": no " + (s.text ? "text element" : "object") + " at path " +
+                           at + " (it shows " + s.receives + ")");
+    }
+    bool haveSfx = false;
+    if (const dusk::Scene* scene = object().scene()) {
+        auto walk = [&](auto&& self, const dusk::GameObject& o) -> void {
+            if (o.name == "SFXController") haveSfx = true;
+            for (std::size_t i = 0; i < o.childCount() && !haveSfx; ++i) self(self, *o.child(i));
+        };
+        for (const auto& root : scene->roots()) walk(walk, *root);
+    }
+    if (!haveSfx) problems.push_back("the scene has no object named \"SFXController\"");
+}
+
+void GameController1::declareMessages(dusk::MessageTable& t) {
+    t.on("PauseGame", &GameController1::PauseGame);
+    t.on("ResumeGame", &GameController1::ResumeGame);
+    t.on("RetryLevel", &GameController1::RetryLevel);
+    t.on("NextLevel", &GameController1::NextLevel);
+    t.on("MainMenu", &GameController1::MainMenu);
+    t.on("ShowInstruction", &GameController1::ShowInstruction);
+    t.on("complete", &GameController1::complete);
+    t.on("normalsensitivity", &GameController1::normalsensitivity);
+    t.on("scopesensitivitycall", &GameController1::scopesensitivitycall);
+    // Controls pass one whole number: the character's index, made the controlled one.
+    t.on("SwitchPlayer", &GameController1::switchPlayerControl);
+    t.on("DeactivatePlayer", &GameController1::deactivatePlayerControl);
+}
+
+const Level_Data& GameController1::record() const {
+    static const Level_Data empty;
+    if (currentLevel < 1 || currentLevel > static_cast<std::int32_t>(Levels.size())) return empty;
+    return Levels[static_cast<std::size_t>(currentLevel - 1)];
+}
+
+// ---------------------------------------------------------------- start
+
+void GameController1::awake() {
+    // Stored 0.0 means never set: the slider keeps its scene value.
+    auto& prefs = runtime().prefs();
+    float normal = prefs.getFloat(keys::kNormalSensitivity);
+    if (normal != 0.0f && Normal_sensitive) Normal_sensitive->setValue(normal * 0.5f);
+    float scope = prefs.getFloat(keys::kScopeSensitivity);
+    if (scope != 0.0f && Scope_sensitive) Scope_sensitive->setValue(scope - 0.5f);
+}
+
+void GameController1::start() {
+    GameManager& gm = GameManager::Instance();
+    gm.GameStatus.clear();
+    runtime().time().timeScale = 1.0f;
+    setAudioPaused(false);
+
+    currentLevel = gm.CurrentLevel;
+    currentPlayer = gm.CurrentPlayer;
+    StartLevel = gm.CurrentLevel;
+    StartPlayer = gm.CurrentPlayer;
+    if (currentLevel < 1 || currentLevel > static_cast<std::int32_t>(Levels.size()))
+        dusk::Log::error("Level->" + std::to_string(currentLevel) +
+                         " has not been assigned in the inspector !");
+
+    isTimerEnabled = record().isTimeBased;
+    show(Game_Elements.Timer, isTimerEnabled);
+
+    if (!gm.Initialized) InitializeGame();
+    InitializeAudio(&object(), "FX_AudioSource");
+    SpawnPlayers();
+    ActivateLevel();
+    if (!record().Objectives.empty()) ActivateFinishPoint();
+    if (isTimerEnabled) {
+        GameTimer();
+        invokeRepeating([this] { GameTimer(); }, 1.0f, 1.0f);
+    }
+    logUsage(eventName(currentLevel, "started"), "started");
+}
+
+void GameController1::InitializeGame() {
+    SaveData::SetInstance();
+    SaveLoad::LoadProgress();
+    GameManager::Instance().Initialized = true;
+}
+
+void GameController1::InitializeAudio(dusk::GameObject* obj, const std::string& name) {
+    (void)obj;
+    dusk::GameObject* parent = runtime().find("SFXController");
+    AudioSource_Parent = parent;
+    if (!parent)
+        dusk::Log::error(
+            "No object named \"SFXController\" in the scene: the level's effects "
+            "play from the scene root");
+    dusk::GameObject* fx = runtime().createObject(name);
+    if (parent) {
+        fx->setPositionAndRotation(parent->position(), parent->rotation());
+        fx->setParent(parent, true);
+    }
+    fx->addComponent<dusk::AudioSource>()->priority = 128;
+    FX_AudioSource = fx;
+}
+
+// ---------------------------------------------------------------- characters
+
+void GameController1::SpawnPlayers() {
+    const auto n = static_cast<std::int32_t>(Players.size());
+    if (n == 0) return;
+    const Level_Data& r = record();
+    const std::int32_t p = r.PrimaryPlayer.PlayerIndex;
+    auto valid = [n](std::int32_t i) { return i >= 0 && i < n; };
+    // A chosen character below 1 is as unassigned as one beyond the list.
+    if (currentPlayer - 1 >= n || currentPlayer < 1) {
+        dusk::Log::error("Player->" + std::to_string(currentPlayer) +
+                         " has not been assigned in the inspector !");
+        return;
+    }
+    if (!valid(p)) {
+        dusk::Log::error("Player at Index->" + std::to_string(p) +
+                         " has not been assigned in the inspector !");
+    } else {
+        const std::int32_t chosen =
+            GameManager::Instance().SessionStatus == 1 ? currentPlayer - 1 : p;
+        SetPlayerPosition(Players[static_cast<std::size_t>(chosen)].PlayerObject.get(),
+                          r.PrimaryPlayer.SpawnPoint.get());
+        SwitchPlayer(chosen, true);
+    }
+    if (!r.EnableSecondarySpawns) return;
+    if (r.SecondaryPlayers.empty()) {
+        dusk::Log::warning("You have not specified any secondary players for Level->" +
+                           std::to_string(currentLevel));
+        return;
+    }
+    for (const PlayerSpawn& s : r.SecondaryPlayers) {
+        if (s.PlayerIndex == p) {
+            dusk::Log::error("Secondary player at Index->" + std::to_string(s.PlayerIndex) +
+                             " already specified as primary !");
+        } else if (!valid(s.PlayerIndex)) {
+            dusk::Log::error("Player at Index->" + std::to_string(s.PlayerIndex) +
+                             " has not been assigned in the inspector !");
+        } else {
+            SetPlayerPosition(Players[static_cast<std::size_t>(s.PlayerIndex)].PlayerObject.get(),
+                              s.SpawnPoint.get());
+        }
+    }
+}
+
+void GameController1::SetPlayerPosition(dusk::GameObject* Player, dusk::GameObject* Position) {
+    if (!Player || !Position) return;
+    Player->setPositionAndRotation(Position->position(), Position->rotation());
+}
+
+void GameController1::SwitchPlayer(std::int32_t PlayerIndex, bool isActive) {
+    if (PlayerIndex < 0 || PlayerIndex >= static_cast<std::int32_t>(Players.size())) {
+        dusk::Log::error("Player at index-> " + std::to_string(PlayerIndex) + " does not exist !");
+        return;
+    }
+    if (PlayerMain && isActive) PlayerMain->setActive(false);
+    currentPlayer = PlayerIndex;
+    SwitchControls();
+    ActivatePlayer(currentPlayer);
+}
+
+void GameController1::SwitchControls() {
+    for (std::size_t i = 0; i < Players.size(); ++i)
+        if (static_cast<std::int32_t>(i) == currentPlayer) show(Players[i].PlayerObject, true);
+}
+
+void GameController1::ActivatePlayer(std::int32_t PlayerIndex) {
+    PlayerMain = Players[static_cast<std::size_t>(PlayerIndex)].PlayerObject;
+    show(PlayerMain, true);
+}
+
+void GameController1::DeactivatePlayer(std::int32_t PlayerIndex, bool isActive) {
+    (void)PlayerIndex;
+    if (isActive) show(PlayerMain, false);
+}
+
+// ---------------------------------------------------------------- level and objectives
+
+void GameController1::ActivateLevel() {
+    for (std::size_t i = 0; i < Levels.size(); ++i) {
+        if (static_cast<std::int32_t>(i) == currentLevel - 1) {
+            show(Levels[i].LevelObject, true);
+        } else {
+            if (auto* spawn = Levels[i].PrimaryPlayer.SpawnPoint.get()) runtime().destroy(spawn);
+            if (auto* root = Levels[i].LevelObject.get()) runtime().destroy(root);
+        }
+    }
+    const Level_Data& r = record();
+    GameManager::Instance().Objectives = static_cast<std::int32_t>(r.Objectives.size());
+    ObjectivesLeft = GameManager::Instance().Objectives;
+    LevelTime = static_cast<float>(r.timeLimit());
+}
+
+void GameController1::ActivateFinishPoint() {
+    const auto& O = record().Objectives;
+    const auto N = static_cast<std::int32_t>(O.size());
+    const std::int32_t F = FinishCount;
+    auto marker = [&](std::int32_t i, bool on) {
+        show(O[static_cast<std::size_t>(i)].FinishPoint, on);
+    };
+    if (levelDecided()) {
+        // Won before every statement was confirmed (a report within the first second, say):
+        // take the markers down, but announce nothing over the result.
+        for (std::int32_t i = 0; i < N; ++i) marker(i, false);
+        dusk::Log::info("Finsih2");
+        return;
+    }
+    if (F == 0) {
+        marker(0, true);
+        statementSequence_ = startSequence(waitmissionstatement());
+        dusk::Log::info("Finsih1");
+    } else if (F >= N) {
+        // All statements shown: the level is over. (More confirmations than statements
+        // would put the count past the list; that is over too.)
+        marker(std::min(F, N) - 1, false);
+        dusk::Log::info("Finsih2");
+    } else {
+        marker(F - 1, false);
+        marker(F, true);
+        statementSequence_ = startSequence(waitmissionstatement());
+        dusk::Log::info("Finsih3");
+    }
+}
+
+dusk::Sequence GameController1::waitmissionstatement() {
+    const auto& O = record().Objectives;
+    const std::size_t F = static_cast<std::size_t>(FinishCount);
+    if (F < O.size()) {
+        if (dusk::Text* t = textAt(Game_Elements.MissionStatement.get(), {0}))
+            t->text = O[F].MissionStatement;
+    }
+    co_await dusk::waitSeconds(1.0);
+    show(Game_Elements.MissionStatement, true);
+    PauseGame(0);
+    dusk::Log::info("mission");
+}
+
+void GameController1::ShowInstruction() {
+    const auto& O = record().Objectives;
+    const std::size_t F = static_cast<std::size_t>(FinishCount);
+    if (F >= O.size()) {
+        dusk::Log::warning("ShowInstruction: every objective of Level->" +
+                           std::to_string(currentLevel) + " has been shown already");
+        return;
+    }
+    if (dusk::Text* t = Game_Elements.InstructionText.get()) t->text = O[F].Instruction;
+    FinishCount = static_cast<std::int32_t>(F) + 1;
+}
+
+// ---------------------------------------------------------------- timer
+
+void GameController1::GameTimer() {
+    if (TimerPaused) return;
+    GameManager& gm = GameManager::Instance();
+    const bool lost = gm.GameStatus == kStatusLost;
+    if (LevelTime >= 0.0f && !lost && gm.Objectives >= 1) LevelTime -= 1.0f;
+    const std::int32_t s = truncated(LevelTime);
+    minutes = s / 60;
+    seconds = s - minutes * 60;
+    time = formatClock(minutes, seconds);
+    if (dusk::Text* t = Game_Elements.Timer_txt.get()) t->text = time;
+
+    if (LevelTime > 0.0f && LevelTime <= 15.0f) {
+        if (dusk::Text* t = Game_Elements.Timer_txt.get()) t->color = kRed;
+        show(SFX_Elements.CountDown, true);
+        if (gm.Objectives <= 0) show(SFX_Elements.CountDown, false);
+    } else if (LevelTime == 0.0f && !lost && gm.Objectives >= 1) {
+        show(SFX_Elements.CountDown, false);
+        gm.GameLoose(0);
+    }
+}
+
+// ---------------------------------------------------------------- evaluation
+
+void GameController1::OnLevelCheck(std::int32_t reasonIndex) {
+    GameManager& gm = GameManager::Instance();
+    const std::int32_t k = gm.Objectives;
+    const bool lost = gm.GameStatus == kStatusLost;
+
+    if (levelDecided()) {
+        // The level's end sequence runs already: no second payment or result panel.
+        if (decided_ == Outcome::Won && lost) gm.GameStatus.clear();
+        dusk::Log::info("Level->" + std::to_string(currentLevel) + " is already " +
+                        (decided_ == Outcome::Won ? "won" : "lost") + ": " +
+                        (lost ? "loss" : "objective") + " report ignored");
+        return;
+    }
+    ObjectivesLeft = k;
+
+    if (k >= 1 && !lost) {
+        if (!record().Objectives.empty())
+            ActivateFinishPoint();
+        else
+            dusk::Log::warning(kNoObjectives);
+        return;
+    }
+    if (k != 0) {
+        if (!lost) return;
+        startEnd(Outcome::Lost);
+        DisableAudio();
+        GiveRewards();
+        if (ReasonBased) SetGameOverReason(reasonIndex);
+        playEffect(FX_AudioSource.get(), SFX_Elements.LevelFailedSFX);
+        startSequence(OnLevelStatus());
+        return;
+    }
+    // No objectives left. A loss reported while the count is 0 already (a level without
+    // objectives) comes here too; its end sequence then shows the failure panel.
+    startEnd(lost ? Outcome::Lost : Outcome::Won);
+    if (!record().Objectives.empty())
+        ActivateFinishPoint();
+    else
+        dusk::Log::warning(kNoObjectives);
+    if (record().GiveReward) GiveRewards();
+    DisableAudio();
+    playEffect(FX_AudioSource.get(), SFX_Elements.LevelCompleteSFX);
+    startSequence(OnLevelStatus());
+}
+
+void GameController1::startEnd(Outcome outcome) {
+    decided_ = outcome;
+    // A statement still waiting to appear would pause the game over the result.
+    if (statementSequence_) stopSequence(statementSequence_);
+    statementSequence_ = 0;
+}
+
+void GameController1::onFinish() {
+    GameManager::Instance().GameStatusOn = 1;
+}
+
+void GameController1::DisableAudio() {
+    for (const auto& music : SFX_Elements.BGMusicLoops) show(music, false);
+}
+
+void GameController1::SetGameOverReason(std::int32_t reasonIndex) {
+    if (States.empty() || reasonIndex < 0 ||
+        reasonIndex >= static_cast<std::int32_t>(States.size())) {
+        dusk::Log::error("Game over reason for index " + std::to_string(reasonIndex) +
+                         " does not exist !");
+        return;
+    }
+    const GameOver& reason = States[static_cast<std::size_t>(reasonIndex)];
+    show(Game_Elements.ReasonObject, true);
+    if (dusk::Image* logo = Game_Elements.GameOverLogo.get()) logo->sprite = reason.Icon;
+    if (dusk::Text* text = Game_Elements.GameOverText.get()) text->text = reason.Reason;
+}
+
+void GameController1::GiveRewards() {
+    const auto& W = record().RewardLevels;
+    if (W.empty() || W[0].RewardInfo.empty()) {
+        dusk::Log::error("No rewards have been defined in the inspector !");
+        return;
+    }
+    const auto& E = W[0].RewardInfo;
+    GameManager& gm = GameManager::Instance();
+    const std::int64_t killCoins = std::int64_t(Mykills) * 10;
+    for (std::size_t i = 0; i < E.size(); ++i) {
+        if (E[i].RewardType == RewardTypes::Coins) {
+            auto put = [](dusk::GameObject* panel, std::initializer_list<int> path,
+                          std::int64_t value) {
+                if (dusk::Text* t = textAt(panel, path)) t->text = std::to_string(value);
+            };
+            dusk::GameObject* failed = Game_Elements.LevelFailed.get();
+            dusk::GameObject* won = Game_Elements.LevelComplete.get();
+            put(failed, {0, 1, 0}, killCoins);
+            put(failed, {0, 2, 0}, killCoins);
+            put(failed, {0, 3, 0}, Mykills);
+            put(won, {0, 1, 0}, killCoins);
+            put(won, {0, 2, 0}, E[0].RewardAmount);
+            put(won, {0, 3, 0}, Mykills);
+            put(failed, {0, 6, 1, 0}, currentLevel);
+
+            SaveData& save = SaveLoad::EnsureLoaded();
+            const bool lost = gm.GameStatus == kStatusLost;
+            save.Coins = addCoins(save.Coins, lost ? killCoins : killCoins + E[0].RewardAmount);
+            SaveLoad::SaveProgress();
+        } else {
+            const std::int32_t a = CalculateRewardAmount(static_cast<std::int32_t>(i));
+            Rewardamount = a;
+            dusk::Log::info("Reward # " + std::to_string(i) + "-> " + std::to_string(a) + " " +
+                            std::string(dusk::enumName(E[i].RewardType)));
+        }
+    }
+}
+
+std::int32_t GameController1::CalculateRewardAmount(std::int32_t index) {
+    const Level_Data& r = record();
+    const std::int32_t limit = r.timeLimit();
+    // A level without a time limit has all of it left.
+    TimePerct = limit > 0 ? LevelTime / static_cast<float>(limit) * 100.0f : 100.0f;
+    const std::int32_t t = truncated(TimePerct);
+    for (const Reward_Data& w : r.RewardLevels) {
+        if (w.MinTime <= t && t <= w.MaxTime && index >= 0 &&
+            index < static_cast<std::int32_t>(w.RewardInfo.size()))
+            reward = w.RewardInfo[static_cast<std::size_t>(index)].RewardAmount;
+    }
+    return reward;
+}
+
+dusk::Sequence GameController1::OnLevelStatus() {
+    cancelAllInvokes();
+    show(SFX_Elements.CountDown, false);
+    dusk::Log::info("Levelend");
+    if (decided_ == Outcome::Lost) {
+        co_await dusk::waitSeconds(GameLooseDelay);
+        GameManager::Instance().GameStatusOn = 1;
+        show(Game_Elements.LevelFailed, true);
+        logUsage(eventName(currentLevel, "failed"), "failed");
+    } else {
+        UpdateLevel();
+        co_await dusk::waitSeconds(GameWinDelay);
+        GameManager::Instance().GameStatusOn = 1;
+        if (currentLevel == PlayableLevels) {
+            if (dusk::GameObject* panel = Game_Elements.LevelComplete.get())
+                if (dusk::GameObject* next = panel->childAt({0, 5})) next->setActive(false);
+        }
+        show(Game_Elements.LevelComplete, true);
+        logUsage(eventName(currentLevel, "completed"), "completed");
+    }
+    co_await dusk::waitSeconds(2.0);
+    runtime().time().timeScale = 0.0f;
+    ShowAds(0);
+}
+
+void GameController1::UpdateLevel() {
+    SaveData& save = SaveLoad::EnsureLoaded();
+    if (currentLevel == save.Level2) {
+        save.Level2 += 1;
+        SaveLoad::SaveProgress();
+    }
+}
+
+void GameController1::ShowAds(std::int32_t id) {
+    (void)id;
+    if (auto* ads = runtime().service<dusk::Advertising>()) ads->showInterstitial(3);
+}
+
+// ---------------------------------------------------------------- controls
+
+void GameController1::PauseGame(std::int32_t num) {
+    (void)num;
+    runtime().time().timeScale = 0.0f;
+    setAudioPaused(true);
+    GameManager::Instance().GameStatusOn = 1;
+}
+
+void GameController1::ResumeGame() {
+    runtime().time().timeScale = 1.0f;
+    setAudioPaused(false);
+    GameManager::Instance().GameStatusOn = 0;
+}
+
+void GameController1::RetryLevel() {
+    show(Game_Elements.LoadingScreen, true);
+    dusk::Scene* s = runtime().activeScene();
+    if (s) runtime().loadScene(s->buildIndex());
+}
+
+void GameController1::NextLevel() {
+    if (currentLevel == PlayableLevels) return;
+    GameManager::Instance().CurrentLevel += 1;
+    runtime().loadScene(sceneName(NextScene));
+}
+
+void GameController1::MainMenu() {
+    show(Game_Elements.LoadingScreen, true);
+    runtime().loadScene(sceneName(PreviousScene));
+}
+
+void GameController1::complete() {
+    GameManager::Instance().TaskComplete();
+}
+
+dusk::GameObject* GameController1::lookRotatorHolder() const {
+    dusk::GameObject* first = Players.empty() ? nullptr : Players[0].PlayerObject.get();
+    return first ? first->child(0) : nullptr;
+}
+
+void GameController1::normalsensitivity() {
+    if (!Normal_sensitive) return;
+    const float v = Normal_sensitive->value();
+    auto& prefs = runtime().prefs();
+    prefs.setFloat(keys::kNormalSensitivity, v + v);
+    if (dusk::LookRotator* look = lookRotatorOf(lookRotatorHolder()))
+        look->sensitivity = prefs.getFloat(keys::kNormalSensitivity) + 0.5f;
+}
+
+void GameController1::scopesensitivitycall() {
+    if (!Scope_sensitive) return;
+    const float v = Scope_sensitive->value();
+    auto& prefs = runtime().prefs();
+    prefs.setFloat(keys::kScopeSensitivity, v + 0.5f);
+    if (dusk::LookRotator* look = lookRotatorOf(lookRotatorHolder()))
+        look->aimSensitivity = prefs.getFloat(keys::kScopeSensitivity);
+}
+
+}  // namespace duskline

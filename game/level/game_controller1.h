@@ -1,0 +1,128 @@
+// The story-mission level controller: keeps the chosen level of the story scene and drops
+// the others, places the player's character, leads through the objectives (marker, mission
+// statement with the game paused, instruction), counts down the time limit, decides win or
+// loss when the game state reports, pays coins and opens the next story level, and runs
+// the end of the level with its result panel, usage event and ad request. It also serves
+// the level's controls: pause, resume, retry, next level, menu and the sensitivity sliders.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/sequence.h"
+#include "engine/ui/slider.h"
+#include "game/level/level_records.h"
+#include "game/level/scenes.h"
+
+namespace duskline {
+
+class GameController1 : public dusk::Behaviour {
+    DUSK_BEHAVIOUR(GameController1)
+  public:
+    // --- scene data ---
+    Scenes PreviousScene = Scenes::MainMenu;   // loaded by MainMenu()
+    Scenes NextScene = Scenes::NightSurvival;  // loaded by NextLevel()
+    std::vector<Player_Attributes> Players;
+    Game_Dialogues Game_Elements;
+    dusk::Ref<dusk::Slider> Normal_sensitive;
+    dusk::Ref<dusk::Slider> Scope_sensitive;
+    SFX_Objects SFX_Elements;
+    std::int32_t PlayableLevels = 5;  // number of the scene's last level
+    std::vector<Level_Data> Levels;   // level n is entry n - 1
+    bool ReasonBased = false;         // a loss shows its reason
+    std::vector<GameOver> States;     // loss reasons by index
+    float GameWinDelay = 0.0f;
+    float GameLooseDelay = 0.0f;
+    std::int32_t SequenceID = 0;
+
+    // --- run time ---
+    std::int32_t Mykills = 0;  // enemies the player killed in this level
+    ObjectRef PlayerMain;
+    ObjectRef AudioSource_Parent;
+    ObjectRef FX_AudioSource;
+    std::int32_t minutes = 0;
+    std::int32_t seconds = 0;
+    std::string time;
+    std::int32_t currentLevel = 0;
+    std::int32_t currentPlayer = 0;
+    std::int32_t FinishCount = 0;  // instructions shown = index of the next objective
+    bool isTimerEnabled = false;
+    std::int32_t Rewardamount = 0;
+    bool TimerPaused = false;
+    std::int32_t StartLevel = 1;
+    std::int32_t StartPlayer = 1;
+    std::int32_t ObjectivesLeft = 0;
+    float LevelTime = 0.0f;  // seconds left
+    std::int32_t reward = 0;
+    float TimePerct = 0.0f;
+
+    void fields(dusk::FieldVisitor& v) override;
+    // The scene holds what the controller writes into: result-panel texts, the statement's
+    // text, "SFXController".
+    void validate(std::vector<std::string>& problems) const override;
+    void declareMessages(dusk::MessageTable& t) override;
+    void awake() override;
+    void start() override;
+
+    // --- reports from the game state ---
+    void OnLevelCheck(std::int32_t reasonIndex);
+    void onFinish();
+
+    // --- operations bound to the level's controls ---
+    void ShowInstruction();
+    void SwitchPlayer(std::int32_t PlayerIndex, bool isActive);
+    void DeactivatePlayer(std::int32_t PlayerIndex, bool isActive);
+    void PauseGame(std::int32_t num);
+    void ResumeGame();
+    void RetryLevel();
+    void NextLevel();
+    void MainMenu();
+    void complete();
+    void normalsensitivity();
+    void scopesensitivitycall();
+
+    // --- steps ---
+    void InitializeAudio(dusk::GameObject* obj, const std::string& name);
+    void InitializeGame();
+    void SpawnPlayers();
+    void SetPlayerPosition(dusk::GameObject* Player, dusk::GameObject* Position);
+    void ActivatePlayer(std::int32_t PlayerIndex);
+    void SwitchControls();
+    void ActivateLevel();
+    void ActivateFinishPoint();
+    void GameTimer();
+    void DisableAudio();
+    void SetGameOverReason(std::int32_t reasonIndex);
+    void GiveRewards();
+    std::int32_t CalculateRewardAmount(std::int32_t index);
+    void UpdateLevel();
+    void ShowAds(std::int32_t id);
+
+    // The played level's record (an empty one when the level number is not in Levels).
+    const Level_Data& record() const;
+    // Whether the level's end sequence has begun; later evaluations then change nothing.
+    bool levelDecided() const { return decided_ != Outcome::Open; }
+
+  private:
+    enum class Outcome { Open, Won, Lost };
+
+    dusk::Sequence waitmissionstatement();
+    dusk::Sequence OnLevelStatus();
+    dusk::GameObject* lookRotatorHolder() const;
+    void switchPlayerControl(std::int32_t index) { SwitchPlayer(index, true); }
+    void deactivatePlayerControl(std::int32_t index) { DeactivatePlayer(index, true); }
+    void startEnd(Outcome outcome);
+
+    Outcome decided_ = Outcome::Open;
+    dusk::SequenceId statementSequence_ = 0;
+};
+
+// Text element at `path` (child indexes from 0) under `panel`, or nullptr.
+dusk::Text* textAt(dusk::GameObject* panel, std::initializer_list<int> path);
+// Minutes and seconds as "MM:SS", each at least two digits.
+std::string formatClock(std::int32_t minutes, std::int32_t seconds);
+
+}  // namespace duskline

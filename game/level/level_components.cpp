@@ -1,0 +1,13 @@
+// Registration of the level framework's components.
+#include "game/level/level_components.h"
+
+#include "engine/core/component.h"
+#include "game/level/game_controller1.h"
+
+namespace duskline {
+
+void registerLevelComponents() {
+    dusk::registerComponent<GameController1>();
+}
+
+}  // namespace duskline

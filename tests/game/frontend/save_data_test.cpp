@@ -1,0 +1,237 @@
+// The save file: first run, digest, accepted layouts, modified and damaged files, and
+// file-system failures.
+#include "game/frontend/save_data.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+#include "engine/core/sha256.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace duskline {
+namespace {
+
+using dusk::Log;
+using dusk::LogLevel;
+using Json = nlohmann::ordered_json;
+
+const char* kModified = "Save file modification detected, Resetting your progress !";
+
+// The save file as the game must write it, spelled out here rather than taken from the code.
+std::string canonical(int l1, int l2, int l3, int coins, const std::string& hash) {
+    return "{\n    \"Level1\": " + std::to_string(l1) + ",\n    \"Level2\": " + std::to_string(l2) +
+           ",\n    \"Level3\": " + std::to_string(l3) +
+           ",\n    \"Coins\": " + std::to_string(coins) + ",\n    \"hashOfSaveData\": \"" + hash +
+           "\"\n}";
+}
+std::string signedFile(int l1, int l2, int l3, int coins) {
+    return canonical(l1, l2, l3, coins, dusk::sha256Hex(canonical(l1, l2, l3, coins, "")));
+}
+const std::string kFreshFile =
+    canonical(1, 1, 1, 0, "7de54e06d83f297fbf6bf56cfcb477981506ec1b7bf6497ca4ee9abb996ed2fb");
+
+class SaveFile : public dusk::test::RuntimeTest {
+  protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        SaveData::ClearInstance();
+    }
+    void TearDown() override {
+        dusk::setWriteFaultHook({});
+        SaveData::ClearInstance();
+        RuntimeTest::TearDown();
+    }
+    std::filesystem::path path() const { return dataDir / "SavedGame.json"; }
+    std::string onDisk() const { return dusk::readFile(path()).value_or("<no file>"); }
+    void put(const std::string& text) { ASSERT_FALSE(dusk::writeFileAtomic(path(), text)); }
+    // A screen starting: fresh record, then load.
+    SaveData& load() {
+        SaveData::SetInstance();
+        SaveLoad::LoadProgress();
+        return *SaveData::Instance();
+    }
+};
+
+TEST_F(SaveFile, FirstRunWritesTheDefaultsWithTheirDigest) {
+    load();
+    EXPECT_TRUE(
+        Log::contains(LogLevel::Info, "New Game Creation Successful --> " + path().string()));
+    EXPECT_EQ(onDisk(), kFreshFile);
+    EXPECT_EQ(SaveLoad::GetSavePath(), path());
+
+    // Unchanged saves give the same bytes; the next start accepts the file and keeps it.
+    SaveLoad::SaveProgress();
+    EXPECT_EQ(onDisk(), kFreshFile);
+    Log::clearLines();
+    load();
+    EXPECT_TRUE(Log::contains(LogLevel::Info, "Game Load Successful --> " + path().string()));
+    EXPECT_FALSE(Log::contains(LogLevel::Warning, kModified));
+    EXPECT_EQ(onDisk(), kFreshFile);
+}
+
+TEST_F(SaveFile, ChangesSurviveTheNextLoad) {
+    load();
+    SaveData::Instance()->Coins = 250;
+    SaveData::Instance()->Level2 = 3;
+    SaveLoad::SaveProgress();
+    EXPECT_EQ(onDisk(), signedFile(1, 3, 1, 250));
+    SaveData& r = load();
+    EXPECT_EQ(r.Coins, 250);
+    EXPECT_EQ(r.Level2, 3);
+    EXPECT_EQ(r.hashOfSaveData.size(), 64u);
+}
+
+// Layout changes that keep values and digest pass; members the record lacks are ignored.
+TEST_F(SaveFile, AcceptsAnyLayoutOfTheSameValues) {
+    const Json signedJson = Json::parse(signedFile(4, 3, 2, 90));
+    Json reordered;
+    for (const char* k : {"hashOfSaveData", "Coins", "Level3", "Level1", "Level2"})
+        reordered[k] = signedJson[k];
+    Json extra = signedJson;
+    extra["Nickname"] = "ghost";
+    extra["Level4"] = 12;
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"reordered", reordered.dump(4)},
+        {"compact", signedJson.dump()},
+        {"tabs and CRLF",
+         "{\r\n\t\"Level1\":4,\"Level2\":3,\r\n\"Level3\":2,\t\"Coins\":90,"
+         "\"hashOfSaveData\":\"" +
+             signedJson["hashOfSaveData"].get<std::string>() + "\"}\r\n"},
+        {"extra members", extra.dump(2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::clearLines();
+        put(c.text);
+        SaveData& r = load();
+        EXPECT_FALSE(Log::contains(LogLevel::Warning, kModified));
+        EXPECT_EQ(r.Level1, 4);
+        EXPECT_EQ(r.Level2, 3);
+        EXPECT_EQ(r.Level3, 2);
+        EXPECT_EQ(r.Coins, 90);
+        EXPECT_EQ(onDisk(), c.text) << "an accepted file is not rewritten";
+    }
+}
+
+TEST_F(SaveFile, AMissingCounterTakesItsDefaultBeforeTheCheck) {
+    Json j = Json::parse(signedFile(2, 2, 1, 40));
+    j.erase("Level3");  // the digest was taken with Level3 = 1, the default
+    put(j.dump(4));
+    EXPECT_EQ(load().Coins, 40);
+    EXPECT_FALSE(Log::contains(LogLevel::Warning, kModified));
+}
+
+// Every file that is not an untouched save resets all four counters, is rewritten with the
+// defaults and warns once; the load still reports success.
+TEST_F(SaveFile, ModifiedOrDamagedFilesResetTheProgress) {
+    const std::string good = signedFile(5, 4, 3, 1200);
+    const std::string hash = Json::parse(good)["hashOfSaveData"];
+    auto with = [&](const char* member, Json value) {
+        Json j = Json::parse(good);
+        j[member] = std::move(value);
+        return j.dump(4);
+    };
+    auto without = [&](const char* member) {
+        Json j = Json::parse(good);
+        j.erase(member);
+        return j.dump(4);
+    };
+    std::string upper = hash;
+    for (auto& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"coins edited by hand", with("Coins", 99999)},
+        {"level edited by hand", with("Level2", 5)},
+        {"digest removed", without("hashOfSaveData")},
+        {"digest emptied", with("hashOfSaveData", "")},
+        {"digest in capitals", with("hashOfSaveData", upper)},
+        {"digest not a text", with("hashOfSaveData", 7)},
+        {"counter not whole", with("Coins", 1200.5)},
+        {"counter a text", with("Coins", "1200")},
+        {"counter beyond 32 bits", with("Coins", 4294967296LL)},
+        {"counter below 32 bits", with("Level1", -2147483649LL)},
+        {"not JSON", "{\"Level1\": 5, \"Lev"},
+        {"an array", "[1, 1, 1, 0]"},
+        {"empty file", ""},
+        {"binary", std::string("\x00\xff\xfe", 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log::clearLines();
+        put(c.text);
+        SaveData& r = load();
+        EXPECT_EQ(Log::count(LogLevel::Warning, kModified), 1u);
+        EXPECT_TRUE(Log::contains(LogLevel::Info, "Game Load Successful --> " + path().string()));
+        EXPECT_EQ(r.Level1, 1);
+        EXPECT_EQ(r.Level2, 1);
+        EXPECT_EQ(r.Level3, 1);
+        EXPECT_EQ(r.Coins, 0);
+        EXPECT_EQ(onDisk(), kFreshFile);
+        EXPECT_EQ(SaveData::Instance().get(), &r);
+    }
+}
+
+TEST_F(SaveFile, ResetReplacesTheRecordInsteadOfChangingIt) {
+    SaveData::SetInstance();
+    auto before = SaveData::Instance();
+    put("{}");
+    SaveLoad::LoadProgress();
+    EXPECT_NE(SaveData::Instance(), before);
+}
+
+TEST_F(SaveFile, AFailedSaveKeepsTheOldFileWhole) {
+    load();
+    dusk::setWriteFaultHook([](dusk::WriteStep s) { return s == dusk::WriteStep::Write; });
+    SaveData::Instance()->Coins = 70;
+    SaveLoad::SaveProgress();
+    EXPECT_TRUE(Log::containsFragment(LogLevel::Error, path().string()));
+    EXPECT_EQ(onDisk(), kFreshFile);
+}
+
+TEST_F(SaveFile, FileSystemErrorsAreLoggedWithThePathAndPlayGoesOn) {
+    // A data folder that can not exist (its parent is a file): nothing can be written.
+    rt.reset();
+    ASSERT_FALSE(dusk::writeFileAtomic(dataDir / "plain", "x"));
+    auto c = config();
+    c.dataDir = dataDir / "plain" / "data";
+    rt = std::make_unique<dusk::Runtime>(c);
+    SaveData& r = load();
+    EXPECT_TRUE(Log::containsFragment(LogLevel::Error, (c.dataDir / "SavedGame.json").string()));
+    EXPECT_EQ(r.Coins, 0);
+
+    // A save path that is a folder with something in it: neither read nor deleted.
+    rt.reset();
+    rt = std::make_unique<dusk::Runtime>(config());
+    std::filesystem::create_directories(path() / "keep");
+    Log::clearLines();
+    SaveLoad::DeleteProgress();
+    EXPECT_TRUE(Log::containsFragment(LogLevel::Error, path().string()));
+    EXPECT_TRUE(std::filesystem::exists(path() / "keep"));
+}
+
+TEST_F(SaveFile, WithoutALoadedRecordNothingStoredIsOverwritten) {
+    const std::string stored = signedFile(3, 3, 1, 500);
+    put(stored);
+    SaveLoad::SaveProgress();
+    EXPECT_EQ(onDisk(), stored);
+    EXPECT_TRUE(Log::containsFragment(LogLevel::Error, path().string()));
+    EXPECT_EQ(SaveLoad::EnsureLoaded().Coins, 500) << "loaded before first use";
+}
+
+TEST_F(SaveFile, DeleteWithoutAFileDoesNothing) {
+    SaveLoad::DeleteProgress();
+    EXPECT_TRUE(Log::lines().empty());
+}
+
+}  // namespace
+}  // namespace duskline

@@ -1,0 +1,117 @@
+// A runtime with the game's components, fresh game state and save record, recording
+// services, and helpers to start a level of the real story scene and work its controls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/services/recording_services.h"
+#include "engine/ui/ui.h"
+#include "game/frontend/save_data.h"
+#include "game/game.h"
+#include "game/level/game_controller1.h"
+#include "game/level/game_manager.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace duskline::test {
+
+class StoryTest : public dusk::test::RuntimeTest {
+  protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        registerComponents();
+        GameManager::ResetForTests();
+        SaveData::ClearInstance();
+        rt->setService<dusk::Advertising>(&services);
+        rt->setService<dusk::UsageStats>(&services);
+        dusk::Audio::clearPlays();
+    }
+    void TearDown() override {
+        RuntimeTest::TearDown();
+        GameManager::ResetForTests();
+        SaveData::ClearInstance();
+    }
+
+    GameManager& gm() { return GameManager::Instance(); }
+
+    // Loads the story scene for `level`; the controller has not started yet.
+    GameController1& load(int level) {
+        gm().CurrentLevel = level;
+        EXPECT_TRUE(rt->loadSceneNow("NightSurvival"));
+        return controller();
+    }
+    // Loads and runs the first frame: the level has started.
+    GameController1& play(int level) {
+        GameController1& c = load(level);
+        frames(1);
+        return c;
+    }
+    // With a save record already loaded in this run (so the level does not read the file).
+    void haveSave(const SaveData& record) {
+        SaveData::SetInstance(record);
+        gm().Initialized = true;
+    }
+    SaveData& save() { return *SaveData::Instance(); }
+
+    GameController1& controller() {
+        auto* o = rt->findWithTag("GameController");
+        auto* c = o ? o->getComponent<GameController1>() : nullptr;
+        if (!c) throw std::runtime_error("no GameController1 in the scene");
+        return *c;
+    }
+
+    dusk::GameObject* at(const std::string& path) { return rt->activeScene()->findPath(path); }
+    bool shown(const std::string& path) {
+        auto* o = at(path);
+        return o && o->activeInHierarchy();
+    }
+    std::string text(const std::string& path) {
+        auto* o = at(path);
+        auto* t = o ? o->getComponent<dusk::Text>() : nullptr;
+        return t ? t->text : "<no text at " + path + ">";
+    }
+    void click(const std::string& path) {
+        auto* o = at(path);
+        auto* b = o ? o->getComponent<dusk::Button>() : nullptr;
+        ASSERT_TRUE(b) << "no button at " << path;
+        ASSERT_TRUE(b->click()) << path << " can not be clicked";
+    }
+    // Waits out the statement of the current objective and confirms it with its button.
+    void confirmStatement() {
+        advance(1.1);
+        ASSERT_TRUE(shown("Canvas/MissionStatement")) << "no mission statement showing";
+        click("Canvas/MissionStatement/Confirm");
+    }
+    // Reports every objective but the last, confirming each statement.
+    void reachLastObjective() {
+        confirmStatement();
+        while (gm().Objectives > 1) {
+            gm().TaskComplete();
+            confirmStatement();
+        }
+    }
+
+    std::vector<std::string> events() {
+        std::vector<std::string> out;
+        for (auto& c : services.calls())
+            if (c.kind == dusk::ServiceCallKind::LogEvent) out.push_back(dusk::toString(c));
+        return out;
+    }
+    int interstitials() {
+        int n = 0;
+        for (auto& c : services.calls())
+            n += c.kind == dusk::ServiceCallKind::ShowInterstitial && c.placement == 3;
+        return n;
+    }
+    std::size_t logged(dusk::LogLevel level, const std::string& text) {
+        return dusk::Log::count(level, text);
+    }
+
+    dusk::RecordingServices services;
+};
+
+}  // namespace duskline::test
