@@ -10,25 +10,6 @@
 namespace dusk {
 namespace {
 
-// Asset names are '/'-separated paths below sounds/, without the extension; anything that
-// could leave the folder is refused.
-bool clipFile(const std::filesystem::path& root, const std::string& name,
-              std::filesystem::path& file, std::string& error) {
-    bool ok = !name.empty() && name.front() != '/' && name.find('\\') == std::string::npos;
-    for (std::size_t at = 0; ok && at <= name.size();) {
-        std::size_t end = std::min(name.find('/', at), name.size());
-        std::string_view part(name.data() + at, end - at);
-        ok = !part.empty() && part != "." && part != "..";
-        at = end + 1;
-    }
-    if (!ok) {
-        error = "bad name: a '/'-separated path below sounds/, without \".\" or \"..\"";
-        return false;
-    }
-    file = root / "sounds" / (name + ".wav");
-    return true;
-}
-
 std::uint32_t le32(const unsigned char* p) {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
            (std::uint32_t(p[3]) << 24);
@@ -121,7 +102,8 @@ std::shared_ptr<Asset> loadAudioClip(const std::filesystem::path& assetsRoot,
                                      const std::string& name, std::string& error) {
     std::filesystem::path file;
     auto clip = std::make_shared<AudioClip>();
-    if (!clipFile(assetsRoot, name, file, error) || !readWavInfo(file, clip->wav, error)) {
+    if (!assetFile(assetsRoot, "sounds", name, ".wav", file, error) ||
+        !readWavInfo(file, clip->wav, error)) {
         error = "audio clip \"" + name + "\": " + error;
         return nullptr;
     }
@@ -134,23 +116,7 @@ std::shared_ptr<Asset> loadAudioClip(const std::filesystem::path& assetsRoot,
 
 std::vector<std::string> listAudioClips(const std::filesystem::path& assetsRoot,
                                         const std::string& folder) {
-    const std::filesystem::path base = assetsRoot / "sounds";
-    std::vector<std::string> names;
-    std::filesystem::path dir = base;
-    if (!folder.empty()) {
-        std::filesystem::path probe;
-        std::string error;
-        if (!clipFile(assetsRoot, folder, probe, error)) return names;
-        dir = base / folder;
-    }
-    std::error_code ec;
-    for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->path().extension() != ".wav") continue;
-        names.push_back(it->path().lexically_relative(base).replace_extension().generic_string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return listAssetFiles(assetsRoot, "sounds", folder, ".wav");
 }
 
 }  // namespace dusk

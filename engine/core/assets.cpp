@@ -1,6 +1,9 @@
 // Asset kinds and the per-folder cache.
 #include "engine/core/assets.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace dusk {
 namespace {
 
@@ -15,6 +18,46 @@ std::map<std::string, Kind>& kinds() {
 }
 
 }  // namespace
+
+bool assetFile(const std::filesystem::path& root, const std::string& kindFolder,
+               const std::string& name, const std::string& extension, std::filesystem::path& file,
+               std::string& error) {
+    bool ok = !name.empty() && name.front() != '/' && name.find('\\') == std::string::npos;
+    for (std::size_t at = 0; ok && at <= name.size();) {
+        std::size_t end = std::min(name.find('/', at), name.size());
+        std::string_view part(name.data() + at, end - at);
+        ok = !part.empty() && part != "." && part != "..";
+        at = end + 1;
+    }
+    if (!ok) {
+        error = "bad name: a '/'-separated path below " + kindFolder + "/, without \".\" or \"..\"";
+        return false;
+    }
+    file = root / kindFolder / (name + extension);
+    return true;
+}
+
+std::vector<std::string> listAssetFiles(const std::filesystem::path& root,
+                                        const std::string& kindFolder, const std::string& subfolder,
+                                        const std::string& extension) {
+    const std::filesystem::path base = root / kindFolder;
+    std::vector<std::string> names;
+    std::filesystem::path dir = base;
+    if (!subfolder.empty()) {
+        std::filesystem::path probe;
+        std::string error;
+        if (!assetFile(root, kindFolder, subfolder, "", probe, error)) return names;
+        dir = probe;
+    }
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != extension) continue;
+        names.push_back(it->path().lexically_relative(base).replace_extension().generic_string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 void AssetDatabase::registerKind(const std::string& kind, Loader loader, Lister lister) {
     kinds()[kind] = {std::move(loader), std::move(lister)};

@@ -49,6 +49,17 @@ class AssetRef : public AssetRefBase {
     explicit operator bool() const { return get() != nullptr; }
 };
 
+// Asset files of one kind live under a folder of the asset root (textures/, sounds/), named
+// by '/'-separated paths without the extension. A name that could leave that folder (empty
+// parts, ".", "..", a leading '/', a backslash) is refused with `error` set.
+bool assetFile(const std::filesystem::path& root, const std::string& kindFolder,
+               const std::string& name, const std::string& extension, std::filesystem::path& file,
+               std::string& error);
+// The names of the kind's files under `subfolder` (empty: all), sub-folders included, sorted.
+std::vector<std::string> listAssetFiles(const std::filesystem::path& root,
+                                        const std::string& kindFolder, const std::string& subfolder,
+                                        const std::string& extension);
+
 class AssetDatabase {
   public:
     // A loader gets the asset folder and the name; it returns the asset or sets `error`.

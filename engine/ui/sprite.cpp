@@ -8,29 +8,6 @@
 #include <string_view>
 
 namespace dusk {
-namespace {
-
-// Asset names are '/'-separated paths below textures/, without the extension; anything that
-// could leave the folder is refused.
-bool spriteFile(const std::filesystem::path& root, const std::string& name,
-                std::filesystem::path& file, std::string& error) {
-    bool ok = !name.empty() && name.front() != '/' && name.find('\\') == std::string::npos;
-    for (std::size_t at = 0; ok && at <= name.size();) {
-        std::size_t end = std::min(name.find('/', at), name.size());
-        std::string_view part(name.data() + at, end - at);
-        ok = !part.empty() && part != "." && part != "..";
-        at = end + 1;
-    }
-    if (!ok) {
-        error = "bad name: a '/'-separated path below textures/, without \".\" or \"..\"";
-        return false;
-    }
-    file = root / "textures" / (name + ".png");
-    return true;
-}
-
-}  // namespace
-
 bool readPngSize(const std::filesystem::path& file, int& width, int& height, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -70,7 +47,7 @@ std::shared_ptr<Asset> loadSprite(const std::filesystem::path& assetsRoot, const
                                   std::string& error) {
     std::filesystem::path file;
     auto sprite = std::make_shared<Sprite>();
-    if (!spriteFile(assetsRoot, name, file, error) ||
+    if (!assetFile(assetsRoot, "textures", name, ".png", file, error) ||
         !readPngSize(file, sprite->width, sprite->height, error)) {
         error = "sprite \"" + name + "\": " + error;
         return nullptr;
@@ -81,24 +58,7 @@ std::shared_ptr<Asset> loadSprite(const std::filesystem::path& assetsRoot, const
 
 std::vector<std::string> listSprites(const std::filesystem::path& assetsRoot,
                                      const std::string& folder) {
-    const std::filesystem::path base = assetsRoot / "textures";
-    std::vector<std::string> names;
-    std::filesystem::path dir = base;
-    if (!folder.empty()) {
-        std::filesystem::path probe;
-        std::string error;
-        if (!spriteFile(assetsRoot, folder, probe, error)) return names;
-        dir = base / folder;
-    }
-    std::error_code ec;
-    for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
-        auto rel = it->path().lexically_relative(base).replace_extension();
-        names.push_back(rel.generic_string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return listAssetFiles(assetsRoot, "textures", folder, ".png");
 }
 
 }  // namespace dusk
