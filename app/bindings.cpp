@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/core/log.h"
 
@@ -37,8 +36,10 @@ const Binding* Bindings::find(Device device, std::string_view control) const {
 
 void Bindings::set(Device device, std::string_view control, std::optional<Binding> binding) {
     auto& m = maps_[int(device)];
-    if (binding) m[key(control)] = *binding;
-    else m.erase(key(control));
+    if (binding)
+        m[key(control)] = *binding;
+    else
+        m.erase(key(control));
 }
 
 Bindings Bindings::defaults() {
@@ -47,19 +48,37 @@ Bindings Bindings::defaults() {
         b.set(d, control, Binding::parse(what));
     };
     using D = Device;
-    for (auto [k, v] : {std::pair{"W", "+Vertical"}, {"S", "-Vertical"}, {"Up", "+Vertical"},
-                        {"Down", "-Vertical"}, {"D", "+Horizontal"}, {"A", "-Horizontal"},
-                        {"Right", "+Horizontal"}, {"Left", "-Horizontal"}, {"Left Shift", "Fire2"},
-                        {"Right Shift", "Fire2"}, {"C", "Crouch"}, {"Space", "Jump"},
-                        {"R", "Reload"}, {"G", "ThrowGrenade"}, {"V", "Melee"}})
+    for (auto [k, v] : {std::pair{"W", "+Vertical"},
+                        {"S", "-Vertical"},
+                        {"Up", "+Vertical"},
+                        {"Down", "-Vertical"},
+                        {"D", "+Horizontal"},
+                        {"A", "-Horizontal"},
+                        {"Right", "+Horizontal"},
+                        {"Left", "-Horizontal"},
+                        {"Left Shift", "Fire2"},
+                        {"Right Shift", "Fire2"},
+                        {"C", "Crouch"},
+                        {"Space", "Jump"},
+                        {"R", "Reload"},
+                        {"G", "ThrowGrenade"},
+                        {"V", "Melee"}})
         bind(D::Keyboard, k, v);
     bind(D::Mouse, "Left", "Fire1");
     bind(D::Mouse, "Right", "Aim");
     // Gamepad: SDL's names. Sticks read down as positive, hence the turned-round Y axes.
-    for (auto [k, v] : {std::pair{"leftx", "+Horizontal"}, {"lefty", "-Vertical"},
-                        {"rightx", "+Mouse X"}, {"righty", "-Mouse Y"}, {"righttrigger", "Fire1"},
-                        {"lefttrigger", "Aim"}, {"leftshoulder", "Fire2"}, {"rightshoulder", "Melee"},
-                        {"a", "Jump"}, {"b", "Crouch"}, {"x", "Reload"}, {"y", "ThrowGrenade"}})
+    for (auto [k, v] : {std::pair{"leftx", "+Horizontal"},
+                        {"lefty", "-Vertical"},
+                        {"rightx", "+Mouse X"},
+                        {"righty", "-Mouse Y"},
+                        {"righttrigger", "Fire1"},
+                        {"lefttrigger", "Aim"},
+                        {"leftshoulder", "Fire2"},
+                        {"rightshoulder", "Melee"},
+                        {"a", "Jump"},
+                        {"b", "Crouch"},
+                        {"x", "Reload"},
+                        {"y", "ThrowGrenade"}})
         bind(D::Gamepad, k, v);
     return b;
 }

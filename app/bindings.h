@@ -22,8 +22,8 @@
 namespace duskline {
 
 struct Binding {
-    std::string name;    // axis or button name
-    float sign = 0.0f;   // 0: a button; +1 or -1: an axis and its direction
+    std::string name;   // axis or button name
+    float sign = 0.0f;  // 0: a button; +1 or -1: an axis and its direction
 
     bool isAxis() const { return sign != 0.0f; }
     static std::optional<Binding> parse(std::string_view text);  // nullopt for ""

@@ -1,17 +1,18 @@
-// `duskline`: the headless runner and the scene checker. The desktop window comes later;
-// until then a plain start runs the story scene headless and says so.
+// `duskline`: the desktop window, the headless runner and the scene checker. With no display
+// a window start fails in one line (exit 2), or with --fallback-headless runs the story scene
+// headless and says so; a build without window support always does the latter.
 #include <cmath>
 #include <iostream>
 #include <optional>
 
 #include "app/options.h"
+#include "app/session.h"
+#if DUSKLINE_HAS_WINDOW
+#include "app/desktop.h"
+#endif
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_file.h"
-#include "engine/input/input.h"
-#include "engine/input/input_script.h"
-#include "engine/services/local_services.h"
-#include "engine/ui/button.h"
 #include "game/game.h"
 
 namespace {
@@ -34,69 +35,24 @@ int checkScenes(const std::filesystem::path& assets) {
 int runHeadless(const Options& o, const std::filesystem::path& assets,
                 const std::filesystem::path& data) {
     std::optional<dusk::InputScript> script;
-    if (!o.inputFile.empty()) {
-        std::string error;
-        script = dusk::InputScript::load(o.inputFile, &error);
-        if (!script) {
-            std::cerr << "duskline: " << error << "\n";
-            return 2;
-        }
-    }
-
-    dusk::RuntimeConfig config;
-    config.assetsDir = assets;
-    config.dataDir = data;
-    config.sceneList = sceneList();
-    config.seed = o.seed;
-    dusk::Runtime rt(config);
-
-    dusk::Input input;
-    if (auto p = dusk::parsePlatform(o.platform)) input.setPlatform(*p);
-    auto services = dusk::makeLocalServices(data);
-    rt.setService<dusk::Input>(&input);
-    rt.setService<dusk::Advertising>(&services->advertising);
-    rt.setService<dusk::UsageStats>(&services->usageStats);
-    rt.setService<dusk::LinkOpener>(&services->links);
-    rt.setService<dusk::AppQuit>(&services->appQuit);
-
-    auto click = [&rt](std::string_view path) {
-        dusk::Scene* s = rt.activeScene();
-        dusk::GameObject* obj = s ? s->findPath(path) : nullptr;
-        auto* button = obj ? obj->getComponent<dusk::Button>() : nullptr;
-        if (!button) {
-            dusk::Log::warning("Input script: no button at " + std::string(path));
-            return;
-        }
-        if (!button->click())
-            dusk::Log::warning("Input script: the button at " + std::string(path) +
-                               " can not be pressed now (hidden or not interactable)");
-    };
-    rt.addFrameHook(dusk::Runtime::Stage::BeginFrame, [&] {
-        input.beginFrame();
-        if (script) script->apply(rt.time().unscaledTime, input, click);
-        services->advertising.pump();
-    });
-    rt.addFrameHook(dusk::Runtime::Stage::EndFrame, [&] { input.endFrame(); });
+    if (!loadScript(o, script)) return 2;
+    Session session(o, assets, data, std::move(script));
+    dusk::Runtime& rt = session.rt;
 
     std::string scene = o.scene.empty() ? "NightSurvival" : o.scene;
-    if (rt.sceneIndex(scene) < 0) {
-        std::cerr << "duskline: unknown scene \"" << scene << "\"; the scenes are:";
-        for (auto& n : sceneList()) std::cerr << " " << n;
-        std::cerr << "\n";
-        return 2;
-    }
-    if (!rt.loadSceneNow(scene)) return 1;
+    if (int code = session.start(scene); code != 0) return code;
 
     long frames;
     if (o.frames) {
         frames = *o.frames;
     } else {
-        double seconds = o.seconds ? *o.seconds : (script ? script->endTime() + 1.0 : 10.0);
+        double seconds =
+            o.seconds ? *o.seconds : (session.script ? session.script->endTime() + 1.0 : 10.0);
         frames = std::lround(seconds / o.dt);
     }
     long ran = 0;
     for (; ran < frames; ++ran) {
-        if (rt.quitRequested() || services->appQuit.quitRequested()) break;
+        if (session.quitRequested()) break;
         rt.frame(o.dt);
     }
     dusk::Log::info("Ran " + std::to_string(ran) + " frames of " + scene + " (" +
@@ -113,7 +69,18 @@ int main(int argc, char** argv) {
     if (!options) return exitCode;
     Options& o = *options;
 
+    if (o.headless && (!o.screenshot.empty() || o.benchFrames)) {
+        std::cerr << "duskline: --screenshot and --bench-frames draw in a window; leave out "
+                     "--headless\n";
+        return 2;
+    }
+#if DUSKLINE_HAS_WINDOW
+    if (o.benchFrames) installBenchClock(true);
+#endif
     registerComponents();
+#if DUSKLINE_HAS_WINDOW
+    if (o.benchFrames) installBenchClock(false);
+#endif
     std::filesystem::path assets = o.assetsDir.empty() ? DUSKLINE_ASSETS_DIR : o.assetsDir;
     if (o.checkScenes) return checkScenes(assets);
 
@@ -127,9 +94,20 @@ int main(int argc, char** argv) {
     }
     dusk::Log::setFile(data / "duskline.log");
 
-    if (!o.headless) {
-        dusk::Log::info("This build has no window yet: running the story scene headless");
-        if (o.scene.empty()) o.scene = "NightSurvival";
+    if (o.headless) return runHeadless(o, assets, data);
+#if DUSKLINE_HAS_WINDOW
+    DesktopResult r = runDesktop(o, assets, data);
+    if (!r.noDisplay) return r.exitCode;
+    if (!o.fallbackHeadless || !o.screenshot.empty() || o.benchFrames) {
+        std::cerr << "duskline: no display to open a window on (" << r.why
+                  << "); use --headless to run without one\n";
+        return 2;
     }
+    dusk::Log::info("No display to open a window on (" + r.why +
+                    "): running the story scene headless instead");
+#else
+    dusk::Log::info("This build has no window: running the story scene headless");
+#endif
+    if (o.scene.empty()) o.scene = "NightSurvival";
     return runHeadless(o, assets, data);
 }

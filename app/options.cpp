@@ -2,7 +2,6 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdlib>
 #include <iostream>
 

@@ -11,15 +11,15 @@ namespace duskline {
 struct Options {
     bool headless = false;
     bool checkScenes = false;
-    std::string scene;                 // empty: the default first scene
+    std::string scene;  // empty: the default first scene
     std::optional<int> frames;
     std::optional<double> seconds;
-    std::filesystem::path dataDir;     // empty: DUSKLINE_DATA_DIR or the per-user folder
-    std::filesystem::path assetsDir;   // empty: the project's assets/
+    std::filesystem::path dataDir;    // empty: DUSKLINE_DATA_DIR or the per-user folder
+    std::filesystem::path assetsDir;  // empty: the project's assets/
     std::uint64_t seed = 1;
     float dt = 1.0f / 60.0f;
     std::filesystem::path inputFile;
-    std::string platform;              // "desktop" or "phone"
+    std::string platform;  // "desktop" or "phone"
 
     // The window.
     int width = 1280;

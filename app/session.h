@@ -17,8 +17,8 @@ namespace duskline {
 
 class Session {
   public:
-    Session(const Options& o, const std::filesystem::path& assets, const std::filesystem::path& data,
-            std::optional<dusk::InputScript> script);
+    Session(const Options& o, const std::filesystem::path& assets,
+            const std::filesystem::path& data, std::optional<dusk::InputScript> script);
 
     // Checks the name and loads the scene now. 0 on success, else the exit code (2: unknown
     // name, with the list printed; 1: the scene file is broken, error logged).

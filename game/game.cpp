@@ -4,7 +4,9 @@
 #include "engine/animation/animation.h"
 #include "engine/audio/audio.h"
 #include "engine/kit/kit.h"
+#include "engine/render/render_components.h"
 #include "engine/ui/ui.h"
+#include "engine/ui_draw/touch_controls.h"
 #include "game/level/level_components.h"
 
 namespace duskline {
@@ -22,6 +24,8 @@ void registerComponents() {
     dusk::registerAudioComponents();
     dusk::registerKitComponents();
     dusk::registerAnimationComponents();
+    dusk::registerRenderComponents();
+    dusk::registerUiDrawComponents();
     registerLevelComponents();
 }
 

@@ -197,12 +197,15 @@ void GameController1::start() {
 
     if (!gm.Initialized) InitializeGame();
     InitializeAudio(&object(), "FX_AudioSource");
+    FX_AudioSource = runtime().find("FX_AudioSource");
     SpawnPlayers();
     ActivateLevel();
     if (!record().Objectives.empty()) ActivateFinishPoint();
     if (isTimerEnabled) {
-        GameTimer();
+        // Registered before the first tick: a loss in that tick ends the level, and the end
+        // sequence must find the repeating call to cancel it.
         invokeRepeating([this] { GameTimer(); }, 1.0f, 1.0f);
+        GameTimer();
     }
     logUsage(eventName(currentLevel, "started"), "started");
 }
@@ -227,7 +230,6 @@ void GameController1::InitializeAudio(dusk::GameObject* obj, const std::string& 
         fx->setParent(parent, true);
     }
     fx->addComponent<dusk::AudioSource>()->priority = 128;
-    FX_AudioSource = fx;
 }
 
 // ---------------------------------------------------------------- characters
@@ -238,8 +240,9 @@ void GameController1::SpawnPlayers() {
     const Level_Data& r = record();
     const std::int32_t p = r.PrimaryPlayer.PlayerIndex;
     auto valid = [n](std::int32_t i) { return i >= 0 && i < n; };
-    // A chosen character below 1 is as unassigned as one beyond the list.
-    if (currentPlayer - 1 >= n || currentPlayer < 1) {
+    const bool chosenCounts = GameManager::Instance().SessionStatus == 1;
+    // A chosen character below 1 is as unassigned as one beyond the list, when it is used.
+    if (currentPlayer - 1 >= n || (chosenCounts && currentPlayer < 1)) {
         dusk::Log::error("Player->" + std::to_string(currentPlayer) +
                          " has not been assigned in the inspector !");
         return;
@@ -248,8 +251,7 @@ void GameController1::SpawnPlayers() {
         dusk::Log::error("Player at Index->" + std::to_string(p) +
                          " has not been assigned in the inspector !");
     } else {
-        const std::int32_t chosen =
-            GameManager::Instance().SessionStatus == 1 ? currentPlayer - 1 : p;
+        const std::int32_t chosen = chosenCounts ? currentPlayer - 1 : p;
         SetPlayerPosition(Players[static_cast<std::size_t>(chosen)].PlayerObject.get(),
                           r.PrimaryPlayer.SpawnPoint.get());
         SwitchPlayer(chosen, true);
@@ -329,16 +331,9 @@ void GameController1::ActivateFinishPoint() {
     auto marker = [&](std::int32_t i, bool on) {
         show(O[static_cast<std::size_t>(i)].FinishPoint, on);
     };
-    if (levelDecided()) {
-        // Won before every statement was confirmed (a report within the first second, say):
-        // take the markers down, but announce nothing over the result.
-        for (std::int32_t i = 0; i < N; ++i) marker(i, false);
-        dusk::Log::info("Finsih2");
-        return;
-    }
     if (F == 0) {
         marker(0, true);
-        statementSequence_ = startSequence(waitmissionstatement());
+        startSequence(waitmissionstatement());
         dusk::Log::info("Finsih1");
     } else if (F >= N) {
         // All statements shown: the level is over. (More confirmations than statements
@@ -348,7 +343,7 @@ void GameController1::ActivateFinishPoint() {
     } else {
         marker(F - 1, false);
         marker(F, true);
-        statementSequence_ = startSequence(waitmissionstatement());
+        startSequence(waitmissionstatement());
         dusk::Log::info("Finsih3");
     }
 }
@@ -427,7 +422,7 @@ void GameController1::OnLevelCheck(std::int32_t reasonIndex) {
     }
     if (k != 0) {
         if (!lost) return;
-        startEnd(Outcome::Lost);
+        decided_ = Outcome::Lost;
         DisableAudio();
         GiveRewards();
         if (ReasonBased) SetGameOverReason(reasonIndex);
@@ -437,7 +432,7 @@ void GameController1::OnLevelCheck(std::int32_t reasonIndex) {
     }
     // No objectives left. A loss reported while the count is 0 already (a level without
     // objectives) comes here too; its end sequence then shows the failure panel.
-    startEnd(lost ? Outcome::Lost : Outcome::Won);
+    decided_ = lost ? Outcome::Lost : Outcome::Won;
     if (!record().Objectives.empty())
         ActivateFinishPoint();
     else
@@ -446,13 +441,6 @@ void GameController1::OnLevelCheck(std::int32_t reasonIndex) {
     DisableAudio();
     playEffect(FX_AudioSource.get(), SFX_Elements.LevelCompleteSFX);
     startSequence(OnLevelStatus());
-}
-
-void GameController1::startEnd(Outcome outcome) {
-    decided_ = outcome;
-    // A statement still waiting to appear would pause the game over the result.
-    if (statementSequence_) stopSequence(statementSequence_);
-    statementSequence_ = 0;
 }
 
 void GameController1::onFinish() {
@@ -517,8 +505,8 @@ void GameController1::GiveRewards() {
 std::int32_t GameController1::CalculateRewardAmount(std::int32_t index) {
     const Level_Data& r = record();
     const std::int32_t limit = r.timeLimit();
-    // A level without a time limit has all of it left.
-    TimePerct = limit > 0 ? LevelTime / static_cast<float>(limit) * 100.0f : 100.0f;
+    // A level with a zero time limit has all of it left: there is nothing to divide by.
+    TimePerct = limit != 0 ? LevelTime / static_cast<float>(limit) * 100.0f : 100.0f;
     const std::int32_t t = truncated(TimePerct);
     for (const Reward_Data& w : r.RewardLevels) {
         if (w.MinTime <= t && t <= w.MaxTime && index >= 0 &&

@@ -114,10 +114,8 @@ class GameController1 : public dusk::Behaviour {
     dusk::GameObject* lookRotatorHolder() const;
     void switchPlayerControl(std::int32_t index) { SwitchPlayer(index, true); }
     void deactivatePlayerControl(std::int32_t index) { DeactivatePlayer(index, true); }
-    void startEnd(Outcome outcome);
 
     Outcome decided_ = Outcome::Open;
-    dusk::SequenceId statementSequence_ = 0;
 };
 
 // Text element at `path` (child indexes from 0) under `panel`, or nullptr.

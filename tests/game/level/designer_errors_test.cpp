@@ -23,14 +23,18 @@ TEST_F(DesignerErrors, AreLoggedOnceAndTheLevelGoesOn) {
         bool statementFollows;  // else the level ends and its result panel appears
     };
     auto none = [](GameController1&, GameManager&) {};
-    auto win = [](GameController1&, GameManager& g) {
-        g.Objectives = 1;
-        g.TaskComplete();
-    };
+    auto win = [](GameController1&, GameManager& g) { g.TaskComplete(); };
     const Case cases[] = {
         {"chosen character beyond the list", LogLevel::Error,
          "Player->3 has not been assigned in the inspector !",
          [](GameController1&, GameManager& g) { g.CurrentPlayer = 3; }, none, true},
+        {"chosen character below the list", LogLevel::Error,
+         "Player->0 has not been assigned in the inspector !",
+         [](GameController1&, GameManager& g) {
+             g.SessionStatus = 1;
+             g.CurrentPlayer = 0;
+         },
+         none, true},
         {"primary index outside the list", LogLevel::Error,
          "Player at Index->7 has not been assigned in the inspector !",
          [](GameController1& c, GameManager&) { c.Levels[0].PrimaryPlayer.PlayerIndex = 7; }, none,
@@ -79,6 +83,8 @@ TEST_F(DesignerErrors, AreLoggedOnceAndTheLevelGoesOn) {
         GameController1& c = load(1);
         k.before(c, gm());
         frames(1);
+        // The level's end comes in play, at its last objective.
+        if (!k.statementFollows && !c.Levels[0].Objectives.empty()) reachLastObjective();
         k.action(c, gm());
         advance(4.0);
         EXPECT_EQ(logged(k.level, k.message), 1u);

@@ -46,14 +46,41 @@ TEST_F(MissionController, StartKeepsTheChosenLevelAndPlacesItsCharacter) {
     EXPECT_EQ(fx->getComponent<dusk::AudioSource>()->priority, 128);
 }
 
+// Level 3 starts the Scout; a character chosen in the menus takes its place. Without a menu
+// choice the chosen number is not looked at beyond the list check.
 TEST_F(MissionController, AChosenCharacterReplacesTheLevelsOwn) {
-    gm().SessionStatus = 1;
-    gm().CurrentPlayer = 1;  // the Ranger, although level 3 starts the Scout
-    GameController1& c = play(3);
-    EXPECT_EQ(c.currentPlayer, 0);
-    EXPECT_TRUE(shown("Players/Ranger"));
-    EXPECT_FALSE(shown("Players/Scout"));
-    EXPECT_EQ(at("Players/Ranger")->position(), at("Level3/Spawn")->position());
+    struct Case {
+        int session;
+        int chosen;
+        const char* placed;  // nullptr: nobody
+    } cases[] = {
+        {1, 1, "Ranger"},
+        {0, 1, "Scout"},
+        {0, 0, "Scout"},
+        {1, 0, nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.session << " " << k.chosen);
+        GameManager::ResetForTests();
+        dusk::Log::clearLines();
+        gm().SessionStatus = k.session;
+        gm().CurrentPlayer = k.chosen;
+        GameController1& c = play(3);
+        EXPECT_EQ(logged(LogLevel::Error, "Player->0 has not been assigned in the inspector !"),
+                  k.placed ? 0u : 1u);
+        for (const char* name : {"Ranger", "Scout"}) {
+            const std::string path = std::string("Players/") + name;
+            const bool placed = k.placed && std::string(k.placed) == name;
+            EXPECT_EQ(shown(path), placed) << name;
+            if (placed) {
+                EXPECT_EQ(c.PlayerMain.get(), at(path));
+                EXPECT_EQ(at(path)->position(), at("Level3/Spawn")->position());
+            }
+        }
+        if (!k.placed) {
+            EXPECT_FALSE(c.PlayerMain);
+        }
+    }
 }
 
 TEST_F(MissionController, SecondaryCharactersArePlacedButNotActivated) {
@@ -138,8 +165,8 @@ TEST_F(MissionController, AWinPaysKillsAndRewardAndOpensTheNextLevelOnlyFromTheT
         GameManager::ResetForTests();
         haveSave(SaveData(1, k.openLevel, 1, 0));
         GameController1& c = play(k.level);
+        reachLastObjective();
         c.Mykills = 4;
-        gm().Objectives = 1;
         gm().TaskComplete();
         EXPECT_EQ(save().Coins, k.coins);
         EXPECT_EQ(save().Level2, k.openAfter);
@@ -168,7 +195,7 @@ TEST_F(MissionController, ReportsAfterTheEndBeganChangeNothing) {
         GameManager::ResetForTests();
         haveSave(SaveData(1, 1, 1, 0));
         play(1);
-        gm().Objectives = 1;
+        reachLastObjective();
         gm().TaskComplete();
         ASSERT_EQ(save().Coins, 150);
         advance(1.0);
@@ -185,6 +212,41 @@ TEST_F(MissionController, ReportsAfterTheEndBeganChangeNothing) {
         services.clearCalls();
         dusk::Log::clearLines();
     }
+}
+
+// An objective reported before its statement appeared is still announced as the marker
+// rules say: the first objective again, its statement over the end of the level, and the
+// result waits while the statement holds the game.
+TEST_F(MissionController, AWinBeforeTheFirstStatementStillBriefs) {
+    haveSave(SaveData());
+    play(1);
+    advance(0.5);
+    gm().Objectives = 1;
+    gm().TaskComplete();
+    EXPECT_EQ(logged(LogLevel::Info, "Finsih1"), 2u);
+    EXPECT_EQ(logged(LogLevel::Info, "Finsih2"), 0u);
+    EXPECT_TRUE(shown("Level1/Objectives/Marker1"));
+    EXPECT_EQ(save().Coins, 150) << "paid at once";
+    confirmStatement();  // the one from the level start
+    advance(5.0);
+    EXPECT_FALSE(shown("Canvas/LevelComplete")) << "the second statement holds the win delay";
+    ASSERT_TRUE(shown("Canvas/MissionStatement"));
+    click("Canvas/MissionStatement/Confirm");
+    EXPECT_EQ(logged(LogLevel::Info, "mission"), 2u);
+    advance(2.5);
+    EXPECT_TRUE(shown("Canvas/LevelComplete"));
+    EXPECT_EQ(save().Coins, 150);
+}
+
+TEST_F(MissionController, ALossInTheFirstTickStopsTheTimerForGood) {
+    haveSave(SaveData());
+    GameController1& c = load(4);
+    c.Levels[3].Minutes = 0;
+    c.Levels[3].Seconds = 1;  // the tick at start reaches 0
+    frames(1);
+    EXPECT_EQ(gm().GameStatus, "Loose");
+    EXPECT_EQ(logged(LogLevel::Info, "Levelend"), 1u);
+    EXPECT_FALSE(c.isInvoking());
 }
 
 TEST_F(MissionController, TimeRunningOutLosesWithReasonZeroAndPaysTheKills) {
@@ -281,6 +343,11 @@ TEST_F(MissionController, RewardWindowsByTimeLeftNameTheOtherRewards) {
         c.LevelTime = k.left;
         EXPECT_EQ(c.CalculateRewardAmount(1), k.other) << k.left;
     }
+    // Only a zero limit counts as all of it left; a negative one is divided by like any.
+    c.Levels[1].Minutes = -4;
+    c.LevelTime = -48;  // 20 percent
+    EXPECT_EQ(c.CalculateRewardAmount(1), 2);
+    c.Levels[1].Minutes = 4;
     c.LevelTime = 120;
     gm().Objectives = 1;
     gm().TaskComplete();

@@ -1,0 +1,25 @@
+// The desktop window: SDL2 window with an OpenGL 3.3 core (or ES 3.0) context, the frame
+// loop on real time steps, screenshots and the frame-time benchmark.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "app/options.h"
+
+namespace duskline {
+
+struct DesktopResult {
+    bool noDisplay = false;  // nothing was run: there is no display to open a window on
+    std::string why;         // for the one-line message
+    int exitCode = 0;
+};
+
+// For --bench-frames: brackets the scene systems' fixed steps (physics) with clocks. Call
+// with `first` before any other layer registers its systems and again after them all.
+void installBenchClock(bool first);
+
+DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
+                         const std::filesystem::path& data);
+
+}  // namespace duskline

@@ -1,0 +1,336 @@
+// OpenGL calls, all of them.
+#include "engine/render/gl/device.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace dusk::gl {
+
+Device::Device(Api api) : api_(api) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+}
+
+Device::~Device() = default;
+
+std::string Device::describe() const {
+    auto str = [](GLenum e) {
+        const GLubyte* s = glGetString(e);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    return str(GL_RENDERER) + ", " + str(GL_VERSION);
+}
+
+unsigned Device::compile(unsigned stage, std::string_view name, std::string_view body,
+                         std::string& error) {
+    std::string src = api_ == Api::Es30
+                          ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                          : "#version 330 core\n";
+    src += body;
+    GLuint s = glCreateShader(stage);
+    const char* text = src.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string(name) + (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+                " shader: " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned Device::createProgram(std::string_view name, std::string_view vertexBody,
+                               std::string_view fragmentBody, std::string& error) {
+    GLuint vs = compile(GL_VERTEX_SHADER, name, vertexBody, error);
+    if (!vs) return 0;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, name, fragmentBody, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string(name) + " program: " + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+void Device::destroyProgram(unsigned program) {
+    if (program) glDeleteProgram(program);
+}
+void Device::useProgram(unsigned program) {
+    glUseProgram(program);
+}
+int Device::uniform(unsigned program, const char* name) {
+    return glGetUniformLocation(program, name);
+}
+void Device::set(int l, int v) {
+    glUniform1i(l, v);
+}
+void Device::set(int l, float v) {
+    glUniform1f(l, v);
+}
+void Device::set(int l, const glm::vec2& v) {
+    glUniform2fv(l, 1, glm::value_ptr(v));
+}
+void Device::set(int l, const glm::vec3& v) {
+    glUniform3fv(l, 1, glm::value_ptr(v));
+}
+void Device::set(int l, const glm::vec4& v) {
+    glUniform4fv(l, 1, glm::value_ptr(v));
+}
+void Device::set(int l, const glm::mat4& v) {
+    glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(v));
+}
+void Device::set(int l, const glm::vec3* v, int n) {
+    if (n > 0) glUniform3fv(l, n, glm::value_ptr(v[0]));
+}
+void Device::set(int l, const glm::vec4* v, int n) {
+    if (n > 0) glUniform4fv(l, n, glm::value_ptr(v[0]));
+}
+void Device::set(int l, const int* v, int n) {
+    if (n > 0) glUniform1iv(l, n, v);
+}
+void Device::set(int l, const float* v, int n) {
+    if (n > 0) glUniform1fv(l, n, v);
+}
+
+GpuMesh Device::createMesh(const void* vertices, std::size_t vertexCount,
+                           const std::uint32_t* indices, std::size_t indexCount) {
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * 8 * sizeof(float)), vertices,
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCount * sizeof(std::uint32_t)), indices,
+                 GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(6 * sizeof(float)));
+    glBindVertexArray(0);
+    m.indexCount = int(indexCount);
+    return m;
+}
+
+void Device::drawMesh(const GpuMesh& m) {
+    glBindVertexArray(m.vao);
+    glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+void Device::destroyMesh(GpuMesh& m) {
+    if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    m = {};
+}
+
+Stream Device::createStream(const std::vector<int>& sizes) {
+    Stream s;
+    for (int n : sizes) s.stride += n * int(sizeof(float));
+    glGenVertexArrays(1, &s.vao);
+    glBindVertexArray(s.vao);
+    glGenBuffers(1, &s.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        glEnableVertexAttribArray(GLuint(i));
+        glVertexAttribPointer(GLuint(i), sizes[i], GL_FLOAT, GL_FALSE, s.stride,
+                              reinterpret_cast<const void*>(offset));
+        offset += std::size_t(sizes[i]) * sizeof(float);
+    }
+    glBindVertexArray(0);
+    return s;
+}
+
+void Device::drawStream(Stream& s, const void* data, std::size_t bytes) {
+    if (bytes == 0) return;
+    glBindVertexArray(s.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    if (bytes > s.capacity) {
+        s.capacity = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(bytes / std::size_t(s.stride)));
+}
+
+void Device::destroyStream(Stream& s) {
+    if (s.vbo) glDeleteBuffers(1, &s.vbo);
+    if (s.vao) glDeleteVertexArrays(1, &s.vao);
+    s = {};
+}
+
+TextureId Device::createTexture(int width, int height, const std::uint8_t* pixels, int channels,
+                                bool mipmaps, bool repeat) {
+    // Made without disturbing the binding a caller may be batching draws against.
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    TextureId t{0, width, height};
+    glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    if (channels == 1)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    return t;
+}
+
+void Device::bindTexture(int unit, const TextureId& t) {
+    glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+    glBindTexture(GL_TEXTURE_2D, t.id);
+}
+
+void Device::destroyTexture(TextureId& t) {
+    if (t.id) glDeleteTextures(1, &t.id);
+    t = {};
+}
+
+void Device::ensureTarget(Target& target, int width, int height) {
+    if (target.fbo && target.color.width == width && target.color.height == height) return;
+    destroyTarget(target);
+    target.color = createTexture(width, height, nullptr, 4, false, false);
+    glGenFramebuffers(1, &target.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.color.id, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Device::destroyTarget(Target& target) {
+    if (target.fbo) glDeleteFramebuffers(1, &target.fbo);
+    destroyTexture(target.color);
+    target = {};
+}
+
+void Device::bindTarget(const Target* target) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target ? target->fbo : 0);
+}
+
+void Device::copyWindowTo(Target& target, int x, int y, int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.fbo);
+    glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Device::viewport(int x, int y, int w, int h) {
+    glViewport(x, y, w, h);
+}
+
+void Device::scissor(bool on, int x, int y, int w, int h) {
+    if (!on) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+}
+
+void Device::clear(const glm::vec4* color, bool depth) {
+    GLbitfield bits = 0;
+    if (color) {
+        glClearColor(color->r, color->g, color->b, color->a);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth) {
+        glDepthMask(GL_TRUE);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (bits) glClear(bits);
+}
+
+void Device::depth(bool test, bool write) {
+    if (test)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(write ? GL_TRUE : GL_FALSE);
+}
+
+void Device::blend(Blend mode) {
+    switch (mode) {
+        case Blend::None:
+            glDisable(GL_BLEND);
+            break;
+        case Blend::Alpha:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case Blend::Additive:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            break;
+    }
+}
+
+void Device::cull(bool on, bool mirrored) {
+    if (!on) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(mirrored ? GL_CW : GL_CCW);
+}
+
+std::vector<std::uint8_t> Device::readPixels(int x, int y, int w, int h) {
+    std::vector<std::uint8_t> px(std::size_t(w) * std::size_t(h) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+void Device::finish() {
+    glFinish();
+}
+
+std::string Device::takeError() {
+    GLenum e = glGetError();
+    if (e == GL_NO_ERROR) return {};
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "GL error 0x%04x", e);
+    return buf;
+}
+
+}  // namespace dusk::gl

@@ -1,0 +1,117 @@
+// The thin GL layer: every OpenGL call of the game is in device.cpp, through libepoxy, so
+// that the renderer above it reads as drawing, not as API. Works on an OpenGL 3.3 core and
+// an OpenGL ES 3.0 context (the phones' API); the caller makes the context current first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dusk::gl {
+
+enum class Api { Core33, Es30 };
+
+struct GpuMesh {
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    int indexCount = 0;
+};
+
+// A vertex buffer refilled every draw (UI quads, particles): float attributes of the given
+// sizes, packed in order at locations 0, 1, 2...
+struct Stream {
+    unsigned vao = 0, vbo = 0;
+    std::size_t capacity = 0;  // bytes
+    int stride = 0;            // bytes
+};
+
+struct TextureId {
+    unsigned id = 0;
+    int width = 0, height = 0;
+};
+
+// Off-screen colour target (blur passes).
+struct Target {
+    unsigned fbo = 0;
+    TextureId color;
+};
+
+enum class Blend { None, Alpha, Additive };
+
+class Device {
+  public:
+    explicit Device(Api api);
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    Api api() const { return api_; }
+    // "renderer, version" of the context, for the log.
+    std::string describe() const;
+
+    // Programs: the bodies get the version header of the API in front. 0 with `error`.
+    unsigned createProgram(std::string_view name, std::string_view vertexBody,
+                           std::string_view fragmentBody, std::string& error);
+    void destroyProgram(unsigned program);
+    void useProgram(unsigned program);
+    int uniform(unsigned program, const char* name);
+    void set(int location, int v);
+    void set(int location, float v);
+    void set(int location, const glm::vec2& v);
+    void set(int location, const glm::vec3& v);
+    void set(int location, const glm::vec4& v);
+    void set(int location, const glm::mat4& v);
+    void set(int location, const glm::vec3* v, int count);
+    void set(int location, const glm::vec4* v, int count);
+    void set(int location, const int* v, int count);
+    void set(int location, const float* v, int count);
+
+    // Meshes: interleaved position, normal, uv (8 floats) with 32-bit indices.
+    GpuMesh createMesh(const void* vertices, std::size_t vertexCount, const std::uint32_t* indices,
+                       std::size_t indexCount);
+    void drawMesh(const GpuMesh& mesh);
+    void destroyMesh(GpuMesh& mesh);
+
+    Stream createStream(const std::vector<int>& attributeSizes);
+    void drawStream(Stream& stream, const void* data, std::size_t bytes);
+    void destroyStream(Stream& stream);
+
+    // RGBA8 pixels, rows from the bottom; `channels` 1 makes a red-only texture (glyphs).
+    TextureId createTexture(int width, int height, const std::uint8_t* pixels, int channels,
+                            bool mipmaps, bool repeat);
+    void bindTexture(int unit, const TextureId& texture);
+    void destroyTexture(TextureId& texture);
+
+    // A colour target of this size (made or resized as needed).
+    void ensureTarget(Target& target, int width, int height);
+    void destroyTarget(Target& target);
+    void bindTarget(const Target* target);  // nullptr: the window
+    // Copies a rectangle of the window's picture into the target's (0,0).
+    void copyWindowTo(Target& target, int x, int y, int width, int height);
+
+    void viewport(int x, int y, int width, int height);
+    void scissor(bool on, int x = 0, int y = 0, int width = 0, int height = 0);
+    void clear(const glm::vec4* color, bool depth);
+    void depth(bool test, bool write);
+    void blend(Blend mode);
+    // Back faces culled; `mirrored` when the view flips winding (see scene_view.h).
+    void cull(bool on, bool mirrored);
+
+    // RGBA8 rows from the bottom.
+    std::vector<std::uint8_t> readPixels(int x, int y, int width, int height);
+    void finish();
+    // The first GL error since the last call, or empty.
+    std::string takeError();
+
+  private:
+    unsigned compile(unsigned stage, std::string_view name, std::string_view body,
+                     std::string& error);
+    Api api_;
+};
+
+}  // namespace dusk::gl

@@ -1,0 +1,558 @@
+// Frame drawing: per camera the opaque meshes, then the transparent ones back to front,
+// particles and minimap markers; then blur and fade; then the 2D layer.
+#include "engine/render/gl/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+
+namespace dusk {
+
+namespace {
+
+constexpr int kMaxLights = 8;
+
+const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uNormalMat;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = mat3(uNormalMat) * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kNoise = R"(
+float hash21(vec2 p) {
+    p = fract(p * vec2(123.34, 456.21));
+    p += dot(p, p + 45.32);
+    return fract(p.x * p.y);
+}
+float valueNoise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash21(i), hash21(i + vec2(1.0, 0.0)), u.x),
+               mix(hash21(i + vec2(0.0, 1.0)), hash21(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+float dissolveNoise(vec2 p) { return 0.65 * valueNoise(p) + 0.35 * valueNoise(p * 2.7 + 3.1); }
+)";
+
+const char* kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+out vec4 fragColor;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform vec2 uTiling;
+uniform vec3 uEmission;
+uniform int uUnlit;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];    // xyz, w: 0 directional, 1 point, 2 spot
+uniform vec4 uLightDir[8];    // xyz, w: cosine of the spot's half angle
+uniform vec4 uLightColor[8];  // rgb times intensity, w: range
+uniform float uDissolve;
+uniform vec4 uDissolveEdge;
+void main() {
+    vec4 base = uColor * texture(uTex, vUv * uTiling);
+    float edge = 0.0;
+    if (uDissolve > 0.0) {
+        float n = dissolveNoise(vUv * 6.0 + vWorld.xz * 0.35);
+        if (n < uDissolve) discard;
+        edge = 1.0 - smoothstep(uDissolve, uDissolve + 0.06, n);
+    }
+    vec3 color = base.rgb;
+    if (uUnlit == 0) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 light = uAmbient;
+        for (int i = 0; i < 8; ++i) {
+            if (i >= uLightCount) break;
+            int type = int(uLightPos[i].w + 0.5);
+            vec3 l;
+            float fall = 1.0;
+            if (type == 0) {
+                l = -uLightDir[i].xyz;
+            } else {
+                vec3 toLight = uLightPos[i].xyz - vWorld;
+                float d = length(toLight);
+                l = toLight / max(d, 1e-4);
+                float t = clamp(1.0 - d / uLightColor[i].w, 0.0, 1.0);
+                fall = t * t;
+                if (type == 2) {
+                    float c = dot(-l, uLightDir[i].xyz);
+                    float cut = uLightDir[i].w;
+                    fall *= smoothstep(cut, mix(cut, 1.0, 0.25), c);
+                }
+            }
+            light += uLightColor[i].rgb * max(dot(n, l), 0.0) * fall;
+        }
+        color *= light;
+    }
+    color += uEmission + uDissolveEdge.rgb * edge * 2.0;
+    float dist = length(vWorld - uCameraPos);
+    float fog = exp(-(uFogDensity * dist) * (uFogDensity * dist));
+    color = mix(uFogColor, color, fog);
+    fragColor = vec4(color, base.a);
+}
+)";
+
+const char* kParticleVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float d = length(vUv * 2.0 - 1.0);
+    float a = 1.0 - smoothstep(0.35, 1.0, d);
+    if (a <= 0.0) discard;
+    fragColor = vec4(vColor.rgb, vColor.a * a);
+}
+)";
+
+// 2D vertices: position (pixels), uv, place inside the rectangle (0..1), colour,
+// (mode, dissolve). Modes: 0 picture, 1 glyph (coverage in red), 2 disc, 3 ring.
+const char* kFlatVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec2 aParams;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec2 vLocal;
+out vec4 vColor;
+out vec2 vParams;
+void main() {
+    vUv = aUv;
+    vLocal = aLocal;
+    vColor = aColor;
+    vParams = aParams;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFlatFragment = R"(
+in vec2 vUv;
+in vec2 vLocal;
+in vec4 vColor;
+in vec2 vParams;
+out vec4 fragColor;
+uniform sampler2D uTex;
+void main() {
+    int mode = int(vParams.x + 0.5);
+    vec4 t = texture(uTex, vUv);
+    vec4 c = mode == 1 ? vec4(vColor.rgb, vColor.a * t.r) : t * vColor;
+    if (mode >= 2) {
+        float d = length(vLocal * 2.0 - 1.0);
+        float w = max(fwidth(d), 1e-3);
+        float a = 1.0 - smoothstep(1.0 - w, 1.0, d);
+        if (mode == 3) a *= smoothstep(0.78 - w, 0.78, d);
+        c.a *= a;
+    }
+    if (vParams.y > 0.0) {
+        float n = dissolveNoise(vLocal * 7.0);
+        if (n < vParams.y) discard;
+        c.rgb += vec3(1.0, 0.55, 0.1) * (1.0 - smoothstep(vParams.y, vParams.y + 0.05, n));
+    }
+    if (c.a <= 0.0) discard;
+    fragColor = c;
+}
+)";
+
+const char* kBlurFragment = R"(
+in vec2 vUv;
+in vec2 vLocal;
+in vec4 vColor;
+in vec2 vParams;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform vec2 uStep;  // one tap, in uv
+void main() {
+    vec3 sum = texture(uTex, vUv).rgb * 0.227027;
+    sum += texture(uTex, vUv + uStep * 1.384615).rgb * 0.316216;
+    sum += texture(uTex, vUv - uStep * 1.384615).rgb * 0.316216;
+    sum += texture(uTex, vUv + uStep * 3.230769).rgb * 0.070270;
+    sum += texture(uTex, vUv - uStep * 3.230769).rgb * 0.070270;
+    fragColor = vec4(sum, 1.0);
+}
+)";
+
+void pushFlat(std::vector<float>& out, glm::vec2 p, glm::vec2 uv, glm::vec2 local,
+              const glm::vec4& c, float mode, float dissolve) {
+    out.insert(out.end(),
+               {p.x, p.y, uv.x, uv.y, local.x, local.y, c.r, c.g, c.b, c.a, mode, dissolve});
+}
+
+void pushQuad(std::vector<float>& out, glm::vec2 a, glm::vec2 b, glm::vec2 uvA, glm::vec2 uvB,
+              const glm::vec4& c, float mode, float dissolve) {
+    pushFlat(out, {a.x, a.y}, {uvA.x, uvA.y}, {0, 0}, c, mode, dissolve);
+    pushFlat(out, {b.x, a.y}, {uvB.x, uvA.y}, {1, 0}, c, mode, dissolve);
+    pushFlat(out, {b.x, b.y}, {uvB.x, uvB.y}, {1, 1}, c, mode, dissolve);
+    pushFlat(out, {a.x, a.y}, {uvA.x, uvA.y}, {0, 0}, c, mode, dissolve);
+    pushFlat(out, {b.x, b.y}, {uvB.x, uvB.y}, {1, 1}, c, mode, dissolve);
+    pushFlat(out, {a.x, b.y}, {uvA.x, uvB.y}, {0, 1}, c, mode, dissolve);
+}
+
+void pushBillboard(std::vector<float>& out, glm::vec3 centre, glm::vec3 right, glm::vec3 up,
+                   float size, const glm::vec4& c) {
+    glm::vec3 r = right * (size * 0.5f), u = up * (size * 0.5f);
+    glm::vec3 p[4] = {centre - r - u, centre + r - u, centre + r + u, centre - r + u};
+    glm::vec2 t[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i : {0, 1, 2, 0, 2, 3})
+        out.insert(out.end(), {p[i].x, p[i].y, p[i].z, t[i].x, t[i].y, c.r, c.g, c.b, c.a});
+}
+
+}  // namespace
+
+struct GlRenderer::Program {
+    gl::Device& device;
+    unsigned id = 0;
+    std::map<std::string, int> locations;
+    Program(gl::Device& d, unsigned p) : device(d), id(p) {}
+    ~Program() { device.destroyProgram(id); }
+    int operator[](const char* name) {
+        auto it = locations.find(name);
+        if (it != locations.end()) return it->second;
+        int l = device.uniform(id, name);
+        locations.emplace(name, l);
+        return l;
+    }
+};
+
+GlRenderer::GlRenderer(gl::Api api) : device_(api) {}
+
+GlRenderer::~GlRenderer() {
+    for (auto& [k, m] : meshes_) device_.destroyMesh(m.second);
+    for (auto& [k, t] : textures_) device_.destroyTexture(t);
+    for (auto& [k, t] : glyphAtlases_) device_.destroyTexture(t);
+    device_.destroyTexture(white_);
+    device_.destroyTarget(blurA_);
+    device_.destroyTarget(blurB_);
+    device_.destroyStream(particleStream_);
+    device_.destroyStream(flatStream_);
+}
+
+bool GlRenderer::init(std::string& error) {
+    auto make = [&](const char* name, std::string vs, std::string fs) -> std::unique_ptr<Program> {
+        unsigned p = device_.createProgram(name, vs, fs, error);
+        return p ? std::make_unique<Program>(device_, p) : nullptr;
+    };
+    lit_ = make("lit", kLitVertex, std::string(kNoise) + kLitFragment);
+    if (!lit_) return false;
+    particle_ = make("particle", kParticleVertex, kParticleFragment);
+    if (!particle_) return false;
+    flat_ = make("flat", kFlatVertex, std::string(kNoise) + kFlatFragment);
+    if (!flat_) return false;
+    blur_ = make("blur", kFlatVertex, kBlurFragment);
+    if (!blur_) return false;
+    particleStream_ = device_.createStream({3, 2, 4});
+    flatStream_ = device_.createStream({2, 2, 2, 4, 2});
+    const std::uint8_t px[4] = {255, 255, 255, 255};
+    white_ = device_.createTexture(1, 1, px, 4, false, true);
+    std::string fontError;
+    if (!font_.loadDefault(fontError)) Log::error(fontError);
+    if (auto e = device_.takeError(); !e.empty()) {
+        error = "setting up the renderer: " + e;
+        return false;
+    }
+    return true;
+}
+
+const gl::GpuMesh& GlRenderer::gpuMesh(const std::shared_ptr<const Asset>& asset) {
+    auto it = meshes_.find(asset.get());
+    if (it != meshes_.end()) return it->second.second;
+    auto* mesh = static_cast<const Mesh*>(asset.get());
+    static_assert(sizeof(Vertex) == 8 * sizeof(float));
+    gl::GpuMesh g = device_.createMesh(mesh->vertices.data(), mesh->vertices.size(),
+                                       mesh->indices.data(), mesh->indices.size());
+    return meshes_.emplace(asset.get(), std::make_pair(asset, g)).first->second.second;
+}
+
+const gl::TextureId& GlRenderer::texture(const std::filesystem::path& file) {
+    auto key = file.string();
+    auto it = textures_.find(key);
+    if (it != textures_.end()) return it->second;
+    Image8 img;
+    std::string error;
+    gl::TextureId t = white_;
+    if (loadImage(file, img, error))
+        t = device_.createTexture(img.width, img.height, img.rgba.data(), 4, true, true);
+    else
+        Log::error("Renderer: " + error + "; drawn plain");
+    return textures_.emplace(key, t).first->second;
+}
+
+void GlRenderer::render(const SceneView& view, const DrawList2D& ui, int width, int height) {
+    stats_ = {};
+    device_.bindTarget(nullptr);
+    device_.scissor(false);
+    device_.viewport(0, 0, width, height);
+    if (view.cameras.empty() ||
+        view.cameras.front().camera->clearFlags != CameraClear::SolidColor ||
+        view.cameras.front().viewport != glm::ivec4(0, 0, width, height)) {
+        glm::vec4 black{0, 0, 0, 1};
+        device_.clear(&black, true);
+    }
+    for (auto& cam : view.cameras) drawCamera(view, cam);
+
+    const CameraEffects* fx = view.effects;
+    if (fx && fx->blurStrength() > 0.0f) applyBlur(fx->blurStrength(), width, height);
+
+    DrawList2D fade;
+    if (fx && fx->fadeColor.a > 0.0f)
+        fade.rect(plainRect({0, 0}, {float(width), float(height)}, fx->fadeColor));
+    if (!fx || !fx->coversUi) drawUi(fade, width, height);
+    drawUi(ui, width, height);
+    if (fx && fx->coversUi) drawUi(fade, width, height);
+    if (auto e = device_.takeError(); !e.empty()) Log::warning("Renderer: " + e + " this frame");
+}
+
+void GlRenderer::drawCamera(const SceneView& view, const ViewCamera& cam) {
+    const Camera& c = *cam.camera;
+    ++stats_.cameras;
+    device_.viewport(cam.viewport.x, cam.viewport.y, cam.viewport.z, cam.viewport.w);
+    device_.scissor(true, cam.viewport.x, cam.viewport.y, cam.viewport.z, cam.viewport.w);
+    if (c.clearFlags == CameraClear::SolidColor)
+        device_.clear(&c.backgroundColor, true);
+    else if (c.clearFlags == CameraClear::DepthOnly)
+        device_.clear(nullptr, true);
+
+    const glm::mat4 viewProj = cam.projection * cam.view;
+    Program& p = *lit_;
+    device_.useProgram(p.id);
+    device_.set(p["uViewProj"], viewProj);
+    device_.set(p["uAmbient"], view.settings.ambient);
+    device_.set(p["uCameraPos"], cam.position);
+    device_.set(p["uFogColor"], view.settings.fogColor);
+    device_.set(p["uFogDensity"], view.settings.fogDensity);
+    device_.set(p["uTex"], 0);
+    glm::vec4 pos[kMaxLights], dir[kMaxLights], col[kMaxLights];
+    int n = 0;
+    for (auto& l : view.lights) {
+        if (n == kMaxLights) break;
+        pos[n] = glm::vec4(l.position, float(int(l.type)));
+        dir[n] = glm::vec4(glm::normalize(l.direction), l.cosCutoff);
+        col[n] = glm::vec4(l.color, l.range);
+        ++n;
+    }
+    device_.set(p["uLightCount"], n);
+    device_.set(p["uLightPos"], pos, n);
+    device_.set(p["uLightDir"], dir, n);
+    device_.set(p["uLightColor"], col, n);
+
+    struct Item {
+        const MeshRenderer* r;
+        glm::mat4 model;
+        float distance;
+    };
+    std::vector<Item> opaque, transparent;
+    for (auto* r : view.meshes) {
+        const GameObject& o = r->object();
+        if (!c.seesLayer(o.layer)) continue;
+        glm::mat4 m = o.worldMatrix();
+        if (r->material.color.a < 0.999f) {
+            glm::vec3 centre = glm::vec3(m[3]);
+            transparent.push_back({r, m, glm::length(centre - cam.position)});
+        } else {
+            opaque.push_back({r, m, 0.0f});
+        }
+    }
+    std::sort(transparent.begin(), transparent.end(),
+              [](const Item& a, const Item& b) { return a.distance > b.distance; });
+
+    auto draw = [&](const Item& it) {
+        const Material& mat = it.r->material;
+        device_.set(p["uModel"], it.model);
+        device_.set(p["uNormalMat"], glm::mat4(glm::inverseTranspose(glm::mat3(it.model))));
+        device_.set(p["uColor"], mat.color);
+        device_.set(p["uTiling"], mat.tiling);
+        device_.set(p["uEmission"], glm::vec3(mat.emission));
+        device_.set(p["uUnlit"], mat.unlit ? 1 : 0);
+        device_.set(p["uDissolve"], mat.dissolve);
+        device_.set(p["uDissolveEdge"], mat.dissolveEdgeColor);
+        device_.bindTexture(0, mat.texture ? texture(mat.texture->file) : white_);
+        device_.drawMesh(gpuMesh(it.r->mesh.asset()));
+        ++stats_.meshes;
+    };
+    // The view mirrors Z (left-handed world), so front faces wind clockwise on screen; a
+    // negative scale on the object mirrors once more.
+    auto cullFor = [&](const glm::mat4& m) {
+        bool flipped = glm::determinant(glm::mat3(m)) < 0.0f;
+        device_.cull(true, !flipped);
+    };
+    device_.depth(true, true);
+    device_.blend(gl::Blend::None);
+    for (auto& it : opaque) {
+        cullFor(it.model);
+        draw(it);
+    }
+    device_.depth(true, false);
+    device_.blend(gl::Blend::Alpha);
+    for (auto& it : transparent) {
+        cullFor(it.model);
+        draw(it);
+    }
+    device_.cull(false, false);
+
+    // Billboards face the camera: its right and up in the world.
+    glm::mat4 camWorld = glm::inverse(cam.view);
+    glm::vec3 right = glm::normalize(glm::vec3(camWorld[0]));
+    glm::vec3 up = glm::normalize(glm::vec3(camWorld[1]));
+    std::vector<float> blended, added;
+    for (auto* ps : view.particles) {
+        if (!c.seesLayer(ps->object().layer)) continue;
+        auto& out = ps->additive ? added : blended;
+        for (auto& pt : ps->particles()) {
+            float t = std::clamp(pt.age / pt.lifetime, 0.0f, 1.0f);
+            float size = ps->startSize + (ps->endSize - ps->startSize) * t;
+            glm::vec4 colour = ps->startColor + (ps->endColor - ps->startColor) * t;
+            pushBillboard(out, pt.position, right, up, size, colour);
+            ++stats_.particles;
+        }
+    }
+    drawBillboards(cam, blended, false);
+    drawBillboards(cam, added, true);
+
+    if (c.showMinimapMarkers && !view.markers.empty()) {
+        std::vector<float> dots;
+        for (auto* m : view.markers) {
+            glm::vec3 at = m->object().position();
+            pushBillboard(dots, at, right, up, m->size, m->color);
+        }
+        device_.depth(false, false);
+        drawBillboards(cam, dots, false);
+    }
+    device_.scissor(false);
+}
+
+void GlRenderer::drawBillboards(const ViewCamera& cam, const std::vector<float>& vertices,
+                                bool additive) {
+    if (vertices.empty()) return;
+    device_.useProgram(particle_->id);
+    device_.set((*particle_)["uViewProj"], cam.projection * cam.view);
+    device_.blend(additive ? gl::Blend::Additive : gl::Blend::Alpha);
+    device_.drawStream(particleStream_, vertices.data(), vertices.size() * sizeof(float));
+}
+
+void GlRenderer::applyBlur(float strength, int width, int height) {
+    // Half-size targets: cheaper, and the downscale blurs too.
+    int w = std::max(1, width / 2), h = std::max(1, height / 2);
+    device_.ensureTarget(blurA_, width, height);
+    device_.ensureTarget(blurB_, w, h);
+    device_.copyWindowTo(blurA_, 0, 0, width, height);
+    device_.depth(false, false);
+    device_.blend(gl::Blend::None);
+    device_.useProgram(blur_->id);
+    device_.set((*blur_)["uTex"], 0);
+    auto pass = [&](const gl::Target* into, const gl::TextureId& from, int tw, int th,
+                    glm::vec2 step) {
+        device_.bindTarget(into);
+        device_.viewport(0, 0, tw, th);
+        device_.set((*blur_)["uScreen"], glm::vec2(tw, th));
+        device_.set((*blur_)["uStep"], step);
+        device_.bindTexture(0, from);
+        std::vector<float> quad;
+        pushQuad(quad, {0, 0}, {float(tw), float(th)}, {0, 0}, {1, 1}, glm::vec4(1), 0, 0);
+        device_.drawStream(flatStream_, quad.data(), quad.size() * sizeof(float));
+    };
+    float s = strength * 0.5f;
+    pass(&blurB_, blurA_.color, w, h, {s / float(width), 0.0f});
+    pass(nullptr, blurB_.color, width, height, {0.0f, s / float(h)});
+    device_.viewport(0, 0, width, height);
+}
+
+void GlRenderer::flush2d() {
+    if (batch_.empty()) return;
+    device_.drawStream(flatStream_, batch_.data(), batch_.size() * sizeof(float));
+    batch_.clear();
+    ++stats_.uiBatches;
+}
+
+void GlRenderer::drawUi(const DrawList2D& ui, int width, int height) {
+    if (ui.items.empty()) return;
+    device_.bindTarget(nullptr);
+    device_.viewport(0, 0, width, height);
+    device_.depth(false, false);
+    device_.cull(false, false);
+    device_.blend(gl::Blend::Alpha);
+    device_.useProgram(flat_->id);
+    device_.set((*flat_)["uScreen"], glm::vec2(width, height));
+    device_.set((*flat_)["uTex"], 0);
+    batchTexture_ = white_.id;
+    device_.bindTexture(0, white_);
+    auto useTexture = [&](const gl::TextureId& t) {
+        if (t.id == batchTexture_) return;
+        flush2d();
+        batchTexture_ = t.id;
+        device_.bindTexture(0, t);
+    };
+    for (auto& item : ui.items) {
+        if (auto* r = std::get_if<DrawRect>(&item)) {
+            if (r->color.a <= 0.0f) continue;
+            useTexture(r->image.empty() ? white_ : texture(r->image));
+            float mode = r->shape == DrawShape::Disc   ? 2.0f
+                         : r->shape == DrawShape::Ring ? 3.0f
+                                                       : 0.0f;
+            pushQuad(batch_, r->min, r->max, {r->uv.x, r->uv.y}, {r->uv.z, r->uv.w}, r->color, mode,
+                     r->dissolve);
+        } else if (auto* t = std::get_if<DrawText>(&item)) {
+            if (t->color.a <= 0.0f || !font_.loaded()) continue;
+            int size = 0;
+            auto quads = font_.layout(*t, size);
+            if (quads.empty()) continue;
+            auto& tex = glyphAtlases_[size];
+            if (!tex.id) {
+                auto& a = font_.atlas(size);
+                tex = device_.createTexture(font_.atlasWidth(a), font_.atlasHeight(a),
+                                            font_.atlasPixels(a).data(), 1, false, false);
+            }
+            useTexture(tex);
+            for (auto& q : quads)
+                pushQuad(batch_, q.min, q.max, q.uvMin, q.uvMax, t->color, 1.0f, 0.0f);
+        }
+    }
+    flush2d();
+}
+
+Image8 GlRenderer::readFrame(int width, int height) {
+    Image8 img;
+    img.width = width;
+    img.height = height;
+    img.rgba = device_.readPixels(0, 0, width, height);
+    for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    return img;
+}
+
+}  // namespace dusk

@@ -1,0 +1,70 @@
+// The GL renderer: draws one frame from a SceneView (cameras, lights, meshes, particles,
+// minimap markers, camera effects) and a 2D draw list (the user interface) on the current
+// context, through the thin layer in device.h.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/draw_list.h"
+#include "engine/render/gl/device.h"
+#include "engine/render/gl/font.h"
+#include "engine/render/gl/image_io.h"
+#include "engine/render/scene_view.h"
+
+namespace dusk {
+
+struct RenderStats {
+    int cameras = 0;
+    int meshes = 0;  // draw calls of meshes
+    int particles = 0;
+    int uiBatches = 0;
+};
+
+class GlRenderer {
+  public:
+    explicit GlRenderer(gl::Api api);
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Compiles the programs and loads the UI font. False with `error` when the context can
+    // not draw; a missing font is only logged (text is then not drawn).
+    bool init(std::string& error);
+
+    void render(const SceneView& view, const DrawList2D& ui, int width, int height);
+    // The window's picture as last drawn.
+    Image8 readFrame(int width, int height);
+    void finish() { device_.finish(); }
+
+    gl::Device& device() { return device_; }
+    gl::Font& font() { return font_; }
+    const RenderStats& stats() const { return stats_; }
+
+  private:
+    struct Program;
+    const gl::GpuMesh& gpuMesh(const std::shared_ptr<const Asset>& mesh);
+    const gl::TextureId& texture(const std::filesystem::path& file);
+    void drawCamera(const SceneView& view, const ViewCamera& cam);
+    void drawBillboards(const ViewCamera& cam, const std::vector<float>& vertices, bool additive);
+    void applyBlur(float strength, int width, int height);
+    void drawUi(const DrawList2D& ui, int width, int height);
+    void flush2d();
+
+    gl::Device device_;
+    gl::Font font_;
+    std::unique_ptr<Program> lit_, particle_, flat_, blur_;
+    gl::Stream particleStream_, flatStream_;
+    gl::TextureId white_;
+    gl::Target blurA_, blurB_;
+    std::map<const Asset*, std::pair<std::shared_ptr<const Asset>, gl::GpuMesh>> meshes_;
+    std::map<std::string, gl::TextureId> textures_;
+    std::map<int, gl::TextureId> glyphAtlases_;
+    std::vector<float> batch_;
+    unsigned batchTexture_ = 0;
+    RenderStats stats_;
+};
+
+}  // namespace dusk

@@ -1,0 +1,75 @@
+// One frame's view of the scene for a renderer: the cameras in drawing order with their
+// matrices and viewports, the lights, and the things to draw. Gathering is plain C++, so the
+// null renderer and tests see exactly what a GL renderer would draw.
+//
+// Placement convention: an object looks along its +Z with +Y up and +X to its right (a
+// left-handed world, as scene files are written); the view matrix mirrors Z into GL's
+// right-handed eye space, which also mirrors triangle winding.
+#pragma once
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <vector>
+
+#include "engine/render/render_components.h"
+
+namespace dusk {
+
+class Runtime;
+
+struct ViewCamera {
+    const Camera* camera = nullptr;
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    glm::vec3 position{0.0f};
+    glm::ivec4 viewport{0};  // x, y, width, height in pixels, from the lower left
+};
+
+struct ViewLight {
+    LightType type = LightType::Directional;
+    glm::vec3 position{0.0f};
+    glm::vec3 direction{0.0f, 0.0f, 1.0f};  // where it shines
+    glm::vec3 color{1.0f};                  // times intensity
+    float range = 10.0f;
+    float cosCutoff = 0.0f;  // spots: cosine of half the cone
+};
+
+struct ViewSettings {
+    glm::vec3 ambient{0.25f, 0.25f, 0.3f};
+    bool fog = false;
+    glm::vec3 fogColor{0.1f, 0.1f, 0.15f};
+    float fogDensity = 0.0f;
+};
+
+struct SceneView {
+    std::vector<ViewCamera> cameras;  // by depth, lowest first
+    std::vector<ViewLight> lights;
+    std::vector<const MeshRenderer*> meshes;
+    std::vector<const ParticleSystem*> particles;
+    std::vector<const MinimapMarker*> markers;
+    ViewSettings settings;                   // the scene's RenderSettings, or the defaults
+    const CameraEffects* effects = nullptr;  // the first active one
+};
+
+glm::mat4 cameraView(const GameObject& cameraObject);
+glm::mat4 cameraProjection(const Camera& camera, float aspect);
+SceneView gatherScene(const Runtime& rt, int width, int height);
+
+// Headless stand-in for the renderer: gathers the scene each frame as a GL renderer would,
+// and keeps what it saw for tests.
+class NullRenderer {
+  public:
+    void render(const Runtime& rt, int width, int height) {
+        last_ = gatherScene(rt, width, height);
+        ++frames_;
+    }
+    const SceneView& lastView() const { return last_; }
+    int frames() const { return frames_; }
+
+  private:
+    SceneView last_;
+    int frames_ = 0;
+};
+
+}  // namespace dusk

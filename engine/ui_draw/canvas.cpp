@@ -1,0 +1,111 @@
+// Canvas layout and the UI's draw list.
+#include "engine/ui_draw/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/runtime.h"
+#include "engine/render/render_components.h"
+#include "engine/ui/button.h"
+#include "engine/ui/control_group.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/slider.h"
+#include "engine/ui_draw/touch_controls.h"
+
+namespace dusk {
+
+float canvasScale(int width, int height) {
+    if (width <= 0 || height <= 0) return 1.0f;
+    return std::sqrt((float(width) / kReferenceResolution.x) *
+                     (float(height) / kReferenceResolution.y));
+}
+
+namespace {
+
+void layoutTree(GameObject& obj, const UiRect& parent, float scale, std::vector<UiElement>& out) {
+    if (!obj.activeSelf()) return;
+    UiRect here = parent;
+    if (auto* r = obj.getComponent<RectLayout>()) {
+        here = r->rectIn(parent);
+        out.push_back({&obj, {here.min * scale, here.size * scale}});
+    }
+    for (std::size_t i = 0; i < obj.childCount(); ++i) layoutTree(*obj.child(i), here, scale, out);
+}
+
+glm::vec4 tint(const glm::vec4& color, float opacity) {
+    return {color.r, color.g, color.b, opacity};
+}
+
+}  // namespace
+
+CanvasLayout layoutCanvas(Runtime& rt, int width, int height) {
+    CanvasLayout layout;
+    layout.scale = canvasScale(width, height);
+    UiRect screen{{0.0f, 0.0f}, glm::vec2(width, height) / layout.scale};
+    auto walk = [&](Scene* s) {
+        if (!s) return;
+        for (auto& root : s->roots())
+            if (!root->destroyPending()) layoutTree(*root, screen, layout.scale, layout.elements);
+    };
+    walk(rt.activeScene());
+    walk(&rt.persistentScene());
+    return layout;
+}
+
+void drawCanvas(const CanvasLayout& layout, DrawList2D& out) {
+    for (auto& e : layout.elements) {
+        GameObject& o = *e.object;
+        const glm::vec2 lo = e.rect.min, hi = e.rect.max();
+        const float groupAlpha = ControlGroup::groupAlpha(o);
+        for (auto& c : o.components()) {
+            if (auto* img = dynamic_cast<Image*>(c.get())) {
+                if (!img->enabled()) continue;
+                DrawRect r = plainRect(lo, hi, tint(img->color, img->opacity()));
+                if (img->sprite) r.image = img->sprite->file;
+                if (img->fillEnabled) {
+                    float f = img->fillAmount();
+                    r.max.x = lo.x + (hi.x - lo.x) * f;
+                    r.uv.z = f;
+                }
+                if (auto* b = o.getComponent<Button>(); b && !b->isInteractable())
+                    r.color *= glm::vec4(0.78f, 0.78f, 0.78f, 0.5f);
+                if (auto* d = o.getComponent<Dissolve>(); d && d->enabled()) r.dissolve = d->amount;
+                if (r.dissolve < 1.0f) out.rect(std::move(r));
+            } else if (auto* txt = dynamic_cast<Text*>(c.get())) {
+                if (!txt->enabled() || txt->text.empty()) continue;
+                DrawText t{lo,
+                           hi,
+                           txt->text,
+                           float(txt->fontSize) * layout.scale,
+                           static_cast<TextAnchor>(txt->alignment),
+                           tint(txt->color, txt->opacity())};
+                out.text(std::move(t));
+            } else if (auto* s = dynamic_cast<Slider*>(c.get())) {
+                if (!s->enabled()) continue;
+                float dim = s->isInteractable() ? 1.0f : 0.5f;
+                float h = hi.y - lo.y, mid = (lo.y + hi.y) * 0.5f;
+                float track = std::max(h * 0.25f, 2.0f);
+                float x = lo.x + (hi.x - lo.x) * s->normalizedValue();
+                out.rect(plainRect({lo.x, mid - track}, {hi.x, mid + track},
+                                   {0.12f, 0.13f, 0.16f, 0.9f * groupAlpha}));
+                out.rect(plainRect({lo.x, mid - track}, {x, mid + track},
+                                   {0.95f, 0.72f, 0.25f, dim * groupAlpha}));
+                float knob = std::max(h * 0.6f, 6.0f);
+                out.rect(plainRect({x - knob, mid - knob}, {x + knob, mid + knob},
+                                   {1, 1, 1, dim * groupAlpha}, DrawShape::Disc));
+            } else if (auto* st = dynamic_cast<TouchStick*>(c.get())) {
+                if (!st->enabled()) continue;
+                out.rect(plainRect(lo, hi, {1, 1, 1, 0.35f * groupAlpha}, DrawShape::Ring));
+                glm::vec2 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+                glm::vec2 k = centre + st->knob * half, kr = half * 0.4f;
+                out.rect(plainRect(k - kr, k + kr, {1, 1, 1, 0.55f * groupAlpha}, DrawShape::Disc));
+            } else if (auto* tb = dynamic_cast<TouchButton*>(c.get())) {
+                if (!tb->enabled()) continue;
+                out.rect(plainRect(lo, hi, {1, 1, 1, (tb->held ? 0.6f : 0.3f) * groupAlpha},
+                                   DrawShape::Disc));
+            }
+        }
+    }
+}
+
+}  // namespace dusk

@@ -1,0 +1,64 @@
+// Touch controls feeding the named axes and buttons.
+#include "engine/ui_draw/touch_controls.h"
+
+#include <algorithm>
+#include <glm/geometric.hpp>
+
+#include "engine/core/runtime.h"
+
+namespace dusk {
+
+InputSource TouchControl::source() {
+    static int next = 0;
+    if (index_ < 0) index_ = next++;
+    return touchControlSource(index_);
+}
+
+void TouchControl::onDisable() {
+    if (auto* rt = Runtime::currentOrNull())
+        if (auto* input = rt->service<Input>()) releaseAll(*input);
+}
+
+void TouchStick::moveKnob(Input& input, glm::vec2 offset) {
+    if (glm::length(offset) > 1.0f) offset = glm::normalize(offset);
+    knob = offset;
+    input.setAxis(horizontalAxis, offset.x, source());
+    input.setAxis(verticalAxis, offset.y, source());
+}
+
+void TouchStick::releaseAll(Input& input) {
+    knob = glm::vec2(0.0f);
+    input.releaseSource(source());
+}
+
+void TouchButton::hold(Input& input) {
+    held = true;
+    input.press(button, source());
+}
+
+void TouchButton::releaseAll(Input& input) {
+    held = false;
+    input.releaseSource(source());
+}
+
+void TouchLookArea::feed(Input& input) {
+    input.setAxis(horizontalAxis, std::clamp(pending.x * sensitivity, -1.0f, 1.0f), source());
+    input.setAxis(verticalAxis, std::clamp(pending.y * sensitivity, -1.0f, 1.0f), source());
+    pending = glm::vec2(0.0f);
+}
+
+void TouchLookArea::releaseAll(Input& input) {
+    pending = glm::vec2(0.0f);
+    input.releaseSource(source());
+}
+
+void registerUiDrawComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    registerComponent<TouchStick>();
+    registerComponent<TouchButton>();
+    registerComponent<TouchLookArea>();
+}
+
+}  // namespace dusk

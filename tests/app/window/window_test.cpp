@@ -1,0 +1,198 @@
+// The window as a person or CI meets it, through the program itself under Xvfb (Mesa's
+// software OpenGL): screenshots of every scene file with OpenGL and OpenGL ES, text from
+// the UI font, the answer when there is no display, and the benchmark mode. Skipped when
+// xvfb-run is not installed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include "engine/render/gl/image_io.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string output;
+};
+
+Outcome run(const std::string& command) {
+    Outcome r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+bool haveXvfb() {
+    return run("command -v xvfb-run").code == 0;
+}
+
+std::string quoted(const std::filesystem::path& p) {
+    return "'" + p.string() + "'";
+}
+
+// A small scene with something of everything, in a copy of the asset folder of its own.
+const char* kTestScene = R"({"objects": [
+  {"name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light", "intensity": 0.9}]},
+  {"name": "Cam", "tag": "MainCamera", "position": [0, 2, -6], "rotation": [10, 0, 0],
+   "components": [{"type": "Camera", "backgroundColor": [0.1, 0.15, 0.3, 1]}]},
+  {"name": "Ground", "components": [{"type": "MeshRenderer", "mesh": "plane",
+                                     "material": {"color": [0.3, 0.5, 0.3, 1]}}]},
+  {"name": "Box", "position": [-2, 0.5, 0], "components": [{"type": "MeshRenderer", "mesh": "box",
+                                     "material": {"color": [0.9, 0.2, 0.2, 1]}}]},
+  {"name": "Canvas", "components": [{"type": "RectLayout", "sizeDelta": [1280, 720]}], "children": [
+    {"name": "Title", "components": [
+      {"type": "RectLayout", "anchorMin": [0.5, 0.9], "anchorMax": [0.5, 0.9], "sizeDelta": [600, 60]},
+      {"type": "Text", "text": "Duskline", "fontSize": 48, "alignment": "MiddleCenter",
+       "color": [1, 1, 0, 1]}]}]}
+]})";
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+        dir = dusk::test::makeTempDir("duskline-window");
+        std::filesystem::create_directories(dir / "assets" / "scenes");
+        std::ofstream(dir / "assets" / "scenes" / "BoxP5.json") << kTestScene;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+    Outcome duskline(const std::string& args, const std::string& env = "") {
+        return run(env + " xvfb-run -a -s '-screen 0 1280x720x24' " DUSKLINE_BINARY " --data-dir " +
+                   quoted(dir / "data") + " " + args);
+    }
+    dusk::Image8 shoot(const std::string& args, const std::string& file,
+                       const std::string& env = "") {
+        auto png = dir / file;
+        Outcome r = duskline(args + " --seconds 0.5 --screenshot " + quoted(png), env);
+        EXPECT_EQ(r.code, 0) << r.output;
+        dusk::Image8 img;
+        std::string error;
+        EXPECT_TRUE(dusk::loadImage(png, img, error)) << error << "\n" << r.output;
+        return img;
+    }
+
+    std::filesystem::path dir;
+};
+
+std::size_t colours(const dusk::Image8& img) {
+    std::set<std::uint32_t> seen;
+    for (std::size_t i = 0; i + 3 < img.rgba.size() && seen.size() < 1000; i += 4 * 7)
+        seen.insert(img.rgba[i] | img.rgba[i + 1] << 8 | img.rgba[i + 2] << 16);
+    return seen.size();
+}
+
+// Pixels of strong yellow (the test scene's title) in the top fifth of the picture.
+int yellowNearTheTop(const dusk::Image8& img) {
+    int n = 0;
+    for (int y = img.height * 4 / 5; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const std::uint8_t* p = &img.rgba[(std::size_t(y) * img.width + x) * 4];
+            if (p[0] > 200 && p[1] > 200 && p[2] < 80) ++n;
+        }
+    return n;
+}
+
+TEST_F(WindowTest, ScreenshotsShowTheSceneAndItsTextWithBothApis) {
+    for (const char* api : {"", "--gles"}) {
+        SCOPED_TRACE(*api ? api : "OpenGL 3.3 core");
+        auto img =
+            shoot(std::string(api) + " --assets " + quoted(dir / "assets") + " --scene BoxP5",
+                  std::string("box") + api + ".png");
+        ASSERT_EQ(img.width, 1280);
+        ASSERT_EQ(img.height, 720);
+        EXPECT_GT(colours(img), 20u);
+        EXPECT_GT(yellowNearTheTop(img), 200);
+        // The red box sits left of the middle, on the green ground.
+        const std::uint8_t* box = &img.rgba[(std::size_t(300) * 1280 + 420) * 4];
+        EXPECT_GT(box[0], 120);
+        EXPECT_LT(box[1], 90);
+    }
+}
+
+TEST_F(WindowTest, EverySceneFileGetsAScreenshotWithItsText) {
+    std::filesystem::path scenes = std::filesystem::path(DUSKLINE_ASSETS_DIR) / "scenes";
+    int shot = 0;
+    for (auto& name : dusk::test::gameSceneList()) {
+        auto file = scenes / (name + ".json");
+        if (!std::filesystem::exists(file)) continue;
+        SCOPED_TRACE(name);
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bool hasText = std::regex_search(text, std::regex(R"("text"\s*:\s*"[^"]+")"));
+        auto img = shoot("--scene " + name, name + ".png");
+        EXPECT_GT(colours(img), 1u) << "one flat colour";
+        if (hasText) {
+            // Without the font the same frame lacks its text, so the two must differ.
+            auto bare = shoot("--scene " + name, name + "-nofont.png",
+                              "DUSKLINE_FONT=" + (dir / "missing.ttf").string());
+            EXPECT_TRUE(img.rgba != bare.rgba) << "no text to be seen";
+        }
+        ++shot;
+    }
+    EXPECT_GT(shot, 0) << "no scene files in " << scenes;
+}
+
+TEST_F(WindowTest, AMissingFontIsOneClearErrorAndTheGameGoesOn) {
+    auto missing = dir / "missing.ttf";
+    Outcome r = duskline("--assets " + quoted(dir / "assets") +
+                             " --scene BoxP5 --seconds 0.2 --screenshot " + quoted(dir / "x.png"),
+                         "DUSKLINE_FONT=" + missing.string());
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("UI font DejaVuSans.ttf not found"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(missing.string()), std::string::npos) << r.output;
+}
+
+TEST_F(WindowTest, WithoutADisplayItSaysSoOrFallsBackToHeadless) {
+    std::string bin = DUSKLINE_BINARY " --data-dir " + quoted(dir / "data");
+    Outcome plain = run("env -u DISPLAY -u WAYLAND_DISPLAY " + bin);
+    EXPECT_EQ(plain.code, 2);
+    EXPECT_NE(plain.output.find("no display"), std::string::npos) << plain.output;
+    EXPECT_NE(plain.output.find("--headless"), std::string::npos) << plain.output;
+    EXPECT_EQ(std::count(plain.output.begin(), plain.output.end(), '\n'), 1) << plain.output;
+
+    Outcome fallback =
+        run("env -u DISPLAY -u WAYLAND_DISPLAY " + bin + " --fallback-headless --seconds 0.1");
+    EXPECT_EQ(fallback.code, 0) << fallback.output;
+    EXPECT_NE(fallback.output.find("running the story scene headless instead"), std::string::npos)
+        << fallback.output;
+    EXPECT_NE(fallback.output.find("of NightSurvival"), std::string::npos) << fallback.output;
+}
+
+TEST_F(WindowTest, WrongWindowOptionsAreRefused) {
+    struct Case {
+        const char* args;
+        const char* fragment;
+    } cases[] = {
+        {"--headless --screenshot x.png", "leave out --headless"},
+        {"--width 10", "--width"},
+        {"--scene Nowhere --seconds 0.1", "unknown scene \"Nowhere\""},
+    };
+    for (auto& c : cases) {
+        Outcome r = duskline(c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.fragment), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+TEST_F(WindowTest, BenchModeReportsTheFrameSplit) {
+    Outcome r = duskline("--assets " + quoted(dir / "assets") + " --scene BoxP5 --bench-frames 20");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(std::regex_search(
+        r.output,
+        std::regex(
+            R"(Bench: median frame [0-9.]+ ms .*logic [0-9.]+ ms, physics [0-9.]+ ms, rendering [0-9.]+ ms)")))
+        << r.output;
+}
+
+}  // namespace
