@@ -4,6 +4,7 @@
 #include "engine/animation/animation.h"
 #include "engine/audio/audio.h"
 #include "engine/kit/kit.h"
+#include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/ui.h"
 #include "engine/ui_draw/touch_controls.h"
@@ -24,6 +25,7 @@ void registerComponents() {
     dusk::registerAudioComponents();
     dusk::registerKitComponents();
     dusk::registerAnimationComponents();
+    dusk::registerPhysicsComponents();
     dusk::registerRenderComponents();
     dusk::registerUiDrawComponents();
     registerLevelComponents();
