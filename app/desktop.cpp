@@ -16,6 +16,7 @@
 #include "app/session.h"
 #include "app/window_input.h"
 #include "engine/audio/audio.h"
+#include "engine/audio_device/openal_backend.h"
 #include "engine/core/log.h"
 #include "engine/kit/look_rotator.h"
 #include "engine/render/gl/renderer.h"
@@ -174,6 +175,14 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
     }
     Session session(o, assets, data, std::move(script));
     dusk::Runtime& rt = session.rt;
+
+    // Sound before the first scene, so that sources playing on awake are heard. No device
+    // is a warning and silence.
+    std::unique_ptr<dusk::OpenALBackend> audio = dusk::makeOpenALBackend();
+    if (audio) rt.setService<dusk::AudioBackend>(audio.get());
+    rt.addFrameHook(dusk::Runtime::Stage::EndFrame, [&audio] {
+        if (audio) audio->update();
+    });
 
     Bindings bindings = Bindings::defaults();
     bindings.loadOverrides(data / "bindings.json");

@@ -24,6 +24,9 @@ class AudioSource : public Behaviour {
     std::int32_t priority = 128;  // 0 (most important) .. 256
     bool playOnAwake = true;      // plays the clip whenever the source becomes enabled
     bool mute = false;
+    // 0: heard in the listener's head (music, stings, interface); 1: heard at the object's
+    // position (shots, steps of others). The device places sounds from 0.5 up.
+    float spatialBlend = 0.0f;
 
     // Starts the clip from the beginning (also when paused); nothing without a clip.
     void play();
@@ -57,6 +60,7 @@ class AudioSource : public Behaviour {
         v("priority", priority);
         v("playOnAwake", playOnAwake);
         v("mute", mute);
+        v("spatialBlend", spatialBlend);
     }
 
   private:
