@@ -1,6 +1,8 @@
 // Default controls and the bindings file.
 #include "app/bindings.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -83,16 +85,49 @@ Bindings Bindings::defaults() {
     return b;
 }
 
+namespace {
+
+// Whether SDL has a control of this name on the device, so that a misspelt one is told
+// about instead of never firing.
+bool knownControl(Bindings::Device device, const std::string& control) {
+    switch (device) {
+        case Bindings::Device::Keyboard:
+            return SDL_GetKeyFromName(control.c_str()) != SDLK_UNKNOWN;
+        case Bindings::Device::Mouse:
+            for (const char* b : {"left", "right", "middle", "x1", "x2"}) {
+                if (SDL_strcasecmp(control.c_str(), b) == 0) return true;
+            }
+            return false;
+        case Bindings::Device::Gamepad:
+            return SDL_GameControllerGetButtonFromString(control.c_str()) !=
+                       SDL_CONTROLLER_BUTTON_INVALID ||
+                   SDL_GameControllerGetAxisFromString(control.c_str()) !=
+                       SDL_CONTROLLER_AXIS_INVALID;
+    }
+    return false;
+}
+
+}  // namespace
+
 void Bindings::loadOverrides(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false, true);
-    if (j.is_discarded() || !j.is_object()) {
-        dusk::Log::error("Bindings: " + file.string() +
-                         " is not a JSON object; the default controls are used");
+    nlohmann::json j;
+    std::string where;
+    try {
+        j = nlohmann::json::parse(text.str(), nullptr, true, true);
+    } catch (const nlohmann::json::parse_error& e) {
+        // "[json.exception.parse_error.101] parse error at line 1, column 9: ..."
+        const std::string what = e.what();
+        const auto start = what.find("] ");
+        where = " (" + (start == std::string::npos ? what : what.substr(start + 2)) + ")";
+    }
+    if (!where.empty() || !j.is_object()) {
+        dusk::Log::error("Bindings: " + file.string() + " is not a JSON object" + where +
+                         "; the default controls are used");
         return;
     }
     const std::pair<const char*, Device> sections[] = {
@@ -110,6 +145,15 @@ void Bindings::loadOverrides(const std::filesystem::path& file) {
             if (!what.is_string() && !what.is_null()) {
                 dusk::Log::error("Bindings: " + file.string() + ": " + name + "." + control +
                                  " must be a name or \"\"; ignored");
+                continue;
+            }
+            if (!knownControl(s->second, control)) {
+                dusk::Log::error("Bindings: " + file.string() + ": " + name + "." + control +
+                                 " is no " +
+                                 (s->second == Device::Keyboard ? "key"
+                                  : s->second == Device::Mouse  ? "mouse button"
+                                                                : "gamepad control") +
+                                 " SDL knows by that name; ignored");
                 continue;
             }
             set(s->second, control,

@@ -204,7 +204,7 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
         pointer.dispatch(rt, width, height);
     });
     rt.addFrameHook(dusk::Runtime::Stage::Render, [&] {
-        if (!drawThisFrame) return;
+        if (!drawThisFrame || width <= 0 || height <= 0) return;
         auto t0 = Clock::now();
         dusk::SceneView view = dusk::gatherScene(rt, width, height);
         dusk::DrawList2D ui;
@@ -287,7 +287,8 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
             }
         }
         if (quit) break;
-        if (minimised && !fixedSteps) {
+        // Some systems report a minimised window only as one of no pixels.
+        if ((minimised || width <= 0 || height <= 0) && !fixedSteps) {
             SDL_WaitEventTimeout(nullptr, 100);
             last = SDL_GetPerformanceCounter();
             continue;

@@ -2,10 +2,34 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
 namespace duskline {
+
+namespace {
+
+// CLI11's ranges let "nan" through (it compares false both ways), and a number type takes
+// "-1" for an unsigned one by wrapping it round; these say no instead.
+const CLI::Validator finiteNumber(
+    [](std::string& text) {
+        char* end = nullptr;
+        const double v = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0' || !std::isfinite(v))
+            return std::string("Value " + text + " is not a finite number");
+        return std::string();
+    },
+    "NUMBER");
+const CLI::Validator notNegative(
+    [](std::string& text) {
+        if (text.find('-') != std::string::npos)
+            return std::string("Value " + text + " must not be negative");
+        return std::string();
+    },
+    "");
+
+}  // namespace
 
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     Options o;
@@ -17,13 +41,15 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     auto* frames = app.add_option("--frames", o.frames, "Number of frames to run (headless)")
                        ->check(CLI::Range(1, 1000000000));
     auto* seconds = app.add_option("--seconds", o.seconds, "Seconds of game time to run (headless)")
+                        ->check(finiteNumber)
                         ->check(CLI::Range(0.0, 1.0e6));
     frames->excludes(seconds);
     app.add_option("--data-dir", o.dataDir, "Folder for the save file, preferences and logs");
     app.add_option("--assets", o.assetsDir, "Asset folder to use instead of the project's")
         ->check(CLI::ExistingDirectory);
-    app.add_option("--seed", o.seed, "Seed of the random source");
+    app.add_option("--seed", o.seed, "Seed of the random source")->check(notNegative);
     app.add_option("--dt", o.dt, "Fixed real time step in seconds (headless)")
+        ->check(finiteNumber)
         ->check(CLI::Range(0.0001, 1.0));
     app.add_option("--input", o.inputFile, "Input script to play (headless)")
         ->check(CLI::ExistingFile);
@@ -42,7 +68,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     auto* bench = app.add_option("--bench-frames", o.benchFrames,
                                  "Draw this many fixed steps as fast as possible and report the "
                                  "median frame time split into logic, physics and rendering")
-                      ->check(CLI::PositiveNumber);
+                      ->check(CLI::Range(1, 1000000000));
     shot->excludes(bench);
     app.add_flag("--fallback-headless", o.fallbackHeadless,
                  "When there is no display, run the story scene headless instead of failing");

@@ -123,8 +123,9 @@ bool DeviceInput::handle(const SDL_Event& e, int width, int height) {
                     SDL_GameControllerClose(pad);
                 else {
                     pads_[id] = pad;
+                    const char* name = SDL_GameControllerName(pad);  // may have none
                     dusk::Log::info(std::string("Gamepad connected: ") +
-                                    SDL_GameControllerName(pad));
+                                    (name ? name : "(unnamed)"));
                 }
             }
             return true;
@@ -186,6 +187,8 @@ void DeviceInput::releaseAll() {
     for (auto s : {InputSource::Keyboard, InputSource::Mouse, InputSource::Gamepad})
         input_.releaseSource(s);
     mouseX_ = mouseY_ = 0.0f;
+    // The releases of what is pressed now will not come: the controls let go too.
+    pointer_.cancelAll();
 }
 
 }  // namespace duskline

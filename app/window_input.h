@@ -28,7 +28,7 @@ class DeviceInput {
     // While captured the mouse turns the view and does not point at the interface.
     void setMouseCaptured(bool captured) { captured_ = captured; }
     bool mouseCaptured() const { return captured_; }
-    // Focus lost: every held key and button is let go.
+    // Focus lost: every held key and button is let go, and so is every on-screen control.
     void releaseAll();
 
     float mouseSensitivity = 0.05f;  // look-axis units per pixel

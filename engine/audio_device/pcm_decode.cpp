@@ -52,7 +52,18 @@ bool decodeWavSamples(const std::filesystem::path& file, const WavInfo& info, Pc
         return false;
     }
     const std::uint64_t frames = info.frames();
-    std::vector<unsigned char> raw(std::size_t(frames * std::uint64_t(info.blockAlign)));
+    const std::uint64_t want = frames * std::uint64_t(info.blockAlign);
+    // The header was read earlier; the file may have been cut short since. Nothing is
+    // allocated for samples that are not there.
+    std::error_code ec;
+    const std::uint64_t have = std::filesystem::file_size(file, ec);
+    if (ec || info.dataOffset > have || want > have - info.dataOffset) {
+        error = "damaged WAV file " + file.string() + ": the samples end early (" +
+                std::to_string(ec || info.dataOffset > have ? 0 : have - info.dataOffset) + " of " +
+                std::to_string(want) + " bytes)";
+        return false;
+    }
+    std::vector<unsigned char> raw(static_cast<std::size_t>(want));
     in.seekg(std::streamoff(info.dataOffset));
     in.read(reinterpret_cast<char*>(raw.data()), std::streamsize(raw.size()));
     if (std::size_t(in.gcount()) != raw.size()) {

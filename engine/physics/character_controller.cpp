@@ -102,21 +102,22 @@ void CharacterController::fields(FieldVisitor& v) {
 }
 
 std::string CharacterController::shapeProblem() const {
-    auto positive = [](float v) { return std::isfinite(v) && v > 0; };
-    auto notNegative = [](float v) { return std::isfinite(v) && v >= 0; };
+    // Finite, and no larger than anything in a world may be.
+    auto positive = [](float v) { return std::isfinite(v) && v > 0 && v <= worldLimit; };
+    auto notNegative = [](float v) { return std::isfinite(v) && v >= 0 && v <= worldLimit; };
     auto shown = [](float v) {
         std::ostringstream out;
         out << v;
         return out.str();
     };
-    if (!positive(height_)) return "height: " + shown(height_) + " must be positive";
-    if (!positive(radius_)) return "radius: " + shown(radius_) + " must be positive";
-    if (!notNegative(stepOffset_))
-        return "stepOffset: " + shown(stepOffset_) + " must not be negative";
+    const std::string above = " must be above 0 and at most " + shown(worldLimit);
+    const std::string within = " must be within 0.." + shown(worldLimit);
+    if (!positive(height_)) return "height: " + shown(height_) + above;
+    if (!positive(radius_)) return "radius: " + shown(radius_) + above;
+    if (!notNegative(stepOffset_)) return "stepOffset: " + shown(stepOffset_) + within;
     if (!std::isfinite(slopeLimit_) || slopeLimit_ < 0 || slopeLimit_ > 90)
         return "slopeLimit: " + shown(slopeLimit_) + " must be within 0..90 degrees";
-    if (!notNegative(skinWidth_))
-        return "skinWidth: " + shown(skinWidth_) + " must not be negative";
+    if (!notNegative(skinWidth_)) return "skinWidth: " + shown(skinWidth_) + within;
     // Anything else (a centre that is not a number) in the world's own words.
     return PhysicsWorld::validate(settings());
 }

@@ -10,9 +10,11 @@
 
 namespace dusk {
 
+using physics_internal::beyondLimit;
 using physics_internal::Collider;
 using physics_internal::colliderOf;
 using physics_internal::finite;
+using physics_internal::inWorld;
 using physics_internal::Mover;
 using physics_internal::PassResult;
 using physics_internal::SweepHit;
@@ -303,13 +305,20 @@ std::string PhysicsWorld::validate(const MoverSettings& s) {
         return "mover slope limit " + std::to_string(s.slopeLimit) + " must be within 0..90";
     if (!notNegative(s.skinWidth))
         return "mover skin width " + std::to_string(s.skinWidth) + " must not be negative";
+    if (!inWorld(s.height) || !inWorld(s.radius) || !inWorld(s.stepOffset) ||
+        !inWorld(s.skinWidth) || !inWorld(s.centre))
+        return "mover size (height " + std::to_string(s.height) + ", radius " +
+               std::to_string(s.radius) + ", step offset " + std::to_string(s.stepOffset) +
+               ", skin width " + std::to_string(s.skinWidth) + ", centre " + text(s.centre) + ")" +
+               beyondLimit();
     return {};
 }
 
 MoverId PhysicsWorld::addMover(const MoverDesc& d) {
     std::string fault = validate(d.settings);
-    if (fault.empty() && !finite(d.position))
-        fault = "position " + text(d.position) + " is not a number";
+    if (fault.empty() && !inWorld(d.position))
+        fault = "position " + text(d.position) +
+                (finite(d.position) ? beyondLimit() : " is not a number");
     if (fault.empty() && (d.layer < 0 || d.layer >= layerCount))
         fault = "layer " + std::to_string(d.layer) + " is outside 0..31";
     if (!fault.empty()) {
@@ -383,9 +392,10 @@ CollisionFlags PhysicsWorld::move(MoverId id, glm::vec3 displacement, float dt) 
         m.velocity = glm::vec3(0.0f);
         return {};
     }
-    if (!finite(displacement)) {
+    if (!inWorld(displacement)) {
         Log::error("physics: mover displacement " + text(displacement) +
-                   " is not a number; the mover stays");
+                   (finite(displacement) ? beyondLimit() : " is not a number") +
+                   "; the mover stays");
         return m.flags;
     }
     const glm::vec3 start = m.position;
@@ -434,8 +444,9 @@ glm::vec3 PhysicsWorld::position(MoverId id) const {
 void PhysicsWorld::setPosition(MoverId id, glm::vec3 position) {
     Mover* m = impl_->find(id);
     if (!m) return;
-    if (!finite(position)) {
-        Log::error("physics: mover position " + text(position) + " is not a number; ignored");
+    if (!inWorld(position)) {
+        Log::error("physics: mover position " + text(position) +
+                   (finite(position) ? beyondLimit() : " is not a number") + "; ignored");
         return;
     }
     m->position = position;

@@ -36,6 +36,18 @@ bool usableSize(glm::vec3 v) {
     return finite(v) && v.x >= 0 && v.y >= 0 && v.z >= 0;
 }
 
+bool withinLimit(float v) {
+    return std::abs(v) <= worldLimit;
+}
+
+bool withinLimit(glm::vec3 v) {
+    return withinLimit(v.x) && withinLimit(v.y) && withinLimit(v.z);
+}
+
+std::string beyondLimit() {
+    return " is beyond the world's limit of " + shown(worldLimit);
+}
+
 float largest(glm::vec3 v) {
     return std::max({v.x, v.y, v.z});
 }
@@ -108,7 +120,11 @@ void Collider::onDisable() {
 }
 
 void Collider::validate(std::vector<std::string>& problems) const {
-    if (std::string p = shapeProblem(); !p.empty()) problems.push_back(p);
+    if (std::string p = shapeProblem(); !p.empty())
+        problems.push_back(p);
+    else if (!finite(centre_) || !withinLimit(centre_))
+        problems.push_back("centre: " + shown(centre_) + " must be a point within " +
+                           shown(worldLimit) + " of the object");
     if (GameObject* o = gameObject(); o && (o->layer < 0 || o->layer >= layerCount))
         problems.push_back("the object's layer " + std::to_string(o->layer) +
                            " is outside 0..31, so it can not collide");
@@ -142,6 +158,7 @@ void BoxCollider::fields(FieldVisitor& v) {
 
 std::string BoxCollider::shapeProblem() const {
     if (!usableSize(size_)) return "size: " + shown(size_) + " must be finite and not negative";
+    if (!withinLimit(size_)) return "size: " + shown(size_) + beyondLimit();
     return {};
 }
 
@@ -165,6 +182,7 @@ void SphereCollider::fields(FieldVisitor& v) {
 std::string SphereCollider::shapeProblem() const {
     if (!std::isfinite(radius_) || radius_ <= 0)
         return "radius: " + shown(radius_) + " must be positive";
+    if (!withinLimit(radius_)) return "radius: " + shown(radius_) + beyondLimit();
     return {};
 }
 
@@ -207,6 +225,8 @@ std::string CapsuleCollider::shapeProblem() const {
         return "radius: " + shown(radius_) + " must be positive";
     if (!std::isfinite(height_) || height_ < 0)
         return "height: " + shown(height_) + " must not be negative";
+    if (!withinLimit(radius_)) return "radius: " + shown(radius_) + beyondLimit();
+    if (!withinLimit(height_)) return "height: " + shown(height_) + beyondLimit();
     const int axis = static_cast<int>(direction_);
     if (axis < 0 || axis > 2) return "direction: must be X, Y or Z";
     return {};
@@ -278,6 +298,10 @@ std::string MeshCollider::shapeProblem() const {
             return "boxes[" + std::to_string(i) + "]: size " + shown(boxes_[i].size) +
                    " and centre " + shown(boxes_[i].centre) +
                    " must be finite, the size not negative";
+        // Every corner stays within the limit: half the size out from the centre.
+        if (!withinLimit(glm::abs(boxes_[i].centre) + boxes_[i].size * 0.5f))
+            return "boxes[" + std::to_string(i) + "]: size " + shown(boxes_[i].size) +
+                   " at centre " + shown(boxes_[i].centre) + beyondLimit();
     }
     if (triangles_.size() % 3 != 0)
         return "triangles: " + std::to_string(triangles_.size()) +
@@ -291,6 +315,8 @@ std::string MeshCollider::shapeProblem() const {
         if (!finite(vertices_[i]))
             return "vertices[" + std::to_string(i) + "]: " + shown(vertices_[i]) +
                    " is not a number";
+        if (!withinLimit(vertices_[i]))
+            return "vertices[" + std::to_string(i) + "]: " + shown(vertices_[i]) + beyondLimit();
     }
     return {};
 }

@@ -89,6 +89,7 @@ class Collider : public Behaviour {
     bool inWorld_ = false;
     ObjectPose synced_;  // what the world was last given
     int syncedLayer_ = 0;
+    bool stalled_ = false;  // its body's simulation broke down once (reported)
     bool isTrigger_ = false;
     glm::vec3 centre_{0.0f};
 };

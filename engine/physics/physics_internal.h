@@ -33,7 +33,12 @@ inline glm::quat toGlm(const btQuaternion& q) {
 bool finite(float v);
 bool finite(glm::vec3 v);
 bool finite(glm::quat q);
+// Finite and no farther from zero than worldLimit.
+bool inWorld(float v);
+bool inWorld(glm::vec3 v);
 std::string text(glm::vec3 v);
+// " is beyond the world's limit of ...", for messages about such values.
+std::string beyondLimit();
 
 // Bullet's search structure for one triangle mesh, shared by every collider using it.
 struct MeshShape {

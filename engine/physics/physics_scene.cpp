@@ -34,6 +34,13 @@ std::uint64_t userIdOf(const Object& o) {
     return (std::uint64_t{h.index} << 32) | h.generation;
 }
 
+bool finite(const Placement& p) {
+    return std::isfinite(p.position.x) && std::isfinite(p.position.y) &&
+           std::isfinite(p.position.z) && std::isfinite(p.rotation.x) &&
+           std::isfinite(p.rotation.y) && std::isfinite(p.rotation.z) &&
+           std::isfinite(p.rotation.w);
+}
+
 bool validLayer(int layer) {
     return layer >= 0 && layer < layerCount;
 }
@@ -362,6 +369,10 @@ void PhysicsScene::fixedStep(float dt) {
     for (Collider* c : members_) {
         if (!c->inWorld_ || c->motion_ != Motion::Dynamic) continue;
         const Placement p = world_->placement(c->id_);
+        if (!finite(p)) {
+            stall(*c);
+            continue;
+        }
         GameObject& o = c->object();
         o.setPosition(p.position);
         o.setRotation(p.rotation);
@@ -369,6 +380,20 @@ void PhysicsScene::fixedStep(float dt) {
         c->synced_ = worldPose(o);
     }
     dispatch();
+}
+
+void PhysicsScene::stall(Collider& c) {
+    // The simulation's numbers ran away (a body far too light or too small for what pushes
+    // it): the body stops where it last was, and its object keeps that placement.
+    if (!c.stalled_) {
+        c.stalled_ = true;
+        Log::error("physics: " + c.object().path() + ": " + c.typeName() +
+                   ": its body's motion is no longer a number (its Rigidbody's mass or its size "
+                   "is too small to simulate); it stops where it was");
+    }
+    world_->setPlacement(c.id_, c.synced_.position, c.synced_.rotation);
+    world_->setLinearVelocity(c.id_, glm::vec3(0.0f));
+    world_->setAngularVelocity(c.id_, glm::vec3(0.0f));
 }
 
 // ---- Trigger events

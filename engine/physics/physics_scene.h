@@ -72,6 +72,7 @@ class PhysicsScene : public SceneSystem {
     // False, with the fault logged, when the component's values are not usable.
     bool describe(Collider& c, ColliderDesc& desc, ObjectPose& pose);
     void place(Collider& c, const ObjectPose& pose);
+    void stall(Collider& c);
     void applyIgnores(Collider& c);
     void dispatch();
     void deliver(const TriggerEvent& e);

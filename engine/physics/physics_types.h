@@ -40,6 +40,12 @@ constexpr LayerMask layerBit(int layer) {
 // A ray length without limit.
 inline constexpr float infiniteDistance = std::numeric_limits<float>::infinity();
 
+// The largest size, and the farthest distance from the origin, of anything in a world, in
+// world units. Floats still hold millimetres out here; far beyond it rays and sweeps lose
+// their precision and Bullet drops moving things from its simulation, so larger values
+// are refused like values that are not numbers.
+inline constexpr float worldLimit = 1.0e5f;
+
 enum class ShapeKind : std::uint8_t { Box, Sphere, Capsule, Mesh };
 
 // Triangles of level geometry in the collider's local frame, in world units. One mesh may

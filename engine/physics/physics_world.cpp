@@ -10,9 +10,11 @@
 
 namespace dusk {
 
+using physics_internal::beyondLimit;
 using physics_internal::Collider;
 using physics_internal::colliderOf;
 using physics_internal::finite;
+using physics_internal::inWorld;
 using physics_internal::MeshShape;
 using physics_internal::Mover;
 using physics_internal::text;
@@ -32,10 +34,22 @@ bool finite(glm::vec3 v) {
 bool finite(glm::quat q) {
     return finite(q.x) && finite(q.y) && finite(q.z) && finite(q.w);
 }
+bool inWorld(float v) {
+    return finite(v) && std::abs(v) <= worldLimit;
+}
+bool inWorld(glm::vec3 v) {
+    return inWorld(v.x) && inWorld(v.y) && inWorld(v.z);
+}
 
 std::string text(glm::vec3 v) {
     std::ostringstream out;
     out << '(' << v.x << ", " << v.y << ", " << v.z << ')';
+    return out.str();
+}
+
+std::string beyondLimit() {
+    std::ostringstream out;
+    out << " is beyond the world's limit of " << worldLimit;
     return out.str();
 }
 
@@ -57,16 +71,22 @@ std::string shapeFault(const Shape& s) {
         case ShapeKind::Box:
             if (!finite(s.size) || s.size.x < 0 || s.size.y < 0 || s.size.z < 0)
                 out << "box size " << text(s.size) << " must be finite and not negative";
+            else if (!inWorld(s.size))
+                out << "box size " << text(s.size) << beyondLimit();
             break;
         case ShapeKind::Sphere:
             if (!finite(s.radius) || s.radius <= 0)
                 out << "sphere radius " << s.radius << " must be positive";
+            else if (!inWorld(s.radius))
+                out << "sphere radius " << s.radius << beyondLimit();
             break;
         case ShapeKind::Capsule:
             if (!finite(s.radius) || s.radius <= 0)
                 out << "capsule radius " << s.radius << " must be positive";
             else if (!finite(s.height) || s.height < 0)
                 out << "capsule height " << s.height << " must not be negative";
+            else if (!inWorld(s.radius) || !inWorld(s.height))
+                out << "capsule radius " << s.radius << " or height " << s.height << beyondLimit();
             else if (s.axis < 0 || s.axis > 2)
                 out << "capsule axis " << s.axis << " must be 0, 1 or 2";
             break;
@@ -91,6 +111,10 @@ std::string shapeFault(const Shape& s) {
             for (std::size_t i = 0; i < m.vertices.size(); ++i) {
                 if (!finite(m.vertices[i])) {
                     out << "mesh vertex " << i << " is not a number";
+                    return out.str();
+                }
+                if (!inWorld(m.vertices[i])) {
+                    out << "mesh vertex " << i << " " << text(m.vertices[i]) << beyondLimit();
                     return out.str();
                 }
             }
@@ -118,6 +142,7 @@ std::string layerFault(int layer) {
 
 std::string placementFault(glm::vec3 position, glm::quat rotation) {
     if (!finite(position)) return "position " + text(position) + " is not a number";
+    if (!inWorld(position)) return "position " + text(position) + beyondLimit();
     if (!finite(rotation) || glm::length(rotation) < 1e-6f)
         return "rotation is not a usable quaternion";
     return {};
@@ -418,6 +443,7 @@ std::string PhysicsWorld::validate(const ColliderDesc& d) {
     std::string fault = shapeFault(d.shape);
     if (fault.empty()) fault = placementFault(d.position, d.rotation);
     if (fault.empty() && !finite(d.centre)) fault = "centre " + text(d.centre) + " is not a number";
+    if (fault.empty() && !inWorld(d.centre)) fault = "centre " + text(d.centre) + beyondLimit();
     if (fault.empty()) fault = layerFault(d.layer);
     if (fault.empty() && d.motion == Motion::Dynamic) {
         if (d.shape.kind == ShapeKind::Mesh)
@@ -547,7 +573,9 @@ Shape PhysicsWorld::shape(ColliderId id) const {
 
 void PhysicsWorld::setCentre(ColliderId id, glm::vec3 centre) {
     Collider* c = impl_->find(id);
-    if (!c || report(finite(centre) ? "" : "centre " + text(centre) + " is not a number",
+    if (!c || report(inWorld(centre)  ? ""
+                     : finite(centre) ? "centre " + text(centre) + beyondLimit()
+                                      : "centre " + text(centre) + " is not a number",
                      "centre ignored"))
         return;
     if (c->mover) {

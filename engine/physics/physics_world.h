@@ -16,7 +16,8 @@ namespace dusk {
 
 // Calls with a handle that names nothing (empty, removed, or of the wrong kind) do nothing
 // and getters return defaults. Bad values (a negative size, a layer outside 0..31, a value
-// that is not a number) are logged as errors naming the value, and the call is ignored.
+// that is not a number or lies beyond worldLimit) are logged as errors naming the value,
+// and the call is ignored.
 // Everything runs on one thread; a world is deterministic: the same calls in the same order
 // give the same positions, bit for bit.
 class PhysicsWorld {

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <glm/geometric.hpp>
 #include <map>
@@ -251,7 +252,12 @@ bool parseObj(std::string_view text, Mesh& mesh, std::string& error) {
         } else if (word == "vn") {
             float n[3];
             if (!parseFloats(in, n, 3)) return fail("a normal needs three numbers");
-            normals.push_back(glm::normalize(glm::vec3(n[0], n[1], n[2])));
+            // A normal of no length (or none a float can scale) points nowhere: the faces'
+            // own is computed for it instead.
+            glm::vec3 unit = glm::normalize(glm::vec3(n[0], n[1], n[2]));
+            if (!std::isfinite(unit.x) || !std::isfinite(unit.y) || !std::isfinite(unit.z))
+                unit = glm::vec3(0.0f);
+            normals.push_back(unit);
         } else if (word == "f") {
             std::vector<std::uint32_t> corners;
             std::string item;
@@ -267,6 +273,10 @@ bool parseObj(std::string_view text, Mesh& mesh, std::string& error) {
                             std::from_chars(part.data(), part.data() + part.size(), idx[k]);
                         if (ec != std::errc() || p != part.data() + part.size())
                             return fail("bad face corner \"" + item + "\"");
+                        // OBJ counts from 1 (or back from -1); 0 names nothing.
+                        if (idx[k] == 0)
+                            return fail("face corner \"" + item +
+                                        "\" uses index 0; OBJ counts from 1");
                     }
                     if (slash == std::string::npos) break;
                     start = slash + 1;
@@ -276,7 +286,7 @@ bool parseObj(std::string_view text, Mesh& mesh, std::string& error) {
                                        resolve(idx[2], normals.size())};
                 if (key[0] < 0 || key[1] == -2 || key[2] == -2)
                     return fail("face corner \"" + item + "\" refers to a missing element");
-                if (key[2] < 0) missingNormals = true;
+                if (key[2] < 0 || normals[key[2]] == glm::vec3(0.0f)) missingNormals = true;
                 auto [it, fresh] = made.try_emplace(key, std::uint32_t(mesh.vertices.size()));
                 if (fresh) {
                     Vertex v;
@@ -321,18 +331,32 @@ bool parseObj(std::string_view text, Mesh& mesh, std::string& error) {
 std::shared_ptr<Asset> loadMesh(const std::filesystem::path& assetsRoot, const std::string& name,
                                 std::string& error) {
     if (auto b = builtinMesh(name)) return std::const_pointer_cast<Mesh>(b);
-    auto file = assetsRoot / "models" / (name + ".obj");
+    std::filesystem::path file;
+    if (!assetFile(assetsRoot, "models", name, ".obj", file, error)) {
+        error = "mesh \"" + name + "\": " + error;
+        return nullptr;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error =
             "mesh \"" + name + "\": no built-in shape of that name and no file " + file.string();
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
+    if (ec || bytes > kMaxModelBytes) {
+        error = "mesh \"" + name + "\": " + file.string() +
+                (ec ? " can not be read: " + ec.message()
+                    : " is " + std::to_string(bytes >> 20) + " MiB; models are read up to " +
+                          std::to_string(kMaxModelBytes >> 20) + " MiB");
+        return nullptr;
+    }
+    std::string text(static_cast<std::size_t>(bytes), '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
     auto mesh = std::make_shared<Mesh>();
     std::string why;
-    if (!parseObj(text.str(), *mesh, why)) {
+    if (!parseObj(text, *mesh, why)) {
         error = "mesh \"" + name + "\": " + file.string() + " " + why;
         return nullptr;
     }
@@ -342,17 +366,33 @@ std::shared_ptr<Asset> loadMesh(const std::filesystem::path& assetsRoot, const s
 
 std::shared_ptr<Asset> loadTexture(const std::filesystem::path& assetsRoot, const std::string& name,
                                    std::string& error) {
-    auto file = assetsRoot / "textures" / (name + ".png");
+    std::filesystem::path file;
+    if (!assetFile(assetsRoot, "textures", name, ".png", file, error)) {
+        error = "texture \"" + name + "\": " + error;
+        return nullptr;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "texture \"" + name + "\": no file " + file.string();
         return nullptr;
     }
-    unsigned char sig[8] = {};
-    in.read(reinterpret_cast<char*>(sig), 8);
+    // The signature, then the header chunk with the size.
+    unsigned char head[24] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
     static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!in || !std::equal(sig, sig + 8, png)) {
+    if (!in || !std::equal(head, head + 8, png) || std::memcmp(head + 12, "IHDR", 4) != 0) {
         error = "texture \"" + name + "\": " + file.string() + " is not a PNG file";
+        return nullptr;
+    }
+    auto be32 = [&](int at) {
+        return std::uint32_t(head[at]) << 24 | std::uint32_t(head[at + 1]) << 16 |
+               std::uint32_t(head[at + 2]) << 8 | std::uint32_t(head[at + 3]);
+    };
+    const std::uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > kMaxTextureSide || h > kMaxTextureSide) {
+        error = "texture \"" + name + "\": " + file.string() + " is " + std::to_string(w) + "x" +
+                std::to_string(h) + " pixels; a texture has 1.." + std::to_string(kMaxTextureSide) +
+                " on each side";
         return nullptr;
     }
     auto t = std::make_shared<Texture>();

@@ -44,12 +44,18 @@ const std::vector<std::string>& builtinMeshNames();
 // line when the text is broken.
 bool parseObj(std::string_view text, Mesh& mesh, std::string& error);
 
+// Models larger than this are refused rather than read into memory.
+inline constexpr std::uintmax_t kMaxModelBytes = std::uintmax_t(64) << 20;
+// The largest texture side the game takes; the GL renderer also keeps to its GPU's own.
+inline constexpr std::uint32_t kMaxTextureSide = 8192;
+
 // Built-in names first, else models/NAME.obj under the asset folder.
 std::shared_ptr<Asset> loadMesh(const std::filesystem::path& assetsRoot, const std::string& name,
                                 std::string& error);
 
-// A picture for materials: textures/NAME.png. Only the file is checked here (present, PNG
-// signature); the GL layer decodes it when it uploads.
+// A picture for materials: textures/NAME.png. Only the file's head is checked here (PNG
+// signature, a size of 1..kMaxTextureSide on each side); the GL layer decodes it when it
+// uploads.
 class Texture : public Asset {
   public:
     static constexpr const char* assetKind = "Texture";

@@ -16,6 +16,8 @@ void Camera::validate(std::vector<std::string>& problems) const {
         problems.push_back("fieldOfView must be between 0 and 180 degrees");
     if (!(nearClip > 0.0f) || !(farClip > nearClip))
         problems.push_back("nearClip must be above 0 and farClip above nearClip");
+    if (orthographic && !(orthographicSize > 0.0f))
+        problems.push_back("orthographicSize must be above 0 for an orthographic camera");
 }
 
 void MeshRenderer::validate(std::vector<std::string>& problems) const {
@@ -23,6 +25,26 @@ void MeshRenderer::validate(std::vector<std::string>& problems) const {
 }
 
 // --- particles ---
+
+void ParticleSystem::validate(std::vector<std::string>& problems) const {
+    auto atLeastZero = [&](const char* field, float v) {
+        if (!(v >= 0.0f) || !std::isfinite(v))
+            problems.push_back(std::string(field) + ": must be a number of 0 or more");
+    };
+    atLeastZero("duration", duration);
+    atLeastZero("emissionRate", emissionRate);
+    atLeastZero("startSpeed", startSpeed);
+    atLeastZero("startSize", startSize);
+    atLeastZero("endSize", endSize);
+    if (!(lifetime > 0.0f) || !std::isfinite(lifetime))
+        problems.push_back("lifetime: must be above 0 seconds");
+    if (maxParticles < 0 || maxParticles > maxParticlesLimit)
+        problems.push_back("maxParticles: " + std::to_string(maxParticles) + " is outside 0.." +
+                           std::to_string(maxParticlesLimit));
+    if (burst < 0 || burst > maxParticlesLimit)
+        problems.push_back("burst: " + std::to_string(burst) + " is outside 0.." +
+                           std::to_string(maxParticlesLimit));
+}
 
 float ParticleSystem::random01() {
     seed_ ^= seed_ << 13;
@@ -75,7 +97,8 @@ void ParticleSystem::emit(int count) {
                                                  : glm::normalize(glm::cross(up, {1, 0, 0}));
     const glm::vec3 other = glm::cross(up, side);
     const float maxTilt = glm::radians(std::clamp(spread, 0.0f, 180.0f));
-    for (int i = 0; i < count && int(particles_.size()) < std::max(0, maxParticles); ++i) {
+    const int most = std::clamp(maxParticles, 0, maxParticlesLimit);
+    for (int i = 0; i < count && int(particles_.size()) < most; ++i) {
         float tilt = maxTilt * std::sqrt(random01());
         float turn = 6.2831853f * random01();
         glm::vec3 dir =
@@ -95,7 +118,9 @@ void ParticleSystem::update() {
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
     if (!playing_) return;
     elapsed_ += dt;
-    owed_ += emissionRate * dt;
+    // More than a full system's worth is never owed, so the count always fits an int.
+    const float owed = owed_ + emissionRate * dt;
+    owed_ = owed > 0.0f ? std::min(owed, float(maxParticlesLimit)) : 0.0f;
     int n = int(owed_);
     owed_ -= float(n);
     if (n > 0) emit(n);

@@ -172,9 +172,13 @@ class ParticleSystem : public Behaviour {
     bool isAlive() const { return playing_ || !particles_.empty(); }
     const std::vector<Particle>& particles() const { return particles_; }
 
+    // Most particles one system may hold.
+    static constexpr std::int32_t maxParticlesLimit = 10000;
+
     void awake() override;
     void update() override;
     void fields(FieldVisitor& v) override;
+    void validate(std::vector<std::string>& problems) const override;
 
   private:
     float random01();

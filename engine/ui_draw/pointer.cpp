@@ -84,6 +84,13 @@ void UiPointer::dispatch(Runtime& rt, int width, int height) {
 
 void UiPointer::handle(const Event& e, const CanvasLayout& layout, Input* input) {
     if (e.kind == Kind::Press) {
+        // A pointer pressed again without its release (which got lost, or a finger id came
+        // back) first lets go of what it held, so no control stays held for ever.
+        if (auto held = pressed_.find(e.id); held != pressed_.end()) {
+            auto* old = dynamic_cast<TouchControl*>(held->second.control.get());
+            pressed_.erase(held);
+            if (old && input) old->releaseAll(*input);
+        }
         Behaviour* control = controlFor(hit(layout, e.position));
         if (!control) return;
         pressed_[e.id] = {Ref<Behaviour>(control), e.position};

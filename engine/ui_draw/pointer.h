@@ -28,6 +28,11 @@ class UiPointer {
     void queue(Kind kind, std::int64_t id, glm::vec2 position) {
         events_.push_back({kind, id, position});
     }
+    // Queues a cancel for every pointer that is down (their releases will not come: the
+    // window lost focus).
+    void cancelAll() {
+        for (auto& [id, press] : pressed_) queue(Kind::Cancel, id, press.last);
+    }
     // Dispatches the queued events against the current layout and feeds the look pads.
     void dispatch(Runtime& rt, int width, int height);
 

@@ -9,12 +9,20 @@
 namespace dusk {
 
 InputSource TouchControl::source() {
+    // Sources are 16 bits: the numbers go round within the touch controls' own range, so
+    // a long session's controls never take the keyboard's or the mouse's source.
+    static constexpr int range = 65536 - static_cast<int>(InputSource::TouchControl);
     static int next = 0;
-    if (index_ < 0) index_ = next++;
+    if (index_ < 0) {
+        index_ = next;
+        next = (next + 1) % range;
+    }
     return touchControlSource(index_);
 }
 
 void TouchControl::onDisable() {
+    // A control that was never used holds nothing (and needs no source of its own).
+    if (index_ < 0) return;
     if (auto* rt = Runtime::currentOrNull())
         if (auto* input = rt->service<Input>()) releaseAll(*input);
 }

@@ -141,6 +141,7 @@ GpuMesh Device::createMesh(const void* vertices, std::size_t vertexCount,
 }
 
 void Device::drawMesh(const GpuMesh& m) {
+    if (!m.vao || m.indexCount <= 0) return;
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
 }
@@ -186,6 +187,12 @@ void Device::destroyStream(Stream& s) {
     if (s.vbo) glDeleteBuffers(1, &s.vbo);
     if (s.vao) glDeleteVertexArrays(1, &s.vao);
     s = {};
+}
+
+int Device::maxTextureSize() const {
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side;
 }
 
 TextureId Device::createTexture(int width, int height, const std::uint8_t* pixels, int channels,

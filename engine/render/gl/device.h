@@ -81,6 +81,8 @@ class Device {
     void drawStream(Stream& stream, const void* data, std::size_t bytes);
     void destroyStream(Stream& stream);
 
+    // The largest texture side the context takes.
+    int maxTextureSize() const;
     // RGBA8 pixels, rows from the bottom; `channels` 1 makes a red-only texture (glyphs).
     TextureId createTexture(int width, int height, const std::uint8_t* pixels, int channels,
                             bool mipmaps, bool repeat);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -38,6 +39,49 @@ std::vector<int> decode(std::string_view s) {
 int glyphIndex(int cp) {
     return (cp >= kFirst && cp < kFirst + kCount) ? cp - kFirst : '?' - kFirst;
 }
+
+std::uint32_t be(const std::vector<unsigned char>& b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | b[at + std::size_t(i)];
+    return v;
+}
+
+// stb_truetype trusts the file: it reads wherever the font's tables say. A cut-off or
+// damaged file is caught here first: the table directory and every table it lists must lie
+// inside the file, with the headers stb reads while opening it whole. Empty when usable.
+std::string fontFault(const std::vector<unsigned char>& b) {
+    const std::size_t size = b.size();
+    if (size < 12) return "it is too short to be a font";
+    std::size_t at = 0;
+    if (be(b, 0, 4) == 0x74746366u) {  // "ttcf": a collection; the first font is used
+        if (size < 16) return "its collection header is cut off";
+        at = be(b, 12, 4);
+    }
+    if (at > size - 12) return "its table directory lies outside the file";
+    const std::size_t tables = be(b, at + 4, 2);
+    if (tables > (size - at - 12) / 16) return "its table directory is cut off";
+    std::size_t cmap = 0, cmapLength = 0;
+    for (std::size_t i = 0; i < tables; ++i) {
+        const std::size_t record = at + 12 + 16 * i;
+        const std::size_t offset = be(b, record + 8, 4), length = be(b, record + 12, 4);
+        if (offset > size || length > size - offset) {
+            std::string tag(reinterpret_cast<const char*>(&b[record]), 4);
+            return "its \"" + tag + "\" table runs past the end of the file";
+        }
+        struct Need {
+            std::uint32_t tag;
+            std::size_t bytes;
+        };
+        // head: up to the index format; hhea: the metrics; maxp: the glyph count.
+        for (Need n : {Need{0x68656164u, 54}, Need{0x68686561u, 36}, Need{0x6d617870u, 6}}) {
+            if (be(b, record, 4) == n.tag && length < n.bytes) return "its tables are too short";
+        }
+        if (be(b, record, 4) == 0x636d6170u) cmap = offset, cmapLength = length;  // "cmap"
+    }
+    if (cmapLength < 4 || (cmapLength - 4) / 8 < be(b, cmap + 2, 2))
+        return "its character map is missing or cut off";
+    return {};
+}
 }  // namespace
 
 struct Font::Atlas {
@@ -65,9 +109,17 @@ bool Font::loadDefault(std::string& error) {
         places.emplace_back("/usr/share/fonts/TTF/DejaVuSans.ttf");
         places.emplace_back("/usr/share/fonts/dejavu/DejaVuSans.ttf");
     }
+    std::string damaged;
     for (auto& p : places) {
         std::string why;
-        if (std::filesystem::exists(p) && load(p, why)) return true;
+        if (!std::filesystem::exists(p)) continue;
+        if (load(p, why)) return true;
+        damaged += (damaged.empty() ? "" : "; ") + why;
+    }
+    if (!damaged.empty()) {
+        error = "UI font: " + damaged +
+                "; reinstall fonts-dejavu-core or set DUSKLINE_FONT. Text is not drawn.";
+        return false;
     }
     error = "UI font DejaVuSans.ttf not found (looked in";
     for (auto& p : places) error += " " + p.string();
@@ -83,9 +135,12 @@ bool Font::load(const std::filesystem::path& file, std::string& error) {
     }
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());
+    if (std::string fault = fontFault(bytes); !fault.empty()) {
+        error = "font " + file.string() + " is damaged or not a TrueType font: " + fault;
+        return false;
+    }
     stbtt_fontinfo info;
-    if (bytes.empty() ||
-        !stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) {
+    if (!stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) {
         error = "font " + file.string() + " is not a TrueType font";
         return false;
     }
@@ -120,6 +175,10 @@ const Font::Atlas& Font::atlas(int pixelSize) {
         if (ok || side >= 4096) break;
     }
     return a;
+}
+
+void Font::forget(int pixelSize) {
+    atlases_.erase(pixelSize);
 }
 
 int Font::atlasWidth(const Atlas& a) const {

@@ -37,6 +37,8 @@ class Font {
     int atlasWidth(const Atlas& a) const;
     int atlasHeight(const Atlas& a) const;
     const std::vector<unsigned char>& atlasPixels(const Atlas& a) const;
+    // Lets the atlas of a pixel size go (it is baked again when next used).
+    void forget(int pixelSize);
 
     // Width of one line of text in pixels.
     float lineWidth(std::string_view text, int pixelSize);

@@ -11,18 +11,34 @@ namespace dusk {
 
 bool loadImage(const std::filesystem::path& file, Image8& out, std::string& error) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!in || ec) {
         error = "can not read picture " + file.string();
         return false;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
+    if (size > kMaxPictureBytes) {
+        error = "picture " + file.string() + " is " + std::to_string(size >> 20) +
+                " MiB; pictures are read up to " + std::to_string(kMaxPictureBytes >> 20) + " MiB";
+        return false;
+    }
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     int w = 0, h = 0, n = 0;
+    // The size first, so that a damaged header can not make the decoder ask for gigabytes.
+    if (stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n) &&
+        (w > kMaxPictureSide || h > kMaxPictureSide)) {
+        error = "picture " + file.string() + " is " + std::to_string(w) + "x" + std::to_string(h) +
+                " pixels; pictures have at most " + std::to_string(kMaxPictureSide) + " on a side";
+        return false;
+    }
     stbi_set_flip_vertically_on_load(1);
     unsigned char* px = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n, 4);
     if (!px) {
+        const char* why = stbi_failure_reason();
         error = "picture " + file.string() + " is damaged or not a picture (" +
-                stbi_failure_reason() + ")";
+                (why ? why : "unreadable") + ")";
         return false;
     }
     out.width = w;

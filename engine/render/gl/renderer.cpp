@@ -256,7 +256,7 @@ GlRenderer::GlRenderer(gl::Api api) : device_(api) {}
 GlRenderer::~GlRenderer() {
     for (auto& [k, m] : meshes_) device_.destroyMesh(m.second);
     for (auto& [k, t] : textures_) device_.destroyTexture(t);
-    for (auto& [k, t] : glyphAtlases_) device_.destroyTexture(t);
+    for (auto& [k, a] : glyphAtlases_) device_.destroyTexture(a.texture);
     device_.destroyTexture(white_);
     device_.destroyTarget(blurA_);
     device_.destroyTarget(blurB_);
@@ -295,9 +295,51 @@ const gl::GpuMesh& GlRenderer::gpuMesh(const std::shared_ptr<const Asset>& asset
     if (it != meshes_.end()) return it->second.second;
     auto* mesh = static_cast<const Mesh*>(asset.get());
     static_assert(sizeof(Vertex) == 8 * sizeof(float));
-    gl::GpuMesh g = device_.createMesh(mesh->vertices.data(), mesh->vertices.size(),
-                                       mesh->indices.data(), mesh->indices.size());
+    // A mesh made in code may name vertices it does not have; the GPU would read past the
+    // buffer. Such a mesh is reported once and drawn as nothing.
+    gl::GpuMesh g;
+    const std::size_t count = mesh->vertices.size();
+    const bool whole =
+        mesh->indices.size() % 3 == 0 && std::all_of(mesh->indices.begin(), mesh->indices.end(),
+                                                     [&](std::uint32_t i) { return i < count; });
+    if (whole)
+        g = device_.createMesh(mesh->vertices.data(), count, mesh->indices.data(),
+                               mesh->indices.size());
+    else
+        Log::error("Renderer: mesh \"" + mesh->name + "\" has " +
+                   std::to_string(mesh->indices.size()) +
+                   " indices that are not whole triangles of its " + std::to_string(count) +
+                   " vertices; it is not drawn");
     return meshes_.emplace(asset.get(), std::make_pair(asset, g)).first->second.second;
+}
+
+void GlRenderer::dropUnusedAtlases() {
+    // Text sizes follow the window's size: dragging its edge or another scene's texts leave
+    // atlases (megabytes each at large sizes) that nothing draws any more. Those unused for
+    // ten seconds at 60 frames per second go, on the GPU and in the font.
+    constexpr std::uint64_t idleFrames = 600;
+    for (auto it = glyphAtlases_.begin(); it != glyphAtlases_.end();) {
+        if (frame_ - it->second.lastFrame <= idleFrames) {
+            ++it;
+            continue;
+        }
+        device_.destroyTexture(it->second.texture);
+        font_.forget(it->first);
+        it = glyphAtlases_.erase(it);
+    }
+}
+
+void GlRenderer::dropUnusedMeshes() {
+    // Meshes held by nothing but this cache (made in code for objects that are gone, or of
+    // a scene that was unloaded) give their buffers back.
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.first.use_count() > 1) {
+            ++it;
+            continue;
+        }
+        device_.destroyMesh(it->second.second);
+        it = meshes_.erase(it);
+    }
 }
 
 const gl::TextureId& GlRenderer::texture(const std::filesystem::path& file) {
@@ -307,15 +349,25 @@ const gl::TextureId& GlRenderer::texture(const std::filesystem::path& file) {
     Image8 img;
     std::string error;
     gl::TextureId t = white_;
-    if (loadImage(file, img, error))
-        t = device_.createTexture(img.width, img.height, img.rgba.data(), 4, true, true);
-    else
+    const int most = device_.maxTextureSize();
+    if (!loadImage(file, img, error))
         Log::error("Renderer: " + error + "; drawn plain");
+    else if (img.width > most || img.height > most)
+        Log::error("Renderer: picture " + file.string() + " is " + std::to_string(img.width) + "x" +
+                   std::to_string(img.height) + " pixels, more than this GPU's " +
+                   std::to_string(most) + " on a side; drawn plain");
+    else
+        t = device_.createTexture(img.width, img.height, img.rgba.data(), 4, true, true);
     return textures_.emplace(key, t).first->second;
 }
 
 void GlRenderer::render(const SceneView& view, const DrawList2D& ui, int width, int height) {
     stats_ = {};
+    // A window with no pixels (minimised) has nothing to draw into.
+    if (width <= 0 || height <= 0) return;
+    ++frame_;
+    dropUnusedMeshes();
+    dropUnusedAtlases();
     device_.bindTarget(nullptr);
     device_.scissor(false);
     device_.viewport(0, 0, width, height);
@@ -336,6 +388,8 @@ void GlRenderer::render(const SceneView& view, const DrawList2D& ui, int width, 
     if (!fx || !fx->coversUi) drawUi(fade, width, height);
     drawUi(ui, width, height);
     if (fx && fx->coversUi) drawUi(fade, width, height);
+    stats_.gpuMeshes = int(meshes_.size());
+    stats_.glyphAtlases = int(glyphAtlases_.size());
     if (auto e = device_.takeError(); !e.empty()) Log::warning("Renderer: " + e + " this frame");
 }
 
@@ -532,13 +586,14 @@ void GlRenderer::drawUi(const DrawList2D& ui, int width, int height) {
             int size = 0;
             auto quads = font_.layout(*t, size);
             if (quads.empty()) continue;
-            auto& tex = glyphAtlases_[size];
-            if (!tex.id) {
+            auto& atlas = glyphAtlases_[size];
+            if (!atlas.texture.id) {
                 auto& a = font_.atlas(size);
-                tex = device_.createTexture(font_.atlasWidth(a), font_.atlasHeight(a),
-                                            font_.atlasPixels(a).data(), 1, false, false);
+                atlas.texture = device_.createTexture(font_.atlasWidth(a), font_.atlasHeight(a),
+                                                      font_.atlasPixels(a).data(), 1, false, false);
             }
-            useTexture(tex);
+            atlas.lastFrame = frame_;
+            useTexture(atlas.texture);
             for (auto& q : quads)
                 pushQuad(batch_, q.min, q.max, q.uvMin, q.uvMax, t->color, 1.0f, 0.0f);
         }
@@ -548,6 +603,7 @@ void GlRenderer::drawUi(const DrawList2D& ui, int width, int height) {
 
 Image8 GlRenderer::readFrame(int width, int height) {
     Image8 img;
+    if (width <= 0 || height <= 0) return img;
     img.width = width;
     img.height = height;
     img.rgba = device_.readPixels(0, 0, width, height);

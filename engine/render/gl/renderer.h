@@ -3,6 +3,7 @@
 // context, through the thin layer in device.h.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@ struct RenderStats {
     int meshes = 0;  // draw calls of meshes
     int particles = 0;
     int uiBatches = 0;
+    int gpuMeshes = 0;     // meshes held on the GPU after the frame
+    int glyphAtlases = 0;  // text sizes held on the GPU after the frame
 };
 
 class GlRenderer {
@@ -35,7 +38,7 @@ class GlRenderer {
     bool init(std::string& error);
 
     void render(const SceneView& view, const DrawList2D& ui, int width, int height);
-    // The window's picture as last drawn.
+    // The window's picture as last drawn; empty for a size without pixels.
     Image8 readFrame(int width, int height);
     void finish() { device_.finish(); }
 
@@ -46,6 +49,7 @@ class GlRenderer {
   private:
     struct Program;
     const gl::GpuMesh& gpuMesh(const std::shared_ptr<const Asset>& mesh);
+    void dropUnusedMeshes();
     const gl::TextureId& texture(const std::filesystem::path& file);
     void drawCamera(const SceneView& view, const ViewCamera& cam);
     void drawBillboards(const ViewCamera& cam, const std::vector<float>& vertices, bool additive);
@@ -61,7 +65,13 @@ class GlRenderer {
     gl::Target blurA_, blurB_;
     std::map<const Asset*, std::pair<std::shared_ptr<const Asset>, gl::GpuMesh>> meshes_;
     std::map<std::string, gl::TextureId> textures_;
-    std::map<int, gl::TextureId> glyphAtlases_;
+    struct GlyphAtlas {
+        gl::TextureId texture;
+        std::uint64_t lastFrame = 0;  // the frame that last drew with it
+    };
+    void dropUnusedAtlases();
+    std::map<int, GlyphAtlas> glyphAtlases_;  // by pixel size
+    std::uint64_t frame_ = 0;
     std::vector<float> batch_;
     unsigned batchTexture_ = 0;
     RenderStats stats_;

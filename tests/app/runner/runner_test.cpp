@@ -88,6 +88,11 @@ TEST_F(Runner, WrongCommandLinesAreClearErrorsWithExitTwo) {
         {"--headless --dt 0", "--dt"},
         {"--headless --input " + script.string(), "moves.txt:2"},
         {"--headless --assets /no/such/folder", "--assets"},
+        // Numbers that are no numbers, or wrap round, would run nothing or run wild.
+        {"--headless --seconds nan", "--seconds: Value nan is not a finite number"},
+        {"--headless --dt nan", "--dt: Value nan is not a finite number"},
+        {"--headless --seed -1", "--seed: Value -1 must not be negative"},
+        {"--bench-frames 0", "--bench-frames: Value 0 not in range 1 to 1000000000"},
     };
     for (const auto& c : cases) {
         RunResult r = run(c.args + " --data-dir " + data.string());

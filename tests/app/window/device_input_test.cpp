@@ -183,8 +183,9 @@ TEST_F(DeviceInputTest, AClickAtAButtonsScreenPositionCallsItsHandler) {
 TEST_F(DeviceInputTest, TheDataFoldersBindingsFileChangesControls) {
     auto file = dataDir / "bindings.json";
     std::ofstream(file) << R"({
-        "keyboard": { "Space": "", "J": "Jump", "Up": "-Vertical", "K": 5 },
-        "gamepad": { "a": "Reload" },
+        "keyboard": { "Space": "", "J": "Jump", "Up": "-Vertical", "K": 5, "Spcae": "Jump" },
+        "mouse": { "Middel": "Melee" },
+        "gamepad": { "a": "Reload", "rightstick_x": "+Mouse X" },
         "joystick": {}
     })";
     Bindings b = Bindings::defaults();
@@ -202,11 +203,17 @@ TEST_F(DeviceInputTest, TheDataFoldersBindingsFileChangesControls) {
     EXPECT_TRUE(input.held("Reload"));
     EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, "bindings.json: keyboard.K"));
     EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, "\"joystick\" is not one of"));
+    // Names SDL does not know would never fire: each is told about.
+    for (const char* misspelt :
+         {"keyboard.Spcae is no key SDL knows by that name", "mouse.Middel is no mouse button",
+          "gamepad.rightstick_x is no gamepad control"})
+        EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, misspelt)) << misspelt;
 
-    std::ofstream(file) << "{ broken";
+    std::ofstream(file) << "{\n \"keyboard\": { broken";
     Bindings d = Bindings::defaults();
     d.loadOverrides(file);
     EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, "is not a JSON object"));
+    EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, "at line 2, column"));
     ASSERT_NE(d.find(Bindings::Device::Keyboard, "space"), nullptr);
     EXPECT_EQ(d.find(Bindings::Device::Keyboard, "space")->name, "Jump");
 }

@@ -126,6 +126,13 @@ TEST_F(PcmDecodeTest, RefusesWhatItCanNotReadAndNamesTheFile) {
     EXPECT_FALSE(decodeWavSamples(cut, info, pcm, error));
     EXPECT_NE(error.find("cut.wav"), std::string::npos) << error;
     EXPECT_NE(error.find("end early"), std::string::npos) << error;
+
+    // A header that claims a terabyte of samples gets an error, not an attempt to hold them.
+    const fs::path whole = writeWav(dir / "whole.wav", 1, 1, 16, std::string(400, '\0'));
+    ASSERT_TRUE(readWavInfo(whole, info, error)) << error;
+    info.dataSize = std::uint64_t(1) << 40;
+    EXPECT_FALSE(decodeWavSamples(whole, info, pcm, error));
+    EXPECT_NE(error.find("end early"), std::string::npos) << error;
 }
 
 // Every clip the game ships reads and decodes, and holds sound.

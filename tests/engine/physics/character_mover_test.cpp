@@ -320,6 +320,16 @@ TEST(MoverSettingsCheck, RejectsBadValuesWithAMessage) {
     EXPECT_EQ(world.moverSettings(m).slopeLimit, 45);
     world.move(m, {NAN, 0, 0}, frame);
     EXPECT_EQ(world.position(m), d.position);
+    // Sizes and moves the world can not hold.
+    bad = d.settings;
+    bad.radius = 1e30f;
+    EXPECT_NE(PhysicsWorld::validate(bad).find("beyond the world's limit"), std::string::npos);
+    world.setMoverSettings(m, bad);
+    EXPECT_EQ(world.moverSettings(m).radius, d.settings.radius);
+    world.move(m, {1e30f, 0, 0}, frame);
+    EXPECT_EQ(world.position(m), d.position);
+    world.setPosition(m, {0, 0, -1e30f});
+    EXPECT_EQ(world.position(m), d.position);
 }
 
 }  // namespace

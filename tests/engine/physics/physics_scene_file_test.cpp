@@ -84,6 +84,20 @@ TEST_F(PhysicsSceneFile, BadValuesNameTheObjectAndField) {
         {R"({"type": "CharacterController", "ignoreCollider": "Nowhere"})",
          "object Thing: field CharacterController.ignoreCollider"},
         {R"({"type": "BoxCollider", "sise": [1, 1, 1]})", "object Thing: field BoxCollider.sise"},
+        // Numbers too large for the world are refused like numbers that are not numbers.
+        {R"({"type": "BoxCollider", "size": [1e30, 1, 1]})",
+         "object Thing: field BoxCollider.size: (1e+30, 1, 1) is beyond the world's limit of "
+         "100000"},
+        {R"({"type": "BoxCollider", "centre": [0, -1e30, 0]})",
+         "object Thing: field BoxCollider.centre: (0, -1e+30, 0) must be a point within 100000 "
+         "of the object"},
+        {R"({"type": "CapsuleCollider", "radius": 1e-30, "height": 1e30})",
+         "object Thing: field CapsuleCollider.height: 1e+30 is beyond the world's limit"},
+        {R"({"type": "MeshCollider", "boxes": [{"centre": [99999, 0, 0], "size": [4, 4, 4]}]})",
+         "object Thing: field MeshCollider.boxes[0]: size (4, 4, 4) at centre (99999, 0, 0) is "
+         "beyond the world's limit"},
+        {R"({"type": "CharacterController", "stepOffset": 1e30})",
+         "object Thing: field CharacterController.stepOffset: 1e+30 must be within 0..100000"},
     };
     const fs::path assets = makeTempDir("duskline-physics-scenes");
     fs::create_directories(assets / "scenes");

@@ -3,6 +3,7 @@
 // component, bodies and moved objects, copies, determinism and the screen ray.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
 
@@ -450,6 +451,46 @@ TEST_F(Yard, BadValuesAreReportedAndKeptOut) {
     bad->layer = 3;
     c->setSize({2, 2, 2});
     EXPECT_TRUE(c->inWorld());
+
+    // Placed or scaled beyond what the world can hold: left out, and the rest of the world
+    // still answers endless rays.
+    Log::clearLines();
+    GameObject* far = scene->createObject("Far");
+    far->localPosition = {1e30f, 0, 0};
+    EXPECT_FALSE(far->addComponent<BoxCollider>()->inWorld());
+    GameObject* vast = scene->createObject("Vast");
+    vast->localScale = glm::vec3(1e30f);
+    EXPECT_FALSE(vast->addComponent<SphereCollider>()->inWorld());
+    EXPECT_TRUE(Log::containsFragment(
+        LogLevel::Error,
+        "physics: Far: BoxCollider: position (1e+30, 0, 0) is beyond the world's "
+        "limit of 100000; it is left out of the collision world"));
+    EXPECT_TRUE(Log::containsFragment(LogLevel::Error,
+                                      "physics: Vast: SphereCollider: sphere "
+                                      "radius 5e+29 is beyond the world's limit"));
+    frames(1);
+    auto hit = Physics::raycast({0, 1, 0}, {1, 0, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object().name, "Wall");
+}
+
+TEST_F(Yard, ABodyWhoseMotionStopsBeingANumberStopsWhereItWas) {
+    // Far too light and small for Bullet: its turning runs away on the first step.
+    GameObject* speck = scene->createObject("Speck");
+    speck->localPosition = {0, 3, -3};
+    speck->addComponent<SphereCollider>()->setRadius(1e-6f);
+    speck->addComponent<Rigidbody>()->setMass(1e-30f);
+    Log::clearLines();
+    advance(1.3);
+    const glm::vec3 p = speck->position();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    int told = 0;
+    for (const LogLine& l : Log::lines())
+        told += l.text.find("Speck: SphereCollider: its body's motion is no longer a number") !=
+                std::string::npos;
+    EXPECT_EQ(told, 1);
+    // Nothing else is disturbed.
+    EXPECT_EQ(gateProbe->calls, (Calls{{true, "Walker"}}));
 }
 
 // Positions of everything that moves, frame by frame.

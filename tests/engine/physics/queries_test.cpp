@@ -337,11 +337,15 @@ TEST(ColliderCheck, RejectsBadDescriptionsNamingTheValue) {
     ColliderDesc badMesh;
     badMesh.shape = Shape::triangles(mesh);
     ColliderDesc nanPlace = boxDesc({NAN, 0, 0}, {1, 1, 1});
+    ColliderDesc huge = boxDesc({0, 0, 0}, {1, 1e30f, 1});
+    ColliderDesc far = boxDesc({0, 0, 2e5f}, {1, 1, 1});
     const Case cases[] = {{"negative size", negative, "box size (1, -1, 1)"},
                           {"layer", layer, "layer 40"},
                           {"mass", massless, "mass 0"},
                           {"mesh index", badMesh, "mesh index 2 is 2"},
-                          {"position", nanPlace, "position"}};
+                          {"position", nanPlace, "position"},
+                          {"huge size", huge, "box size (1, 1e+30, 1) is beyond the world's"},
+                          {"far away", far, "position (0, 0, 200000) is beyond the world's"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(world.addCollider(c.desc));

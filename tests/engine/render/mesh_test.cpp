@@ -78,6 +78,10 @@ TEST(ObjReader, ComputesMissingNormalsFromTheFaces) {
     std::string error;
     ASSERT_TRUE(parseObj("v 0 0 0\nv 1 0 0\nv 0 0 1\nf 1 3 2\n", m, error)) << error;
     for (auto& v : m.vertices) EXPECT_NEAR(v.normal.y, 1.0f, 1e-5f);
+    // A given normal of no length points nowhere: it is computed like a missing one.
+    ASSERT_TRUE(parseObj("v 0 0 0\nv 1 0 0\nv 0 0 1\nvn 0 0 0\nf 1//1 3//1 2//1\n", m, error))
+        << error;
+    for (auto& v : m.vertices) EXPECT_NEAR(v.normal.y, 1.0f, 1e-5f);
 }
 
 TEST(ObjReader, BrokenFilesNameTheLine) {
@@ -90,6 +94,10 @@ TEST(ObjReader, BrokenFilesNameTheLine) {
         {"v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 7\n", "line 4: face corner \"7\" refers to a missing"},
         {"v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 x\n", "line 4: bad face corner \"x\""},
         {"v 0 0 0\n", "no faces"},
+        {"v 0 0 0\nv 1 0 0\nv 1 1 0\nvt 0 0\nf 1/0 2/1 3/1\n",
+         "line 5: face corner \"1/0\" uses index 0; OBJ counts from 1"},
+        {"v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1/1 2/1 3/1\n", "line 4: face corner \"1/1\" refers"},
+        {"v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 99999999999\n", "line 4: bad face corner"},
     };
     for (auto& c : cases) {
         Mesh m;
@@ -120,6 +128,39 @@ TEST(MeshAsset, LoadsBuiltinsAndFilesAndNamesWhatIsMissing) {
     EXPECT_NE(error.find("is not a PNG"), std::string::npos) << error;
     EXPECT_FALSE(loadTexture(root, "none", error));
     EXPECT_NE(error.find("none.png"), std::string::npos) << error;
+
+    // Names that leave their folder, files too large to read, pictures of no size or of
+    // more than a texture can hold: each refused with what is wrong.
+    std::ofstream(root / "secret.obj") << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    std::ofstream(root / "secret.png") << "\x89PNG\r\n\x1a\n";
+    std::filesystem::resize_file(root / "models" / "crate.obj", kMaxModelBytes + 1);
+    auto png = [&](const char* name, std::uint32_t w, std::uint32_t h) {
+        std::ofstream out(root / "textures" / (std::string(name) + ".png"), std::ios::binary);
+        out << "\x89PNG\r\n\x1a\n" << std::string("\0\0\0\x0dIHDR", 8);
+        for (std::uint32_t v : {w, h})
+            for (int shift : {24, 16, 8, 0}) out.put(char((v >> shift) & 0xff));
+    };
+    png("empty", 0, 0);
+    png("vast", 100000, 4);
+    png("fine", 64, 64);
+    struct Case {
+        bool texture;
+        const char* name;
+        const char* fragment;
+    } cases[] = {
+        {false, "../secret", "mesh \"../secret\": bad name"},
+        {true, "../secret", "texture \"../secret\": bad name"},
+        {false, "crate", "crate.obj is 64 MiB; models are read up to 64 MiB"},
+        {true, "empty", "is 0x0 pixels; a texture has 1..8192 on each side"},
+        {true, "vast", "is 100000x4 pixels"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        error.clear();
+        EXPECT_FALSE(c.texture ? loadTexture(root, c.name, error) : loadMesh(root, c.name, error));
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+    }
+    EXPECT_TRUE(loadTexture(root, "fine", error)) << error;
     std::filesystem::remove_all(root);
 }
 

@@ -104,13 +104,23 @@ TEST_F(SceneViewTest, SceneFilesDeclareRenderComponentsAndBadValuesAreReported) 
         {"name": "Bad", "components": [{"type": "MeshRenderer", "mesh": "teapot"}]}
     ]})";
     std::ofstream(dir / "scenes" / "NightP5.json") << R"({"objects": [
-        {"name": "Cam", "components": [{"type": "Camera", "fieldOfView": 200}]}
+        {"name": "Cam", "components": [{"type": "Camera", "fieldOfView": 200}]},
+        {"name": "Map", "components": [{"type": "Camera", "orthographic": true,
+                                        "orthographicSize": 0}]},
+        {"name": "Fire", "components": [{"type": "ParticleSystem", "maxParticles": 2000000000,
+                                         "emissionRate": -5, "lifetime": 0}]}
     ]})";
     auto problems = checkAssets(dir, test::gameSceneList());
     std::string all;
     for (auto& p : problems) all += p.text() + "\n";
     EXPECT_NE(all.find("teapot"), std::string::npos) << all;
     EXPECT_NE(all.find("fieldOfView must be between"), std::string::npos) << all;
+    // A particle system that would fill memory, or never let a particle go.
+    for (const char* bad : {"object Map: field Camera: orthographicSize must be above 0",
+                            "object Fire: field ParticleSystem.maxParticles: 2000000000 is outside",
+                            "object Fire: field ParticleSystem.emissionRate: must be a number",
+                            "object Fire: field ParticleSystem.lifetime: must be above 0"})
+        EXPECT_NE(all.find(bad), std::string::npos) << bad << "\n" << all;
     EXPECT_EQ(all.find("BoxP5.json: object Cam"), std::string::npos) << all;
     std::filesystem::remove_all(dir);
 }
@@ -133,6 +143,14 @@ TEST_F(SceneViewTest, ParticlesBurstEmitAndRunOut) {
     advance(1.0);
     EXPECT_TRUE(p->particles().empty());
     EXPECT_FALSE(p->isAlive());
+
+    // Set from code past what a scene file may say: still bounded, never a wild count.
+    p->maxParticles = 2000000000;
+    p->emissionRate = 1e30f;
+    p->looping = true;
+    p->play();
+    frames(3);
+    EXPECT_EQ(p->particles().size(), std::size_t(ParticleSystem::maxParticlesLimit));
 }
 
 TEST_F(SceneViewTest, FadeAndBlurRunOnRealTimeEvenWhenPaused) {

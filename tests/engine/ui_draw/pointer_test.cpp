@@ -154,6 +154,22 @@ TEST_F(PointerTest, TouchControlsFeedNamedAxesAndButtons) {
     EXPECT_EQ(input.axis("Vertical"), 0.0f);
     EXPECT_FALSE(input.held("Fire1"));
     EXPECT_EQ(stick->knob, glm::vec2(0.0f));
+
+    // Releases that never come: a finger id pressed again elsewhere lets go of the control
+    // it held, and a cancel of everything (the window lost focus) lets go of the rest.
+    pointer.queue(UiPointer::Kind::Press, 3, {1152, 144});
+    pointer.queue(UiPointer::Kind::Press, 4, {128 + 50, 144});
+    pointer.dispatch(*rt, width, height);
+    ASSERT_TRUE(input.held("Fire1"));
+    pointer.queue(UiPointer::Kind::Press, 3, {640, 700});  // nothing there
+    pointer.dispatch(*rt, width, height);
+    EXPECT_FALSE(input.held("Fire1"));
+    EXPECT_FALSE(fire->held);
+    EXPECT_GT(input.axis("Horizontal"), 0.0f);
+    pointer.cancelAll();
+    pointer.dispatch(*rt, width, height);
+    EXPECT_FLOAT_EQ(input.axis("Horizontal"), -0.3f);
+    EXPECT_FALSE(pointer.busy());
 }
 
 TEST_F(PointerTest, DrawListHasTheTextAndFilledImages) {

@@ -1,0 +1,238 @@
+// The GL layer against bad input, in this process: the renderer on a real context (SDL's
+// offscreen driver with Mesa's software OpenGL, no display needed) given a window of no
+// pixels, a mesh that names vertices it does not have, meshes made in code and text sizes
+// that go away; and the font and picture readers given damaged files. Renderer cases are skipped
+// when no offscreen context can be had.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/render/gl/font.h"
+#include "engine/render/gl/image_io.h"
+#include "engine/render/gl/renderer.h"
+#include "engine/render/render_components.h"
+#include "engine/render/scene_view.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace dusk {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<char> bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write(const fs::path& file, const std::vector<char>& bytes) {
+    std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+int linesWith(const std::string& fragment) {
+    int n = 0;
+    for (const LogLine& l : Log::lines()) n += l.text.find(fragment) != std::string::npos;
+    return n;
+}
+
+class GlRendererTest : public test::RuntimeTest {
+  protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        registerRenderComponents();
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
+        if (!up) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        window = SDL_CreateWindow("test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window) context = SDL_GL_CreateContext(window);
+        if (!context) GTEST_SKIP() << "no offscreen OpenGL context: " << SDL_GetError();
+        renderer = std::make_unique<GlRenderer>(gl::Api::Core33);
+        std::string error;
+        ASSERT_TRUE(renderer->init(error)) << error;
+        auto* cam = rt->createObject("Cam")->addComponent<Camera>();
+        cam->object().localPosition = {0, 0, -5};
+        effects = cam->object().addComponent<CameraEffects>();
+    }
+    void TearDown() override {
+        renderer.reset();
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        RuntimeTest::TearDown();
+    }
+    void draw(int width = 64, int height = 64) {
+        renderer->render(gatherScene(*rt, width, height), {}, width, height);
+    }
+    // An object showing a mesh made in code.
+    GameObject* showing(std::shared_ptr<Mesh> mesh) {
+        auto* r = rt->createObject(mesh->name)->addComponent<MeshRenderer>();
+        r->mesh = AssetRef<Mesh>(std::shared_ptr<const Mesh>(std::move(mesh)));
+        return &r->object();
+    }
+    std::shared_ptr<Mesh> triangle(const char* name, std::vector<std::uint32_t> indices) {
+        auto m = std::make_shared<Mesh>();
+        m->name = name;
+        m->vertices = {{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}};
+        m->indices = std::move(indices);
+        m->computeBounds();
+        return m;
+    }
+
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<GlRenderer> renderer;
+    CameraEffects* effects = nullptr;
+};
+
+TEST_F(GlRendererTest, AWindowOfNoPixelsDrawsAndReadsNothing) {
+    effects->blurFor(5.0f);  // the blur divides by the size
+    frames(1);
+    for (auto [w, h] : {std::pair{0, 0}, {0, 720}, {-1, 720}, {1280, -3}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        draw(w, h);
+        EXPECT_EQ(renderer->device().takeError(), "");
+        Image8 frame = renderer->readFrame(w, h);
+        EXPECT_EQ(frame.width, 0);
+        EXPECT_TRUE(frame.rgba.empty());
+    }
+    draw();
+    EXPECT_EQ(renderer->readFrame(64, 64).rgba.size(), 64u * 64u * 4u);
+    EXPECT_EQ(renderer->device().takeError(), "");
+}
+
+TEST_F(GlRendererTest, AMeshThatNamesMissingVerticesIsReportedOnceAndNotDrawn) {
+    showing(triangle("broken", {0, 1, 7}));
+    showing(triangle("ragged", {0, 1, 2, 0}));
+    frames(1);
+    Log::clearLines();
+    draw();
+    draw();
+    EXPECT_EQ(linesWith("Renderer: mesh \"broken\" has 3 indices that are not whole triangles "
+                        "of its 3 vertices; it is not drawn"),
+              1);
+    EXPECT_EQ(linesWith("Renderer: mesh \"ragged\""), 1);
+    EXPECT_EQ(renderer->device().takeError(), "");
+    EXPECT_EQ(linesWith("GL error"), 0);
+}
+
+TEST_F(GlRendererTest, MeshesMadeInCodeGiveTheirBuffersBackWhenTheirObjectsGo) {
+    showing(triangle("kept", {0, 1, 2}));
+    GameObject* shard = showing(triangle("shard", {0, 1, 2}));
+    frames(1);
+    draw();
+    const int before = renderer->stats().gpuMeshes;
+    rt->destroy(shard);
+    frames(1);
+    draw();
+    EXPECT_EQ(renderer->stats().gpuMeshes, before - 1);
+}
+
+TEST_F(GlRendererTest, TextSizesThatAreNoLongerDrawnGiveTheirAtlasesBack) {
+    // A window dragged larger draws its texts at one pixel size after another.
+    auto text = [](float size) {
+        DrawList2D ui;
+        ui.text({{0, 0}, {64, 64}, "Duskline", size, TextAnchor::UpperLeft, glm::vec4(1.0f)});
+        return ui;
+    };
+    const SceneView view = gatherScene(*rt, 64, 64);
+    for (int size = 20; size < 30; ++size) renderer->render(view, text(float(size)), 64, 64);
+    EXPECT_EQ(renderer->stats().glyphAtlases, 10);
+    // Ten seconds of frames at the final size: only its atlas is left.
+    for (int i = 0; i < 601; ++i) renderer->render(view, text(29), 64, 64);
+    EXPECT_EQ(renderer->stats().glyphAtlases, 1);
+    EXPECT_EQ(renderer->device().takeError(), "");
+}
+
+TEST(FontFile, DamagedFilesAreRefusedNamingTheFile) {
+    const fs::path good = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!fs::exists(good)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    const fs::path dir = test::makeTempDir("duskline-font");
+    const std::vector<char> whole = bytesOf(good);
+    gl::Font font;
+    std::string error;
+    // Cut off anywhere (a broken download, a full disk), or no font at all.
+    for (std::size_t length :
+         {std::size_t(1), std::size_t(11), std::size_t(300), whole.size() / 2}) {
+        SCOPED_TRACE(length);
+        write(dir / "cut.ttf", std::vector<char>(whole.begin(), whole.begin() + long(length)));
+        error.clear();
+        EXPECT_FALSE(font.load(dir / "cut.ttf", error));
+        EXPECT_NE(error.find("font " + (dir / "cut.ttf").string() + " is damaged"),
+                  std::string::npos)
+            << error;
+    }
+    write(dir / "text.ttf", std::vector<char>(4000, 'x'));
+    EXPECT_FALSE(font.load(dir / "text.ttf", error));
+    EXPECT_FALSE(font.loaded());
+
+    // The one named by DUSKLINE_FONT is the only one tried, and its damage is what is said.
+    const char* before = std::getenv("DUSKLINE_FONT");
+    const std::string saved = before ? before : "";
+    setenv("DUSKLINE_FONT", (dir / "cut.ttf").c_str(), 1);
+    EXPECT_FALSE(font.loadDefault(error));
+    EXPECT_NE(error.find("is damaged"), std::string::npos) << error;
+    if (before)
+        setenv("DUSKLINE_FONT", saved.c_str(), 1);
+    else
+        unsetenv("DUSKLINE_FONT");
+
+    EXPECT_TRUE(font.load(good, error)) << error;
+    fs::remove_all(dir);
+}
+
+TEST(PictureFile, DamagedOrOversizedPicturesAreRefusedBeforeDecoding) {
+    const fs::path dir = test::makeTempDir("duskline-picture");
+    Image8 one;
+    one.width = one.height = 1;
+    one.rgba = {10, 20, 30, 255};
+    std::string error;
+    ASSERT_TRUE(writePng(dir / "one.png", one, error)) << error;
+    const std::vector<char> png = bytesOf(dir / "one.png");
+    ASSERT_GT(png.size(), 24u);
+    auto sized = [&](std::uint32_t w, std::uint32_t h) {
+        std::vector<char> b = png;
+        for (std::size_t i = 0; i < 4 && b.size() > 24; ++i) {  // the header's width, height
+            b[16 + i] = char(w >> (24 - 8 * i));
+            b[20 + i] = char(h >> (24 - 8 * i));
+        }
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::vector<char> bytes;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"empty", {}, "is damaged or not a picture"},
+        {"cut off", std::vector<char>(png.begin(), png.begin() + 40), "is damaged"},
+        {"no pixels", sized(0, 0), "is damaged"},
+        // A few bytes that claim a picture of a gigabyte.
+        {"vast", sized(16000, 16000), "is 16000x16000 pixels; pictures have at most 8192"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(dir / "bad.png", c.bytes);
+        Image8 out;
+        error.clear();
+        EXPECT_FALSE(loadImage(dir / "bad.png", out, error));
+        EXPECT_NE(error.find((dir / "bad.png").string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+        EXPECT_TRUE(out.rgba.empty());
+    }
+    Image8 back;
+    EXPECT_TRUE(loadImage(dir / "one.png", back, error)) << error;
+    EXPECT_EQ(back.rgba, one.rgba);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace dusk
