@@ -1,6 +1,6 @@
 // Components and behaviours.
 //
-// The frame, in this order (tested in tests/engine/core/frame_test.cpp):
+// The frame, in this order (tested in tests/engine/core/runtime_test.cpp):
 //   1. a finished scene load is switched in (old scene destroyed, new one set up);
 //   2. time advances (real step, time scale, scaled step);
 //   3. fixed steps: one per 0.02 s of accrued scaled time: fixedUpdate, then the scene

@@ -39,17 +39,19 @@ void GameObject::activityChanged(bool nowActive) {
     std::vector<Ref<Component>> comps;
     comps.reserve(components_.size());
     for (auto& c : components_) comps.emplace_back(c.get());
+    // A callback that flips the activity back has delivered what that needs itself.
+    auto changedAgain = [&] { return !self || activeInHierarchy() != nowActive; };
     for (auto& r : comps) {
+        if (changedAgain()) return;
         Component* c = r.get();
         if (!c || !c->isBehaviour()) continue;
         auto* b = static_cast<Behaviour*>(c);
         if (nowActive) {
-            if (!activeInHierarchy()) return;
             if (!b->awoken_) {
                 b->awoken_ = true;
                 b->awake();
             }
-            if (b->enabled_ && !b->enabledCalled_ && activeInHierarchy()) {
+            if (b->enabled_ && !b->enabledCalled_ && !changedAgain()) {
                 b->enabledCalled_ = true;
                 b->onEnable();
             }
@@ -58,14 +60,14 @@ void GameObject::activityChanged(bool nowActive) {
                 b->enabledCalled_ = false;
                 b->onDisable();
             }
+            if (changedAgain()) return;
             if (auto* rt = Runtime::currentOrNull()) {
                 rt->stopSequences(*b);
                 rt->cancelCalls(*b);
             }
         }
-        if (!self) return;
     }
-    if (!self) return;
+    if (changedAgain()) return;
     if (auto* rt = Runtime::currentOrNull()) rt->notifyActivity(*this, nowActive);
     std::vector<Ref<GameObject>> kids;
     kids.reserve(children_.size());
@@ -168,7 +170,13 @@ void GameObject::setParent(GameObject* newParent, bool keepWorld) {
     }
     if (auto* rt = Runtime::currentOrNull()) rt->markOrderDirty();
     bool now = activeInHierarchy();
-    if (was != now && scene_ && scene_->live()) activityChanged(now);
+    if (!scene_ || !scene_->live()) return;
+    // Also when the activity stays: moved out of a subtree that a showing pass has not
+    // reached yet, the object would otherwise never hear its set-up (it is idempotent).
+    if (now)
+        activityChanged(true);
+    else if (was)
+        activityChanged(false);
 }
 
 glm::mat4 GameObject::localMatrix() const {

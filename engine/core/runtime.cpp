@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
@@ -18,6 +19,8 @@ Runtime* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-6;
 // Objects built per frame by a background load.
 constexpr int kAsyncBudget = 64;
+// Fixed steps one frame may run (1 s of scaled time at the default step).
+constexpr int kMaxFixedSteps = 50;
 }  // namespace
 
 struct Runtime::PendingLoad {
@@ -106,6 +109,7 @@ void Runtime::frame(float realStep) {
     time_.unscaledTime += real;
     time_.deltaTime = real * std::max(0.0f, time_.timeScale);
     time_.time += time_.deltaTime;
+    time_.timeSinceLevelLoad += time_.deltaTime;
     ++time_.frameCount;
 
     // 3. fixed steps
@@ -149,6 +153,7 @@ void Runtime::frame(float realStep) {
 }
 
 void Runtime::runFor(double seconds, float step) {
+    assert(step > 0.0f && "runFor needs a positive step, or it never ends");
     double end = time_.unscaledTime + seconds - kTimeEpsilon;
     while (time_.unscaledTime < end && !quitRequested_) frame(step);
 }
@@ -160,8 +165,8 @@ void Runtime::runFrames(int frames, float step) {
 void Runtime::runFixedSteps() {
     fixedAccumulator_ += time_.deltaTime;
     const double dt = time_.fixedDeltaTime;
-    int guard = 0;
-    while (fixedAccumulator_ + kTimeEpsilon >= dt && guard++ < 50) {
+    int steps = 0;
+    while (fixedAccumulator_ + kTimeEpsilon >= dt && steps++ < kMaxFixedSteps) {
         fixedAccumulator_ -= dt;
         time_.fixedTime += dt;
         if (orderDirty_) rebuildOrder();
@@ -175,7 +180,9 @@ void Runtime::runFixedSteps() {
             active_->forEachSystem([&](SceneSystem& s) { s.fixedStep(time_.fixedDeltaTime); });
         persistent_->forEachSystem([&](SceneSystem& s) { s.fixedStep(time_.fixedDeltaTime); });
     }
-    if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+    // Past the cap the backlog is dropped: carried over, it would make every later frame
+    // run the cap too, long after the slow stretch that caused it.
+    if (fixedAccumulator_ < 0 || fixedAccumulator_ + kTimeEpsilon >= dt) fixedAccumulator_ = 0;
 }
 
 void Runtime::rebuildOrder() {
@@ -387,25 +394,36 @@ void Runtime::destroyNow(GameObject* obj) {
     Ref<GameObject> self(obj);
     bool live = obj->scene_ && obj->scene_->live();
     if (live && obj->activeInHierarchy()) notifyActivity(*obj, false);
-    // Callbacks for the whole subtree, handles because handlers may change the tree.
-    std::vector<Ref<Behaviour>> behaviours;
-    auto gather = [&](auto&& self2, GameObject& o) -> void {
-        for (auto& c : o.components_)
-            if (c->isBehaviour()) behaviours.emplace_back(static_cast<Behaviour*>(c.get()));
-        for (auto& ch : o.children_) self2(self2, *ch);
+    // Callbacks for the whole subtree, handles because handlers may change the tree: an
+    // object moved out of it (an effect let go to finish) lives on and hears nothing, one
+    // moved into it goes with it and hears its callbacks too.
+    std::unordered_set<std::uint64_t> done;
+    auto inSubtree = [&](const GameObject* o) {
+        for (; o; o = o->parent_)
+            if (o == self.get()) return true;
+        return false;
     };
-    gather(gather, *obj);
-    for (auto& r : behaviours) {
-        Behaviour* b = r.get();
-        if (!b) continue;
-        stopSequences(*b);
-        cancelCalls(*b);
-        if (b->enabledCalled_) {
-            b->enabledCalled_ = false;
-            b->onDisable();
-        }
-        if (b->awoken_ && b) {
-            if (Behaviour* still = r.get()) still->onDestroy();
+    for (bool more = true; more && self;) {
+        std::vector<Ref<Behaviour>> behaviours;
+        auto gather = [&](auto&& self2, GameObject& o) -> void {
+            for (auto& c : o.components_)
+                if (c->isBehaviour() && !done.count(key(c->handle())))
+                    behaviours.emplace_back(static_cast<Behaviour*>(c.get()));
+            for (auto& ch : o.children_) self2(self2, *ch);
+        };
+        gather(gather, *self.get());
+        more = !behaviours.empty();
+        for (auto& r : behaviours) {
+            Behaviour* b = r.get();
+            if (!b || !inSubtree(b->gameObject())) continue;
+            done.insert(key(b->handle()));
+            stopSequences(*b);
+            cancelCalls(*b);
+            if (b->enabledCalled_) {
+                b->enabledCalled_ = false;
+                b->onDisable();
+            }
+            if (Behaviour* still = r.get(); still && still->awoken_) still->onDestroy();
         }
     }
     obj = self.get();
@@ -457,6 +475,12 @@ bool Runtime::loadScene(std::string_view name) {
     if (index < 0) {
         Log::error("Scene \"" + std::string(name) + "\" is not in the scene list");
         return false;
+    }
+    if (pending_) {
+        // The newer request wins; whoever waits on the older one hears that it will not come.
+        Log::warning("Scene load of \"" + pending_->op->scene_ + "\" replaced by a load of \"" +
+                     std::string(name) + "\"");
+        pending_->op->failed_ = true;
     }
     pending_ = std::make_unique<PendingLoad>();
     pending_->scene = std::make_unique<Scene>(std::string(name), index);
@@ -540,7 +564,9 @@ void Runtime::activate(std::unique_ptr<Scene> scene) {
     }
     active_ = std::move(scene);
     active_->live_ = true;
-    time_.time = 0.0;
+    // Only the scene's own clock restarts: waits, calls and delayed destruction of persistent
+    // objects are due on the one scaled clock, which runs on.
+    time_.timeSinceLevelLoad = 0.0;
     markOrderDirty();
     std::vector<Ref<GameObject>> roots;
     for (auto& r : active_->roots_) roots.emplace_back(r.get());
@@ -650,9 +676,12 @@ void Runtime::runSequences() {
             case WaitState::Kind::NextFrame:
                 ready = time_.frameCount > w.frame;
                 break;
-            case WaitState::Kind::Until:
-                ready = !w.condition || w.condition();
+            case WaitState::Kind::Until: {
+                // Copied: the condition may stop this very sequence and free its frame.
+                auto condition = w.condition;
+                ready = !condition || condition();
                 break;
+            }
         }
         if (!ready || e->dead) continue;
         w = WaitState{};

@@ -28,11 +28,12 @@ class SceneBuilder;
 
 struct Time {
     float timeScale = 1.0f;
-    float deltaTime = 0.0f;          // scaled step of this frame
-    float unscaledDeltaTime = 0.0f;  // real step of this frame
-    double time = 0.0;               // scaled seconds since the active scene was switched in
-    double unscaledTime = 0.0;       // real seconds since the runtime started
-    double fixedTime = 0.0;          // scaled time of the last fixed step
+    float deltaTime = 0.0f;           // scaled step of this frame
+    float unscaledDeltaTime = 0.0f;   // real step of this frame
+    double time = 0.0;                // scaled seconds since the runtime started
+    double timeSinceLevelLoad = 0.0;  // scaled seconds since the active scene was switched in
+    double unscaledTime = 0.0;        // real seconds since the runtime started
+    double fixedTime = 0.0;           // scaled time of the last fixed step
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;  // longer real steps are cut to this
     std::uint64_t frameCount = 0;

@@ -57,6 +57,7 @@ GameObject* Scene::findPath(std::string_view path) const {
 }
 
 void Scene::addSystem(std::type_index type, std::unique_ptr<SceneSystem> s) {
+    assert(!systems_.count(type) && "a scene has one system of each type");
     systemOrder_.push_back(s.get());
     systems_[type] = std::move(s);
 }

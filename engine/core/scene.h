@@ -54,10 +54,14 @@ class Scene {
         auto it = systems_.find(std::type_index(typeid(T)));
         return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
+    // One system per type; it lives as long as the scene.
     void addSystem(std::type_index type, std::unique_ptr<SceneSystem> s);
+    // Systems added while this runs (the audio state is made on first use, maybe from a
+    // trigger callback) are left to the next pass.
     template <class Fn>
     void forEachSystem(Fn&& fn) const {
-        for (auto* s : systemOrder_) fn(*s);
+        const std::size_t n = systemOrder_.size();
+        for (std::size_t i = 0; i < n; ++i) fn(*systemOrder_[i]);
     }
 
     using SystemFactory = std::function<void(Scene&)>;

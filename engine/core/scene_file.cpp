@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <deque>
-#include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
+#include "engine/core/files.h"
 #include "engine/core/json_fields.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -56,28 +57,25 @@ struct SourceFile {
 
 // Reads and parses a file; false with `message` set when it is missing or not valid JSON.
 bool readJson(const std::filesystem::path& path, SourceFile& out, std::string& message) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        message = std::filesystem::exists(path, ec) ? "can not read the file" : "missing file";
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) {
+        message = "missing file";
         return false;
     }
-    // Read whole in one go: a string stream would copy the text twice.
-    std::string text;
-    in.seekg(0, std::ios::end);
-    auto size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) {
-        text.resize(static_cast<std::size_t>(size));
-        in.read(text.data(), size);
-        text.resize(static_cast<std::size_t>(in.gcount()));
+    // A folder opens as a stream of unknown, huge length; only files are read.
+    if (!std::filesystem::is_regular_file(status)) {
+        message = "not a file";
+        return false;
     }
-    if (in.bad()) {
+    std::string readError;
+    std::optional<std::string> text = readFile(path, &readError);
+    if (!text) {
         message = "can not read the file";
         return false;
     }
     try {
-        out.doc = Json::parse(text, nullptr, true, /*ignore_comments=*/true);
+        out.doc = Json::parse(*text, nullptr, true, /*ignore_comments=*/true);
     } catch (const Json::exception& e) {
         // "[json.exception.parse_error.101] parse error at line 3, column 5: ...", or a number
         // too large for any field: "[json.exception.out_of_range.406] number overflow ...".

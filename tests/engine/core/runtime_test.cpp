@@ -1,12 +1,13 @@
 // The frame, activation, lookups, copies, destruction, sequences, calls and messages.
-#include "engine/core/prefs.h"
 #include "engine/core/runtime.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/core/prefs.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace dusk {
@@ -95,7 +96,10 @@ TEST_F(RuntimeCore, FixedStepsFollowScaledTime) {
                  {1.0f, 0.005f, 0},
                  {1.0f, 0.005f, 1},
                  {0.0f, 0.1f, 0},
-                 {2.0f, 0.02f, 2}};
+                 {2.0f, 0.02f, 2},
+                 // a frame runs at most 50; the backlog past that is dropped, not carried
+                 {20.0f, 1.0f / 3.0f, 50},
+                 {1.0f, 0.02f, 1}};
     for (auto c : cases) {
         journal.clear();
         rt->time().timeScale = c.timeScale;
@@ -105,6 +109,7 @@ TEST_F(RuntimeCore, FixedStepsFollowScaledTime) {
 }
 
 TEST_F(RuntimeCore, TimeValuesAndTimeScale) {
+    auto* counter = rt->createObject("C")->addComponent<Counter>();
     rt->time().timeScale = 0.5f;
     rt->frame(0.1f);
     EXPECT_FLOAT_EQ(rt->time().deltaTime, 0.05f);
@@ -115,6 +120,55 @@ TEST_F(RuntimeCore, TimeValuesAndTimeScale) {
     rt->frame(0.1f);
     EXPECT_NEAR(rt->time().time, 0.05, 1e-6) << "scaled time stands still";
     EXPECT_NEAR(rt->time().unscaledTime, 0.2, 1e-6);
+    EXPECT_EQ(rt->time().deltaTime, 0.0f);
+    EXPECT_EQ(counter->updates, 2) << "per-frame calls go on with a step of 0";
+}
+
+TEST_F(RuntimeCore, OneFrameRunsEveryStepInItsPlace) {
+    class Tomb : public Behaviour {
+        DUSK_BEHAVIOUR(Tomb)
+      public:
+        void onDestroy() override { journal.push_back("destroy"); }
+    };
+    class Order : public Behaviour {
+        DUSK_BEHAVIOUR(Order)
+      public:
+        Ref<GameObject> victim;
+        Sequence everyFrame() {
+            for (;;) {
+                co_await nextFrame();
+                journal.push_back("sequence");
+            }
+        }
+        void start() override { startSequence(everyFrame()); }
+        void fixedUpdate() override {
+            journal.push_back(Runtime::current().time().time > 0.039 ? "fixed" : "fixed too early");
+        }
+        void update() override {
+            journal.push_back("update");
+            invoke([] { journal.push_back("call"); }, 0.0f);
+            Runtime::current().prefs().setInt("frames", int(Runtime::current().time().frameCount));
+            if (victim) Runtime::current().destroy(victim.get());
+        }
+        void lateUpdate() override { journal.push_back("late"); }
+    };
+    const auto prefsFile = dataDir / "prefs.txt";
+    rt->addFrameHook(Runtime::Stage::BeginFrame, [] { journal.push_back("begin"); });
+    rt->addFrameHook(Runtime::Stage::Render, [&] {
+        journal.push_back(std::filesystem::exists(prefsFile) ? "render after prefs" : "render");
+    });
+    rt->addFrameHook(Runtime::Stage::EndFrame, [&] {
+        journal.push_back(std::filesystem::exists(prefsFile) ? "end" : "end before prefs");
+        std::filesystem::remove(prefsFile);
+    });
+    auto* order = rt->createObject("O")->addComponent<Order>();
+    rt->frame(0.02f);
+    order->victim = rt->createObject("Victim")->ref();
+    order->victim->addComponent<Tomb>();
+    journal.clear();
+    rt->frame(0.02f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"begin", "fixed", "update", "call", "sequence",
+                                                 "late", "render", "destroy", "end"}));
 }
 
 TEST_F(RuntimeCore, AddedDuringUpdateStartsNextFrame) {
@@ -520,6 +574,344 @@ TEST_F(RuntimeCore, PreferencesAreWrittenAtTheEndOfTheFrameThatChangedThem) {
     EXPECT_EQ(again.getInt("pvp20"), 1);
     EXPECT_FLOAT_EQ(again.getFloat("normal_sensitive"), 1.5f);
     EXPECT_EQ(again.getInt("never written"), 0);
+}
+
+}  // namespace
+}  // namespace dusk
+
+// ---------------------------------------------------------------- callbacks that change things
+
+namespace dusk {
+namespace {
+
+// Journals its callbacks as "object:callback" and runs the test's action in each.
+class Hook : public Behaviour {
+    DUSK_BEHAVIOUR(Hook)
+  public:
+    static inline std::function<void(Hook&, const std::string&)> on;
+    void awake() override { fire("awake"); }
+    void onEnable() override { fire("enable"); }
+    void onDisable() override { fire("disable"); }
+    void start() override { fire("start"); }
+    void onDestroy() override { fire("destroy"); }
+    void declareMessages(MessageTable& t) override { t.on("Poke", &Hook::Poke); }
+    void Poke() { fire("poke"); }
+
+  private:
+    void fire(const std::string& what) {
+        journal.push_back(gameObject()->name + ":" + what);
+        if (on) on(*this, what);
+    }
+};
+
+class HookTest : public RuntimeCore {
+  protected:
+    void TearDown() override {
+        Hook::on = nullptr;
+        RuntimeCore::TearDown();
+    }
+    GameObject* hooked(const std::string& name, GameObject* parent = nullptr) {
+        auto* o = rt->createObject(name, parent);
+        o->addComponent<Hook>();
+        return o;
+    }
+};
+
+TEST_F(HookTest, ShowingPassWhoseCallbacksMoveHideAndDestroy) {
+    auto* root = rt->createObject("Root");
+    root->setActive(false);
+    hooked("A", root);
+    auto* b = hooked("B", root);
+    auto* c = hooked("C", root);
+    auto* elsewhere = rt->createObject("Elsewhere");
+    Hook::on = [&](Hook& h, const std::string& what) {
+        const std::string& n = h.gameObject()->name;
+        if (n == "A" && what == "awake") {
+            c->setParent(elsewhere);  // out of the subtree the pass has not reached yet
+            rt->destroy(b);
+        }
+        if (n == "B" && what == "enable") h.gameObject()->parent()->setActive(false);
+    };
+    root->setActive(true);
+    EXPECT_FALSE(root->activeSelf());
+    EXPECT_EQ(journal, (std::vector<std::string>{"A:awake", "C:awake", "C:enable", "A:enable",
+                                                 "B:awake", "B:enable", "A:disable", "B:disable"}))
+        << "C set up where it went; B's hiding ended the pass";
+    frames(1);
+    EXPECT_EQ(countOf("B:destroy"), 1);
+}
+
+TEST_F(HookTest, DisableThatShowsTheObjectAgainLeavesItEnabled) {
+    auto* o = hooked("O");
+    probe(o, "p");
+    Hook::on = [&](Hook& h, const std::string& what) {
+        if (what == "disable") h.gameObject()->setActive(true);
+    };
+    journal.clear();
+    o->setActive(false);
+    EXPECT_TRUE(o->activeInHierarchy());
+    EXPECT_EQ(journal, (std::vector<std::string>{"O:disable", "O:enable"}))
+        << "the other behaviour heard nothing: for it the object never went";
+}
+
+TEST_F(HookTest, OnDestroyThatDestroysOthers) {
+    auto* a = hooked("A");
+    auto* b = hooked("B", a);
+    hooked("C");
+    rt->dontDestroyOnLoad(hooked("Keep"));
+    Hook::on = [&](Hook& h, const std::string& what) {
+        if (what != "destroy" || h.gameObject()->name != "B") return;
+        rt->destroy(rt->find("C"));
+        rt->destroy(rt->find("Keep"));
+        rt->destroy(h.gameObject()->parent());  // already going
+    };
+    rt->destroy(b);
+    frames(1);
+    for (std::string n : {"A", "B", "C", "Keep"}) {
+        EXPECT_EQ(rt->find(n), nullptr) << n;
+        EXPECT_EQ(countOf(n + ":destroy"), 1) << n;
+    }
+}
+
+TEST_F(HookTest, OnDestroyThatKeepsAChildOrAdoptsAStranger) {
+    auto* dying = hooked("Dying");
+    hooked("Effect", dying);
+    auto* stranger = hooked("Stranger");
+    Hook::on = [&](Hook& h, const std::string& what) {
+        if (what != "destroy" || h.gameObject()->name != "Dying") return;
+        h.gameObject()->child(0)->setParent(nullptr);  // let the effect finish on its own
+        stranger->setParent(h.gameObject());
+    };
+    frames(1);
+    journal.clear();
+    rt->destroy(dying);
+    frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Dying:disable", "Dying:destroy",
+                                                 "Stranger:disable", "Stranger:destroy"}));
+    ASSERT_NE(rt->find("Effect"), nullptr);
+    EXPECT_EQ(rt->find("Stranger"), nullptr);
+    rt->destroy(rt->find("Effect"));
+    frames(1);
+    EXPECT_EQ(countOf("Effect:destroy"), 1);
+}
+
+TEST_F(HookTest, SceneSwitchWhoseOnDestroyCreatesDestroysAndLoads) {
+    hooked("A");
+    rt->dontDestroyOnLoad(hooked("Keep"));
+    Hook::on = [&](Hook& h, const std::string& what) {
+        if (what != "destroy" || h.gameObject()->name != "A") return;
+        rt->destroy(rt->find("Keep"));
+        rt->createObject("Late")->addComponent<Counter>();
+        rt->loadScene("MainMenu");
+    };
+    rt->createEmptyScene("LevelSelection");
+    EXPECT_EQ(rt->find("Keep"), nullptr);
+    EXPECT_EQ(rt->find("Late"), nullptr) << "made in the old scene, gone with it";
+    EXPECT_EQ(rt->activeScene()->name(), "LevelSelection");
+    frames(2);  // the load asked for meanwhile is carried out (here it fails: no game components)
+    EXPECT_TRUE(rt->activeScene()->name() == "MainMenu" ||
+                Log::containsFragment(LogLevel::Error, "MainMenu.json"));
+}
+
+TEST_F(HookTest, MessageHandlersThatHideOrMoveTheirObject) {
+    auto* up = hooked("Up");
+    auto* mid = hooked("Mid", up);
+    auto* leaf = hooked("Leaf", mid);
+    leaf->addComponent<Hook>();  // a second receiver on the leaf
+    Hook::on = [&](Hook& h, const std::string& what) {
+        if (what != "poke") return;
+        GameObject* o = h.gameObject();
+        if (o->name == "Leaf") o->setActive(false);
+        if (o->name == "Mid") {
+            rt->destroy(o);
+            o->setParent(nullptr);
+        }
+    };
+    EXPECT_EQ(sendMessageUpwards(leaf, "Poke"), 3) << "the leaf once (then hidden), mid, up";
+    frames(1);
+    EXPECT_EQ(rt->find("Mid"), nullptr);
+}
+
+TEST_F(RuntimeCore, CallsAndSequencesThatEndThemselves) {
+    auto* c = rt->createObject("C")->addComponent<Counter>();
+    int runs = 0;
+    Behaviour::CallId id = 0;
+    id = c->invokeRepeating(
+        [&] {
+            ++runs;
+            c->cancelInvoke(id);
+            c->invoke([&] { ++runs; }, 0.0f);
+        },
+        0.0f, 0.1f);
+    advance(1.0);
+    EXPECT_EQ(runs, 2) << "once, then the call it left behind";
+
+    class Ender : public Behaviour {
+        DUSK_BEHAVIOUR(Ender)
+      public:
+        int after = 0;
+        Sequence destroyAndStop() {
+            co_await nextFrame();
+            Runtime::current().destroy(gameObject());
+            stopAllSequences();
+            ++after;  // runs on to the next wait, where the frame is dropped
+            co_await nextFrame();
+            ++after;
+        }
+        Sequence stopFromItsCondition() {
+            co_await waitUntil([this] {
+                stopAllSequences();
+                return true;
+            });
+            ++after;
+        }
+    };
+    auto* e = rt->createObject("E")->addComponent<Ender>();
+    e->startSequence(e->stopFromItsCondition());
+    frames(1);
+    EXPECT_EQ(e->after, 0);
+    e->startSequence(e->destroyAndStop());
+    frames(3);
+    EXPECT_EQ(rt->find("E"), nullptr);
+    EXPECT_EQ(rt->runningSequences(), 0u);
+}
+
+// ---------------------------------------------------------------- set-up, copies, time
+
+TEST_F(RuntimeCore, EachSetUpCallbackComesOnceWhenItsTimeComes) {
+    auto* hidden = rt->createObject("Hidden");
+    hidden->setActive(false);
+    probe(hidden, "created-hidden");
+    auto* asleep = rt->createObject("Asleep");
+    asleep->setActive(false);
+    auto* disabled = probe(asleep, "disabled-early");
+    disabled->setEnabled(false);
+    asleep->setActive(true);  // set-up now, enable only once it is enabled
+    auto* tmpl = rt->createObject("Template");
+    tmpl->setActive(false);
+    probe(tmpl, "hidden-template");
+    auto* box = rt->createObject("Box");
+    box->setActive(false);
+    GameObject* copy = rt->instantiate(*tmpl);
+    probe(rt->createObject("Live"), "under-hidden");
+    rt->instantiate(*rt->find("Live"), box);
+    rt->destroy(rt->find("Live"));
+    frames(2);
+    EXPECT_EQ(countOf("disabled-early:start"), 0) << "disabled before its first frame";
+    EXPECT_EQ(countOf("hidden-template:awake"), 0);
+    hidden->setActive(true);
+    disabled->setEnabled(true);
+    copy->setActive(true);
+    box->setActive(true);
+    frames(2);
+    for (std::string label : {"created-hidden", "disabled-early", "hidden-template"}) {
+        for (std::string what : {"awake", "enable", "start"})
+            EXPECT_EQ(countOf(label + ":" + what), 1) << label << " " << what;
+        EXPECT_EQ(countOf(label + ":update"), 2) << label;
+    }
+    // The live original and its copy: once each.
+    for (std::string what : {"awake", "enable", "start"})
+        EXPECT_EQ(countOf("under-hidden:" + what), 2) << what;
+}
+
+struct Link {
+    Ref<GameObject> to;
+    std::vector<Ref<GameObject>> more;
+    void fields(FieldVisitor& v) {
+        v("to", to);
+        v("more", more);
+    }
+};
+
+class Linker : public Behaviour {
+    DUSK_BEHAVIOUR(Linker)
+  public:
+    Link first;
+    std::vector<Link> links;
+    Ref<Counter> counter;
+    void fields(FieldVisitor& v) override {
+        v("first", first);
+        v("links", links);
+        v("counter", counter);
+    }
+};
+
+TEST_F(RuntimeCore, InstantiateRemapsInsideRecordsAndLists) {
+    auto* outside = rt->createObject("Outside");
+    auto* tmpl = rt->createObject("Squad");
+    auto* a = rt->createObject("A", tmpl);
+    auto* b = rt->createObject("B", a);
+    auto* l = tmpl->addComponent<Linker>();
+    l->first = {b->ref(), {a->ref(), outside->ref()}};
+    l->links = {{tmpl->ref(), {b->ref()}}, {outside->ref(), {}}};
+    l->counter = b->addComponent<Counter>();
+    GameObject* copy = rt->instantiate(*tmpl);
+    auto* cl = copy->getComponent<Linker>();
+    GameObject* ca = copy->child(0);
+    GameObject* cb = ca->child(0);
+    EXPECT_EQ(cl->first.to.get(), cb);
+    EXPECT_EQ(cl->first.more[0].get(), ca);
+    EXPECT_EQ(cl->first.more[1].get(), outside);
+    ASSERT_EQ(cl->links.size(), 2u);
+    EXPECT_EQ(cl->links[0].to.get(), copy);
+    EXPECT_EQ(cl->links[0].more[0].get(), cb);
+    EXPECT_EQ(cl->links[1].to.get(), outside);
+    EXPECT_EQ(cl->counter.get(), cb->getComponent<Counter>());
+    EXPECT_EQ(l->links[0].more[0].get(), b) << "the template is untouched";
+}
+
+template <int N>
+struct Tally : SceneSystem {
+    explicit Tally(int& steps) : steps(steps) {}
+    void fixedStep(float) override { ++steps; }
+    int& steps;
+};
+
+// Adds eight systems to its scene in its first step, as a lazily made one would be.
+struct Grower : SceneSystem {
+    Grower(Scene& scene, int& steps) : scene(scene), steps(steps) {}
+    void fixedStep(float) override {
+        if (grown) return;
+        grown = true;
+        [&]<int... I>(std::integer_sequence<int, I...>) {
+            (scene.addSystem(typeid(Tally<I>), std::make_unique<Tally<I>>(steps)), ...);
+        }
+        (std::make_integer_sequence<int, 8>{});
+    }
+    Scene& scene;
+    int& steps;
+    bool grown = false;
+};
+
+TEST_F(RuntimeCore, SystemsAddedDuringAStepStepFromTheNextOne) {
+    int steps = 0;
+    scene->addSystem(typeid(Grower), std::make_unique<Grower>(*scene, steps));
+    scene->addSystem(typeid(Tally<8>), std::make_unique<Tally<8>>(steps));
+    rt->frame(0.02f);
+    EXPECT_EQ(steps, 1);
+    rt->frame(0.02f);
+    EXPECT_EQ(steps, 1 + 9);
+}
+
+TEST_F(RuntimeCore, PersistentTimersRunOnThroughASceneChange) {
+    auto* keep = rt->createObject("GameState");
+    rt->dontDestroyOnLoad(keep);
+    auto* s = keep->addComponent<Sequencer>();
+    advance(5.0);
+    s->startSequence(s->scaled());
+    int calls = 0;
+    s->invoke([&] { ++calls; }, 1.0f);
+    Ref<GameObject> doomed(rt->createObject("Doomed"));
+    rt->dontDestroyOnLoad(doomed.get());
+    rt->destroy(doomed.get(), 1.0f);
+    rt->createEmptyScene("MainMenu");
+    EXPECT_EQ(rt->time().timeSinceLevelLoad, 0.0);
+    advance(1.05);
+    EXPECT_EQ(s->steps, (std::vector<std::string>{"begin", "after 1s", "next frame"}));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(doomed);
+    EXPECT_NEAR(rt->time().timeSinceLevelLoad, 1.05, 0.02);
+    EXPECT_NEAR(rt->time().time, 6.05, 0.02);
 }
 
 }  // namespace

@@ -407,6 +407,19 @@ TEST_F(SceneFileTest, EachBrokenFileGivesOnePreciseError) {
     }
 }
 
+TEST_F(SceneFileTest, AFolderInPlaceOfAFileIsAnErrorNamingIt) {
+    fs::create_directories(tmp / "scenes" / "T.json");
+    Scene scene("T", 0);
+    auto errors = build(scene, tmp, "T");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text(), (tmp / "scenes" / "T.json").string() + ": not a file");
+    fs::remove(tmp / "scenes" / "T.json");
+    fs::create_directories(tmp / "prefabs" / "Hollow.json");
+    errors = buildText(obj(R"({"prefab": "Hollow"})"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text(), (tmp / "prefabs" / "Hollow.json").string() + ": not a file");
+}
+
 TEST_F(SceneFileTest, ErrorTextNamesFileObjectAndField) {
     SceneError e{"a/T.json", "Canvas/Ok", "Button.target", "no object"};
     EXPECT_EQ(e.text(), "a/T.json: object Canvas/Ok: field Button.target: no object");

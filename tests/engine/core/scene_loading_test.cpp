@@ -100,6 +100,21 @@ TEST_F(SceneLoading, BrokenSceneKeepsTheCurrentOneRunning) {
     EXPECT_EQ(count, 1);
 }
 
+TEST_F(SceneLoading, ASecondLoadReplacesAPendingOne) {
+    auto first = rt->loadSceneAsync("NightSurvival");
+    rt->frame(0.016f);
+    ASSERT_GT(first->progress(), 0.0f);
+    ASSERT_FALSE(first->isDone());
+    auto second = rt->loadSceneAsync("MainMenu");
+    for (int i = 0; i < 10 && !second->isDone(); ++i) rt->frame(0.016f);
+    EXPECT_TRUE(second->isDone());
+    EXPECT_EQ(rt->activeScene()->name(), "MainMenu");
+    EXPECT_TRUE(first->failed()) << "whoever waits on the first hears that it will not come";
+    EXPECT_FALSE(first->isDone());
+    EXPECT_TRUE(Log::contains(
+        LogLevel::Warning, "Scene load of \"NightSurvival\" replaced by a load of \"MainMenu\""));
+}
+
 TEST_F(SceneLoading, MissingSceneFileIsAnErrorNotACrash) {
     std::filesystem::remove(assets / "scenes" / "MainMenu.json");
     EXPECT_FALSE(rt->loadSceneNow("MainMenu"));
