@@ -399,7 +399,16 @@ void PhysicsScene::stall(Collider& c) {
 // ---- Trigger events
 
 void PhysicsScene::objectActivityChanged(GameObject& object, bool active) {
-    if (active || !world_) return;
+    if (!world_) return;
+    if (active) {
+        // An object let go of by a dying parent (or moved back into play some other way)
+        // was taken out with that subtree but heard no onEnable: bring its colliders back.
+        for (auto& comp : object.components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get());
+                c && c->scene_ == this && c->id_ && !c->inWorld_ && c->isActiveAndEnabled())
+                attach(*c);
+        return;
+    }
     // A destroyed object gets no other notice before its components go, and a hidden one's
     // children hear theirs only after this: take the whole subtree out now.
     auto takeOut = [&](auto&& self, GameObject& o) -> void {

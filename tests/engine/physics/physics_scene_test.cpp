@@ -581,3 +581,37 @@ TEST(ScreenRay, GoesThroughThePointWithinTheFieldOfView) {
 
 }  // namespace
 }  // namespace dusk::test
+
+namespace dusk::test {
+namespace {
+
+// Lets its first child go when its own object is destroyed, as an effect left to finish.
+class LetsGoOnDestroy : public Behaviour {
+    DUSK_BEHAVIOUR(LetsGoOnDestroy)
+  public:
+    void onDestroy() override {
+        if (GameObject* kid = gameObject()->child(0)) kid->setParent(nullptr, true);
+    }
+};
+
+TEST_F(Yard, AChildLetGoOfByADyingParentKeepsItsCollider) {
+    walker->getComponent<Walker>()->velocity = {0, 0, 0};
+    GameObject* tent = scene->createObject("Tent");
+    tent->localPosition = {0, 0, 6};
+    tent->addComponent<LetsGoOnDestroy>();
+    GameObject* pole = box("Pole", {0, 1, 0}, {0.5f, 2, 0.5f});
+    pole->setParent(tent, false);
+    frames(2);
+    auto hitsPole = [] {
+        auto hit = Physics::raycast({0, 1, 3}, {0, 0, 1}, 10.0f);
+        return hit && hit->object().name == "Pole";
+    };
+    ASSERT_TRUE(hitsPole());
+    rt->destroy(tent);
+    frames(2);
+    ASSERT_NE(rt->find("Pole"), nullptr);
+    EXPECT_TRUE(hitsPole()) << "the kept child is still solid";
+}
+
+}  // namespace
+}  // namespace dusk::test
