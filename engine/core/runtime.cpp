@@ -97,6 +97,13 @@ Runtime* Runtime::currentOrNull() {
 // ---------------------------------------------------------------- frame
 
 void Runtime::frame(float realStep) {
+    // A switch asked for while behaviours of the old scene are on the stack waits for the
+    // start of the next frame (see createEmptyScene and loadSceneNow).
+    struct InFrame {
+        bool& flag;
+        explicit InFrame(bool& f) : flag(f) { flag = true; }
+        ~InFrame() { flag = false; }
+    } inFrame(inFrame_);
     for (auto& [stage, fn] : hooks_)
         if (stage == Stage::BeginFrame) fn();
 
@@ -577,11 +584,22 @@ void Runtime::activate(std::unique_ptr<Scene> scene) {
 
 Scene& Runtime::createEmptyScene(std::string name) {
     int index = sceneIndex(name);
+    if (inFrame_) {
+        // Tearing the scene down now would free objects whose callbacks are running.
+        if (pending_) pending_->op->failed_ = true;
+        pending_ = std::make_unique<PendingLoad>();
+        pending_->scene = std::make_unique<Scene>(std::move(name), index);
+        pending_->op = std::make_shared<LoadOperation>();
+        pending_->op->scene_ = pending_->scene->name();
+        pending_->built = true;
+        return *pending_->scene;
+    }
     activate(std::make_unique<Scene>(std::move(name), index));
     return *active_;
 }
 
 bool Runtime::loadSceneNow(std::string_view name) {
+    if (inFrame_) return loadScene(name);  // see createEmptyScene
     auto scene = std::make_unique<Scene>(std::string(name), sceneIndex(name));
     SceneBuilder builder(*scene, sceneFile(name), *assets_);
     builder.step();

@@ -94,7 +94,8 @@ class Runtime {
     bool loadScene(int buildIndex);
     std::shared_ptr<LoadOperation> loadSceneAsync(std::string_view name);
     std::shared_ptr<LoadOperation> loadSceneAsync(int buildIndex);
-    // Makes an empty scene active at once (tests, tools).
+    // Makes an empty scene active at once (tests, tools). Called during a frame, both wait
+    // for the start of the next frame, like loadScene.
     Scene& createEmptyScene(std::string name);
     // Builds a scene from its file right now and switches it in (tests, tools); false with
     // the error logged when the file is broken.
@@ -224,6 +225,7 @@ class Runtime {
     std::vector<DelayedDestroy> delayedDestroys_;
 
     bool quitRequested_ = false;
+    bool inFrame_ = false;
 };
 
 }  // namespace dusk

@@ -916,3 +916,53 @@ TEST_F(RuntimeCore, PersistentTimersRunOnThroughASceneChange) {
 
 }  // namespace
 }  // namespace dusk
+
+namespace dusk {
+namespace {
+
+// Switches scenes from inside its own update, as a tool script might.
+class SwitchesAtOnce : public Behaviour {
+    DUSK_BEHAVIOUR(SwitchesAtOnce)
+  public:
+    bool viaFile = false;
+    int updates = 0;
+    void update() override {
+        ++updates;
+        Runtime& rt = Runtime::current();
+        if (viaFile)
+            rt.loadSceneNow("NightSurvival");
+        else
+            rt.createEmptyScene("MainMenu").createObject("Menu");
+        // The behaviour and its object are still whole here.
+        gameObject()->name = "StillHere";
+    }
+};
+
+TEST_F(RuntimeCore, SwitchingAtOnceDuringAFrameWaitsForTheNextOne) {
+    Ref<GameObject> o(rt->createObject("Switcher"));
+    o->addComponent<SwitchesAtOnce>();
+    rt->frame(1.0f / 60);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->name, "StillHere");
+    EXPECT_EQ(rt->activeScene()->name(), "Test");
+    rt->frame(1.0f / 60);
+    EXPECT_FALSE(o);
+    EXPECT_EQ(rt->activeScene()->name(), "MainMenu");
+    EXPECT_NE(rt->find("Menu"), nullptr);
+
+    // From a file: this test registers none of the story scene's components, so the load
+    // fails, and it does so in the next frame's switch, not under the running behaviour.
+    rt->createEmptyScene("Test");
+    Ref<GameObject> p(rt->createObject("Switcher"));
+    p->addComponent<SwitchesAtOnce>()->viaFile = true;
+    Log::clearLines();
+    rt->frame(1.0f / 60);
+    EXPECT_TRUE(p);
+    EXPECT_FALSE(Log::containsFragment(LogLevel::Error, "Scene load failed"));
+    rt->frame(1.0f / 60);
+    EXPECT_TRUE(Log::containsFragment(LogLevel::Error, "Scene load failed"));
+    EXPECT_EQ(rt->activeScene()->name(), "Test") << "a failed load keeps the scene running";
+}
+
+}  // namespace
+}  // namespace dusk
