@@ -527,6 +527,16 @@ std::shared_ptr<LoadOperation> Runtime::loadSceneAsync(int buildIndex) {
     return loadSceneAsync(config_.sceneList[static_cast<std::size_t>(buildIndex)]);
 }
 
+namespace {
+// One error line for a scene that failed to load: its first problem, and how many more.
+void logLoadFailure(const std::string& file, const std::vector<SceneError>& errors) {
+    std::string text =
+        errors.empty() ? file + ": the scene could not be built" : errors.front().text();
+    if (errors.size() > 1) text += " (and " + std::to_string(errors.size() - 1) + " more problems)";
+    Log::error("Scene load failed: " + text);
+}
+}  // namespace
+
 void Runtime::switchInPending() {
     if (!pending_) return;
     auto& p = *pending_;
@@ -535,12 +545,7 @@ void Runtime::switchInPending() {
         p.op->progress_ = 0.9f * std::min(1.0f, p.builder->progress());
         if (!finished) return;
         if (p.builder->failed()) {
-            const auto& errs = p.builder->errors();
-            std::string text =
-                errs.empty() ? p.file + ": the scene could not be built" : errs.front().text();
-            if (errs.size() > 1)
-                text += " (and " + std::to_string(errs.size() - 1) + " more problems)";
-            Log::error("Scene load failed: " + text);
+            logLoadFailure(p.file, p.builder->errors());
             p.op->failed_ = true;
             pending_.reset();
             return;
@@ -604,8 +609,7 @@ bool Runtime::loadSceneNow(std::string_view name) {
     SceneBuilder builder(*scene, sceneFile(name), *assets_);
     builder.step();
     if (builder.failed()) {
-        const auto& errs = builder.errors();
-        Log::error("Scene load failed: " + (errs.empty() ? sceneFile(name) : errs.front().text()));
+        logLoadFailure(sceneFile(name), builder.errors());
         return false;
     }
     activate(std::move(scene));

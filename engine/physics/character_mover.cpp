@@ -16,8 +16,10 @@ using physics_internal::colliderOf;
 using physics_internal::finite;
 using physics_internal::inWorld;
 using physics_internal::Mover;
+using physics_internal::NearestRay;
 using physics_internal::PassResult;
 using physics_internal::SweepHit;
+using physics_internal::takeSlot;
 using physics_internal::text;
 using physics_internal::toBt;
 using physics_internal::toGlm;
@@ -110,23 +112,6 @@ struct DeepestContact : btCollisionWorld::ContactResultCallback {
     }
 };
 
-struct SurfaceRay : btCollisionWorld::RayResultCallback {
-    const btCollisionObject* target = nullptr;
-    btVector3 normal{0, 0, 0};
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return proxy->m_clientObject == target;
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
-        normal = normalInWorld
-                     ? r.m_hitNormalLocal
-                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        return r.m_hitFraction;
-    }
-};
-
 }  // namespace
 
 // ---- Impl: mover passes
@@ -189,7 +174,7 @@ bool PhysicsWorld::Impl::walkableGround(const Mover& m, const SweepHit& hit,
     outward = glm::normalize(outward);
     const glm::vec3 from = hit.point + outward * 0.01f + glm::vec3(0.0f, 0.05f, 0.0f);
     const glm::vec3 to = from - glm::vec3(0.0f, 0.1f, 0.0f);
-    SurfaceRay ray;
+    NearestRay ray;
     ray.target = hit.collider->object.get();
     world->rayTest(toBt(from), toBt(to), ray);
     if (!ray.hasHit()) return false;
@@ -336,20 +321,7 @@ MoverId PhysicsWorld::addMover(const MoverDesc& d) {
     const ColliderId collider = addCollider(cd);
 
     Impl& w = *impl_;
-    std::uint32_t slot;
-    std::uint32_t generation = 1;
-    if (!w.freeMovers.empty()) {
-        slot = w.freeMovers.back();
-        w.freeMovers.pop_back();
-        generation = w.movers[slot]->id.generation + 1;
-        if (generation == 0) generation = 1;
-        *w.movers[slot] = Mover{};
-    } else {
-        slot = static_cast<std::uint32_t>(w.movers.size());
-        w.movers.push_back(std::make_unique<Mover>());
-    }
-    Mover& m = *w.movers[slot];
-    m.id = {slot, generation};
+    Mover& m = takeSlot<Mover, MoverId>(w.movers, w.freeMovers);
     m.alive = true;
     m.collider = collider;
     m.settings = d.settings;

@@ -124,6 +124,47 @@ struct SweepHit {
 
 using ColliderPair = std::pair<ColliderId, ColliderId>;  // trigger, other
 
+// The nearest hit of a Bullet ray test, with its normal in world axes. `target`, when set,
+// limits the test to that one object.
+struct NearestRay : btCollisionWorld::RayResultCallback {
+    const btCollisionObject* target = nullptr;
+    btVector3 normal{0, 0, 0};
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return target ? proxy->m_clientObject == target
+                      : btCollisionWorld::RayResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        normal = normalInWorld
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+// Takes a slot for a new collider or mover: a freed one (its next generation, the entry
+// reset) or a new one at the end. Generation 0 is never handed out: it marks empty handles.
+template <class T, class Id>
+T& takeSlot(std::vector<std::unique_ptr<T>>& slots, std::vector<std::uint32_t>& freeSlots) {
+    std::uint32_t slot;
+    std::uint32_t generation = 1;
+    if (!freeSlots.empty()) {
+        slot = freeSlots.back();
+        freeSlots.pop_back();
+        generation = slots[slot]->id.generation + 1;
+        if (generation == 0) generation = 1;
+        *slots[slot] = T{};
+    } else {
+        slot = static_cast<std::uint32_t>(slots.size());
+        slots.push_back(std::make_unique<T>());
+    }
+    T& entry = *slots[slot];
+    entry.id = Id{slot, generation};
+    return entry;
+}
+
 }  // namespace dusk::physics_internal
 
 namespace dusk {

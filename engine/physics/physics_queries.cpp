@@ -13,6 +13,7 @@ using physics_internal::Collider;
 using physics_internal::colliderOf;
 using physics_internal::ColliderPair;
 using physics_internal::finite;
+using physics_internal::NearestRay;
 using physics_internal::toBt;
 using physics_internal::toGlm;
 
@@ -102,18 +103,6 @@ bool raySphere(const Ray& r, glm::vec3 centre, float radius, float tmax, float& 
     return true;
 }
 
-struct SingleRay : btCollisionWorld::RayResultCallback {
-    btVector3 normal{0, 0, 0};
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
-        normal = normalInWorld
-                     ? r.m_hitNormalLocal
-                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        return r.m_hitFraction;
-    }
-};
-
 // The ray against one collider, nearer than tmax. Boxes and spheres are solved directly;
 // capsules and meshes go to Bullet, over a ray `length` long.
 bool rayCollider(const Collider& c, const Ray& r, float length, float tmax, float& dist,
@@ -137,7 +126,7 @@ bool rayCollider(const Collider& c, const Ray& r, float length, float tmax, floa
     to.setIdentity();
     from.setOrigin(toBt(r.from));
     to.setOrigin(toBt(r.from + r.dir * length));
-    SingleRay cb;
+    NearestRay cb;
     cb.m_closestHitFraction = tmax / length;
     btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(&object), shape, t,
                                     cb);

@@ -17,6 +17,7 @@ using physics_internal::finite;
 using physics_internal::inWorld;
 using physics_internal::MeshShape;
 using physics_internal::Mover;
+using physics_internal::takeSlot;
 using physics_internal::text;
 using physics_internal::toBt;
 using physics_internal::toGlm;
@@ -461,20 +462,7 @@ std::string PhysicsWorld::validate(const ColliderDesc& d) {
 ColliderId PhysicsWorld::addCollider(const ColliderDesc& d) {
     if (report(validate(d), "collider not added")) return {};
     Impl& w = *impl_;
-    std::uint32_t slot;
-    std::uint32_t generation = 1;
-    if (!w.freeColliders.empty()) {
-        slot = w.freeColliders.back();
-        w.freeColliders.pop_back();
-        generation = w.colliders[slot]->id.generation + 1;
-        if (generation == 0) generation = 1;
-        *w.colliders[slot] = Collider{};
-    } else {
-        slot = static_cast<std::uint32_t>(w.colliders.size());
-        w.colliders.push_back(std::make_unique<Collider>());
-    }
-    Collider& c = *w.colliders[slot];
-    c.id = {slot, generation};
+    Collider& c = takeSlot<Collider, ColliderId>(w.colliders, w.freeColliders);
     c.alive = true;
     c.shape = d.shape;
     c.position = d.position;
