@@ -21,7 +21,7 @@ class DeviceInputTest : public dusk::test::RuntimeTest {
         RuntimeTest::SetUp();
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        rt->setService<dusk::Input>(&input);
+        rt->context().setInput(&input);
         device = std::make_unique<DeviceInput>(input, pointer, Bindings::defaults());
         input.beginFrame();
     }
