@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
@@ -65,6 +66,7 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
         if (ec)
             Log::error("Can not create the data folder " + config_.dataDir.string() + ": " +
                        ec.message());
+        removeStaleTempFiles(config_.dataDir);
         prefs_->open(config_.dataDir / "prefs.txt");
     }
 }

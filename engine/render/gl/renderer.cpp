@@ -390,7 +390,9 @@ void GlRenderer::render(const SceneView& view, const DrawList2D& ui, int width, 
     if (fx && fx->coversUi) drawUi(fade, width, height);
     stats_.gpuMeshes = int(meshes_.size());
     stats_.glyphAtlases = int(glyphAtlases_.size());
-    if (auto e = device_.takeError(); !e.empty()) Log::warning("Renderer: " + e + " this frame");
+    // An error that recurs every frame would fill the log: each kind is told once.
+    if (auto e = device_.takeError(); !e.empty() && loggedGlErrors_.insert(e).second)
+        Log::warning("Renderer: " + e + " this frame (told once; later ones are not logged)");
 }
 
 void GlRenderer::drawCamera(const SceneView& view, const ViewCamera& cam) {

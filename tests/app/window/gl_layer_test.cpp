@@ -152,6 +152,26 @@ TEST_F(GlRendererTest, TextSizesThatAreNoLongerDrawnGiveTheirAtlasesBack) {
     EXPECT_EQ(renderer->device().takeError(), "");
 }
 
+// An error that recurs every frame is logged the first time only, and each kind once.
+TEST_F(GlRendererTest, ARecurringGlErrorIsLoggedOncePerKind) {
+    using Enable = void (*)(unsigned);
+    using Viewport = void (*)(int, int, int, int);
+    auto enable = reinterpret_cast<Enable>(SDL_GL_GetProcAddress("glEnable"));
+    auto viewport = reinterpret_cast<Viewport>(SDL_GL_GetProcAddress("glViewport"));
+    ASSERT_TRUE(enable && viewport);
+    frames(1);
+    Log::clearLines();
+    for (int i = 0; i < 5; ++i) {
+        draw();
+        enable(0xffffu);  // GL_INVALID_ENUM, reported with the next frame
+        draw();
+        viewport(0, 0, -1, -1);  // GL_INVALID_VALUE
+    }
+    draw();
+    EXPECT_EQ(linesWith("GL error 0x0500"), 1);
+    EXPECT_EQ(linesWith("GL error 0x0501"), 1);
+}
+
 TEST(FontFile, DamagedFilesAreRefusedNamingTheFile) {
     const fs::path good = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!fs::exists(good)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
