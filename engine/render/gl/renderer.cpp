@@ -282,7 +282,8 @@ bool GlRenderer::init(std::string& error) {
     const std::uint8_t px[4] = {255, 255, 255, 255};
     white_ = device_.createTexture(1, 1, px, 4, false, true);
     std::string fontError;
-    if (!font_.loadDefault(fontError)) Log::error(fontError);
+    font_.loadDefault(fontError);  // a stand-in font is said too, not only a missing one
+    if (!fontError.empty()) Log::error(fontError);
     if (auto e = device_.takeError(); !e.empty()) {
         error = "setting up the renderer: " + e;
         return false;
