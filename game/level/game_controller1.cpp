@@ -385,8 +385,8 @@ void GameController1::OnLevelCheck(std::int32_t reasonIndex) {
     const bool lost = gm.GameStatus == kStatusLost;
 
     if (levelDecided()) {
-        // The level's end sequence runs already: no second payment or result panel.
-        if (decided_ == Outcome::Won && lost) gm.GameStatus.clear();
+        // The level's end sequence runs already: no second payment or result panel. A late
+        // loss report keeps the status it set, so a further one is still told apart.
         dusk::Log::info("Level->" + std::to_string(currentLevel) + " is already " +
                         (decided_ == Outcome::Won ? "won" : "lost") + ": " +
                         (lost ? "loss" : "objective") + " report ignored");
@@ -524,7 +524,8 @@ dusk::Sequence GameController1::OnLevelStatus() {
 
 void GameController1::UpdateLevel() {
     SaveData& save = SaveLoad::EnsureLoaded();
-    if (currentLevel == save.Level2) {
+    // A counter at the 32-bit limit (a file can hold it) stays there instead of wrapping.
+    if (currentLevel == save.Level2 && save.Level2 < std::numeric_limits<std::int32_t>::max()) {
         save.Level2 += 1;
         SaveLoad::SaveProgress();
     }
@@ -554,7 +555,9 @@ void GameController1::RetryLevel() {
 
 void GameController1::NextLevel() {
     if (currentLevel == PlayableLevels) return;
-    GameManager::Instance().CurrentLevel += 1;
+    GameManager& gm = GameManager::Instance();
+    if (gm.CurrentLevel == std::numeric_limits<std::int32_t>::max()) return;
+    gm.CurrentLevel += 1;
     context().runtime().loadScene(sceneName(NextScene));
 }
 
