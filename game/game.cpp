@@ -9,6 +9,7 @@
 #include "engine/ui/ui.h"
 #include "engine/ui_draw/touch_controls.h"
 #include "game/level/level_components.h"
+#include "game/missions/mission_components.h"
 
 namespace duskline {
 
@@ -29,6 +30,7 @@ void registerComponents() {
     dusk::registerRenderComponents();
     dusk::registerUiDrawComponents();
     registerLevelComponents();
+    registerMissionComponents();
 }
 
 }  // namespace duskline
