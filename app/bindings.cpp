@@ -132,7 +132,10 @@ void Bindings::loadOverrides(const std::filesystem::path& file) {
     }
     const std::pair<const char*, Device> sections[] = {
         {"keyboard", Device::Keyboard}, {"mouse", Device::Mouse}, {"gamepad", Device::Gamepad}};
-    for (auto& [name, value] : j.items()) {
+    for (auto& item : j.items()) {
+        // Named, not a structured binding: clang 14 cannot capture those in a lambda.
+        const std::string name = item.key();
+        auto& value = item.value();
         auto s = std::find_if(std::begin(sections), std::end(sections),
                               [&](auto& p) { return name == p.first; });
         if (s == std::end(sections) || !value.is_object()) {

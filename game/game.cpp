@@ -9,13 +9,13 @@
 #include "engine/ui/ui.h"
 #include "engine/ui_draw/touch_controls.h"
 #include "game/level/level_components.h"
+#include "game/level/scenes.h"
 #include "game/missions/mission_components.h"
 
 namespace duskline {
 
 std::vector<std::string> sceneList() {
-    return {"SplashScreen", "MainMenu", "LevelSelection", "PlayerSelection",
-            "BoxP5",        "NightP5",  "NightSurvival"};
+    return buildSceneList();
 }
 
 void registerComponents() {

@@ -86,13 +86,8 @@ std::string formatClock(std::int32_t minutes, std::int32_t seconds) {
 }
 
 void GameController1::fields(dusk::FieldVisitor& v) {
-    v("PreviousScene", PreviousScene);
+    sharedFields(v);
     v("NextScene", NextScene);
-    v("Players", Players);
-    v("Game_Elements", Game_Elements);
-    v("Normal_sensitive", Normal_sensitive);
-    v("Scope_sensitive", Scope_sensitive);
-    v("SFX_Elements", SFX_Elements);
     v("PlayableLevels", PlayableLevels);
     v("Levels", Levels);
     v("ReasonBased", ReasonBased);
@@ -218,18 +213,7 @@ void GameController1::InitializeGame() {
 
 void GameController1::InitializeAudio(dusk::GameObject* obj, const std::string& name) {
     (void)obj;
-    dusk::GameObject* parent = runtime().find("SFXController");
-    AudioSource_Parent = parent;
-    if (!parent)
-        dusk::Log::error(
-            "No object named \"SFXController\" in the scene: the level's effects "
-            "play from the scene root");
-    dusk::GameObject* fx = runtime().createObject(name);
-    if (parent) {
-        fx->setPositionAndRotation(parent->position(), parent->rotation());
-        fx->setParent(parent, true);
-    }
-    fx->addComponent<dusk::AudioSource>()->priority = 128;
+    createEffectsSource(name);
 }
 
 // ---------------------------------------------------------------- characters
@@ -558,15 +542,11 @@ void GameController1::ShowAds(std::int32_t id) {
 
 void GameController1::PauseGame(std::int32_t num) {
     (void)num;
-    runtime().time().timeScale = 0.0f;
-    setAudioPaused(true);
-    GameManager::Instance().GameStatusOn = 1;
+    haltPlay(true);
 }
 
 void GameController1::ResumeGame() {
-    runtime().time().timeScale = 1.0f;
-    setAudioPaused(false);
-    GameManager::Instance().GameStatusOn = 0;
+    resumePlay();
 }
 
 void GameController1::RetryLevel() {

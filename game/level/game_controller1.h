@@ -11,38 +11,25 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/sequence.h"
-#include "engine/ui/slider.h"
-#include "game/level/level_records.h"
-#include "game/level/scenes.h"
+#include "game/level/level_controller.h"
 
 namespace duskline {
 
-class GameController1 : public dusk::Behaviour {
+class GameController1 : public LevelControllerBase {
     DUSK_BEHAVIOUR(GameController1)
   public:
-    // --- scene data ---
-    Scenes PreviousScene = Scenes::MainMenu;   // loaded by MainMenu()
+    // --- scene data (with the shared ones of LevelControllerBase) ---
     Scenes NextScene = Scenes::NightSurvival;  // loaded by NextLevel()
-    std::vector<Player_Attributes> Players;
-    Game_Dialogues Game_Elements;
-    dusk::Ref<dusk::Slider> Normal_sensitive;
-    dusk::Ref<dusk::Slider> Scope_sensitive;
-    SFX_Objects SFX_Elements;
-    std::int32_t PlayableLevels = 5;  // number of the scene's last level
-    std::vector<Level_Data> Levels;   // level n is entry n - 1
-    bool ReasonBased = false;         // a loss shows its reason
-    std::vector<GameOver> States;     // loss reasons by index
+    std::int32_t PlayableLevels = 5;           // number of the scene's last level
+    std::vector<Level_Data> Levels;            // level n is entry n - 1
+    bool ReasonBased = false;                  // a loss shows its reason
+    std::vector<GameOver> States;              // loss reasons by index
     float GameWinDelay = 0.0f;
     float GameLooseDelay = 0.0f;
     std::int32_t SequenceID = 0;
 
     // --- run time ---
-    std::int32_t Mykills = 0;  // enemies the player killed in this level
-    ObjectRef PlayerMain;
-    ObjectRef AudioSource_Parent;
-    ObjectRef FX_AudioSource;
     std::int32_t minutes = 0;
     std::int32_t seconds = 0;
     std::string time;
@@ -68,12 +55,13 @@ class GameController1 : public dusk::Behaviour {
     void start() override;
 
     // --- reports from the game state ---
-    void OnLevelCheck(std::int32_t reasonIndex);
-    void onFinish();
+    void OnLevelCheck(std::int32_t reasonIndex) override;
+    void onFinish() override;
+    void setTimerPaused(bool paused) override { TimerPaused = paused; }
 
     // --- operations bound to the level's controls ---
     void ShowInstruction();
-    void SwitchPlayer(std::int32_t PlayerIndex, bool isActive);
+    void SwitchPlayer(std::int32_t PlayerIndex, bool isActive) override;
     void DeactivatePlayer(std::int32_t PlayerIndex, bool isActive);
     void PauseGame(std::int32_t num);
     void ResumeGame();
