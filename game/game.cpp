@@ -11,6 +11,7 @@
 #include "game/level/level_components.h"
 #include "game/level/scenes.h"
 #include "game/missions/mission_components.h"
+#include "game/modes/survival.h"
 
 namespace duskline {
 
@@ -31,6 +32,7 @@ void registerComponents() {
     dusk::registerUiDrawComponents();
     registerLevelComponents();
     registerMissionComponents();
+    registerSurvivalComponents();
 }
 
 }  // namespace duskline
