@@ -130,6 +130,10 @@ void GameController1::validate(std::vector<std::string>& problems) const {
         problems.push_back(field + ": no " + (s.text ? "text element" : "object") + " at path " +
                            at + " (it shows " + s.receives + ")");
     }
+    checkEffectsParent(problems);
+}
+
+void GameController1::checkEffectsParent(std::vector<std::string>& problems) const {
     bool haveSfx = false;
     if (const dusk::Scene* scene = object().scene()) {
         auto walk = [&](auto&& self, const dusk::GameObject& o) -> void {
@@ -191,6 +195,7 @@ void GameController1::start() {
     show(Game_Elements.Timer, isTimerEnabled);
 
     if (!gm.Initialized) InitializeGame();
+    initializeLevelHook();
     InitializeAudio(&object(), "FX_AudioSource");
     FX_AudioSource = runtime().find("FX_AudioSource");
     SpawnPlayers();
@@ -202,7 +207,7 @@ void GameController1::start() {
         invokeRepeating([this] { GameTimer(); }, 1.0f, 1.0f);
         GameTimer();
     }
-    logUsage(eventName(currentLevel, "started"), "started");
+    if (logsUsageEvents()) logUsage(eventName(currentLevel, "started"), "started");
 }
 
 void GameController1::InitializeGame() {
@@ -408,7 +413,7 @@ void GameController1::OnLevelCheck(std::int32_t reasonIndex) {
         if (!lost) return;
         decided_ = Outcome::Lost;
         DisableAudio();
-        GiveRewards();
+        if (paysOnLoss()) GiveRewards();
         if (ReasonBased) SetGameOverReason(reasonIndex);
         playEffect(FX_AudioSource.get(), SFX_Elements.LevelFailedSFX);
         startSequence(OnLevelStatus());
