@@ -34,13 +34,13 @@ bool loadScript(const Options& o, std::optional<dusk::InputScript>& script) {
 
 Session::Session(const Options& o, const std::filesystem::path& assets,
                  const std::filesystem::path& data, std::optional<dusk::InputScript> s)
-    : rt(configOf(o, assets, data)), services(dusk::makeLocalServices(data)), script(std::move(s)) {
+    : rt(configOf(o, assets, data)),
+      services(dusk::makeLocalServices(data)),
+      serviceSet(services->services()),
+      script(std::move(s)) {
     if (auto p = dusk::parsePlatform(o.platform)) input.setPlatform(*p);
-    rt.setService<dusk::Input>(&input);
-    rt.setService<dusk::Advertising>(&services->advertising);
-    rt.setService<dusk::UsageStats>(&services->usageStats);
-    rt.setService<dusk::LinkOpener>(&services->links);
-    rt.setService<dusk::AppQuit>(&services->appQuit);
+    rt.context().setInput(&input);
+    rt.context().setServices(&serviceSet);
 
     auto click = [this](std::string_view path) {
         dusk::Scene* scene = rt.activeScene();

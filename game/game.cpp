@@ -10,6 +10,7 @@
 #include "engine/ui_draw/touch_controls.h"
 #include "game/level/level_components.h"
 #include "game/level/scenes.h"
+#include "game/modes/modes_components.h"
 #include "game/player/player_components.h"
 
 namespace duskline {
@@ -30,6 +31,7 @@ void registerComponents() {
     dusk::registerRenderComponents();
     dusk::registerUiDrawComponents();
     registerLevelComponents();
+    registerModesComponents();
     registerPlayerComponents();
 }
 

@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/core/context.h"
 #include "engine/core/runtime.h"
 
 namespace dusk {
@@ -22,7 +23,7 @@ void CameraPitchRotator::addPitch(float degrees) {
 }
 
 void CameraPitchRotator::dorecoil(float value) {
-    addPitch(value * Runtime::current().time().deltaTime * 2.0f);
+    addPitch(value * context().time().deltaTime * 2.0f);
 }
 
 void CameraPitchRotator::validate(std::vector<std::string>& problems) const {

@@ -1,6 +1,7 @@
 // The effect pool.
 #include "engine/kit/effect_pool.h"
 
+#include "engine/core/context.h"
 #include "engine/core/runtime.h"
 
 namespace dusk {
@@ -9,7 +10,7 @@ void EffectPool::fill(const GameObject* original, int count) {
     slots_.clear();
     next_ = 0;
     if (!original) return;
-    Runtime& rt = Runtime::current();
+    Runtime& rt = original->context().runtime();
     slots_.reserve(std::size_t(count > 0 ? count : 0));
     for (int i = 0; i < count; ++i) {
         GameObject* copy = rt.instantiate(*original);
@@ -19,9 +20,8 @@ void EffectPool::fill(const GameObject* original, int count) {
 }
 
 void EffectPool::clear() {
-    if (Runtime* rt = Runtime::currentOrNull())
-        for (Slot& s : slots_)
-            if (GameObject* o = s.object.get()) rt->destroy(o);
+    for (Slot& s : slots_)
+        if (GameObject* o = s.object.get()) o->context().runtime().destroy(o);
     slots_.clear();
     next_ = 0;
 }

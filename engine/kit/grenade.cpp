@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/animation/clip_player.h"
+#include "engine/core/context.h"
 #include "engine/core/runtime.h"
 #include "engine/kit/hit.h"
 #include "engine/kit/weapon_inventory.h"
@@ -33,7 +34,7 @@ Sequence GrenadeThrower::release() {
     const GameObject* original = grenade.get();
     if (!original) co_return;
     const GameObject& from = releasePoint ? *releasePoint : object();
-    Runtime& rt = Runtime::current();
+    Runtime& rt = context().runtime();
     GameObject* g = rt.instantiate(*original, from.position(), from.rotation());
     g->setActive(true);
     if (Rigidbody* body = g->getComponent<Rigidbody>())
@@ -83,7 +84,7 @@ void Grenade::explode() {
     }
     if (GameObject* m = body.get()) m->setActive(false);
     if (GameObject* fx = blast.get()) fx->setActive(true);
-    Runtime::current().destroy(&object(), removeAfter);
+    context().runtime().destroy(&object(), removeAfter);
 }
 
 }  // namespace dusk

@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/core/context.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 
@@ -35,8 +36,8 @@ void LookRotator::awake() {
 }
 
 void LookRotator::update() {
-    Runtime& rt = Runtime::current();
-    const Input* input = rt.service<Input>();
+    Runtime& rt = context().runtime();
+    const Input* input = rt.context().input();
     if (!input) return;
     const float s = sensitivityFor(aiming(*input)) * degreesPerUnit;
     const glm::vec2 motion = input->lookMotion();

@@ -2,6 +2,7 @@
 #include "engine/kit/melee_weapon.h"
 
 #include "engine/animation/clip_player.h"
+#include "engine/core/context.h"
 #include "engine/core/runtime.h"
 #include "engine/kit/hit.h"
 #include "engine/kit/weapon_inventory.h"
@@ -26,7 +27,7 @@ bool MeleeWeapon::strike() {
     auto hit = Physics::raycast(from.position(), dir, reach, LayerMask(std::uint32_t(layerMask)));
     if (!hit) return false;
     if (Rigidbody* b = hit->rigidbody())
-        b->addForceAtPosition(dir * force * Runtime::current().time().fixedDeltaTime, hit->point,
+        b->addForceAtPosition(dir * force * context().time().fixedDeltaTime, hit->point,
                               ForceMode::Impulse);
     if (sendHit(&hit->object(), damage, HitSource::Player) == 0) return false;
     ++hits;

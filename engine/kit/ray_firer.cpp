@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/random.h"
+#include "engine/core/context.h"
 #include "engine/core/runtime.h"
 #include "engine/kit/hit.h"
 #include "engine/kit/weapon_inventory.h"
@@ -62,7 +63,7 @@ EffectPool* RayFirer::impactPool(const std::string& tag) {
 }
 
 void RayFirer::fire() {
-    Runtime& rt = Runtime::current();
+    Runtime& rt = context().runtime();
     Random& rnd = rt.random();
     const GameObject& self = object();
     const glm::vec3 origin = self.position();
@@ -110,7 +111,7 @@ void RayFirer::onDestroy() {
 }
 
 void RayFirer::update() {
-    const float dt = Runtime::current().time().deltaTime;
+    const float dt = context().time().deltaTime;
     tracers_.tick(dt);
     for (EffectPool& p : impactPools_) p.tick(dt);
 }

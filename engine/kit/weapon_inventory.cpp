@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/game_object.h"
+#include "engine/core/context.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 
@@ -117,9 +118,9 @@ void WeaponInventory::showHitMarker() {
 }
 
 void WeaponInventory::update() {
-    Runtime& rt = Runtime::current();
+    Runtime& rt = context().runtime();
     const float dt = rt.time().deltaTime;
-    if (const Input* input = rt.service<Input>(); input && input->pressed(switchButton))
+    if (const Input* input = rt.context().input(); input && input->pressed(switchButton))
         switchWeapon();
     if (switching()) {
         switchLeft_ -= dt;

@@ -8,6 +8,7 @@
 
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
+#include "engine/core/context.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
@@ -19,9 +20,6 @@
 namespace duskline {
 namespace {
 
-dusk::Runtime& runtime() {
-    return dusk::Runtime::current();
-}
 
 constexpr GunUpgrade kUpgrades[] = {
     {"arms@pistol", "PistolDamage", 1, 10, "PistolClipsize", 2, 10},
@@ -140,12 +138,12 @@ float genericShooter::clipLength(const std::string& name) const {
 
 void genericShooter::awake() {
     if (const GunUpgrade* u = gunUpgrade(object().name)) {
-        const dusk::PrefStore& prefs = runtime().prefs();
+        const dusk::PrefStore& prefs = context().runtime().prefs();
         damage = float(upgraded(prefs.getInt(u->damageKey), u->damagePerLevel, u->baseDamage));
         clipSize = upgraded(prefs.getInt(u->clipSizeKey), u->clipPerLevel, u->baseClip);
         currentammo = clipSize;
     }
-    const float fov = runtime().prefs().getFloat(keys::kFieldOfView);
+    const float fov = context().runtime().prefs().getFloat(keys::kFieldOfView);
     if (fov >= keys::kMinFieldOfView && fov <= keys::kMaxFieldOfView) normalFOV = fov;
     if (dusk::GameObject* f = rayfirer.get()) weaponfirer = f->getComponent<dusk::RayFirer>();
     if (dusk::GameObject* p = player.get()) {
@@ -214,10 +212,10 @@ void genericShooter::moveArmsTowards(glm::vec3 target, float maxStep) {
 }
 
 void genericShooter::update() {
-    dusk::Runtime& rt = runtime();
+    dusk::Runtime& rt = context().runtime();
     const float dt = rt.time().deltaTime;
     const float step = speed * dt;
-    const dusk::Input* input = rt.service<dusk::Input>();
+    const dusk::Input* input = rt.context().input();
     dusk::WeaponInventory* inv = inventory.get();
     dusk::ClipPlayer* anim = myanimation.get();
     const bool animating = anim && anim->isPlaying();
@@ -338,7 +336,7 @@ void genericShooter::update() {
 void genericShooter::fire() {
     dusk::ClipPlayer* anim = myanimation.get();
     if (anim && anim->isPlaying()) return;
-    dusk::Runtime& rt = runtime();
+    dusk::Runtime& rt = context().runtime();
     object().localPosition.z += rt.random().range(-0.05f, -0.01f);
     if (dusk::CameraPitchRotator* cam = cameracontroller.get())
         cam->addPitch(recoil * recoilFactor * rt.time().deltaTime * 2.0f);
@@ -361,7 +359,7 @@ void genericShooter::fire() {
 void genericShooter::reload() {
     dusk::ClipPlayer* anim = myanimation.get();
     if ((anim && anim->isPlaying()) || !canreload || isreloading) return;
-    dusk::Runtime& rt = runtime();
+    dusk::Runtime& rt = context().runtime();
     if (!isStoryScene(activeSceneName()) && rt.random().range(1, 3) == 1) playVoice(1);
     GameManager::Instance().reloading = true;
     const float L = clipLength(reloadAnim);
@@ -413,7 +411,7 @@ void genericShooter::flashthemuzzle() {
     if (dusk::GameObject* smoke = muzzlesmoke.get())
         if (auto* p = smoke->getComponent<dusk::ParticleSystem>()) p->emit(1);
     if (dusk::GameObject* m = muzzle.get()) {
-        const float roll = glm::radians(runtime().random().range(0.0f, 360.0f));
+        const float roll = glm::radians(context().runtime().random().range(0.0f, 360.0f));
         m->localRotation = glm::angleAxis(roll, glm::vec3(0, 0, 1));
         m->setActive(true);
         muzzleLeft_ = 0.05f;

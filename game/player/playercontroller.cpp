@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
+#include "engine/core/context.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/render/render_components.h"
@@ -21,9 +22,6 @@
 namespace duskline {
 namespace {
 
-dusk::Runtime& runtime() {
-    return dusk::Runtime::current();
-}
 
 // Unit length, or zero for a vector too short to have a direction (no input).
 glm::vec3 normalised(glm::vec3 v) {
@@ -37,7 +35,7 @@ bool sameClip(const dusk::AssetRef<dusk::AudioClip>& a, const dusk::AssetRef<dus
 
 // The component on the object of that name that implements the level-controller interface.
 LevelController* controllerNamed(const char* name) {
-    dusk::GameObject* o = runtime().find(name);
+    dusk::GameObject* o = context().runtime().find(name);
     if (!o) return nullptr;
     for (const auto& c : o->components())
         if (auto* lc = dynamic_cast<LevelController*>(c.get())) return lc;
@@ -114,7 +112,7 @@ void playercontroller::declareMessages(dusk::MessageTable& t) {
 // ---------------------------------------------------------------- set-up
 
 void playercontroller::awake() {
-    reference = runtime().createObject("reference", &object());
+    reference = context().runtime().createObject("reference", &object());
     if (dusk::GameObject* w = weaponroot.get()) weaponanimator = w->getComponent<dusk::Animator>();
     if (dusk::GameObject* h = head.get()) headanimator = h->getComponent<dusk::Animator>();
     controller = object().getComponent<dusk::CharacterController>();
@@ -145,7 +143,7 @@ void playercontroller::start() {
     if (dusk::Image* pain = painflashtexture.get()) pain->setFadeAlpha(0.0f);
     cameranextposition = camerahighposition;
     if (dusk::LookRotator* look = rotatescript.get())
-        look->invertY = runtime().prefs().getInt(keys::kInvertY) == 1;
+        look->invertY = context().runtime().prefs().getInt(keys::kInvertY) == 1;
 }
 
 // ---------------------------------------------------------------- every frame
@@ -171,11 +169,11 @@ void playercontroller::setAnimators(bool grounded, float dt) {
 }
 
 void playercontroller::update() {
-    dusk::Runtime& rt = runtime();
+    dusk::Runtime& rt = context().runtime();
     const dusk::Time& time = rt.time();
     const float dt = time.deltaTime;
     const double now = time.time;
-    const dusk::Input* input = rt.service<dusk::Input>();
+    const dusk::Input* input = rt.context().input();
     auto axis = [&](const char* n) { return input ? input->axis(n) : 0.0f; };
     auto held = [&](const char* n) { return input && input->held(n); };
     auto pressed = [&](const char* n) { return input && input->pressed(n); };
@@ -355,9 +353,9 @@ void playercontroller::Damage(float damage) {
     const std::size_t n = hurtsounds.size();
     // Two clips at least: the one just played waits in slot 0 and is never drawn next.
     if ((!loop || !loop->isPlaying()) && hitpoints > 0.0f && n >= 2) {
-        const std::size_t a = std::size_t(runtime().random().range(1, int(n)));
+        const std::size_t a = std::size_t(context().runtime().random().range(1, int(n)));
         if (dusk::AudioSource* s = myAudioSource2.get(); s && hurtsounds[a]) {
-            s->pitch = 0.9f + 0.1f * runtime().random().value();
+            s->pitch = 0.9f + 0.1f * context().runtime().random().value();
             s->playOneShot(hurtsounds[a]);
         }
         std::swap(hurtsounds[a], hurtsounds[0]);
@@ -380,7 +378,7 @@ dusk::Sequence playercontroller::die_on() {
         GameManager::Instance().GameLoose(0);
     }
     dusk::Log::info("Player down");
-    if (dusk::GameObject* root = object().parent()) runtime().destroy(root);
+    if (dusk::GameObject* root = object().parent()) context().runtime().destroy(root);
 }
 
 dusk::Sequence playercontroller::ammovoice() {
@@ -393,7 +391,7 @@ dusk::Sequence playercontroller::Tutorial() {
     if (dusk::GameObject* touch = CF2.get())
         if (dusk::GameObject* tip = touch->childAt({0, 1, 3})) tip->setActive(true);
     if (kind_ != SceneKind::Story)
-        if (dusk::GameObject* c = runtime().find(kTeamControllerName))
+        if (dusk::GameObject* c = context().runtime().find(kTeamControllerName))
             dusk::sendMessage(c, "PauseGamewithoutstatus");
 }
 
@@ -420,14 +418,14 @@ void playercontroller::onTriggerEnter(dusk::Collider& other) {
     if (medic) {
         if (hitpoints < maxhitpoints) {
             hitpoints = std::min(hitpoints + 20.0f, maxhitpoints);
-            runtime().destroy(&item);
+            context().runtime().destroy(&item);
         }
     } else if (ammo) {
         if (dusk::WeaponInventory* inv = inventory.get()) inv->pickAmmo(20);
-        runtime().destroy(&item);
+        context().runtime().destroy(&item);
     } else {
         Hunger_time = std::min(Hunger_time + 50, 100);
-        runtime().destroy(&item);
+        context().runtime().destroy(&item);
         GameManager::Instance().Foodtrigger = true;
     }
 }

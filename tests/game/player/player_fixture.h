@@ -28,7 +28,7 @@ class PlayerTest : public dusk::test::RuntimeTest {
         registerComponents();
         GameManager::ResetForTests();
         dusk::Audio::clearPlays();
-        rt->setService<dusk::Input>(&input);
+        rt->context().setInput(&input);
         rt->addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
             input.beginFrame();
             if (script)
