@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "game/game.h"
+#include "game/level/scenes.h"
 
 namespace duskline {
 
@@ -61,9 +62,10 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
 }
 
 int Session::start(const std::string& scene) {
-    if (rt.sceneIndex(scene) < 0) {
+    // The drill scenes of the controller variants are not in the build list but can be run.
+    if (rt.sceneIndex(scene) < 0 && !sceneRow(scene)) {
         std::cerr << "duskline: unknown scene \"" << scene << "\"; the scenes are:";
-        for (auto& n : sceneList()) std::cerr << " " << n;
+        for (const SceneRoleRow& r : kSceneRoles) std::cerr << " " << r.name;
         std::cerr << "\n";
         return 2;
     }

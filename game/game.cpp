@@ -10,7 +10,9 @@
 #include "engine/ui_draw/touch_controls.h"
 #include "game/level/level_components.h"
 #include "game/level/scenes.h"
+#include "game/missions/mission_components.h"
 #include "game/modes/modes_components.h"
+#include "game/modes/survival.h"
 #include "game/player/player_components.h"
 
 namespace duskline {
@@ -32,6 +34,8 @@ void registerComponents() {
     dusk::registerUiDrawComponents();
     registerLevelComponents();
     registerModesComponents();
+    registerMissionComponents();
+    registerSurvivalComponents();
     registerPlayerComponents();
 }
 

@@ -126,6 +126,10 @@ void GameController1::validate(std::vector<std::string>& problems) const {
         problems.push_back(field + ": no " + (s.text ? "text element" : "object") + " at path " +
                            at + " (it shows " + s.receives + ")");
     }
+    checkEffectsParent(problems);
+}
+
+void GameController1::checkEffectsParent(std::vector<std::string>& problems) const {
     bool haveSfx = false;
     if (const dusk::Scene* scene = object().scene()) {
         auto walk = [&](auto&& self, const dusk::GameObject& o) -> void {
@@ -187,6 +191,7 @@ void GameController1::start() {
     show(Game_Elements.Timer, isTimerEnabled);
 
     if (!gm.Initialized) InitializeGame();
+    initializeLevelHook();
     InitializeAudio(&object(), "FX_AudioSource");
     FX_AudioSource = context().runtime().find("FX_AudioSource");
     SpawnPlayers();
@@ -198,7 +203,7 @@ void GameController1::start() {
         invokeRepeating([this] { GameTimer(); }, 1.0f, 1.0f);
         GameTimer();
     }
-    logUsage(context(), eventName(currentLevel, "started"), "started");
+    if (logsUsageEvents()) logUsage(context(), eventName(currentLevel, "started"), "started");
 }
 
 void GameController1::InitializeGame() {
@@ -405,7 +410,7 @@ void GameController1::OnLevelCheck(std::int32_t reasonIndex) {
         if (!lost) return;
         decided_ = Outcome::Lost;
         DisableAudio();
-        GiveRewards();
+        if (paysOnLoss()) GiveRewards();
         if (ReasonBased) SetGameOverReason(reasonIndex);
         playEffect(FX_AudioSource.get(), SFX_Elements.LevelFailedSFX);
         startSequence(OnLevelStatus());

@@ -34,8 +34,8 @@ bool sameClip(const dusk::AssetRef<dusk::AudioClip>& a, const dusk::AssetRef<dus
 }
 
 // The component on the object of that name that implements the level-controller interface.
-LevelController* controllerNamed(const char* name) {
-    dusk::GameObject* o = context().runtime().find(name);
+LevelController* controllerNamed(dusk::Runtime& rt, const char* name) {
+    dusk::GameObject* o = rt.find(name);
     if (!o) return nullptr;
     for (const auto& c : o->components())
         if (auto* lc = dynamic_cast<LevelController*>(c.get())) return lc;
@@ -373,7 +373,7 @@ dusk::Sequence playercontroller::die_on() {
     co_await dusk::waitRealSeconds(1.2);
     if (kind_ == SceneKind::Battle) {
         if (dusk::GameObject* s = spawning.get()) dusk::sendMessage(s, "another");
-        if (LevelController* lc = controllerNamed(kTeamControllerName)) lc->countTeamKill(false);
+        if (LevelController* lc = controllerNamed(context().runtime(), kTeamControllerName)) lc->countTeamKill(false);
     } else if (kind_ == SceneKind::Story) {
         GameManager::Instance().GameLoose(0);
     }
