@@ -13,6 +13,7 @@
 #include "game/missions/mission_components.h"
 #include "game/modes/modes_components.h"
 #include "game/modes/survival.h"
+#include "game/player/player_components.h"
 
 namespace duskline {
 
@@ -35,6 +36,7 @@ void registerComponents() {
     registerModesComponents();
     registerMissionComponents();
     registerSurvivalComponents();
+    registerPlayerComponents();
 }
 
 }  // namespace duskline
