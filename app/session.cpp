@@ -38,13 +38,18 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
     if (auto p = dusk::parsePlatform(o.platform)) input.setPlatform(*p);
     rt.setService<dusk::Input>(&input);
     rt.setService<dusk::Advertising>(&services->advertising);
+    rt.setService<dusk::AdPresenter>(&services->advertising);
+    // Ads count down on the runtime's real clock, so fixed-step runs are reproducible.
+    services->advertising.setClock([this] { return rt.time().unscaledTime; });
     rt.setService<dusk::UsageStats>(&services->usageStats);
     rt.setService<dusk::LinkOpener>(&services->links);
     rt.setService<dusk::AppQuit>(&services->appQuit);
 
     auto click = [this](std::string_view path) {
+        // The active scene's interface, then what lives across scenes (the ads' overlay).
         dusk::Scene* scene = rt.activeScene();
         dusk::GameObject* obj = scene ? scene->findPath(path) : nullptr;
+        if (!obj) obj = rt.persistentScene().findPath(path);
         auto* button = obj ? obj->getComponent<dusk::Button>() : nullptr;
         if (!button) {
             dusk::Log::warning("Input script: no button at " + std::string(path));

@@ -8,6 +8,8 @@
 #include "engine/render/render_components.h"
 #include "engine/ui/ui.h"
 #include "engine/ui_draw/touch_controls.h"
+#include "game/frontend/screen_pieces.h"
+#include "game/frontend/settings_screen.h"
 #include "game/level/level_components.h"
 #include "game/level/scenes.h"
 
@@ -29,6 +31,8 @@ void registerComponents() {
     dusk::registerRenderComponents();
     dusk::registerUiDrawComponents();
     registerLevelComponents();
+    registerFrontendComponents();
+    registerSettingsSystem();
 }
 
 }  // namespace duskline

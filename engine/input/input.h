@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,8 @@ class Input {
     std::int64_t tap(glm::vec2 position);
 
     void pressBack() { backPressed_ = true; }
+    // Reads of the axis come out turned round (the player's inverted look).
+    void setAxisInverted(std::string_view name, bool inverted);
     void setPlatform(Platform platform) { platform_ = platform; }
 
   private:
@@ -117,6 +120,7 @@ class Input {
 
     std::map<std::string, Button, std::less<>> buttons_;
     std::map<std::string, std::vector<AxisSource>, std::less<>> axes_;
+    std::set<std::string, std::less<>> inverted_;
     std::vector<Touch> touches_;
     std::vector<PendingEnd> pendingEnds_;  // touches that ended in their first frame
     std::int64_t nextTapId_ = -1;
