@@ -12,6 +12,9 @@
 #include "game/frontend/settings_screen.h"
 #include "game/level/level_components.h"
 #include "game/level/scenes.h"
+#include "game/missions/mission_components.h"
+#include "game/modes/modes_components.h"
+#include "game/modes/survival.h"
 
 namespace duskline {
 
@@ -31,6 +34,9 @@ void registerComponents() {
     dusk::registerRenderComponents();
     dusk::registerUiDrawComponents();
     registerLevelComponents();
+    registerModesComponents();
+    registerMissionComponents();
+    registerSurvivalComponents();
     registerFrontendComponents();
     registerSettingsSystem();
 }

@@ -77,7 +77,7 @@ class LocalAdvertising final : public Advertising, public AdPresenter {
 // is kept in memory so each event is one atomic write of the old lines plus the new one.
 // A damaged existing file is reported and kept as it is, with new lines after it; a file
 // that exists but can not be read is reported and left untouched, and events are then
-// only logged.
+// only logged. A file that grows beyond kRotateBytes is rotated (see rotate()).
 class LocalUsageStats final : public UsageStats {
   public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
@@ -90,9 +90,12 @@ class LocalUsageStats final : public UsageStats {
     const std::filesystem::path& file() const { return file_; }
 
     static constexpr const char* fileName = "events.jsonl";
+    // Beyond this the file is moved to events.jsonl.1 and a new one started.
+    static constexpr std::size_t kRotateBytes = std::size_t(1) << 20;
 
   private:
     void loadOnce();
+    void rotate();
 
     std::filesystem::path file_;
     Clock clock_;
@@ -133,7 +136,7 @@ class LocalServices {
     LocalServices(const LocalServices&) = delete;
     LocalServices& operator=(const LocalServices&) = delete;
 
-    Services services() { return {advertising, usageStats, links, appQuit}; }
+    Services services() { return {advertising, usageStats, links, appQuit, &advertising, nullptr}; }
 
     LocalAdvertising advertising;
     LocalUsageStats usageStats;

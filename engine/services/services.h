@@ -85,6 +85,8 @@ struct Services {
     UsageStats& usageStats;
     LinkOpener& links;
     AppQuit& appQuit;
+    AdPresenter* adPresenter;  // where ads are drawn by the game's own overlay, else nullptr
+    WindowControl* window;     // the desktop window, else nullptr
 };
 
 }  // namespace dusk

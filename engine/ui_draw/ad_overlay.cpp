@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/context.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/services/services.h"
@@ -64,7 +65,8 @@ GameObject* closeButton(GameObject* parent, const char* name, const char* text, 
 
 AdPresenter* runtimePresenter() {
     Runtime* rt = Runtime::currentOrNull();
-    return rt ? rt->service<AdPresenter>() : nullptr;
+    Services* s = rt ? rt->context().services() : nullptr;
+    return s ? s->adPresenter : nullptr;
 }
 
 std::string wholeSeconds(float s) {
@@ -161,7 +163,7 @@ void AdOverlay::update() {
     if (videoClose_) videoClose_->setActive(done);
     if (videoNote_) videoNote_->setActive(!done);
     // The back key leaves the video early, as on a phone.
-    if (auto* input = Runtime::current().service<Input>(); input && input->backPressed() && p)
+    if (auto* input = Runtime::current().context().input(); input && input->backPressed() && p)
         p->close();
 }
 

@@ -1,6 +1,7 @@
 // Ad requests through the advertising service, and the overlay that shows local ads.
 #include "game/frontend/advertising_front.h"
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/services/services.h"
 #include "engine/ui_draw/ad_overlay.h"
@@ -8,7 +9,8 @@
 namespace duskline {
 namespace {
 dusk::Advertising* service() {
-    return dusk::Runtime::current().service<dusk::Advertising>();
+    dusk::Services* s = dusk::Runtime::current().context().services();
+    return s ? &s->advertising : nullptr;
 }
 }  // namespace
 

@@ -99,7 +99,7 @@ void MainMenu::ResetSaveData() {
 }
 
 void MainMenu::Exit() {
-    if (auto* quit = runtime().service<dusk::AppQuit>()) quit->quit();
+    if (dusk::Services* s = services()) s->appQuit.quit();
 }
 
 }  // namespace duskline

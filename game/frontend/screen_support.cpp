@@ -2,6 +2,7 @@
 #include "game/frontend/screen_support.h"
 
 #include "engine/audio/audio.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
@@ -14,12 +15,16 @@ dusk::Runtime& runtime() {
     return dusk::Runtime::current();
 }
 
+dusk::Services* services() {
+    return runtime().context().services();
+}
+
 void logUsage(std::string_view event, std::string_view value) {
-    if (auto* stats = runtime().service<dusk::UsageStats>()) stats->logEvent(event, event, value);
+    if (dusk::Services* s = services()) s->usageStats.logEvent(event, event, value);
 }
 
 void openLink(std::string_view url) {
-    if (auto* links = runtime().service<dusk::LinkOpener>()) links->open(url);
+    if (dusk::Services* s = services()) s->links.open(url);
 }
 
 void show(dusk::GameObject* obj, bool on) {
@@ -49,10 +54,10 @@ void resumeTime() {
 }
 
 bool phoneBackPressed() {
-    auto* input = runtime().service<dusk::Input>();
+    auto* input = runtime().context().input();
     if (!input || input->platform() != dusk::Platform::Phone || !input->backPressed()) return false;
     // The back key then belongs to the ad on screen, which it closes.
-    auto* ads = runtime().service<dusk::AdPresenter>();
+    auto* ads = services() ? services()->adPresenter : nullptr;
     return !ads || ads->showing().kind == dusk::AdShowing::Kind::None;
 }
 

@@ -13,11 +13,14 @@ namespace dusk {
 class GameObject;
 class Runtime;
 class Text;
+struct Services;
 }  // namespace dusk
 
 namespace duskline::screens {
 
 dusk::Runtime& runtime();
+// The outside services, or nullptr where none are installed (engine tests, tools).
+dusk::Services* services();
 
 // A usage event whose one parameter bears the event's own name ("main_menu_started" with
 // "main_menu_started" = "started").

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/audio/audio.h"
+#include "engine/core/context.h"
 #include "engine/core/prefs.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
@@ -54,9 +55,11 @@ void PlayerSettings::save(dusk::PrefStore& prefs) const {
 
 void PlayerSettings::apply(dusk::Runtime& rt) const {
     dusk::Audio::setMix(masterVolume, musicVolume, effectsVolume);
-    if (auto* input = rt.service<dusk::Input>()) input->setAxisInverted("Mouse Y", invertLook);
-    if (auto* ads = rt.service<dusk::AdPresenter>()) ads->setEnabled(adsOn);
-    if (auto* window = rt.service<dusk::WindowControl>()) window->setFullScreen(fullScreen);
+    if (auto* input = rt.context().input()) input->setAxisInverted("Mouse Y", invertLook);
+    if (dusk::Services* s = rt.context().services()) {
+        if (s->adPresenter) s->adPresenter->setEnabled(adsOn);
+        if (s->window) s->window->setFullScreen(fullScreen);
+    }
 }
 
 void SettingsScreen::fields(dusk::FieldVisitor& v) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/context.h"
 #include "engine/core/prefs.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
@@ -27,11 +28,8 @@ class ScreensTest : public dusk::test::RuntimeTest {
         registerComponents();
         GameManager::ResetForTests();
         SaveData::ClearInstance();
-        rt->setService<dusk::Input>(&input);
-        rt->setService<dusk::Advertising>(&services);
-        rt->setService<dusk::UsageStats>(&services);
-        rt->setService<dusk::LinkOpener>(&services);
-        rt->setService<dusk::AppQuit>(&services);
+        rt->context().setInput(&input);
+        rt->context().setServices(&serviceSet);
         rt->addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
             input.beginFrame();
             if (script)
@@ -96,6 +94,7 @@ class ScreensTest : public dusk::test::RuntimeTest {
 
     dusk::Input input;
     dusk::RecordingServices services;
+    dusk::Services serviceSet = services.services();
     std::optional<dusk::InputScript> script;
     double scriptStart_ = 0.0;
 };
