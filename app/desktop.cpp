@@ -175,6 +175,7 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
     }
     Session session(o, assets, data, std::move(script));
     dusk::Runtime& rt = session.rt;
+    if (!o.autoplay.empty()) session.startAutoplay(o);  // the game plays itself: a demo
 
     // Sound before the first scene, so that sources playing on awake are heard. No device
     // is a warning and silence.
@@ -328,7 +329,7 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
         }
         ++frame;
         if (limit > 0 && frame >= limit) break;
-        if (session.quitRequested()) break;
+        if (session.quitRequested() || session.autoplayFinished()) break;
     }
 
     if (!o.screenshot.empty()) {
@@ -362,7 +363,7 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
                 renderer.device().describe();
         dusk::Log::info(line);
     }
-    result.exitCode = 0;
+    result.exitCode = session.finishAutoplay(o);
     return result;
 }
 
