@@ -141,6 +141,7 @@ std::string Autoplayer::summary() const {
     none.goal = settings_.goal;
     none.result = final_ == Result::Open ? Result::GaveUp : final_;
     none.coinsBefore = none.coinsAfter = coins_;
+    none.ended = rt_.time().unscaledTime;
     std::string line = "Autoplay summary: " + none.line();
     if (!gaveUpWhy_.empty()) line += " (" + gaveUpWhy_ + ")";
     return line;
