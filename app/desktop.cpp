@@ -180,7 +180,7 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
     // Sound before the first scene, so that sources playing on awake are heard. No device
     // is a warning and silence.
     std::unique_ptr<dusk::OpenALBackend> audio = dusk::makeOpenALBackend();
-    if (audio) rt.setService<dusk::AudioBackend>(audio.get());
+    if (audio) rt.context().setAudioBackend(audio.get());
     rt.addFrameHook(dusk::Runtime::Stage::EndFrame, [&audio] {
         if (audio) audio->update();
     });

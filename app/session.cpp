@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "game/game.h"
+#include "game/level/scenes.h"
 
 namespace duskline {
 
@@ -34,13 +35,13 @@ bool loadScript(const Options& o, std::optional<dusk::InputScript>& script) {
 
 Session::Session(const Options& o, const std::filesystem::path& assets,
                  const std::filesystem::path& data, std::optional<dusk::InputScript> s)
-    : rt(configOf(o, assets, data)), services(dusk::makeLocalServices(data)), script(std::move(s)) {
+    : rt(configOf(o, assets, data)),
+      services(dusk::makeLocalServices(data)),
+      serviceSet(services->services()),
+      script(std::move(s)) {
     if (auto p = dusk::parsePlatform(o.platform)) input.setPlatform(*p);
-    rt.setService<dusk::Input>(&input);
-    rt.setService<dusk::Advertising>(&services->advertising);
-    rt.setService<dusk::UsageStats>(&services->usageStats);
-    rt.setService<dusk::LinkOpener>(&services->links);
-    rt.setService<dusk::AppQuit>(&services->appQuit);
+    rt.context().setInput(&input);
+    rt.context().setServices(&serviceSet);
 
     rt.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
         input.beginFrame();
@@ -102,9 +103,10 @@ int Session::finishAutoplay(const Options& o) {
 }
 
 int Session::start(const std::string& scene) {
-    if (rt.sceneIndex(scene) < 0) {
+    // The drill scenes of the controller variants are not in the build list but can be run.
+    if (rt.sceneIndex(scene) < 0 && !sceneRow(scene)) {
         std::cerr << "duskline: unknown scene \"" << scene << "\"; the scenes are:";
-        for (auto& n : sceneList()) std::cerr << " " << n;
+        for (const SceneRoleRow& r : kSceneRoles) std::cerr << " " << r.name;
         std::cerr << "\n";
         return 2;
     }

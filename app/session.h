@@ -40,6 +40,7 @@ class Session {
     dusk::Runtime rt;
     dusk::Input input;
     std::unique_ptr<dusk::LocalServices> services;
+    dusk::Services serviceSet;  // what the runtime's context hands the game
     std::optional<dusk::InputScript> script;
     std::unique_ptr<autoplay::Autoplayer> autoplayer;
     autoplay::Recording recording;

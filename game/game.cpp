@@ -10,6 +10,9 @@
 #include "engine/ui_draw/touch_controls.h"
 #include "game/level/level_components.h"
 #include "game/level/scenes.h"
+#include "game/missions/mission_components.h"
+#include "game/modes/modes_components.h"
+#include "game/modes/survival.h"
 
 namespace duskline {
 
@@ -29,6 +32,9 @@ void registerComponents() {
     dusk::registerRenderComponents();
     dusk::registerUiDrawComponents();
     registerLevelComponents();
+    registerModesComponents();
+    registerMissionComponents();
+    registerSurvivalComponents();
 }
 
 }  // namespace duskline

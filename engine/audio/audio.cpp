@@ -8,6 +8,9 @@
 namespace dusk {
 namespace {
 
+// Audio's pause, clock and play record are global by design (one pause for all sound) and
+// reached through static functions with no object at hand: they use the process's runtime.
+
 // Kept in the runtime's persistent scene so that it lives and dies with the runtime: a new
 // runtime (each test has one) starts unpaused with an empty record.
 struct AudioState final : SceneSystem {
@@ -60,7 +63,7 @@ double Audio::clock() {
 AudioBackend& Audio::backend() {
     static SilentAudioBackend silent;
     if (Runtime* rt = Runtime::currentOrNull())
-        if (auto* b = rt->service<AudioBackend>()) return *b;
+        if (AudioBackend* b = rt->context().audioBackend()) return *b;
     return silent;
 }
 

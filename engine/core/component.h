@@ -34,6 +34,7 @@ namespace dusk {
 
 class GameObject;
 class Collider;
+class Context;
 class Runtime;
 
 class Component : public Object {
@@ -44,6 +45,12 @@ class Component : public Object {
 
     GameObject* gameObject() const { return owner_; }
     GameObject& object() const { return *owner_; }
+
+    // The game's way to the runtime, prefs, random, input, audio and services (context.h):
+    // that of the runtime whose scene holds the object. contextOrNull() is nullptr only with
+    // no runtime at all; context() then is a fatal check.
+    Context& context() const;
+    Context* contextOrNull() const;
 
     virtual const char* typeName() const = 0;
     virtual std::unique_ptr<Component> clone() const = 0;

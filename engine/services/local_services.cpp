@@ -124,7 +124,13 @@ void LocalUsageStats::loadOnce() {
     }
     if (!exists) return;
     std::string error;
-    auto existing = readFile(file_, &error);
+    ReadFailure failure = ReadFailure::None;
+    auto existing = readFile(file_, &error, kMaxPrefsFileBytes, &failure);
+    if (failure == ReadFailure::TooLarge) {
+        Log::warning("Usage events: " + error);
+        rotate();
+        return;
+    }
     if (!existing) {
         // Writing now would replace content we could not read.
         writable_ = false;
@@ -155,8 +161,11 @@ void LocalUsageStats::logEvent(std::string_view eventName, std::string_view para
     record["value"] = parameterValue;
     record["time"] = formatUtc(clock_());
     // Invalid UTF-8 in a text is replaced rather than thrown on.
-    content_ += record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    content_ += '\n';
+    std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    line += '\n';
+    if (!content_.empty() && content_.size() + line.size() > kRotateBytes) rotate();
+    if (!writable_) return;
+    content_ += line;
 
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
@@ -167,6 +176,23 @@ void LocalUsageStats::logEvent(std::string_view eventName, std::string_view para
     } else {
         lastWriteFailed_ = false;
     }
+}
+
+// The full file becomes the one older file (replacing the one before it) and a new one
+// starts, so the events of a long-played game take at most twice kRotateBytes.
+void LocalUsageStats::rotate() {
+    std::filesystem::path older = file_;
+    older += ".1";
+    std::error_code ec;
+    std::filesystem::rename(file_, older, ec);
+    if (ec && std::filesystem::exists(file_)) {
+        // Starting afresh would write over what could not be moved aside.
+        writable_ = false;
+        Log::error("Usage events are not saved: can not move " + file_.string() + " to " +
+                   older.string() + " (" + ec.message() + ")");
+        return;
+    }
+    content_.clear();
 }
 
 // --- Links and quitting ---

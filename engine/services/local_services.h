@@ -45,7 +45,7 @@ class LocalAdvertising final : public Advertising {
 // is kept in memory so each event is one atomic write of the old lines plus the new one.
 // A damaged existing file is reported and kept as it is, with new lines after it; a file
 // that exists but can not be read is reported and left untouched, and events are then
-// only logged.
+// only logged. A file that grows beyond kRotateBytes is rotated (see rotate()).
 class LocalUsageStats final : public UsageStats {
   public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
@@ -58,9 +58,12 @@ class LocalUsageStats final : public UsageStats {
     const std::filesystem::path& file() const { return file_; }
 
     static constexpr const char* fileName = "events.jsonl";
+    // Beyond this the file is moved to events.jsonl.1 and a new one started.
+    static constexpr std::size_t kRotateBytes = std::size_t(1) << 20;
 
   private:
     void loadOnce();
+    void rotate();
 
     std::filesystem::path file_;
     Clock clock_;

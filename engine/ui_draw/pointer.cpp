@@ -71,7 +71,7 @@ GameObject* UiPointer::hit(const CanvasLayout& layout, glm::vec2 p) {
 }
 
 void UiPointer::dispatch(Runtime& rt, int width, int height) {
-    Input* input = rt.service<Input>();
+    Input* input = rt.context().input();
     if (!events_.empty()) {
         // Handlers may change the interface, so each event sees the layout as it is then.
         auto events = std::move(events_);

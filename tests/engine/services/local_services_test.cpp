@@ -106,6 +106,29 @@ TEST_F(LocalServicesTest, UsageEventsAppendAfterExistingLines) {
     EXPECT_EQ(linesAt(LogLevel::Warning) + linesAt(LogLevel::Error), 0u);
 }
 
+// The file is bounded: past the rotation size it moves to events.jsonl.1 (the one older
+// file, replaced each time) and a new one starts; an existing file far too big to read is
+// moved aside unread.
+TEST_F(LocalServicesTest, TheEventFileIsRotatedInsteadOfGrowingWithoutBound) {
+    const fs::path file = folder / "events.jsonl", older = folder / "events.jsonl.1";
+    LocalUsageStats stats(file, clock());
+    const std::string value(100000, 'v');
+    const int perFile = int(LocalUsageStats::kRotateBytes / 100100);
+    for (int i = 0; i < 3 * perFile; ++i) stats.logEvent("E" + std::to_string(i), "p", value);
+    EXPECT_LE(fs::file_size(file), LocalUsageStats::kRotateBytes);
+    EXPECT_LE(fs::file_size(older), LocalUsageStats::kRotateBytes);
+    EXPECT_NE(readBack(file).find("\"E" + std::to_string(3 * perFile - 1) + "\""),
+              std::string::npos);
+    EXPECT_EQ(readBack(older).find("\"E0\""), std::string::npos) << "only one older file";
+
+    fs::resize_file(file, kMaxPrefsFileBytes + 1);
+    LocalUsageStats reopened(file, clock());
+    reopened.logEvent("After", "p", "v");
+    EXPECT_EQ(fs::file_size(older), kMaxPrefsFileBytes + 1);
+    EXPECT_NE(readBack(file).find("\"After\""), std::string::npos);
+    EXPECT_LT(fs::file_size(file), 200u);
+}
+
 TEST_F(LocalServicesTest, EveryLineIsJsonEvenForInvalidUtf8) {
     const fs::path file = folder / "events.jsonl";
     LocalUsageStats stats(file);

@@ -19,7 +19,7 @@ class PointerTest : public test::RuntimeTest {
         RuntimeTest::SetUp();
         registerUiComponents();
         registerUiDrawComponents();
-        rt->setService<Input>(&input);
+        rt->context().setInput(&input);
         canvas = element("Canvas", nullptr, {0.5f, 0.5f}, {1280, 720});
         panel = element("Panel", canvas, {0.5f, 0.5f}, {600, 400});
         group = panel->addComponent<ControlGroup>();

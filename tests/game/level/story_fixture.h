@@ -26,8 +26,7 @@ class StoryTest : public dusk::test::RuntimeTest {
         registerComponents();
         GameManager::ResetForTests();
         SaveData::ClearInstance();
-        rt->setService<dusk::Advertising>(&services);
-        rt->setService<dusk::UsageStats>(&services);
+        rt->context().setServices(&serviceSet);
         dusk::Audio::clearPlays();
     }
     void TearDown() override {
@@ -112,6 +111,7 @@ class StoryTest : public dusk::test::RuntimeTest {
     }
 
     dusk::RecordingServices services;
+    dusk::Services serviceSet = services.services();
 };
 
 }  // namespace duskline::test

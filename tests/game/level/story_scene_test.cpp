@@ -21,7 +21,9 @@ std::string joined(const std::vector<dusk::SceneError>& errors) {
 }
 
 TEST_F(StoryScene, ChecksClean) {
-    EXPECT_EQ(joined(dusk::checkAssets(assetsDir, {"NightSurvival"})), "");
+    EXPECT_EQ(
+        joined(dusk::checkAssets(assetsDir, {"NightSurvival", "TrainingGround", "FiringRange"})),
+        "");
 }
 
 TEST_F(StoryScene, TheControllerReportsWhatItCanNotWriteInto) {
