@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <span>
 
+#include "app/autoplay/route.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -310,7 +311,7 @@ void Autoplayer::planRoute(const Sight& s, glm::vec3 to) {
         return;
     destination_ = to;
     plannedAt_ = s.clock;
-    pilot_.follow({to});
+    pilot_.follow(routeTo(rt_, s.feet, to));
 }
 
 void Autoplayer::play(const Sight& s) {

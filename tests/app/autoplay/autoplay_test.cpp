@@ -222,7 +222,7 @@ class Autoplay : public ::testing::Test {
         config.seed = 3;
         dusk::Runtime rt(config);
         dusk::Input input;
-        rt.setService<dusk::Input>(&input);
+        rt.context().setInput(&input);
         MiniGame game{rt, input};
         game.open = open;
         auto click = [&rt](std::string_view path) {
