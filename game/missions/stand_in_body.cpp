@@ -13,7 +13,7 @@ namespace duskline {
 void StandInBody::update() {
     auto& rt = dusk::Runtime::current();
     auto* cc = object().getComponent<dusk::CharacterController>();
-    auto* input = rt.service<dusk::Input>();
+    auto* input = context().input();
     if (!cc) return;
     glm::vec3 move(0.0f);
     if (input) {
