@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "engine/core/check.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
@@ -66,6 +67,7 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
         if (ec)
             Log::error("Can not create the data folder " + config_.dataDir.string() + ": " +
                        ec.message());
+        removeStaleTempFiles(config_.dataDir);
         prefs_->open(config_.dataDir / "prefs.txt");
     }
 }

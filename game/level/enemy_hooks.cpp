@@ -73,9 +73,10 @@ SoldierTuning tuneSoldier(std::string_view scene, std::string_view tag, int leve
             t.shieldsBlock = false;
         }
     };
-    // More accurate with each level; never below perfect aim.
+    // More accurate with each level; never below perfect aim (the allies' extra is part of
+    // the formula, so only the final value is held at 0).
     auto levelAim = [&](float allyExtra) {
-        t.inaccuracy = std::max(0.0f, 5.0f - 0.05f * L) + (ally ? allyExtra : 0.0f);
+        t.inaccuracy = std::max(0.0f, 5.0f - 0.05f * L + (ally ? allyExtra : 0.0f));
     };
 
     if (scene == kBoxScene) {

@@ -126,6 +126,10 @@ void GameController1::validate(std::vector<std::string>& problems) const {
         problems.push_back(field + ": no " + (s.text ? "text element" : "object") + " at path " +
                            at + " (it shows " + s.receives + ")");
     }
+    checkEffectsParent(problems);
+}
+
+void GameController1::checkEffectsParent(std::vector<std::string>& problems) const {
     bool haveSfx = false;
     if (const dusk::Scene* scene = object().scene()) {
         auto walk = [&](auto&& self, const dusk::GameObject& o) -> void {
@@ -187,6 +191,7 @@ void GameController1::start() {
     show(Game_Elements.Timer, isTimerEnabled);
 
     if (!gm.Initialized) InitializeGame();
+    initializeLevelHook();
     InitializeAudio(&object(), "FX_AudioSource");
     FX_AudioSource = context().runtime().find("FX_AudioSource");
     SpawnPlayers();
@@ -198,7 +203,7 @@ void GameController1::start() {
         invokeRepeating([this] { GameTimer(); }, 1.0f, 1.0f);
         GameTimer();
     }
-    logUsage(context(), eventName(currentLevel, "started"), "started");
+    if (logsUsageEvents()) logUsage(context(), eventName(currentLevel, "started"), "started");
 }
 
 void GameController1::InitializeGame() {
@@ -385,8 +390,8 @@ void GameController1::OnLevelCheck(std::int32_t reasonIndex) {
     const bool lost = gm.GameStatus == kStatusLost;
 
     if (levelDecided()) {
-        // The level's end sequence runs already: no second payment or result panel.
-        if (decided_ == Outcome::Won && lost) gm.GameStatus.clear();
+        // The level's end sequence runs already: no second payment or result panel. A late
+        // loss report keeps the status it set, so a further one is still told apart.
         dusk::Log::info("Level->" + std::to_string(currentLevel) + " is already " +
                         (decided_ == Outcome::Won ? "won" : "lost") + ": " +
                         (lost ? "loss" : "objective") + " report ignored");
@@ -405,7 +410,7 @@ void GameController1::OnLevelCheck(std::int32_t reasonIndex) {
         if (!lost) return;
         decided_ = Outcome::Lost;
         DisableAudio();
-        GiveRewards();
+        if (paysOnLoss()) GiveRewards();
         if (ReasonBased) SetGameOverReason(reasonIndex);
         playEffect(FX_AudioSource.get(), SFX_Elements.LevelFailedSFX);
         startSequence(OnLevelStatus());
@@ -524,7 +529,8 @@ dusk::Sequence GameController1::OnLevelStatus() {
 
 void GameController1::UpdateLevel() {
     SaveData& save = SaveLoad::EnsureLoaded();
-    if (currentLevel == save.Level2) {
+    // A counter at the 32-bit limit (a file can hold it) stays there instead of wrapping.
+    if (currentLevel == save.Level2 && save.Level2 < std::numeric_limits<std::int32_t>::max()) {
         save.Level2 += 1;
         SaveLoad::SaveProgress();
     }
@@ -554,7 +560,9 @@ void GameController1::RetryLevel() {
 
 void GameController1::NextLevel() {
     if (currentLevel == PlayableLevels) return;
-    GameManager::Instance().CurrentLevel += 1;
+    GameManager& gm = GameManager::Instance();
+    if (gm.CurrentLevel == std::numeric_limits<std::int32_t>::max()) return;
+    gm.CurrentLevel += 1;
     context().runtime().loadScene(sceneName(NextScene));
 }
 
@@ -578,7 +586,7 @@ void GameController1::normalsensitivity() {
     auto& prefs = context().prefs();
     prefs.setFloat(keys::kNormalSensitivity, v + v);
     if (dusk::LookRotator* look = lookRotatorOf(lookRotatorHolder()))
-        look->sensitivity = prefs.getFloat(keys::kNormalSensitivity) + 0.5f;
+        look->normalSens = prefs.getFloat(keys::kNormalSensitivity) + 0.5f;
 }
 
 void GameController1::scopesensitivitycall() {
@@ -587,7 +595,7 @@ void GameController1::scopesensitivitycall() {
     auto& prefs = context().prefs();
     prefs.setFloat(keys::kScopeSensitivity, v + 0.5f);
     if (dusk::LookRotator* look = lookRotatorOf(lookRotatorHolder()))
-        look->aimSensitivity = prefs.getFloat(keys::kScopeSensitivity);
+        look->aimSens = prefs.getFloat(keys::kScopeSensitivity);
 }
 
 }  // namespace duskline

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "app/controls.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
 #include "tests/support/runtime_fixture.h"
@@ -221,6 +222,32 @@ TEST_F(DeviceInputTest, TheDataFoldersBindingsFileChangesControls) {
     EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, "at line 2, column"));
     ASSERT_NE(d.find(Bindings::Device::Keyboard, "space"), nullptr);
     EXPECT_EQ(d.find(Bindings::Device::Keyboard, "space")->name, "Jump");
+}
+
+// A file full of mistakes is told about in a few lines and a count; an oversized one is
+// refused before it is read.
+TEST_F(DeviceInputTest, ABindingsFileOfManyMistakesIsSummarised) {
+    auto file = dataDir / "bindings.json";
+    {
+        std::ofstream out(file);
+        out << R"({"keyboard": {"J": "Jump")";
+        for (int i = 0; i < 200000; ++i) out << ",\"~" << i << "\":\"\"";
+        out << "}}";
+    }
+    dusk::Log::clearLines();
+    Bindings b = defaultControls();
+    b.loadOverrides(file);
+    ASSERT_NE(b.find(Bindings::Device::Keyboard, "J"), nullptr);
+    EXPECT_LE(dusk::Log::lines().size(), 12u);
+    EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error,
+                                            "199990 more entries ignored (200000 in all)"));
+
+    std::filesystem::resize_file(file, dusk::kMaxPrefsFileBytes + 1);
+    dusk::Log::clearLines();
+    Bindings big = defaultControls();
+    big.loadOverrides(file);
+    EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, "more than a real file"));
+    EXPECT_EQ(big.find(Bindings::Device::Keyboard, "J"), nullptr);
 }
 
 }  // namespace
