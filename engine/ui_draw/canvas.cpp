@@ -52,6 +52,30 @@ CanvasLayout layoutCanvas(Runtime& rt, int width, int height) {
     return layout;
 }
 
+TextAnchor textAnchorOf(TextAlignment alignment) {
+    switch (alignment) {
+        case TextAlignment::UpperLeft:
+            return TextAnchor::UpperLeft;
+        case TextAlignment::UpperCenter:
+            return TextAnchor::UpperCenter;
+        case TextAlignment::UpperRight:
+            return TextAnchor::UpperRight;
+        case TextAlignment::MiddleLeft:
+            return TextAnchor::MiddleLeft;
+        case TextAlignment::MiddleCenter:
+            return TextAnchor::MiddleCenter;
+        case TextAlignment::MiddleRight:
+            return TextAnchor::MiddleRight;
+        case TextAlignment::LowerLeft:
+            return TextAnchor::LowerLeft;
+        case TextAlignment::LowerCenter:
+            return TextAnchor::LowerCenter;
+        case TextAlignment::LowerRight:
+            return TextAnchor::LowerRight;
+    }
+    return TextAnchor::UpperLeft;
+}
+
 void drawCanvas(const CanvasLayout& layout, DrawList2D& out) {
     for (auto& e : layout.elements) {
         GameObject& o = *e.object;
@@ -77,7 +101,7 @@ void drawCanvas(const CanvasLayout& layout, DrawList2D& out) {
                            hi,
                            txt->text,
                            float(txt->fontSize) * layout.scale,
-                           static_cast<TextAnchor>(txt->alignment),
+                           textAnchorOf(txt->alignment),
                            tint(txt->color, txt->opacity())};
                 out.text(std::move(t));
             } else if (auto* s = dynamic_cast<Slider*>(c.get())) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/draw_list.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_layout.h"
 
 namespace dusk {
@@ -33,6 +34,10 @@ struct CanvasLayout {
 // Objects with a RectLayout, active in the hierarchy, of the active and persistent scenes.
 // A RectLayout without one above it sits in the whole screen.
 CanvasLayout layoutCanvas(Runtime& rt, int width, int height);
+
+// Where the renderer anchors a text element's lines for its alignment; named case by case,
+// so that reordering either enumeration can not misplace text.
+TextAnchor textAnchorOf(TextAlignment alignment);
 
 // Images, text, sliders and touch controls, in tree order (later ones on top).
 void drawCanvas(const CanvasLayout& layout, DrawList2D& out);
