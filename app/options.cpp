@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "engine/input/input_script.h"
+
 namespace duskline {
 
 namespace {
@@ -42,7 +44,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                        ->check(CLI::Range(1, 1000000000));
     auto* seconds = app.add_option("--seconds", o.seconds, "Seconds of game time to run (headless)")
                         ->check(finiteNumber)
-                        ->check(CLI::Range(0.0, 1.0e6));
+                        ->check(CLI::Range(0.0, dusk::kMaxRunSeconds));
     frames->excludes(seconds);
     app.add_option("--data-dir", o.dataDir, "Folder for the save file, preferences and logs");
     app.add_option("--assets", o.assetsDir, "Asset folder to use instead of the project's")

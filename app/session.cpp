@@ -35,17 +35,21 @@ bool loadScript(const Options& o, std::optional<dusk::InputScript>& script) {
 
 Session::Session(const Options& o, const std::filesystem::path& assets,
                  const std::filesystem::path& data, std::optional<dusk::InputScript> s)
-    : rt(configOf(o, assets, data)), services(dusk::makeLocalServices(data)), script(std::move(s)) {
+    : rt(configOf(o, assets, data)),
+      services(dusk::makeLocalServices(data)),
+      serviceSet(services->services()),
+      script(std::move(s)) {
     if (auto p = dusk::parsePlatform(o.platform)) input.setPlatform(*p);
-    rt.setService<dusk::Input>(&input);
-    rt.setService<dusk::Advertising>(&services->advertising);
-    rt.setService<dusk::UsageStats>(&services->usageStats);
-    rt.setService<dusk::LinkOpener>(&services->links);
-    rt.setService<dusk::AppQuit>(&services->appQuit);
+    rt.context().setInput(&input);
+    rt.context().setServices(&serviceSet);
+    // Ads count down on the runtime's real clock, so fixed-step runs are reproducible.
+    services->advertising.setClock([this] { return rt.time().unscaledTime; });
 
     auto click = [this](std::string_view path) {
+        // The active scene's interface, then what lives across scenes (the ads' overlay).
         dusk::Scene* scene = rt.activeScene();
         dusk::GameObject* obj = scene ? scene->findPath(path) : nullptr;
+        if (!obj) obj = rt.persistentScene().findPath(path);
         auto* button = obj ? obj->getComponent<dusk::Button>() : nullptr;
         if (!button) {
             dusk::Log::warning("Input script: no button at " + std::string(path));

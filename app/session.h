@@ -28,6 +28,7 @@ class Session {
     dusk::Runtime rt;
     dusk::Input input;
     std::unique_ptr<dusk::LocalServices> services;
+    dusk::Services serviceSet;  // what the runtime's context hands the game
     std::optional<dusk::InputScript> script;
 };
 

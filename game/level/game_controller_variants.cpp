@@ -167,7 +167,7 @@ void ObjectiveControllerVariant::UpdateLevel() {
 void ObjectiveControllerVariant::ShowAds(std::int32_t id) {
     (void)id;
     if (!ads_) return;
-    if (auto* ads = runtime().service<dusk::Advertising>()) ads->showInterstitial(3);
+    if (dusk::Services* s = context().services()) s->advertising.showInterstitial(3);
 }
 
 void ObjectiveControllerVariant::PauseGame() {

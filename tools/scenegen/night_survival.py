@@ -18,7 +18,7 @@ SCENE = ROOT / "assets/scenes/NightSurvival.json"
 PREFAB = ROOT / "assets/prefabs/StagedFigure.json"
 SCRIPTS = ROOT / "tests/game/missions/scripts"
 
-WALK_SPEED = 4.0     # metres per second of the player's body at full stick
+WALK_SPEED = 4.0     # metres per second of the player's body at full stick (normalspeed)
 AREA_HALF = 3.0      # objective areas are 6 x 3 x 6
 PLAYER_RADIUS = 0.4
 HUD_PANEL = (0.04, 0.06, 0.09, 0.85)
@@ -342,7 +342,9 @@ def hud_additions():
 
 
 def minimap_camera():
+    """A camera high over the player, looking straight down, in the HUD's left corner."""
     return {"name": "Minimap", "position": [0, 70, 0], "rotation": [90, 0, 0], "components": [
+        {"type": "MinimapFollow", "height": 70},
         {"type": "Camera", "orthographic": True, "orthographicSize": 45, "nearClip": 1, "farClip": 200,
          "depth": 2, "viewportRect": [0.02, 0.5, 0.17, 0.3], "showMinimapMarkers": True,
          "backgroundColor": [0.02, 0.03, 0.05, 1]}]}
@@ -372,14 +374,8 @@ def build():
     # Levels go right after the environment, as before.
     out = [keep[0]] + new_levels + keep[1:]
 
-    players = find(out, "Players")
-    for ch in players["children"]:
-        ch["tag"] = "Player"
-        comps = [c for c in ch.get("components", []) if c["type"] not in ("CharacterController", "StandInBody")]
-        comps.append({"type": "CharacterController", "centre": [0, 0.9, 0], "height": 1.8, "radius": PLAYER_RADIUS})
-        comps.append({"type": "StandInBody", "speed": WALK_SPEED})
-        ch["components"] = comps
-        ch["children"] = [c for c in ch["children"] if c["name"] != "Minimap"] + [minimap_camera()]
+    out = [o for o in out if o["name"] != "Minimap"]
+    out.append(minimap_camera())
 
     sfx = find(out, "SFXController")
     voices = ["voice_battle_start_1", "voice_battle_start_2", "voice_team_leading", "voice_team_trailing",
@@ -412,7 +408,7 @@ def build():
     canvas["components"] = [c for c in canvas["components"] if c["type"] != "CutsceneHud"] + [{
         "type": "CutsceneHud", "player": "Players", "rigs": rigs,
         "showDuring": ["Canvas/HUD/Progress"],
-        "hideDuring": ["Canvas/Controls", "Canvas/HUD/Pause", "Canvas/HUD/Help", "Canvas/HUD/Exit",
+        "hideDuring": ["Minimap", "Canvas/Controls", "Canvas/HUD/Pause", "Canvas/HUD/Help", "Canvas/HUD/Exit",
                        "Canvas/HUD/Instruction", "Canvas/HUD/MinimapFrame"],
         "bars": ["Canvas/HUD/Progress/Fill"]}]
 

@@ -32,8 +32,7 @@ class StoryTest : public dusk::test::RuntimeTest {
         useMissionYard();
         GameManager::ResetForTests();
         SaveData::ClearInstance();
-        rt->setService<dusk::Advertising>(&services);
-        rt->setService<dusk::UsageStats>(&services);
+        rt->context().setServices(&serviceSet);
         dusk::Audio::clearPlays();
     }
     void TearDown() override {
@@ -141,6 +140,7 @@ class StoryTest : public dusk::test::RuntimeTest {
     }
 
     dusk::RecordingServices services;
+    dusk::Services serviceSet = services.services();
     std::filesystem::path realAssets;  // the project's assets
     std::filesystem::path yard;        // the assets the tests run on
 };

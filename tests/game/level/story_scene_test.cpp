@@ -29,7 +29,7 @@ TEST_F(StoryScene, ChecksClean) {
 TEST_F(StoryScene, TheControllerReportsWhatItCanNotWriteInto) {
     // A copy of the assets whose scene lost the level badge and the effect parent.
     auto copy = dusk::test::makeTempDir("story-scene");
-    for (const char* sub : {"sounds", "textures"})
+    for (const char* sub : {"sounds", "textures", "prefabs"})
         std::filesystem::create_directory_symlink(assetsDir / sub, copy / sub);
     std::filesystem::create_directories(copy / "scenes");
     std::ifstream in(assetsDir / "scenes/NightSurvival.json");

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
@@ -33,9 +34,8 @@ class StoryPlay : public dusk::test::RuntimeTest, public ::testing::WithParamInt
         registerComponents();
         GameManager::ResetForTests();
         SaveData::ClearInstance();
-        rt->setService<dusk::Input>(&input);
-        rt->setService<dusk::Advertising>(&services);
-        rt->setService<dusk::UsageStats>(&services);
+        rt->context().setInput(&input);
+        rt->context().setServices(&serviceSet);
         rt->addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
             input.beginFrame();
             if (script)
@@ -83,6 +83,7 @@ class StoryPlay : public dusk::test::RuntimeTest, public ::testing::WithParamInt
 
     dusk::Input input;
     dusk::RecordingServices services;
+    dusk::Services serviceSet = services.services();
     std::optional<dusk::InputScript> script;
 };
 
