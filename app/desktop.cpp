@@ -93,7 +93,7 @@ class DesktopRun {
             applyMouseCapture();
             frame(fixedSteps_ ? o_.dt : clock_.lap());
             if (limit_ > 0 && frames_ >= limit_) break;
-            if (session_.quitRequested()) break;
+            if (session_.quitRequested() || session_.autoplayFinished()) break;
         }
     }
 
@@ -118,7 +118,7 @@ class DesktopRun {
                             " frames of " + scene + " at " + std::to_string(window_.width()) + "x" +
                             std::to_string(window_.height()) + " on " +
                             renderer_.device().describe());
-        return 0;
+        return session_.finishAutoplay(o_);
     }
 
   private:
@@ -269,6 +269,7 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
     std::optional<dusk::InputScript> script;
     if (!loadScript(o, script)) return result;
     Session session(o, assets, data, std::move(script));
+    if (!o.autoplay.empty()) session.startAutoplay(o);  // the game plays itself: a demo
     DesktopRun run(o, data, window, renderer, session);
 
     std::string scene = o.scene.empty() ? "SplashScreen" : o.scene;

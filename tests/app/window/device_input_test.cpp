@@ -235,7 +235,7 @@ TEST_F(DeviceInputTest, ABindingsFileOfManyMistakesIsSummarised) {
         out << "}}";
     }
     dusk::Log::clearLines();
-    Bindings b = Bindings::defaults();
+    Bindings b = defaultControls();
     b.loadOverrides(file);
     ASSERT_NE(b.find(Bindings::Device::Keyboard, "J"), nullptr);
     EXPECT_LE(dusk::Log::lines().size(), 12u);
@@ -244,7 +244,7 @@ TEST_F(DeviceInputTest, ABindingsFileOfManyMistakesIsSummarised) {
 
     std::filesystem::resize_file(file, dusk::kMaxPrefsFileBytes + 1);
     dusk::Log::clearLines();
-    Bindings big = Bindings::defaults();
+    Bindings big = defaultControls();
     big.loadOverrides(file);
     EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, "more than a real file"));
     EXPECT_EQ(big.find(Bindings::Device::Keyboard, "J"), nullptr);
