@@ -90,6 +90,8 @@ void SaveData::ClearInstance() {
 }
 
 std::filesystem::path SaveLoad::GetSavePath() {
+    // A static entry point of the save API, called from menus and tests with no object at
+    // hand: the data folder of the process's runtime.
     dusk::Runtime* rt = dusk::Runtime::currentOrNull();
     std::filesystem::path folder = rt ? rt->config().dataDir : std::filesystem::path();
     return folder / kFileName;

@@ -52,8 +52,8 @@ bool soldierRemoved(const dusk::GameObject& soldier, SoldierHookState& state) {
     const std::string message = replacementMessage(soldier.tag);
     if (message.empty()) return false;
     dusk::sendMessage(state.spawner.get(), message);
-    dusk::Runtime* rt = dusk::Runtime::currentOrNull();
-    dusk::GameObject* holder = rt ? rt->find(kTeamControllerName) : nullptr;
+    dusk::Context* cx = soldier.contextOrNull();
+    dusk::GameObject* holder = cx ? cx->runtime().find(kTeamControllerName) : nullptr;
     if (auto* c = holder ? holder->getComponent<LevelController>() : nullptr)
         c->countTeamKill(isEnemyTag(soldier.tag));
     return true;
