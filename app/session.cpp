@@ -42,6 +42,8 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
     if (auto p = dusk::parsePlatform(o.platform)) input.setPlatform(*p);
     rt.context().setInput(&input);
     rt.context().setServices(&serviceSet);
+    // Ads count down on the runtime's real clock, so fixed-step runs are reproducible.
+    services->advertising.setClock([this] { return rt.time().unscaledTime; });
 
     rt.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
         input.beginFrame();
@@ -56,8 +58,10 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
 }
 
 bool Session::clickButton(std::string_view path) {
+    // The active scene's interface, then what lives across scenes (the ads' overlay).
     dusk::Scene* scene = rt.activeScene();
     dusk::GameObject* obj = scene ? scene->findPath(path) : nullptr;
+    if (!obj) obj = rt.persistentScene().findPath(path);
     auto* button = obj ? obj->getComponent<dusk::Button>() : nullptr;
     if (!button) {
         dusk::Log::warning("Input script: no button at " + std::string(path));

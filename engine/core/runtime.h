@@ -154,7 +154,8 @@ class Runtime {
     Random& random() { return *random_; }
     AssetDatabase& assets() { return *assets_; }
 
-    // Hooks of the app and of device layers into the frame.
+    // Hooks of the app and of device layers into the frame: steps 0, 8 and 10 of the order
+    // written in component.h.
     enum class Stage { BeginFrame, Render, EndFrame };
     void addFrameHook(Stage stage, std::function<void()> fn);
 

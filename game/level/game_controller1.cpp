@@ -586,7 +586,7 @@ void GameController1::normalsensitivity() {
     auto& prefs = context().prefs();
     prefs.setFloat(keys::kNormalSensitivity, v + v);
     if (dusk::LookRotator* look = lookRotatorOf(lookRotatorHolder()))
-        look->sensitivity = prefs.getFloat(keys::kNormalSensitivity) + 0.5f;
+        look->normalSens = prefs.getFloat(keys::kNormalSensitivity) + 0.5f;
 }
 
 void GameController1::scopesensitivitycall() {
@@ -595,7 +595,7 @@ void GameController1::scopesensitivitycall() {
     auto& prefs = context().prefs();
     prefs.setFloat(keys::kScopeSensitivity, v + 0.5f);
     if (dusk::LookRotator* look = lookRotatorOf(lookRotatorHolder()))
-        look->aimSensitivity = prefs.getFloat(keys::kScopeSensitivity);
+        look->aimSens = prefs.getFloat(keys::kScopeSensitivity);
 }
 
 }  // namespace duskline
