@@ -52,8 +52,8 @@ bool soldierRemoved(const dusk::GameObject& soldier, SoldierHookState& state) {
     const std::string message = replacementMessage(soldier.tag);
     if (message.empty()) return false;
     dusk::sendMessage(state.spawner.get(), message);
-    dusk::Runtime* rt = dusk::Runtime::currentOrNull();
-    dusk::GameObject* holder = rt ? rt->find(kTeamControllerName) : nullptr;
+    dusk::Context* cx = soldier.contextOrNull();
+    dusk::GameObject* holder = cx ? cx->runtime().find(kTeamControllerName) : nullptr;
     if (auto* c = holder ? holder->getComponent<LevelController>() : nullptr)
         c->countTeamKill(isEnemyTag(soldier.tag));
     return true;
@@ -73,9 +73,10 @@ SoldierTuning tuneSoldier(std::string_view scene, std::string_view tag, int leve
             t.shieldsBlock = false;
         }
     };
-    // More accurate with each level; never below perfect aim.
+    // More accurate with each level; never below perfect aim (the allies' extra is part of
+    // the formula, so only the final value is held at 0).
     auto levelAim = [&](float allyExtra) {
-        t.inaccuracy = std::max(0.0f, 5.0f - 0.05f * L) + (ally ? allyExtra : 0.0f);
+        t.inaccuracy = std::max(0.0f, 5.0f - 0.05f * L + (ally ? allyExtra : 0.0f));
     };
 
     if (scene == kBoxScene) {

@@ -78,32 +78,45 @@ class GameController1 : public LevelControllerBase {
     void SpawnPlayers();
     void SetPlayerPosition(dusk::GameObject* Player, dusk::GameObject* Position);
     void ActivatePlayer(std::int32_t PlayerIndex);
-    void SwitchControls();
+    virtual void SwitchControls();
     void ActivateLevel();
-    void ActivateFinishPoint();
+    virtual void ActivateFinishPoint();
     void GameTimer();
     void DisableAudio();
     void SetGameOverReason(std::int32_t reasonIndex);
-    void GiveRewards();
+    virtual void GiveRewards();
     std::int32_t CalculateRewardAmount(std::int32_t index);
-    void UpdateLevel();
-    void ShowAds(std::int32_t id);
+    virtual void UpdateLevel();
+    virtual void ShowAds(std::int32_t id);
 
     // The played level's record (an empty one when the level number is not in Levels).
     const Level_Data& record() const;
     // Whether the level's end sequence has begun; later evaluations then change nothing.
     bool levelDecided() const { return decided_ != Outcome::Open; }
 
-  private:
+  protected:
     enum class Outcome { Open, Won, Lost };
 
+    // Where the controller variants differ from the mission controller.
+    // Level start, right after the save record is made sure of (the variants initialise
+    // their level here).
+    virtual void initializeLevelHook() {}
+    // Whether level start and end log usage events.
+    virtual bool logsUsageEvents() const { return true; }
+    // Whether a loss pays its coins (GiveRewards).
+    virtual bool paysOnLoss() const { return true; }
+    // The end of a level, after the evaluation decided it.
+    virtual dusk::Sequence OnLevelStatus();
+    // The scene has an object named "SFXController"; a problem is added when not.
+    void checkEffectsParent(std::vector<std::string>& problems) const;
+
+    Outcome decided_ = Outcome::Open;
+
+  private:
     dusk::Sequence waitmissionstatement();
-    dusk::Sequence OnLevelStatus();
     dusk::GameObject* lookRotatorHolder() const;
     void switchPlayerControl(std::int32_t index) { SwitchPlayer(index, true); }
     void deactivatePlayerControl(std::int32_t index) { DeactivatePlayer(index, true); }
-
-    Outcome decided_ = Outcome::Open;
 };
 
 // Text element at `path` (child indexes from 0) under `panel`, or nullptr.

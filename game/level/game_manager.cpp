@@ -31,6 +31,8 @@ ControllerCache& cache() {
 }
 
 dusk::GameObject* taggedController() {
+    // The game state is a process-wide singleton reached from any behaviour, with no object of
+    // its own: it looks in the process's runtime.
     dusk::Runtime* rt = dusk::Runtime::currentOrNull();
     if (!rt) return nullptr;
     ControllerCache& c = cache();

@@ -18,19 +18,19 @@ void LevelControllerBase::sharedFields(dusk::FieldVisitor& v) {
 }
 
 void LevelControllerBase::haltPlay(bool haltStatus) {
-    dusk::Runtime::current().time().timeScale = 0.0f;
+    context().time().timeScale = 0.0f;
     dusk::Audio::setPaused(true);
     if (haltStatus) GameManager::Instance().GameStatusOn = 1;
 }
 
 void LevelControllerBase::resumePlay() {
-    dusk::Runtime::current().time().timeScale = 1.0f;
+    context().time().timeScale = 1.0f;
     dusk::Audio::setPaused(false);
     GameManager::Instance().GameStatusOn = 0;
 }
 
 void LevelControllerBase::createEffectsSource(const std::string& name) {
-    dusk::Runtime& rt = dusk::Runtime::current();
+    dusk::Runtime& rt = context().runtime();
     dusk::GameObject* parent = rt.find("SFXController");
     AudioSource_Parent = parent;
     if (!parent)

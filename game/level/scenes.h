@@ -54,6 +54,8 @@ inline constexpr SceneRoleRow kSceneRoles[] = {
     {"BoxP5", SceneRole::TeamBattle, "team-battle controller", true},
     {"NightP5", SceneRole::TeamBattle, "team-battle controller", true},
     {"NightSurvival", SceneRole::StoryMission, "GameController1", true},
+    {"TrainingGround", SceneRole::StoryMission, "GameController2", false},
+    {"FiringRange", SceneRole::StoryMission, "GameController3", false},
 };
 
 // The row of a scene name, or nullptr when the name is not a scene of the game.

@@ -51,7 +51,7 @@ std::string pvpEvent(const char* what) {
 }
 
 void logUsage(const std::string& name, const char* value) {
-    if (auto* stats = runtime().service<dusk::UsageStats>()) stats->logEvent(name, name, value);
+    if (dusk::Services* s = runtime().context().services()) s->usageStats.logEvent(name, name, value);
 }
 
 std::int32_t addCoins(std::int32_t coins, std::int64_t amount) {
@@ -354,7 +354,7 @@ void GameController::SetGameOverReason(std::int32_t reasonIndex) {
 
 void GameController::ShowAds(std::int32_t id) {
     (void)id;
-    if (auto* ads = runtime().service<dusk::Advertising>()) ads->showInterstitial(3);
+    if (dusk::Services* s = context().services()) s->advertising.showInterstitial(3);
 }
 
 // ---------------------------------------------------------------- rank power

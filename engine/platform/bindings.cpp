@@ -1,17 +1,16 @@
 // Default controls and the bindings file.
-#include "app/bindings.h"
+#include "engine/platform/bindings.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 
-namespace duskline {
+namespace dusk {
 
 std::optional<Binding> Binding::parse(std::string_view text) {
     if (text.empty()) return std::nullopt;
@@ -44,47 +43,6 @@ void Bindings::set(Device device, std::string_view control, std::optional<Bindin
         m.erase(key(control));
 }
 
-Bindings Bindings::defaults() {
-    Bindings b;
-    auto bind = [&](Device d, const char* control, const char* what) {
-        b.set(d, control, Binding::parse(what));
-    };
-    using D = Device;
-    for (auto [k, v] : {std::pair{"W", "+Vertical"},
-                        {"S", "-Vertical"},
-                        {"Up", "+Vertical"},
-                        {"Down", "-Vertical"},
-                        {"D", "+Horizontal"},
-                        {"A", "-Horizontal"},
-                        {"Right", "+Horizontal"},
-                        {"Left", "-Horizontal"},
-                        {"Left Shift", "Fire2"},
-                        {"Right Shift", "Fire2"},
-                        {"C", "Crouch"},
-                        {"Space", "Jump"},
-                        {"R", "Reload"},
-                        {"G", "ThrowGrenade"},
-                        {"V", "Melee"}})
-        bind(D::Keyboard, k, v);
-    bind(D::Mouse, "Left", "Fire1");
-    bind(D::Mouse, "Right", "Aim");
-    // Gamepad: SDL's names. Sticks read down as positive, hence the turned-round Y axes.
-    for (auto [k, v] : {std::pair{"leftx", "+Horizontal"},
-                        {"lefty", "-Vertical"},
-                        {"rightx", "+Mouse X"},
-                        {"righty", "-Mouse Y"},
-                        {"righttrigger", "Fire1"},
-                        {"lefttrigger", "Aim"},
-                        {"leftshoulder", "Fire2"},
-                        {"rightshoulder", "Melee"},
-                        {"a", "Jump"},
-                        {"b", "Crouch"},
-                        {"x", "Reload"},
-                        {"y", "ThrowGrenade"}})
-        bind(D::Gamepad, k, v);
-    return b;
-}
-
 namespace {
 
 // Whether SDL has a control of this name on the device, so that a misspelt one is told
@@ -112,13 +70,16 @@ bool knownControl(Bindings::Device device, const std::string& control) {
 void Bindings::loadOverrides(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string readError;
+    auto text = dusk::readFile(file, &readError, dusk::kMaxPrefsFileBytes);
+    if (!text) {
+        dusk::Log::error("Bindings: " + readError + "; the default controls are used");
+        return;
+    }
     nlohmann::json j;
     std::string where;
     try {
-        j = nlohmann::json::parse(text.str(), nullptr, true, true);
+        j = nlohmann::json::parse(*text, nullptr, true, true);
     } catch (const nlohmann::json::parse_error& e) {
         // "[json.exception.parse_error.101] parse error at line 1, column 9: ..."
         const std::string what = e.what();
@@ -130,6 +91,12 @@ void Bindings::loadOverrides(const std::filesystem::path& file) {
                          "; the default controls are used");
         return;
     }
+    // A file full of mistakes is told about in a few lines and a count, not one line each.
+    constexpr std::size_t kShown = 10;
+    std::size_t ignored = 0;
+    auto ignore = [&](const std::string& why) {
+        if (++ignored <= kShown) dusk::Log::error("Bindings: " + file.string() + ": " + why);
+    };
     const std::pair<const char*, Device> sections[] = {
         {"keyboard", Device::Keyboard}, {"mouse", Device::Mouse}, {"gamepad", Device::Gamepad}};
     for (auto& item : j.items()) {
@@ -139,30 +106,32 @@ void Bindings::loadOverrides(const std::filesystem::path& file) {
         auto s = std::find_if(std::begin(sections), std::end(sections),
                               [&](auto& p) { return name == p.first; });
         if (s == std::end(sections) || !value.is_object()) {
-            dusk::Log::error("Bindings: " + file.string() + ": \"" + name +
-                             "\" is not one of keyboard, mouse, gamepad with an object of "
-                             "bindings; ignored");
+            ignore("\"" + name +
+                   "\" is not one of keyboard, mouse, gamepad with an object of bindings; "
+                   "ignored");
             continue;
         }
+        const Device device = s->second;
         for (auto& [control, what] : value.items()) {
             if (!what.is_string() && !what.is_null()) {
-                dusk::Log::error("Bindings: " + file.string() + ": " + name + "." + control +
-                                 " must be a name or \"\"; ignored");
+                ignore(name + "." + control + " must be a name or \"\"; ignored");
                 continue;
             }
-            if (!knownControl(s->second, control)) {
-                dusk::Log::error("Bindings: " + file.string() + ": " + name + "." + control +
-                                 " is no " +
-                                 (s->second == Device::Keyboard ? "key"
-                                  : s->second == Device::Mouse  ? "mouse button"
-                                                                : "gamepad control") +
-                                 " SDL knows by that name; ignored");
+            if (!knownControl(device, control)) {
+                ignore(name + "." + control + " is no " +
+                       (device == Device::Keyboard ? "key"
+                        : device == Device::Mouse  ? "mouse button"
+                                                   : "gamepad control") +
+                       " SDL knows by that name; ignored");
                 continue;
             }
-            set(s->second, control,
+            set(device, control,
                 what.is_null() ? std::nullopt : Binding::parse(what.get<std::string>()));
         }
     }
+    if (ignored > kShown)
+        dusk::Log::error("Bindings: " + file.string() + ": " + std::to_string(ignored - kShown) +
+                         " more entries ignored (" + std::to_string(ignored) + " in all)");
 }
 
-}  // namespace duskline
+}  // namespace dusk
