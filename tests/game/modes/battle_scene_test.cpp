@@ -5,13 +5,13 @@
 #include <glm/geometric.hpp>
 
 #include "engine/ai/soldier.h"
+#include "engine/kit/hit.h"
 #include "engine/kit/kit.h"
 #include "engine/physics/physics.h"
 #include "game/frontend/pref_keys.h"
 #include "game/modes/enemy_spawning.h"
 #include "game/modes/player_spawning.h"
 #include "game/modes/soldier_link.h"
-#include "game/modes/stand_in_player.h"
 #include "tests/game/modes/battle_fixture.h"
 
 namespace duskline::test {
@@ -96,9 +96,9 @@ TEST_F(BattleSceneTest, KillsCountOnceByThePlayersHandAndTheDeadAreReplacedAtThe
     dusk::Soldier* shot = enemies[1];
     ASSERT_EQ(blown->object().tag, "Enemy1");
 
-    dusk::sendMessage(&shot->object(), "Damage1", 100.0f);    // the player's bullet
-    dusk::sendMessage(&shot->object(), "Damage1", 100.0f);    // and again on the body
-    dusk::explode(blown->object().position(), 1.0f, 500.0f);  // a grenade: unmarked
+    dusk::sendHit(&shot->object(), 100.0f, dusk::HitSource::Player);  // the player's bullet
+    dusk::sendHit(&shot->object(), 100.0f, dusk::HitSource::Player);  // and again on the body
+    dusk::explode(blown->object().position(), 1.0f, 500.0f);          // a grenade: unmarked
     EXPECT_EQ(c.Mykills, 1);
     EXPECT_EQ(c.Playerkills, 0) << "team kills count when the body goes";
     advance(1.9);
@@ -193,8 +193,8 @@ TEST_F(BattleSceneTest, PlayerSpawningHandsEachNewPlayerTheStoredSensitivities) 
         tmpl->setActive(false);
         tmpl->tag = "Player";
         auto* look = scene->createObject("Head", tmpl)->addComponent<dusk::LookRotator>();
-        look->sensitivity = 3.0f;
-        look->aimSensitivity = 0.7f;
+        look->normalSens = 3.0f;
+        look->aimSens = 0.7f;
         dusk::GameObject* marker = scene->createObject("PlayerMarker");
         marker->localPosition = {1, 0, -5};
         auto* ps = holder->addComponent<PlayerSpawning>();
@@ -209,8 +209,8 @@ TEST_F(BattleSceneTest, PlayerSpawningHandsEachNewPlayerTheStoredSensitivities) 
         const bool registered = !c.Players.empty() && c.Players[0].PlayerObject.get() == player;
         EXPECT_EQ(registered, k.registered);
         auto* applied = player->child(0)->getComponent<dusk::LookRotator>();
-        EXPECT_FLOAT_EQ(applied->sensitivity, k.wantNormal);
-        EXPECT_FLOAT_EQ(applied->aimSensitivity, k.wantAim);
+        EXPECT_FLOAT_EQ(applied->normalSens, k.wantNormal);
+        EXPECT_FLOAT_EQ(applied->aimSens, k.wantAim);
     }
 }
 
@@ -225,8 +225,7 @@ class RealBattle : public BattleTest {
         cfg.seed = seed;
         rt.reset();
         rt = std::make_unique<dusk::Runtime>(cfg);
-        rt->setService<dusk::Advertising>(&services);
-        rt->setService<dusk::UsageStats>(&services);
+        rt->context().setServices(&serviceSet);
         dusk::Log::clearLines();
         dusk::Soldier::stats().clear();
         gm().pvpCounter = target;
