@@ -226,8 +226,10 @@ TEST_F(PointerTest, TextIsAnchoredAsItsAlignmentIsNamed) {
     const auto& names = EnumNames<TextAlignment>::names;
     ASSERT_EQ(names.size(), std::size(expected));
     Text* label = panel->child(0)->child(0)->getComponent<Text>();
-    for (auto [name, anchor] : expected) {
-        SCOPED_TRACE(name);
+    for (const auto& row : expected) {
+        const std::string_view name = row.first;
+        const TextAnchor anchor = row.second;
+        SCOPED_TRACE(row.first);
         auto at = std::find_if(names.begin(), names.end(),
                                [&](const char* n) { return std::string_view(n) == name; });
         ASSERT_NE(at, names.end());
