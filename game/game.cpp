@@ -8,6 +8,8 @@
 #include "engine/render/render_components.h"
 #include "engine/ui/ui.h"
 #include "engine/ui_draw/touch_controls.h"
+#include "game/frontend/screen_pieces.h"
+#include "game/frontend/settings_screen.h"
 #include "game/level/level_components.h"
 #include "game/level/scenes.h"
 #include "game/missions/mission_components.h"
@@ -37,6 +39,8 @@ void registerComponents() {
     registerMissionComponents();
     registerSurvivalComponents();
     registerPlayerComponents();
+    registerFrontendComponents();
+    registerSettingsSystem();
 }
 
 }  // namespace duskline

@@ -115,6 +115,12 @@ class Soldier : public Behaviour {
     glm::vec3 eyePoint() const;
 
     static SoldierStats& stats();
+    // The scene's navigation is being torn down before this soldier.
+    void navigationGone() {
+        nav_ = nullptr;
+        agent_ = -1;
+        registered_ = false;
+    }
 
   private:
     void think(float dt);

@@ -1,6 +1,8 @@
 // The global audio state (pause, clock, play record) and the layer's registration.
 #include "engine/audio/audio.h"
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
 
 #include "engine/core/runtime.h"
@@ -36,6 +38,28 @@ double realNow() {
 }
 
 }  // namespace
+
+namespace {
+struct Mix {
+    float master = 1.0f, music = 1.0f, effects = 1.0f;
+};
+Mix& mix() {
+    static Mix m;
+    return m;
+}
+float unit(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
+}  // namespace
+
+void Audio::setMix(float master, float music, float effects) {
+    mix() = {unit(master), unit(music), unit(effects)};
+}
+
+float Audio::mixFor(const std::string& clipName) {
+    const bool isMusic = clipName.rfind("music", 0) == 0;
+    return mix().master * (isMusic ? mix().music : mix().effects);
+}
 
 void Audio::setPaused(bool paused) {
     AudioState* s = state();

@@ -8,6 +8,7 @@
 #include <glm/vec2.hpp>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,8 @@ class Input {
     void addLookMotion(glm::vec2 units) {
         if (std::isfinite(units.x) && std::isfinite(units.y)) lookMotion_ += units;
     }
+    // Reads of the axis come out turned round (the player's inverted look).
+    void setAxisInverted(std::string_view name, bool inverted);
     void setPlatform(Platform platform) { platform_ = platform; }
 
   private:
@@ -131,6 +134,7 @@ class Input {
 
     std::map<std::string, Button, std::less<>> buttons_;
     std::map<std::string, std::vector<AxisSource>, std::less<>> axes_;
+    std::set<std::string, std::less<>> inverted_;
     std::vector<Touch> touches_;
     std::vector<PendingEnd> pendingEnds_;  // touches that ended in their first frame
     std::int64_t nextTapId_ = -1;

@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/runtime.h"
+#include "engine/ui_draw/ad_overlay.h"
 
 namespace dusk {
 
@@ -67,6 +68,7 @@ void registerUiDrawComponents() {
     registerComponent<TouchStick>();
     registerComponent<TouchButton>();
     registerComponent<TouchLookArea>();
+    registerComponent<AdOverlay>();
 }
 
 }  // namespace dusk

@@ -22,7 +22,7 @@ std::string joined(const std::vector<dusk::SceneError>& errors) {
 
 TEST_F(StoryScene, ChecksClean) {
     EXPECT_EQ(
-        joined(dusk::checkAssets(assetsDir, {"NightSurvival", "TrainingGround", "FiringRange"})),
+        joined(dusk::checkAssets(realAssets, {"NightSurvival", "TrainingGround", "FiringRange"})),
         "");
 }
 

@@ -1,12 +1,12 @@
 // SDL events to named input.
-#include "app/window_input.h"
+#include "engine/platform/device_input.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
 
-namespace duskline {
+namespace dusk {
 
 namespace {
 using Device = Bindings::Device;
@@ -191,4 +191,4 @@ void DeviceInput::releaseAll() {
     pointer_.cancelAll();
 }
 
-}  // namespace duskline
+}  // namespace dusk
