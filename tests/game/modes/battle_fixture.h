@@ -29,8 +29,7 @@ class BattleTest : public dusk::test::RuntimeTest {
         RuntimeTest::SetUp();
         GameManager::ResetForTests();
         SaveData::ClearInstance();
-        rt->setService<dusk::Advertising>(&services);
-        rt->setService<dusk::UsageStats>(&services);
+        rt->context().setServices(&serviceSet);
     }
     void TearDown() override {
         RuntimeTest::TearDown();
@@ -136,6 +135,7 @@ class BattleTest : public dusk::test::RuntimeTest {
     }
 
     dusk::RecordingServices services;
+    dusk::Services serviceSet = services.services();
     dusk::GameObject *won = nullptr, *lost = nullptr, *team1 = nullptr, *team2 = nullptr,
                      *killsHud = nullptr, *ending = nullptr;
 };

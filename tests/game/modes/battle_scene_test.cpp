@@ -193,8 +193,8 @@ TEST_F(BattleSceneTest, PlayerSpawningHandsEachNewPlayerTheStoredSensitivities) 
         tmpl->setActive(false);
         tmpl->tag = "Player";
         auto* look = scene->createObject("Head", tmpl)->addComponent<dusk::LookRotator>();
-        look->sensitivity = 3.0f;
-        look->aimSensitivity = 0.7f;
+        look->normalSens = 3.0f;
+        look->aimSens = 0.7f;
         dusk::GameObject* marker = scene->createObject("PlayerMarker");
         marker->localPosition = {1, 0, -5};
         auto* ps = holder->addComponent<PlayerSpawning>();
@@ -209,8 +209,8 @@ TEST_F(BattleSceneTest, PlayerSpawningHandsEachNewPlayerTheStoredSensitivities) 
         const bool registered = !c.Players.empty() && c.Players[0].PlayerObject.get() == player;
         EXPECT_EQ(registered, k.registered);
         auto* applied = player->child(0)->getComponent<dusk::LookRotator>();
-        EXPECT_FLOAT_EQ(applied->sensitivity, k.wantNormal);
-        EXPECT_FLOAT_EQ(applied->aimSensitivity, k.wantAim);
+        EXPECT_FLOAT_EQ(applied->normalSens, k.wantNormal);
+        EXPECT_FLOAT_EQ(applied->aimSens, k.wantAim);
     }
 }
 
@@ -225,8 +225,7 @@ class RealBattle : public BattleTest {
         cfg.seed = seed;
         rt.reset();
         rt = std::make_unique<dusk::Runtime>(cfg);
-        rt->setService<dusk::Advertising>(&services);
-        rt->setService<dusk::UsageStats>(&services);
+        rt->context().setServices(&serviceSet);
         dusk::Log::clearLines();
         dusk::Soldier::stats().clear();
         gm().pvpCounter = target;
