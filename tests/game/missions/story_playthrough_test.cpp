@@ -101,6 +101,16 @@ TEST_P(StoryPlay, WalkingTheAreasAndSurvivingWinsTheLevel) {
     EXPECT_EQ(dusk::Log::count(dusk::LogLevel::Info, "scene error"), 0u);
     EXPECT_EQ(SaveData::Instance()->Level2, level + 1);
     EXPECT_GT(SaveData::Instance()->Coins, 0);
+    // The night's wave (two soldiers, three from level 5) held its guard post above the route.
+    int soldiers = 0;
+    dusk::GameObject* wave = rt->activeScene()->findPath("Enemies");
+    for (std::size_t i = 0; i < wave->childCount(); ++i) {
+        dusk::GameObject* s = wave->child(i);
+        if (!s->activeInHierarchy()) continue;
+        ++soldiers;
+        EXPECT_GT(s->position().y, 5.0f) << s->name << " left the guard post";
+    }
+    EXPECT_EQ(soldiers, level < 5 ? 2 : 3);
 }
 
 TEST_P(StoryPlay, AnIdlePlayerReachesAResult) {
