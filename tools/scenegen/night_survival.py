@@ -191,12 +191,15 @@ def area(level, name, pos, kind):
         "tower": ((3, 0, 1.7), 0), "signal": ((2.5, 0, 2.0), 0),
     }[kind]
     fpos, fyaw = figure_at
+    # The camera looks at where the character will be halfway through its walk.
+    ahead = (math.sin(math.radians(fyaw)) * 2.5, math.cos(math.radians(fyaw)) * 2.5)
     cam1_pos = (0.0, 2.0, -5.0)
-    cam1_target = (fpos[0] + 2.0, 1.1, fpos[2] + 1.0)
+    cam1_target = (fpos[0] + ahead[0], 1.1, fpos[2] + ahead[1])
     if kind in ("lakehut", "tower", "signal", "shed"):
-        cam1_pos, cam1_target = (fpos[0] - 2.2, 1.8, fpos[2] - 1.6), (fpos[0], 1.2, fpos[2] + 0.6)
+        cam1_pos, cam1_target = (fpos[0] - 3.2, 1.9, fpos[2] - 2.6), (fpos[0], 1.2, fpos[2] + 0.6)
     children = [
-        {"name": "Beacon", "active": False, "children": [
+        # The marker stands at a corner of the area, out of the cutscene cameras' view.
+        {"name": "Beacon", "active": False, "position": [-3.5, 0, -3.5], "children": [
             mesh("Light", "cylinder", (0, 1.5, 0), (1.2, 3, 1.2), color=(1, 0.85, 0.2, 0.35),
                  emission=(0.9, 0.7, 0.1, 1), unlit=True, collider=False),
             point_light("Lamp", (0, 3.2, 0), color=(1, 0.85, 0.4, 1), intensity=1.4, rng=12)],
@@ -225,7 +228,7 @@ def area(level, name, pos, kind):
     else:
         # A wide shot of the place from higher up.
         children.append(rig("Cam2", staged("Figure", fpos, fyaw),
-                            camera("Camera", (-6, 5, -6), (fpos[0], 1, fpos[2] + 2), depth=cam2_depth)))
+                            camera("Camera", (6, 5, -6), (fpos[0], 1, fpos[2] + 2), depth=cam2_depth)))
     comps = [{"type": "BoxCollider", "isTrigger": True, "size": [6, 3, 6], "centre": [0, 1.5, 0]}]
     level_path = f"Level{level}/Areas/{name}"
     area_obj = {"name": name, "position": list(pos), "components": comps, "children": children}
