@@ -434,20 +434,11 @@ void GameController1::onFinish() {
 }
 
 void GameController1::DisableAudio() {
-    for (const auto& music : SFX_Elements.BGMusicLoops) show(music, false);
+    stopMusic();
 }
 
 void GameController1::SetGameOverReason(std::int32_t reasonIndex) {
-    if (States.empty() || reasonIndex < 0 ||
-        reasonIndex >= static_cast<std::int32_t>(States.size())) {
-        dusk::Log::error("Game over reason for index " + std::to_string(reasonIndex) +
-                         " does not exist !");
-        return;
-    }
-    const GameOver& reason = States[static_cast<std::size_t>(reasonIndex)];
-    show(Game_Elements.ReasonObject, true);
-    if (dusk::Image* logo = Game_Elements.GameOverLogo.get()) logo->sprite = reason.Icon;
-    if (dusk::Text* text = Game_Elements.GameOverText.get()) text->text = reason.Reason;
+    showLossReason(States, reasonIndex);
 }
 
 void GameController1::GiveRewards() {

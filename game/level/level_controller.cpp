@@ -45,4 +45,23 @@ void LevelControllerBase::createEffectsSource(const std::string& name) {
     fx->addComponent<dusk::AudioSource>()->priority = 128;
 }
 
+void LevelControllerBase::showLossReason(const std::vector<GameOver>& states,
+                                         std::int32_t reasonIndex) {
+    if (states.empty() || reasonIndex < 0 ||
+        reasonIndex >= static_cast<std::int32_t>(states.size())) {
+        dusk::Log::error("Game over reason for index " + std::to_string(reasonIndex) +
+                         " does not exist !");
+        return;
+    }
+    const GameOver& reason = states[static_cast<std::size_t>(reasonIndex)];
+    if (dusk::GameObject* o = Game_Elements.ReasonObject.get()) o->setActive(true);
+    if (dusk::Image* logo = Game_Elements.GameOverLogo.get()) logo->sprite = reason.Icon;
+    if (dusk::Text* text = Game_Elements.GameOverText.get()) text->text = reason.Reason;
+}
+
+void LevelControllerBase::stopMusic() {
+    for (const auto& music : SFX_Elements.BGMusicLoops)
+        if (dusk::GameObject* o = music.get()) o->setActive(false);
+}
+
 }  // namespace duskline
