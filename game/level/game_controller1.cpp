@@ -295,15 +295,7 @@ void GameController1::DeactivatePlayer(std::int32_t PlayerIndex, bool isActive) 
 // ---------------------------------------------------------------- level and objectives
 
 void GameController1::ActivateLevel() {
-    for (std::size_t i = 0; i < Levels.size(); ++i) {
-        if (static_cast<std::int32_t>(i) == currentLevel - 1) {
-            show(Levels[i].LevelObject, true);
-        } else {
-            if (auto* spawn = Levels[i].PrimaryPlayer.SpawnPoint.get())
-                context().runtime().destroy(spawn);
-            if (auto* root = Levels[i].LevelObject.get()) context().runtime().destroy(root);
-        }
-    }
+    keepOnlyLevel(Levels, currentLevel);
     const Level_Data& r = record();
     GameManager::Instance().Objectives = static_cast<std::int32_t>(r.Objectives.size());
     ObjectivesLeft = GameManager::Instance().Objectives;

@@ -64,4 +64,17 @@ void LevelControllerBase::stopMusic() {
         if (dusk::GameObject* o = music.get()) o->setActive(false);
 }
 
+void LevelControllerBase::keepOnlyLevel(const std::vector<Level_Data>& levels,
+                                        std::int32_t levelNumber) {
+    dusk::Runtime& rt = dusk::Runtime::current();
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (static_cast<std::int32_t>(i) == levelNumber - 1) {
+            if (dusk::GameObject* root = levels[i].LevelObject.get()) root->setActive(true);
+        } else {
+            if (auto* spawn = levels[i].PrimaryPlayer.SpawnPoint.get()) rt.destroy(spawn);
+            if (auto* root = levels[i].LevelObject.get()) rt.destroy(root);
+        }
+    }
+}
+
 }  // namespace duskline

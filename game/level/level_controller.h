@@ -72,6 +72,9 @@ class LevelControllerBase : public dusk::Behaviour, public LevelController {
     void showLossReason(const std::vector<GameOver>& states, std::int32_t reasonIndex);
     // Switches off the level's background music.
     void stopMusic();
+    // Shows the root of level `levelNumber` (from 1) of `levels` and destroys the roots and
+    // primary spawn points of all the others.
+    void keepOnlyLevel(const std::vector<Level_Data>& levels, std::int32_t levelNumber);
 };
 
 }  // namespace duskline

@@ -133,14 +133,7 @@ void GameControllerSurvival::start() {
 }
 
 void GameControllerSurvival::ActivateLevel() {
-    for (std::size_t i = 0; i < Levels.size(); ++i) {
-        if (static_cast<std::int32_t>(i) == currentLevel - 1) {
-            show(Levels[i].LevelObject, true);
-        } else {
-            if (auto* spawn = Levels[i].PrimaryPlayer.SpawnPoint.get()) runtime().destroy(spawn);
-            if (auto* root = Levels[i].LevelObject.get()) runtime().destroy(root);
-        }
-    }
+    keepOnlyLevel(Levels, currentLevel);
 }
 
 // ---------------------------------------------------------------- food
