@@ -133,14 +133,7 @@ void GameControllerSurvival::start() {
 }
 
 void GameControllerSurvival::ActivateLevel() {
-    for (std::size_t i = 0; i < Levels.size(); ++i) {
-        if (static_cast<std::int32_t>(i) == currentLevel - 1) {
-            show(Levels[i].LevelObject, true);
-        } else {
-            if (auto* spawn = Levels[i].PrimaryPlayer.SpawnPoint.get()) runtime().destroy(spawn);
-            if (auto* root = Levels[i].LevelObject.get()) runtime().destroy(root);
-        }
-    }
+    keepOnlyLevel(Levels, currentLevel);
 }
 
 // ---------------------------------------------------------------- food
@@ -367,20 +360,11 @@ void GameControllerSurvival::UpdateLevel() {
 }
 
 void GameControllerSurvival::SetGameOverReason(std::int32_t reasonIndex) {
-    if (States.empty() || reasonIndex < 0 ||
-        reasonIndex >= static_cast<std::int32_t>(States.size())) {
-        dusk::Log::error("Game over reason for index " + std::to_string(reasonIndex) +
-                         " does not exist !");
-        return;
-    }
-    const GameOver& reason = States[static_cast<std::size_t>(reasonIndex)];
-    show(Game_Elements.ReasonObject, true);
-    if (dusk::Image* logo = Game_Elements.GameOverLogo.get()) logo->sprite = reason.Icon;
-    if (dusk::Text* text = Game_Elements.GameOverText.get()) text->text = reason.Reason;
+    showLossReason(States, reasonIndex);
 }
 
 void GameControllerSurvival::DisableAudio() {
-    for (const auto& music : SFX_Elements.BGMusicLoops) show(music, false);
+    stopMusic();
 }
 
 // ---------------------------------------------------------------- controls
