@@ -23,6 +23,7 @@
 #include "engine/render/scene_view.h"
 #include "engine/ui_draw/canvas.h"
 #include "engine/ui_draw/pointer.h"
+#include "game/frontend/settings_screen.h"
 
 namespace duskline {
 
@@ -74,6 +75,14 @@ struct SystemsEnd final : dusk::SceneSystem {
 double benchPhysicsMedianMs() {
     return median(gPhysicsMs);
 }
+
+struct SdlWindowControl final : dusk::WindowControl {
+    explicit SdlWindowControl(SDL_Window* w) : window(w) {}
+    void setFullScreen(bool on) override {
+        SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    SDL_Window* window;
+};
 
 struct SdlSession {
     SDL_Window* window = nullptr;
@@ -175,6 +184,13 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
     }
     Session session(o, assets, data, std::move(script));
     dusk::Runtime& rt = session.rt;
+    // A phone game: in the window Escape is the phone's back key unless told otherwise.
+    if (o.platform.empty()) session.input.setPlatform(dusk::Platform::Phone);
+    SdlWindowControl windowControl(sdl.window);
+    if (!fixedSteps) {
+        session.serviceSet.window = &windowControl;
+        applyStoredSettings(rt);
+    }
 
     // Sound before the first scene, so that sources playing on awake are heard. No device
     // is a warning and silence.
@@ -200,6 +216,8 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
     double lastRenderMs = 0.0, smoothedMs = 0.0;
 
     rt.addFrameHook(dusk::Runtime::Stage::BeginFrame, [&] {
+        session.screenWidth = width;
+        session.screenHeight = height;
         device.beginFrame();
         pointer.dispatch(rt, width, height);
     });
@@ -208,7 +226,7 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
         auto t0 = Clock::now();
         dusk::SceneView view = dusk::gatherScene(rt, width, height);
         dusk::DrawList2D ui;
-        dusk::drawCanvas(dusk::layoutCanvas(rt, width, height), ui);
+        dusk::drawCanvas(dusk::layoutCanvas(rt, width, height), ui, session.focus.focused());
         if (showFrameTime) {
             float px = 16.0f * dusk::canvasScale(width, height);
             std::string line =
@@ -296,10 +314,10 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
 
         // The mouse turns the view in play and is free in menus, while paused and while a
         // finger or the mouse is on a control.
-        bool capture = !fixedSteps && focused && rt.time().timeScale > 0.0f &&
-                       !dusk::Audio::paused() &&
-                       session.input.platform() == dusk::Platform::Desktop && !pointer.busy() &&
-                       rt.findObjectOfType<dusk::LookRotator>() != nullptr;
+        bool capture =
+            !fixedSteps && focused && rt.time().timeScale > 0.0f && !dusk::Audio::paused() &&
+            (session.input.platform() == dusk::Platform::Desktop || o.platform.empty()) &&
+            !pointer.busy() && rt.findObjectOfType<dusk::LookRotator>() != nullptr;
         if (capture != device.mouseCaptured()) {
             SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE);
             device.setMouseCaptured(capture);

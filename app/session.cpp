@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
+#include "game/frontend/settings_screen.h"
 #include "game/game.h"
 #include "game/level/scenes.h"
 
@@ -44,6 +45,7 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
     rt.context().setServices(&serviceSet);
     // Ads count down on the runtime's real clock, so fixed-step runs are reproducible.
     services->advertising.setClock([this] { return rt.time().unscaledTime; });
+    applyStoredSettings(rt);
 
     auto click = [this](std::string_view path) {
         // The active scene's interface, then what lives across scenes (the ads' overlay).
@@ -61,6 +63,7 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
         input.beginFrame();
         if (script) script->apply(rt.time().unscaledTime, input, click);
         services->advertising.pump();
+        focus.update(rt, screenWidth, screenHeight);
     });
     rt.addFrameHook(dusk::Runtime::Stage::EndFrame, [this] { input.endFrame(); });
 }

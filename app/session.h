@@ -12,6 +12,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/services/local_services.h"
+#include "engine/ui_draw/focus.h"
 
 namespace duskline {
 
@@ -30,6 +31,8 @@ class Session {
     std::unique_ptr<dusk::LocalServices> services;
     dusk::Services serviceSet;  // what the runtime's context hands the game
     std::optional<dusk::InputScript> script;
+    dusk::FocusNavigator focus;                  // keys and gamepad on the interface
+    int screenWidth = 1280, screenHeight = 720;  // the window's pixels (headless: the reference)
 };
 
 // Reads --input; false with the message printed when the file is bad.

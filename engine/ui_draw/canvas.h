@@ -34,7 +34,8 @@ struct CanvasLayout {
 // A RectLayout without one above it sits in the whole screen.
 CanvasLayout layoutCanvas(Runtime& rt, int width, int height);
 
-// Images, text, sliders and touch controls, in tree order (later ones on top).
-void drawCanvas(const CanvasLayout& layout, DrawList2D& out);
+// Images, text, sliders and touch controls, in tree order (later ones on top); `focused`,
+// when given, is framed as the control the keys work on.
+void drawCanvas(const CanvasLayout& layout, DrawList2D& out, const GameObject* focused = nullptr);
 
 }  // namespace dusk
