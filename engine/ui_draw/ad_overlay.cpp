@@ -123,7 +123,7 @@ void AdOverlay::awake() {
 
     // Rewarded video: the whole screen, a moving "film" and the countdown.
     GameObject* video = rect(root, "Video", {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    fill(video, kInk);
+    fill(video, {kInk.r, kInk.g, kInk.b, 1.0f});
     label(video, "Kind", "REWARDED VIDEO", 20, kAccent, {0, 1}, {1, 1}, {0, -70}, {0, 40});
     label(video, "Title", "WATCH TO UNLOCK YOUR SKIN", 44, {1, 1, 1, 1}, {0, 0.5f}, {1, 0.5f},
           {0, 90}, {0, 70});
