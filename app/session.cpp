@@ -47,25 +47,66 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
     services->advertising.setClock([this] { return rt.time().unscaledTime; });
     applyStoredSettings(rt);
 
-    auto click = [this](std::string_view path) {
-        // The active scene's interface, then what lives across scenes (the ads' overlay).
-        dusk::Scene* scene = rt.activeScene();
-        dusk::GameObject* obj = scene ? scene->findPath(path) : nullptr;
-        if (!obj) obj = rt.persistentScene().findPath(path);
-        auto* button = obj ? obj->getComponent<dusk::Button>() : nullptr;
-        if (!button) {
-            dusk::Log::warning("Input script: no button at " + std::string(path));
-            return;
-        }
-        button->click();
-    };
-    rt.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this, click] {
+    rt.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
         input.beginFrame();
-        if (script) script->apply(rt.time().unscaledTime, input, click);
+        if (script)
+            script->apply(rt.time().unscaledTime, input,
+                          [this](std::string_view path) { clickButton(path); });
+        // The autoplayer acts where a script does, so that its recording replays alike.
+        if (autoplayer) autoplayer->frame();
         services->advertising.pump();
         focus.update(rt, screenWidth, screenHeight);
     });
     rt.addFrameHook(dusk::Runtime::Stage::EndFrame, [this] { input.endFrame(); });
+}
+
+bool Session::clickButton(std::string_view path) {
+    // The active scene's interface, then what lives across scenes (the ads' overlay).
+    dusk::Scene* scene = rt.activeScene();
+    dusk::GameObject* obj = scene ? scene->findPath(path) : nullptr;
+    if (!obj) obj = rt.persistentScene().findPath(path);
+    auto* button = obj ? obj->getComponent<dusk::Button>() : nullptr;
+    if (!button) {
+        dusk::Log::warning("Input script: no button at " + std::string(path));
+        return false;
+    }
+    return button->click();
+}
+
+double autoplayTimeLimit(const Options& o) {
+    if (o.seconds) return *o.seconds;
+    if (o.frames) return *o.frames * double(o.dt);
+    return 3600.0;
+}
+
+void Session::startAutoplay(const Options& o) {
+    autoplay::Autoplayer::Settings settings;
+    settings.goal = *autoplay::parseGoal(o.autoplay);  // checked by the option parser
+    settings.timeLimit = autoplayTimeLimit(o);
+    settings.handsOff = script.has_value();
+    autoplay::Hands hands(
+        input, [this](std::string_view path) { return clickButton(path); },
+        o.recordFile.empty() ? nullptr : &recording);
+    autoplayer = std::make_unique<autoplay::Autoplayer>(rt, std::move(hands), settings);
+}
+
+int Session::finishAutoplay(const Options& o) {
+    if (!autoplayer) return 0;
+    if (!autoplayer->finished()) autoplayer->stop("the run ended first");
+    int code = autoplayer->exitCode();
+    const std::string line = autoplayer->summary();
+    dusk::Log::info(line);
+    if (!o.recordFile.empty()) {
+        std::string error;
+        if (!recording.write(o.recordFile, error)) {
+            std::cerr << "duskline: " << error << "\n";
+            if (code == 0) code = 1;
+        } else {
+            dusk::Log::info("Autoplay recording written to " + o.recordFile.string() + " (" +
+                            std::to_string(recording.lines().size()) + " events)");
+        }
+    }
+    return code;
 }
 
 int Session::start(const std::string& scene) {

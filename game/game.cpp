@@ -15,6 +15,7 @@
 #include "game/missions/mission_components.h"
 #include "game/modes/modes_components.h"
 #include "game/modes/survival.h"
+#include "game/player/player_components.h"
 
 namespace duskline {
 
@@ -37,6 +38,7 @@ void registerComponents() {
     registerModesComponents();
     registerMissionComponents();
     registerSurvivalComponents();
+    registerPlayerComponents();
     registerFrontendComponents();
     registerSettingsSystem();
 }

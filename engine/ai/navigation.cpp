@@ -85,7 +85,11 @@ void NavMeshSettings::validate(std::vector<std::string>& problems) const {
 }
 
 Navigation::Navigation(Scene& scene) : scene_(&scene) {}
-Navigation::~Navigation() = default;
+Navigation::~Navigation() {
+    // A scene drops its systems before its objects: the soldiers still alive must not
+    // reach back into this one when they go.
+    for (Soldier* s : soldiers_) s->navigationGone();
+}
 
 Navigation* Navigation::of(const GameObject& object) {
     Scene* s = object.scene();

@@ -14,6 +14,7 @@
 #include "engine/core/messages.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
+#include "engine/kit/hit.h"
 #include "engine/physics/physics.h"
 
 namespace dusk {
@@ -224,15 +225,19 @@ void Soldier::perceive() {
         GameObject* object;
         float distance;
     };
-    Candidate near[4];
+    Candidate near[4] = {};
     int n = 0;
     const glm::vec3 p = object().position();
     auto consider = [&](GameObject* o) {
         const float d = glm::distance(p, o->position());
         if (d > sightRange) return;
-        int i = n < 4 ? n++ : 3;
-        if (i == 3 && n == 4 && near[3].object && near[3].distance <= d) return;
-        near[i] = {o, d};
+        if (n < 4)
+            near[n++] = {o, d};
+        else if (d < near[3].distance)
+            near[3] = {o, d};
+        else
+            return;
+        int i = n - 1;
         for (; i > 0 && near[i].distance < near[i - 1].distance; --i)
             std::swap(near[i], near[i - 1]);
     };
@@ -541,7 +546,8 @@ void Soldier::Damage(float amount) {
 }
 
 void Soldier::Damage1(float amount) {
-    takeDamage(amount, true);
+    // The weapon kit marks the player's bullets and blows; its grenades come unmarked.
+    takeDamage(amount, hitIsPlayers());
 }
 
 void Soldier::takeDamage(float amount, bool byPlayer, const glm::vec3* from) {

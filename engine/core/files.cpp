@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -68,10 +69,17 @@ int syncRetrying(int fd) {
     return rc;
 }
 
-// Writes all of `data`, resuming after short writes and signals.
-bool writeAll(int fd, std::string_view data) {
+// Writes all of `data` in pieces of at most 64 KiB, resuming after short writes and signals.
+// The fault hook is asked before each piece, so a test can fail any one of them.
+bool writeAll(int fd, std::string_view data, bool& wasInjected) {
+    constexpr std::size_t kPiece = std::size_t(64) << 10;
+    wasInjected = false;
     while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
+        if (injected(WriteStep::Write)) {
+            wasInjected = true;
+            return false;
+        }
+        ssize_t n = ::write(fd, data.data(), std::min(data.size(), kPiece));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -113,8 +121,9 @@ std::optional<std::string> writeFileAtomic(const std::filesystem::path& path,
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
 
-    hit = injected(WriteStep::Write);
-    if (hit || !writeAll(fd, content)) return abandon(WriteStep::Write, hit);
+    // An empty file is still one write step, so every save has one to fail.
+    hit = content.empty() && injected(WriteStep::Write);
+    if (hit || !writeAll(fd, content, hit)) return abandon(WriteStep::Write, hit);
 
     hit = injected(WriteStep::SyncFile);
     if (hit || syncRetrying(fd) != 0) return abandon(WriteStep::SyncFile, hit);

@@ -42,8 +42,9 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::stri
 // than an hour. Returns how many went; each removal that fails is logged.
 int removeStaleTempFiles(const std::filesystem::path& folder);
 
-// Test hook: called before each step; returning true makes that step fail as if the
-// system call had failed. An empty function (the default) injects nothing.
+// Test hook: called before each step (Write before each piece of at most 64 KiB written);
+// returning true makes that step fail as if the system call had failed. An empty function
+// (the default) injects nothing.
 void setWriteFaultHook(std::function<bool(WriteStep)> hook);
 
 }  // namespace dusk

@@ -23,6 +23,7 @@ void Input::beginFrame() {
 void Input::endFrame() {
     for (auto& [name, button] : buttons_) button.pressed = button.released = false;
     backPressed_ = false;
+    lookMotion_ = glm::vec2(0.0f);
 
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;

@@ -3,6 +3,7 @@
 // key and the platform the game runs on.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <map>
@@ -70,6 +71,9 @@ class Input {
     const Touch* touch(std::int64_t id) const;
     bool backPressed() const { return backPressed_; }
     Platform platform() const { return platform_; }
+    // The mouse's own motion since the last frame, in look-axis units and not clamped: a
+    // fast flick turns the view as far as the hand moved, where the look axes saturate.
+    glm::vec2 lookMotion() const { return lookMotion_; }
 
     // --- Feeding ---
     // NaN reads as 0; 0 removes the source's contribution.
@@ -96,6 +100,10 @@ class Input {
     std::int64_t tap(glm::vec2 position);
 
     void pressBack() { backPressed_ = true; }
+    // Adds mouse motion for this frame (device layers; cleared by endFrame()).
+    void addLookMotion(glm::vec2 units) {
+        if (std::isfinite(units.x) && std::isfinite(units.y)) lookMotion_ += units;
+    }
     // Reads of the axis come out turned round (the player's inverted look).
     void setAxisInverted(std::string_view name, bool inverted);
     void setPlatform(Platform platform) { platform_ = platform; }
@@ -126,6 +134,7 @@ class Input {
     std::int64_t nextTapId_ = -1;
     std::uint64_t frame_ = 0;
     bool backPressed_ = false;
+    glm::vec2 lookMotion_{0.0f};
 #if defined(__ANDROID__)
     Platform platform_ = Platform::Phone;
 #else

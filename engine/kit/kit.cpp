@@ -5,6 +5,14 @@ namespace dusk {
 
 void registerKitComponents() {
     registerComponent<LookRotator>();
+    registerComponent<CameraPitchRotator>();
+    registerComponent<WeaponInventory>();
+    registerComponent<RayFirer>();
+    registerComponent<GrenadeThrower>();
+    registerComponent<Grenade>();
+    registerComponent<MeleeWeapon>();
+    registerComponent<LadderVolume>();
+    registerComponent<TwoHandedPistol>();
 }
 
 }  // namespace dusk

@@ -75,16 +75,20 @@ GameObject* UiPointer::hit(const CanvasLayout& layout, glm::vec2 p) {
 void UiPointer::dispatch(Runtime& rt, int width, int height) {
     Input* input = rt.context().input();
     if (!events_.empty()) {
-        // Handlers may change the interface, so each event sees the layout as it is then.
+        // Laid out once for the frame's events, and again only after one ran a handler: that
+        // may have changed the interface, and the next event must see it as it is then.
         auto events = std::move(events_);
         events_.clear();
-        for (auto& e : events) handle(e, layoutCanvas(rt, width, height), input);
+        CanvasLayout layout = layoutCanvas(rt, width, height);
+        for (std::size_t i = 0; i < events.size(); ++i)
+            if (handle(events[i], layout, input) && i + 1 < events.size())
+                layout = layoutCanvas(rt, width, height);
     }
     if (input)
-        for (auto* pad : rt.findObjectsOfType<TouchLookArea>()) pad->feed(*input);
+        for (auto* pad : rt.objectsOfType<TouchLookArea>()) pad->feed(*input);
 }
 
-void UiPointer::handle(const Event& e, const CanvasLayout& layout, Input* input) {
+bool UiPointer::handle(const Event& e, const CanvasLayout& layout, Input* input) {
     if (e.kind == Kind::Press) {
         // A pointer pressed again without its release (which got lost, or a finger id came
         // back) first lets go of what it held, so no control stays held for ever.
@@ -94,40 +98,45 @@ void UiPointer::handle(const Event& e, const CanvasLayout& layout, Input* input)
             if (old && input) old->releaseAll(*input);
         }
         Behaviour* control = UiPointer::controlFor(hit(layout, e.position));
-        if (!control) return;
+        if (!control) return false;
         pressed_[e.id] = {Ref<Behaviour>(control), e.position};
-        if (auto* s = dynamic_cast<Slider*>(control)) dragSlider(*s, layout, e.position);
+        auto* slider = dynamic_cast<Slider*>(control);
+        if (slider) dragSlider(*slider, layout, e.position);
         if (input) {
             if (auto* st = dynamic_cast<TouchStick*>(control))
                 moveStick(*st, layout, e.position, *input);
             if (auto* tb = dynamic_cast<TouchButton*>(control)) tb->hold(*input);
         }
-        return;
+        return slider != nullptr;
     }
     auto it = pressed_.find(e.id);
-    if (it == pressed_.end()) return;
+    if (it == pressed_.end()) return false;
     Behaviour* control = it->second.control.get();
     glm::vec2 delta = e.position - it->second.last;
     it->second.last = e.position;
     if (e.kind == Kind::Move) {
-        if (!control) return;
-        if (auto* s = dynamic_cast<Slider*>(control)) dragSlider(*s, layout, e.position);
+        if (!control) return false;
+        auto* slider = dynamic_cast<Slider*>(control);
+        if (slider) dragSlider(*slider, layout, e.position);
         if (input)
             if (auto* st = dynamic_cast<TouchStick*>(control))
                 moveStick(*st, layout, e.position, *input);
         if (auto* pad = dynamic_cast<TouchLookArea*>(control)) pad->drag(delta);
-        return;
+        return slider != nullptr;
     }
     pressed_.erase(it);
-    if (!control) return;
+    if (!control) return false;
     if (auto* tc = dynamic_cast<TouchControl*>(control)) {
         if (input) tc->releaseAll(*input);
-        return;
+        return false;
     }
     if (e.kind == Kind::Release)
         if (auto* b = dynamic_cast<Button*>(control);
-            b && UiPointer::controlFor(hit(layout, e.position)) == b)
+            b && UiPointer::controlFor(hit(layout, e.position)) == b) {
             b->click();
+            return true;
+        }
+    return false;
 }
 
 }  // namespace dusk

@@ -296,7 +296,7 @@ void GameController1::DeactivatePlayer(std::int32_t PlayerIndex, bool isActive) 
 
 void GameController1::ActivateLevel() {
     for (std::size_t i = 0; i < Levels.size(); ++i) {
-        if (static_cast<std::int32_t>(i) == currentLevel - 1) {
+        if (static_cast<std::int64_t>(i) + 1 == currentLevel) {  // no wrap at the limits
             show(Levels[i].LevelObject, true);
         } else {
             if (auto* spawn = Levels[i].PrimaryPlayer.SpawnPoint.get())
@@ -586,7 +586,7 @@ void GameController1::normalsensitivity() {
     auto& prefs = context().prefs();
     prefs.setFloat(keys::kNormalSensitivity, v + v);
     if (dusk::LookRotator* look = lookRotatorOf(lookRotatorHolder()))
-        look->sensitivity = prefs.getFloat(keys::kNormalSensitivity) + 0.5f;
+        look->normalSens = prefs.getFloat(keys::kNormalSensitivity) + 0.5f;
 }
 
 void GameController1::scopesensitivitycall() {
@@ -595,7 +595,7 @@ void GameController1::scopesensitivitycall() {
     auto& prefs = context().prefs();
     prefs.setFloat(keys::kScopeSensitivity, v + 0.5f);
     if (dusk::LookRotator* look = lookRotatorOf(lookRotatorHolder()))
-        look->aimSensitivity = prefs.getFloat(keys::kScopeSensitivity);
+        look->aimSens = prefs.getFloat(keys::kScopeSensitivity);
 }
 
 }  // namespace duskline

@@ -2,7 +2,9 @@
 #include "game/missions/mission_components.h"
 
 #include "engine/core/component.h"
+#include "game/missions/cutscene_hud.h"
 #include "game/missions/objective_areas.h"
+#include "game/missions/stage_figure.h"
 
 namespace duskline {
 
@@ -10,6 +12,11 @@ void registerMissionComponents() {
     dusk::registerComponent<checker>();
     dusk::registerComponent<LevelObj>();
     dusk::registerComponent<AreaHandBack>();
+    dusk::registerComponent<StagePose>();
+    dusk::registerComponent<CutsceneHud>();
+    dusk::registerComponent<PanelTimeout>();
+    dusk::registerComponent<LevelPlacement>();
+    dusk::registerComponent<MinimapFollow>();
 }
 
 }  // namespace duskline

@@ -51,7 +51,8 @@ std::string pvpEvent(const char* what) {
 }
 
 void logUsage(const std::string& name, const char* value) {
-    if (dusk::Services* s = runtime().context().services()) s->usageStats.logEvent(name, name, value);
+    if (dusk::Services* s = runtime().context().services())
+        s->usageStats.logEvent(name, name, value);
 }
 
 std::int32_t addCoins(std::int32_t coins, std::int64_t amount) {
@@ -65,6 +66,7 @@ float barFill(float power, float limit) {
     return limit > 0.0f ? power / limit : 0.0f;
 }
 
+constexpr std::int32_t kDefaultKillTarget = 10;
 constexpr int kVoiceStartA = 0, kVoiceStartB = 10, kVoiceLeading = 3, kVoiceTrailing = 4,
               kVoicePlayers37 = 5, kVoiceEnemies35 = 6, kVoiceVictory = 8, kVoiceDefeat = 9;
 
@@ -173,9 +175,19 @@ void GameController::awake() {
 }
 
 void GameController::start() {
+    GameManager& gm = GameManager::Instance();
+    if (gm.pvpCounter < 1) {
+        // Started without the menus (a test run straight into the scene): a target of 0
+        // would end the battle in its first frame, so it runs to the menus' default.
+        dusk::Log::warning("No kill target chosen: this battle runs to " +
+                           std::to_string(kDefaultKillTarget));
+        gm.pvpCounter = kDefaultKillTarget;
+    }
+    if (dusk::GameObject* k = kills.get())
+        if (auto* t = k->getComponent<dusk::Text>())
+            t->text = "First side to " + std::to_string(gm.pvpCounter) + " kills wins";
     CurrentPowerValue = static_cast<float>(runtime().prefs().getInt(keys::kRankPower));
     dusk::Log::info("start--- powervalue " + numberText(CurrentPowerValue));
-    GameManager& gm = GameManager::Instance();
     gm.GameStatus.clear();
     runtime().time().timeScale = 1.0f;
     dusk::Audio::setPaused(false);
@@ -207,6 +219,12 @@ void GameController::update() {
     if (auto* o = Ekill.get()) setText(o, {0}, std::to_string(EnemyKills));
     if (auto* o = Pkill.get()) setText(o, {0}, std::to_string(Playerkills));
 
+    if (EnemyKills >= gm.pvpCounter || Playerkills >= gm.pvpCounter) {
+        char line[128];
+        std::snprintf(line, sizeof line, "Battle decided after %.1f s: enemy %d, your team %d",
+                      runtime().time().timeSinceLevelLoad, EnemyKills, Playerkills);
+        dusk::Log::info(line);
+    }
     if (EnemyKills >= gm.pvpCounter) {
         gm.GameLoose(0);
         stopUpdate = true;

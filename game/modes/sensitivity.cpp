@@ -33,14 +33,14 @@ void storeNormalSensitivity(const dusk::Slider* normal, dusk::GameObject* holder
     const float v = normal->value();
     prefs().setFloat(keys::kNormalSensitivity, v + v);
     if (dusk::LookRotator* look = lookOf(holder))
-        look->sensitivity = prefs().getFloat(keys::kNormalSensitivity) + 0.5f;
+        look->normalSens = prefs().getFloat(keys::kNormalSensitivity) + 0.5f;
 }
 
 void storeScopeSensitivity(const dusk::Slider* scope, dusk::GameObject* holder) {
     if (!scope) return;
     prefs().setFloat(keys::kScopeSensitivity, scope->value() + 0.5f);
     if (dusk::LookRotator* look = lookOf(holder))
-        look->aimSensitivity = prefs().getFloat(keys::kScopeSensitivity);
+        look->aimSens = prefs().getFloat(keys::kScopeSensitivity);
 }
 
 void applyStoredSensitivity(dusk::GameObject* holder) {
@@ -48,8 +48,8 @@ void applyStoredSensitivity(dusk::GameObject* holder) {
     const float s = prefs().getFloat(keys::kScopeSensitivity);
     if (n == 0.0f || s == 0.0f) return;
     if (dusk::LookRotator* look = lookOf(holder)) {
-        look->sensitivity = n;
-        look->aimSensitivity = s;
+        look->normalSens = n;
+        look->aimSens = s;
     }
 }
 

@@ -2,12 +2,14 @@
 // and buttons through the bindings (defaults and the data folder's file), and a mouse click
 // at a button's screen position reaches its handler. Events go through SDL's own queue
 // (SDL_PushEvent), so no window or display is needed.
+#include "engine/platform/device_input.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "app/window_input.h"
+#include "app/controls.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
@@ -17,6 +19,9 @@
 namespace duskline {
 namespace {
 
+using dusk::Bindings;
+using dusk::DeviceInput;
+
 class DeviceInputTest : public dusk::test::RuntimeTest {
   protected:
     void SetUp() override {
@@ -24,7 +29,7 @@ class DeviceInputTest : public dusk::test::RuntimeTest {
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         rt->context().setInput(&input);
-        device = std::make_unique<DeviceInput>(input, pointer, Bindings::defaults());
+        device = std::make_unique<DeviceInput>(input, pointer, defaultControls());
         input.beginFrame();
     }
     void TearDown() override {
@@ -231,7 +236,7 @@ TEST_F(DeviceInputTest, TheDataFoldersBindingsFileChangesControls) {
         "gamepad": { "a": "Reload", "rightstick_x": "+Mouse X" },
         "joystick": {}
     })";
-    Bindings b = Bindings::defaults();
+    Bindings b = defaultControls();
     b.loadOverrides(file);
     device = std::make_unique<DeviceInput>(input, pointer, b);
     key(SDLK_SPACE, true);
@@ -253,7 +258,7 @@ TEST_F(DeviceInputTest, TheDataFoldersBindingsFileChangesControls) {
         EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, misspelt)) << misspelt;
 
     std::ofstream(file) << "{\n \"keyboard\": { broken";
-    Bindings d = Bindings::defaults();
+    Bindings d = defaultControls();
     d.loadOverrides(file);
     EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, "is not a JSON object"));
     EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, "at line 2, column"));
@@ -272,7 +277,7 @@ TEST_F(DeviceInputTest, ABindingsFileOfManyMistakesIsSummarised) {
         out << "}}";
     }
     dusk::Log::clearLines();
-    Bindings b = Bindings::defaults();
+    Bindings b = defaultControls();
     b.loadOverrides(file);
     ASSERT_NE(b.find(Bindings::Device::Keyboard, "J"), nullptr);
     EXPECT_LE(dusk::Log::lines().size(), 12u);
@@ -281,7 +286,7 @@ TEST_F(DeviceInputTest, ABindingsFileOfManyMistakesIsSummarised) {
 
     std::filesystem::resize_file(file, dusk::kMaxPrefsFileBytes + 1);
     dusk::Log::clearLines();
-    Bindings big = Bindings::defaults();
+    Bindings big = defaultControls();
     big.loadOverrides(file);
     EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, "more than a real file"));
     EXPECT_EQ(big.find(Bindings::Device::Keyboard, "J"), nullptr);

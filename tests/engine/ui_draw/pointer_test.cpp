@@ -82,6 +82,28 @@ TEST_F(PointerTest, PressAndReleaseMustBeOnTheSameButton) {
     EXPECT_EQ(clicks, 0);
 }
 
+TEST_F(PointerTest, EventsAfterAHandlerSeeTheInterfaceItLeft) {
+    // Two clicks in one frame: the first swaps the panel for another one with a button in
+    // the same place, which the second click must reach.
+    auto* other = element("Other", canvas, {0.5f, 0.5f}, {600, 400});
+    other->setActive(false);
+    auto* next = element("Next", other, {0.5f, 0.5f}, {200, 80});
+    next->addComponent<Image>();
+    int nextClicks = 0;
+    next->addComponent<Button>()->clickListeners.add([&] { ++nextClicks; });
+    button->clickListeners.add([&] {
+        panel->setActive(false);
+        other->setActive(true);
+    });
+    for (int i = 0; i < 2; ++i) {
+        pointer.queue(UiPointer::Kind::Press, UiPointer::kMouse, {640, 360});
+        pointer.queue(UiPointer::Kind::Release, UiPointer::kMouse, {640, 360});
+    }
+    pointer.dispatch(*rt, width, height);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(nextClicks, 1);
+}
+
 TEST_F(PointerTest, ControlGroupsDecideWhatAClickReaches) {
     // A button under the panel's button, to see where a click that passes through lands.
     auto* back = element("Back", canvas, {0.5f, 0.5f}, {400, 200});

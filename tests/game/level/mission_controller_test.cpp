@@ -423,7 +423,7 @@ TEST_F(MissionController, SensitivitySlidersStoreRestoreAndApply) {
     auto slider = [&](const char* name) {
         return at(std::string("Canvas/PauseMenu/") + name)->getComponent<dusk::Slider>();
     };
-    auto look = [&] { return at("Players/Ranger/Head")->getComponent<dusk::LookRotator>(); };
+    auto look = [&] { return at("Players/Ranger/Player")->getComponent<dusk::LookRotator>(); };
 
     // Never set: the sliders keep their scene values.
     load(1);
@@ -433,10 +433,10 @@ TEST_F(MissionController, SensitivitySlidersStoreRestoreAndApply) {
     // Moving a slider stores at once and reaches the first character's look rotator.
     slider("LookSensitivity")->setValue(0.8f);
     EXPECT_FLOAT_EQ(rt->prefs().getFloat("normal_sensitive"), 1.6f);
-    EXPECT_FLOAT_EQ(look()->sensitivity, 2.1f);
+    EXPECT_FLOAT_EQ(look()->normalSens, 2.1f);
     slider("ScopeSensitivity")->setValue(0.0f);
     EXPECT_FLOAT_EQ(rt->prefs().getFloat("scope_sensitive"), 0.5f);
-    EXPECT_FLOAT_EQ(look()->aimSensitivity, 0.5f);
+    EXPECT_FLOAT_EQ(look()->aimSens, 0.5f);
 
     // The next level shows them as stored; a stored 0.5 scope counts as set.
     load(2);

@@ -1,5 +1,5 @@
-// Which device control feeds which named axis or button. The defaults are the game's
-// controls; a "bindings.json" in the data folder can change any of them:
+// Which device control feeds which named axis or button. The app starts from the game's
+// controls (app/controls.h); a "bindings.json" in the data folder can change any of them:
 //
 //   { "keyboard": { "Space": "Jump", "Up": "+Vertical", "Q": "" },
 //     "mouse":    { "Middle": "Melee" },
@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace duskline {
+namespace dusk {
 
 struct Binding {
     std::string name;   // axis or button name
@@ -33,8 +33,6 @@ class Bindings {
   public:
     enum class Device { Keyboard, Mouse, Gamepad };
 
-    static Bindings defaults();
-
     const Binding* find(Device device, std::string_view control) const;
     void set(Device device, std::string_view control, std::optional<Binding> binding);
 
@@ -47,4 +45,4 @@ class Bindings {
     std::map<std::string, Binding> maps_[3];
 };
 
-}  // namespace duskline
+}  // namespace dusk

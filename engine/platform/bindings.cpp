@@ -1,5 +1,5 @@
 // Default controls and the bindings file.
-#include "app/bindings.h"
+#include "engine/platform/bindings.h"
 
 #include <SDL.h>
 
@@ -10,7 +10,7 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 
-namespace duskline {
+namespace dusk {
 
 std::optional<Binding> Binding::parse(std::string_view text) {
     if (text.empty()) return std::nullopt;
@@ -41,47 +41,6 @@ void Bindings::set(Device device, std::string_view control, std::optional<Bindin
         m[key(control)] = *binding;
     else
         m.erase(key(control));
-}
-
-Bindings Bindings::defaults() {
-    Bindings b;
-    auto bind = [&](Device d, const char* control, const char* what) {
-        b.set(d, control, Binding::parse(what));
-    };
-    using D = Device;
-    for (auto [k, v] : {std::pair{"W", "+Vertical"},
-                        {"S", "-Vertical"},
-                        {"Up", "+Vertical"},
-                        {"Down", "-Vertical"},
-                        {"D", "+Horizontal"},
-                        {"A", "-Horizontal"},
-                        {"Right", "+Horizontal"},
-                        {"Left", "-Horizontal"},
-                        {"Left Shift", "Fire2"},
-                        {"Right Shift", "Fire2"},
-                        {"C", "Crouch"},
-                        {"Space", "Jump"},
-                        {"R", "Reload"},
-                        {"G", "ThrowGrenade"},
-                        {"V", "Melee"}})
-        bind(D::Keyboard, k, v);
-    bind(D::Mouse, "Left", "Fire1");
-    bind(D::Mouse, "Right", "Aim");
-    // Gamepad: SDL's names. Sticks read down as positive, hence the turned-round Y axes.
-    for (auto [k, v] : {std::pair{"leftx", "+Horizontal"},
-                        {"lefty", "-Vertical"},
-                        {"rightx", "+Mouse X"},
-                        {"righty", "-Mouse Y"},
-                        {"righttrigger", "Fire1"},
-                        {"lefttrigger", "Aim"},
-                        {"leftshoulder", "Fire2"},
-                        {"rightshoulder", "Melee"},
-                        {"a", "Jump"},
-                        {"b", "Crouch"},
-                        {"x", "Reload"},
-                        {"y", "ThrowGrenade"}})
-        bind(D::Gamepad, k, v);
-    return b;
 }
 
 namespace {
@@ -121,8 +80,9 @@ void Bindings::loadOverrides(const std::filesystem::path& file) {
     std::string where;
     try {
         j = nlohmann::json::parse(*text, nullptr, true, true);
-    } catch (const nlohmann::json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at line 1, column 9: ..."
+    } catch (const nlohmann::json::exception& e) {
+        // "[json.exception.parse_error.101] parse error at line 1, column 9: ...", or a
+        // number beyond a double ("[json.exception.out_of_range.406] number overflow ...").
         const std::string what = e.what();
         const auto start = what.find("] ");
         where = " (" + (start == std::string::npos ? what : what.substr(start + 2)) + ")";
@@ -175,4 +135,4 @@ void Bindings::loadOverrides(const std::filesystem::path& file) {
                          " more entries ignored (" + std::to_string(ignored) + " in all)");
 }
 
-}  // namespace duskline
+}  // namespace dusk

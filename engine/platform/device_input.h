@@ -9,11 +9,11 @@
 #include <set>
 #include <string>
 
-#include "app/bindings.h"
 #include "engine/input/input.h"
+#include "engine/platform/bindings.h"
 #include "engine/ui_draw/pointer.h"
 
-namespace duskline {
+namespace dusk {
 
 class DeviceInput {
   public:
@@ -48,4 +48,4 @@ class DeviceInput {
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
 };
 
-}  // namespace duskline
+}  // namespace dusk

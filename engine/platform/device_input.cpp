@@ -1,5 +1,5 @@
 // SDL events to named input.
-#include "app/window_input.h"
+#include "engine/platform/device_input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/ui_draw/focus.h"
 
-namespace duskline {
+namespace dusk {
 
 namespace {
 using Device = Bindings::Device;
@@ -249,4 +249,4 @@ void DeviceInput::releaseAll() {
     pointer_.cancelAll();
 }
 
-}  // namespace duskline
+}  // namespace dusk
