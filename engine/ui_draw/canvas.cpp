@@ -76,7 +76,19 @@ TextAnchor textAnchorOf(TextAlignment alignment) {
     return TextAnchor::UpperLeft;
 }
 
-void drawCanvas(const CanvasLayout& layout, DrawList2D& out) {
+static void drawFocusFrame(const UiElement& e, float scale, DrawList2D& out) {
+    // A bright frame just outside the control and a light wash over it.
+    const float w = std::max(3.0f * scale, 2.0f), gap = std::max(2.0f * scale, 1.0f);
+    const glm::vec2 lo = e.rect.min - glm::vec2(gap + w), hi = e.rect.max() + glm::vec2(gap + w);
+    const glm::vec4 edge{1.0f, 0.86f, 0.45f, 1.0f};
+    out.rect(plainRect(e.rect.min, e.rect.max(), {1.0f, 1.0f, 1.0f, 0.12f}));
+    out.rect(plainRect(lo, {hi.x, lo.y + w}, edge));
+    out.rect(plainRect({lo.x, hi.y - w}, hi, edge));
+    out.rect(plainRect(lo, {lo.x + w, hi.y}, edge));
+    out.rect(plainRect({hi.x - w, lo.y}, hi, edge));
+}
+
+void drawCanvas(const CanvasLayout& layout, DrawList2D& out, const GameObject* focused) {
     for (auto& e : layout.elements) {
         GameObject& o = *e.object;
         const glm::vec2 lo = e.rect.min, hi = e.rect.max();
@@ -129,6 +141,7 @@ void drawCanvas(const CanvasLayout& layout, DrawList2D& out) {
                                    DrawShape::Disc));
             }
         }
+        if (&o == focused) drawFocusFrame(e, layout.scale, out);
     }
 }
 

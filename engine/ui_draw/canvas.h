@@ -39,7 +39,8 @@ CanvasLayout layoutCanvas(Runtime& rt, int width, int height);
 // so that reordering either enumeration can not misplace text.
 TextAnchor textAnchorOf(TextAlignment alignment);
 
-// Images, text, sliders and touch controls, in tree order (later ones on top).
-void drawCanvas(const CanvasLayout& layout, DrawList2D& out);
+// Images, text, sliders and touch controls, in tree order (later ones on top); `focused`,
+// when given, is framed as the control the keys work on.
+void drawCanvas(const CanvasLayout& layout, DrawList2D& out, const GameObject* focused = nullptr);
 
 }  // namespace dusk
