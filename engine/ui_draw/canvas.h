@@ -32,7 +32,9 @@ struct CanvasLayout {
 
 // Objects with a RectLayout, active in the hierarchy, of the active and persistent scenes.
 // A RectLayout without one above it sits in the whole screen.
+// The second form refills `out`, keeping its list, so a steady frame allocates nothing.
 CanvasLayout layoutCanvas(Runtime& rt, int width, int height);
+void layoutCanvas(Runtime& rt, int width, int height, CanvasLayout& out);
 
 // Images, text, sliders and touch controls, in tree order (later ones on top).
 void drawCanvas(const CanvasLayout& layout, DrawList2D& out);

@@ -73,13 +73,17 @@ GameObject* UiPointer::hit(const CanvasLayout& layout, glm::vec2 p) {
 void UiPointer::dispatch(Runtime& rt, int width, int height) {
     Input* input = rt.service<Input>();
     if (!events_.empty()) {
-        // Handlers may change the interface, so each event sees the layout as it is then.
-        auto events = std::move(events_);
-        events_.clear();
-        for (auto& e : events) handle(e, layoutCanvas(rt, width, height), input);
+        // Handlers may change the interface, so each event sees the layout as it is then;
+        // events they queue wait for the next frame.
+        dispatching_.swap(events_);
+        for (auto& e : dispatching_) {
+            layoutCanvas(rt, width, height, layout_);
+            handle(e, layout_, input);
+        }
+        dispatching_.clear();
     }
     if (input)
-        for (auto* pad : rt.findObjectsOfType<TouchLookArea>()) pad->feed(*input);
+        for (auto* pad : touchLookAreas()) pad->feed(*input);
 }
 
 void UiPointer::handle(const Event& e, const CanvasLayout& layout, Input* input) {
