@@ -1,6 +1,8 @@
 // `duskline`: the desktop window, the headless runner and the scene checker. With no display
 // a window start fails in one line (exit 2), or with --fallback-headless runs the story scene
 // headless and says so; a build without window support always does the latter.
+#include <stdlib.h>
+
 #include <cmath>
 #include <iostream>
 #include <optional>
@@ -18,6 +20,22 @@
 namespace {
 
 using namespace duskline;
+
+// A new folder under the system's temporary folder, removed with everything in it at the end.
+struct TempFolder {
+    explicit TempFolder(const std::string& prefix) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    std::filesystem::path path;
+};
 
 int checkScenes(const std::filesystem::path& assets) {
     auto problems = dusk::checkAssets(assets, sceneList());
@@ -39,11 +57,16 @@ int runHeadless(const Options& o, const std::filesystem::path& assets,
     Session session(o, assets, data, std::move(script));
     dusk::Runtime& rt = session.rt;
 
-    std::string scene = o.scene.empty() ? "NightSurvival" : o.scene;
+    const bool autoplaying = !o.autoplay.empty();
+    std::string scene = !o.scene.empty() ? o.scene : autoplaying ? "SplashScreen" : "NightSurvival";
+    if (autoplaying) session.startAutoplay(o);
     if (int code = session.start(scene); code != 0) return code;
 
     long frames;
-    if (o.frames) {
+    if (autoplaying) {
+        // The autoplayer ends the run itself, at the result or at its time limit.
+        frames = std::lround(autoplayTimeLimit(o) / o.dt) + 2;
+    } else if (o.frames) {
         frames = *o.frames;
     } else {
         double seconds =
@@ -52,13 +75,13 @@ int runHeadless(const Options& o, const std::filesystem::path& assets,
     }
     long ran = 0;
     for (; ran < frames; ++ran) {
-        if (session.quitRequested()) break;
+        if (session.quitRequested() || session.autoplayFinished()) break;
         rt.frame(o.dt);
     }
     dusk::Log::info("Ran " + std::to_string(ran) + " frames of " + scene + " (" +
                     (rt.activeScene() ? rt.activeScene()->name() : std::string("no scene")) +
                     " at the end)");
-    return 0;
+    return autoplaying ? session.finishAutoplay(o) : 0;
 }
 
 }  // namespace
@@ -84,7 +107,19 @@ int main(int argc, char** argv) {
     std::filesystem::path assets = o.assetsDir.empty() ? DUSKLINE_ASSETS_DIR : o.assetsDir;
     if (o.checkScenes) return checkScenes(assets);
 
-    std::filesystem::path data = o.dataDir.empty() ? defaultDataDir() : o.dataDir;
+    // The autoplayer starts like a new player, in a data folder of its own, unless told
+    // which one to play in.
+    std::optional<TempFolder> fresh;
+    if (!o.autoplay.empty() && o.dataDir.empty()) {
+        fresh.emplace("duskline-autoplay");
+        if (fresh->path.empty()) {
+            std::cerr << "duskline: can not make a fresh data folder for the autoplayer\n";
+            return 2;
+        }
+    }
+    std::filesystem::path data = fresh               ? fresh->path
+                                 : o.dataDir.empty() ? defaultDataDir()
+                                                     : o.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(data, ec);
     if (ec) {

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/autoplay/goal.h"
+#include "engine/input/input_script.h"
+
 namespace duskline {
 
 namespace {
@@ -29,6 +32,13 @@ const CLI::Validator notNegative(
     },
     "");
 
+const CLI::Validator goal(
+    [](std::string& text) {
+        std::string why;
+        return autoplay::parseGoal(text, &why) ? std::string() : why;
+    },
+    "GOAL");
+
 }  // namespace
 
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
@@ -42,7 +52,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                        ->check(CLI::Range(1, 1000000000));
     auto* seconds = app.add_option("--seconds", o.seconds, "Seconds of game time to run (headless)")
                         ->check(finiteNumber)
-                        ->check(CLI::Range(0.0, 1.0e6));
+                        ->check(CLI::Range(0.0, dusk::kMaxRunSeconds));
     frames->excludes(seconds);
     app.add_option("--data-dir", o.dataDir, "Folder for the save file, preferences and logs");
     app.add_option("--assets", o.assetsDir, "Asset folder to use instead of the project's")
@@ -53,6 +63,16 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         ->check(CLI::Range(0.0001, 1.0));
     app.add_option("--input", o.inputFile, "Input script to play (headless)")
         ->check(CLI::ExistingFile);
+    auto* autoplay =
+        app.add_option("--autoplay", o.autoplay,
+                       "Let the game play itself from the splash screen: story:N (N = 1 to 5) "
+                       "or battle:K (K = 10, 20, 40); with --input, watch that replay instead")
+            ->expected(0, 1)
+            ->default_str("story:1")
+            ->check(goal);
+    app.add_option("--record", o.recordFile,
+                   "Write what the autoplayer pressed to this file as an input script")
+        ->needs(autoplay);
     app.add_option("--platform", o.platform, "desktop or phone")
         ->check(CLI::IsMember({"desktop", "phone"}));
     app.add_option("--width", o.width, "Window width in pixels (default 1280)")
@@ -74,6 +94,11 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                  "When there is no display, run the story scene headless instead of failing");
     try {
         app.parse(argc, argv);
+        if (autoplay->count() > 0 && o.autoplay.empty()) o.autoplay = "story:1";
+        if (!o.recordFile.empty() && !o.inputFile.empty())
+            throw CLI::ValidationError("--record",
+                                       "records a run the autoplayer plays, not a "
+                                       "replayed --input");
     } catch (const CLI::CallForHelp& e) {
         exitCode = app.exit(e);
         return std::nullopt;

@@ -20,6 +20,10 @@ struct Options {
     float dt = 1.0f / 60.0f;
     std::filesystem::path inputFile;
     std::string platform;  // "desktop" or "phone"
+    // Autoplay: the goal ("story:N", "battle:K"; empty: no autoplay) and where to write what
+    // it pressed as an input script.
+    std::string autoplay;
+    std::filesystem::path recordFile;
 
     // The window.
     int width = 1280;

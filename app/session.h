@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/autoplay/autoplayer.h"
 #include "app/options.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
@@ -24,12 +25,30 @@ class Session {
     // name, with the list printed; 1: the scene file is broken, error logged).
     int start(const std::string& scene);
     bool quitRequested() const { return rt.quitRequested() || services->appQuit.quitRequested(); }
+    // Clicks the UI button at that object path of the active scene, as the pointer would;
+    // false with a warning when there is none there that can be used.
+    bool clickButton(std::string_view path);
+
+    // Lets the autoplayer play from the next frame on the goal of --autoplay, or watch the
+    // replay of --input hands off; with --record what it presses goes into `recording`.
+    void startAutoplay(const Options& o);
+    // The autoplayer is done: the run should end.
+    bool autoplayFinished() const { return autoplayer && autoplayer->finished(); }
+    // Ends an autoplay run: the summary line and its file, the recording. The exit code.
+    int finishAutoplay(const Options& o);
 
     dusk::Runtime rt;
     dusk::Input input;
     std::unique_ptr<dusk::LocalServices> services;
+    dusk::Services serviceSet;  // what the runtime's context hands the game
     std::optional<dusk::InputScript> script;
+    std::unique_ptr<autoplay::Autoplayer> autoplayer;
+    autoplay::Recording recording;
 };
+
+// Seconds of the run's clock an autoplay run may take before it gives up (--seconds or
+// --frames, else an hour).
+double autoplayTimeLimit(const Options& o);
 
 // Reads --input; false with the message printed when the file is bad.
 bool loadScript(const Options& o, std::optional<dusk::InputScript>& script);

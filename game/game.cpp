@@ -8,13 +8,19 @@
 #include "engine/render/render_components.h"
 #include "engine/ui/ui.h"
 #include "engine/ui_draw/touch_controls.h"
+#include "game/frontend/screen_pieces.h"
+#include "game/frontend/settings_screen.h"
 #include "game/level/level_components.h"
+#include "game/level/scenes.h"
+#include "game/missions/mission_components.h"
+#include "game/modes/modes_components.h"
+#include "game/modes/survival.h"
+#include "game/player/player_components.h"
 
 namespace duskline {
 
 std::vector<std::string> sceneList() {
-    return {"SplashScreen", "MainMenu", "LevelSelection", "PlayerSelection",
-            "BoxP5",        "NightP5",  "NightSurvival"};
+    return buildSceneList();
 }
 
 void registerComponents() {
@@ -29,6 +35,12 @@ void registerComponents() {
     dusk::registerRenderComponents();
     dusk::registerUiDrawComponents();
     registerLevelComponents();
+    registerModesComponents();
+    registerMissionComponents();
+    registerSurvivalComponents();
+    registerPlayerComponents();
+    registerFrontendComponents();
+    registerSettingsSystem();
 }
 
 }  // namespace duskline

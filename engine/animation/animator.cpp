@@ -164,8 +164,8 @@ float Animator::normalizedTime() const {
 void Animator::enter(int index) {
     live_.current = index;
     live_.stateTime = 0.0;
-    auto* rt = Runtime::currentOrNull();
-    live_.enteredFrame = rt ? rt->time().frameCount : 0;
+    Context* cx = contextOrNull();
+    live_.enteredFrame = cx ? cx->time().frameCount : 0;
 }
 
 bool Animator::play(std::string_view state) {
@@ -203,7 +203,7 @@ bool Animator::holds(const AnimatorCondition& c) const {
 void Animator::update() {
     if (states.empty()) return;
     if (live_.current < 0 || live_.current >= int(states.size())) enter(stateIndex(currentState()));
-    const Time& t = Runtime::current().time();
+    const Time& t = context().time();
     if (t.frameCount != live_.enteredFrame) live_.stateTime += t.deltaTime;
     const std::string& here = states[live_.current].name;
     for (auto& tr : transitions) {

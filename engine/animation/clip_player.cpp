@@ -30,8 +30,8 @@ bool ClipPlayer::play(std::string_view name, float speed) {
     pb_.current = int(clip - clips.data());
     pb_.speed = std::abs(speed);
     pb_.elapsed = 0.0;
-    auto* rt = Runtime::currentOrNull();
-    pb_.startFrame = rt ? rt->time().frameCount : 0;
+    Context* cx = contextOrNull();
+    pb_.startFrame = cx ? cx->time().frameCount : 0;
     return true;
 }
 
@@ -70,7 +70,7 @@ void ClipPlayer::onEnable() {
 
 void ClipPlayer::update() {
     if (pb_.current < 0) return;
-    const Time& t = Runtime::current().time();
+    const Time& t = context().time();
     if (t.frameCount != pb_.startFrame) pb_.elapsed += t.deltaTime;
     if (!isPlaying()) pb_.current = -1;
 }

@@ -1,12 +1,17 @@
 // The global audio state (pause, clock, play record) and the layer's registration.
 #include "engine/audio/audio.h"
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
 
 #include "engine/core/runtime.h"
 
 namespace dusk {
 namespace {
+
+// Audio's pause, clock and play record are global by design (one pause for all sound) and
+// reached through static functions with no object at hand: they use the process's runtime.
 
 // Kept in the runtime's persistent scene so that it lives and dies with the runtime: a new
 // runtime (each test has one) starts unpaused with an empty record.
@@ -34,6 +39,28 @@ double realNow() {
 
 }  // namespace
 
+namespace {
+struct Mix {
+    float master = 1.0f, music = 1.0f, effects = 1.0f;
+};
+Mix& mix() {
+    static Mix m;
+    return m;
+}
+float unit(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
+}  // namespace
+
+void Audio::setMix(float master, float music, float effects) {
+    mix() = {unit(master), unit(music), unit(effects)};
+}
+
+float Audio::mixFor(const std::string& clipName) {
+    const bool isMusic = clipName.rfind("music", 0) == 0;
+    return mix().master * (isMusic ? mix().music : mix().effects);
+}
+
 void Audio::setPaused(bool paused) {
     AudioState* s = state();
     if (!s || s->paused == paused) return;
@@ -60,7 +87,7 @@ double Audio::clock() {
 AudioBackend& Audio::backend() {
     static SilentAudioBackend silent;
     if (Runtime* rt = Runtime::currentOrNull())
-        if (auto* b = rt->service<AudioBackend>()) return *b;
+        if (AudioBackend* b = rt->context().audioBackend()) return *b;
     return silent;
 }
 

@@ -30,6 +30,11 @@ class Audio {
     // Seconds of audio time: the real time of the runtime's frames less the time paused.
     static double clock();
 
+    // The player's mix, each 0..1: every source plays at master times music (a clip named
+    // under "music") or effects. Kept for the whole process, across runtimes.
+    static void setMix(float master, float music, float effects);
+    static float mixFor(const std::string& clipName);
+
     // The backend installed as a runtime service, else the silent one.
     static AudioBackend& backend();
 

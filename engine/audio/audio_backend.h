@@ -1,7 +1,7 @@
 // What the audio components tell the sound device. The state (what plays, for how long) is
 // kept by the components themselves; a backend only makes it audible. Headless runs use the
 // silent backend; the device layer installs its own as a runtime service:
-//   runtime.setService<AudioBackend>(&openAlBackend);
+//   runtime.context().setAudioBackend(&openAlBackend);
 #pragma once
 
 #include <glm/gtc/quaternion.hpp>

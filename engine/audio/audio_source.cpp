@@ -93,7 +93,7 @@ float AudioSource::time() const {
 
 float AudioSource::effectiveVolume() const {
     if (mute || std::isnan(volume)) return 0.0f;
-    return std::clamp(volume, 0.0f, 1.0f);
+    return std::clamp(volume, 0.0f, 1.0f) * Audio::mixFor(clip.name());
 }
 
 std::int32_t AudioSource::effectivePriority() const {

@@ -221,8 +221,10 @@ std::unique_ptr<OpenALBackend> OpenALBackend::open(const OpenALOptions& options)
 OpenALBackend::OpenALBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 OpenALBackend::~OpenALBackend() {
+    // The app installs the backend in the process's runtime; a backend that goes first takes
+    // itself out, so sound falls back to silence instead of a dangling device.
     if (Runtime* rt = Runtime::currentOrNull())
-        if (rt->service<AudioBackend>() == this) rt->setService<AudioBackend>(nullptr);
+        if (rt->context().audioBackend() == this) rt->context().setAudioBackend(nullptr);
 }
 
 void OpenALBackend::play(AudioSource& source, const AudioClip& clip, bool oneShot,
@@ -321,6 +323,7 @@ void OpenALBackend::update() {
         m.apply(v, *s);
     }
     if (!m.listenerPlaced) {
+        // Called by the app's frame hook, which has no object: the process's runtime.
         Runtime* rt = Runtime::currentOrNull();
         if (GameObject* cam = rt ? rt->mainCamera() : nullptr)
             m.placeListener(cam->position(), cam->rotation());

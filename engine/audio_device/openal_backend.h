@@ -6,7 +6,7 @@
 //
 // In the app, once the runtime exists:
 //   std::unique_ptr<dusk::OpenALBackend> audio = dusk::makeOpenALBackend();
-//   if (audio) runtime.setService<dusk::AudioBackend>(audio.get());
+//   if (audio) runtime.context().setAudioBackend(audio.get());
 //   runtime.addFrameHook(dusk::Runtime::Stage::EndFrame, [&audio] {
 //       if (audio) audio->update();
 //   });

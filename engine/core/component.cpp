@@ -1,7 +1,6 @@
 // Behaviour plumbing (sequences, calls, message tables) and the component registry.
 #include "engine/core/component.h"
 
-#include <cassert>
 #include <map>
 #include <typeindex>
 
@@ -10,11 +9,21 @@
 
 namespace dusk {
 
+Context* Component::contextOrNull() const {
+    if (owner_) return owner_->contextOrNull();
+    Runtime* rt = Runtime::currentOrNull();
+    return rt ? &rt->context() : nullptr;
+}
+
+Context& Component::context() const {
+    return owner_ ? owner_->context() : Runtime::current().context();
+}
+
 Behaviour::~Behaviour() {
     // Sequences and calls hold raw pointers to their owner; drop them with it.
-    if (auto* rt = Runtime::currentOrNull()) {
-        rt->stopSequences(*this);
-        rt->cancelCalls(*this);
+    if (Context* cx = contextOrNull()) {
+        cx->runtime().stopSequences(*this);
+        cx->runtime().cancelCalls(*this);
     }
 }
 
@@ -43,29 +52,29 @@ bool Behaviour::isActiveAndEnabled() const {
 }
 
 SequenceId Behaviour::startSequence(Sequence seq) {
-    return Runtime::current().startSequence(*this, std::move(seq));
+    return context().runtime().startSequence(*this, std::move(seq));
 }
 void Behaviour::stopSequence(SequenceId id) {
-    Runtime::current().stopSequence(id);
+    context().runtime().stopSequence(id);
 }
 void Behaviour::stopAllSequences() {
-    Runtime::current().stopSequences(*this);
+    context().runtime().stopSequences(*this);
 }
 
 Behaviour::CallId Behaviour::invoke(std::function<void()> fn, float delay) {
-    return Runtime::current().addCall(*this, std::move(fn), delay, -1.0f);
+    return context().runtime().addCall(*this, std::move(fn), delay, -1.0f);
 }
 Behaviour::CallId Behaviour::invokeRepeating(std::function<void()> fn, float delay, float period) {
-    return Runtime::current().addCall(*this, std::move(fn), delay, period);
+    return context().runtime().addCall(*this, std::move(fn), delay, period);
 }
 void Behaviour::cancelInvoke(CallId id) {
-    Runtime::current().cancelCall(id);
+    context().runtime().cancelCall(id);
 }
 void Behaviour::cancelAllInvokes() {
-    Runtime::current().cancelCalls(*this);
+    context().runtime().cancelCalls(*this);
 }
 bool Behaviour::isInvoking() const {
-    return Runtime::current().hasCalls(*this);
+    return context().runtime().hasCalls(*this);
 }
 
 const MessageTable& Behaviour::messageTable() const {

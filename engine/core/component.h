@@ -1,6 +1,12 @@
 // Components and behaviours.
 //
 // The frame, in this order (tested in tests/engine/core/runtime_test.cpp):
+//   0. begin-frame hooks, in the order the app added them: the input frame starts (this
+//      frame's presses are cleared); the input script's due events (presses, axes, touches,
+//      clicks on buttons, whose handlers run here); rewarded-ad completion callbacks; on a
+//      desktop then the device input (mouse motion to the look axes) and the pointer
+//      dispatch (queued mouse and touch events hit the canvas, laid out once for them all:
+//      buttons click, sliders drag, touch controls and look pads feed the input);
 //   1. a finished scene load is switched in (old scene destroyed, new one set up);
 //   2. time advances (real step, time scale, scaled step);
 //   3. fixed steps: one per 0.02 s of accrued scaled time: fixedUpdate, then the scene
@@ -9,8 +15,10 @@
 //   5. repeating and delayed calls that are due (scaled time);
 //   6. timed sequences whose wait is over;
 //   7. lateUpdate;
-//   8. render (desktop) or nothing (headless);
-//   9. deferred destruction; the preference store is written if it changed.
+//   8. render hooks: the desktop gathers the scene and the canvas and draws; headless
+//      nothing;
+//   9. deferred destruction; the preference store is written if it changed;
+//  10. end-frame hooks: the input frame ends; the audio device follows its sources.
 // Anything created during a pass gets its first per-frame calls in the next frame.
 // Behaviours of objects that are not active in the hierarchy get no callbacks; a disabled
 // behaviour gets no per-frame calls but keeps its sequences; deactivating or destroying the
@@ -34,6 +42,7 @@ namespace dusk {
 
 class GameObject;
 class Collider;
+class Context;
 class Runtime;
 
 class Component : public Object {
@@ -44,6 +53,12 @@ class Component : public Object {
 
     GameObject* gameObject() const { return owner_; }
     GameObject& object() const { return *owner_; }
+
+    // The game's way to the runtime, prefs, random, input, audio and services (context.h):
+    // that of the runtime whose scene holds the object. contextOrNull() is nullptr only with
+    // no runtime at all; context() then is a fatal check.
+    Context& context() const;
+    Context* contextOrNull() const;
 
     virtual const char* typeName() const = 0;
     virtual std::unique_ptr<Component> clone() const = 0;

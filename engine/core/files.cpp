@@ -3,14 +3,19 @@
 #include "engine/core/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <utility>
+
+#include "engine/core/log.h"
 
 namespace dusk {
 namespace {
@@ -64,10 +69,17 @@ int syncRetrying(int fd) {
     return rc;
 }
 
-// Writes all of `data`, resuming after short writes and signals.
-bool writeAll(int fd, std::string_view data) {
+// Writes all of `data` in pieces of at most 64 KiB, resuming after short writes and signals.
+// The fault hook is asked before each piece, so a test can fail any one of them.
+bool writeAll(int fd, std::string_view data, bool& wasInjected) {
+    constexpr std::size_t kPiece = std::size_t(64) << 10;
+    wasInjected = false;
     while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
+        if (injected(WriteStep::Write)) {
+            wasInjected = true;
+            return false;
+        }
+        ssize_t n = ::write(fd, data.data(), std::min(data.size(), kPiece));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -109,8 +121,9 @@ std::optional<std::string> writeFileAtomic(const std::filesystem::path& path,
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
 
-    hit = injected(WriteStep::Write);
-    if (hit || !writeAll(fd, content)) return abandon(WriteStep::Write, hit);
+    // An empty file is still one write step, so every save has one to fail.
+    hit = content.empty() && injected(WriteStep::Write);
+    if (hit || !writeAll(fd, content, hit)) return abandon(WriteStep::Write, hit);
 
     hit = injected(WriteStep::SyncFile);
     if (hit || syncRetrying(fd) != 0) return abandon(WriteStep::SyncFile, hit);
@@ -134,9 +147,22 @@ std::optional<std::string> writeFileAtomic(const std::filesystem::path& path,
     return result;
 }
 
-std::optional<std::string> readFile(const std::filesystem::path& path, std::string* error) {
+std::optional<std::string> readFile(const std::filesystem::path& path, std::string* error,
+                                    std::uintmax_t maxBytes, ReadFailure* why) {
+    if (why) *why = ReadFailure::None;
     auto fail = [&]() -> std::optional<std::string> {
         if (error) *error = "could not read " + path.string() + ": " + std::strerror(errno);
+        if (why) *why = ReadFailure::Unreadable;
+        return std::nullopt;
+    };
+    // `size` is 0 when the file turned out too large while it was read.
+    auto tooLarge = [&](std::uintmax_t size) -> std::optional<std::string> {
+        if (error)
+            *error = path.string() + " holds " +
+                     (size ? std::to_string(size) : "more than " + std::to_string(maxBytes)) +
+                     " bytes, more than a real file of its kind (at most " +
+                     std::to_string(maxBytes) + "): it is damaged";
+        if (why) *why = ReadFailure::TooLarge;
         return std::nullopt;
     };
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -144,7 +170,12 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::stri
     std::string content;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        content.reserve(static_cast<std::size_t>(info.st_size));
+        const auto size = static_cast<std::uintmax_t>(info.st_size);
+        if (size > maxBytes) {
+            ::close(fd);
+            return tooLarge(size);
+        }
+        content.reserve(static_cast<std::size_t>(size));
     }
     char buffer[65536];
     for (;;) {
@@ -157,10 +188,65 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::stri
             return fail();
         }
         if (n == 0) break;
+        // A file that grows while it is read, or a device, is held to the same limit.
+        if (static_cast<std::uintmax_t>(n) > maxBytes - content.size()) {
+            ::close(fd);
+            return tooLarge(0);
+        }
         content.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
     return content;
+}
+
+namespace {
+
+// The writer's process id when `name` is ".NAME.tmp-PID-N", else 0.
+long tempFileOwner(const std::string& name) {
+    if (name.size() < 2 || name[0] != '.') return 0;
+    const std::size_t mark = name.rfind(".tmp-");
+    if (mark == std::string::npos || mark < 2) return 0;
+    const std::string tail = name.substr(mark + 5);
+    const std::size_t dash = tail.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == tail.size()) return 0;
+    for (std::size_t i = 0; i < tail.size(); ++i)
+        if (i != dash && (tail[i] < '0' || tail[i] > '9')) return 0;
+    if (dash > 9) return 0;
+    return std::stol(tail.substr(0, dash));
+}
+
+}  // namespace
+
+int removeStaleTempFiles(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    if (ec) return 0;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    int removed = 0;
+    for (; it != end; it.increment(ec)) {
+        if (ec) break;
+        const long pid = tempFileOwner(it->path().filename().string());
+        if (pid <= 0) continue;
+        std::error_code statError;
+        if (!it->is_regular_file(statError)) continue;
+        // A live writer's file is its work in progress, unless it has sat there for an hour
+        // (the process id then belongs to someone else).
+        const bool writerGone = ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        const auto written = it->last_write_time(statError);
+        const bool old = !statError && now - written > std::chrono::hours(1);
+        if (!writerGone && !old) continue;
+        std::error_code removeError;
+        if (std::filesystem::remove(it->path(), removeError)) {
+            ++removed;
+        } else if (removeError) {
+            Log::warning("Can not remove the stale temporary file " + it->path().string() + ": " +
+                         removeError.message());
+        }
+    }
+    if (removed > 0)
+        Log::info("Removed " + std::to_string(removed) + " stale temporary file" +
+                  (removed == 1 ? "" : "s") + " from " + folder.string());
+    return removed;
 }
 
 }  // namespace dusk

@@ -2,6 +2,7 @@
 // atomic write that leaves either the complete old or the complete new file on any failure.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -21,12 +22,29 @@ enum class WriteStep { CreateTemp, Write, SyncFile, Rename, SyncFolder };
 std::optional<std::string> writeFileAtomic(const std::filesystem::path& path,
                                            std::string_view content);
 
-// Reads the whole file. nullopt with `error` set (naming the path) when it can't be read.
-std::optional<std::string> readFile(const std::filesystem::path& path,
-                                    std::string* error = nullptr);
+// Why a read gave nothing.
+enum class ReadFailure { None, Unreadable, TooLarge };
 
-// Test hook: called before each step; returning true makes that step fail as if the
-// system call had failed. An empty function (the default) injects nothing.
+// No real file of the player's data comes near these; a bigger one is damage, refused
+// before it is read.
+inline constexpr std::uintmax_t kMaxSaveFileBytes = std::uintmax_t(1) << 20;
+inline constexpr std::uintmax_t kMaxPrefsFileBytes = std::uintmax_t(4) << 20;
+inline constexpr std::uintmax_t kNoSizeLimit = ~std::uintmax_t(0);
+
+// Reads the whole file. nullopt with `error` set (naming the path) when it can't be read
+// or holds more than `maxBytes`; `why` (when given) tells the two apart.
+std::optional<std::string> readFile(const std::filesystem::path& path, std::string* error = nullptr,
+                                    std::uintmax_t maxBytes = kNoSizeLimit,
+                                    ReadFailure* why = nullptr);
+
+// Removes what writers killed mid-write left in `folder`: files named like the temporary
+// files of writeFileAtomic (".NAME.tmp-PID-N") whose process is gone, or that are older
+// than an hour. Returns how many went; each removal that fails is logged.
+int removeStaleTempFiles(const std::filesystem::path& folder);
+
+// Test hook: called before each step (Write before each piece of at most 64 KiB written);
+// returning true makes that step fail as if the system call had failed. An empty function
+// (the default) injects nothing.
 void setWriteFaultHook(std::function<bool(WriteStep)> hook);
 
 }  // namespace dusk

@@ -1,16 +1,29 @@
 // Scene objects: hierarchy, activation callbacks and placement.
 #include "engine/core/game_object.h"
 
-#include <cassert>
+#include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
+#include "engine/core/check.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 
 namespace dusk {
 
 GameObject::GameObject(std::string n) : name(std::move(n)) {}
+
+Context* GameObject::contextOrNull() const {
+    if (scene_ && scene_->runtime()) return &scene_->runtime()->context();
+    Runtime* rt = Runtime::currentOrNull();
+    return rt ? &rt->context() : nullptr;
+}
+
+Context& GameObject::context() const {
+    Context* c = contextOrNull();
+    if (!DUSK_CHECK(c, "a runtime exists")) std::abort();
+    return *c;
+}
 
 GameObject::~GameObject() {
     // Children first, then components, so that a component's destructor still sees its
@@ -61,14 +74,14 @@ void GameObject::activityChanged(bool nowActive) {
                 b->onDisable();
             }
             if (changedAgain()) return;
-            if (auto* rt = Runtime::currentOrNull()) {
-                rt->stopSequences(*b);
-                rt->cancelCalls(*b);
+            if (Context* cx = contextOrNull()) {
+                cx->runtime().stopSequences(*b);
+                cx->runtime().cancelCalls(*b);
             }
         }
     }
     if (changedAgain()) return;
-    if (auto* rt = Runtime::currentOrNull()) rt->notifyActivity(*this, nowActive);
+    if (Context* cx = contextOrNull()) cx->runtime().notifyActivity(*this, nowActive);
     std::vector<Ref<GameObject>> kids;
     kids.reserve(children_.size());
     for (auto& ch : children_) kids.emplace_back(ch.get());
@@ -131,8 +144,10 @@ void GameObject::setSceneRecursive(Scene* s) {
 
 void GameObject::setParent(GameObject* newParent, bool keepWorld) {
     if (newParent == parent_) return;
+    // Refused, not done: a cycle would cut the subtree off its scene and make every walk up
+    // the parents endless.
     for (GameObject* p = newParent; p; p = p->parent_)
-        assert(p != this && "an object can not become its own descendant");
+        if (!DUSK_CHECK(p != this, "an object can not become its own descendant")) return;
     glm::vec3 wp = position();
     glm::quat wr = rotation();
     glm::vec3 ws = localScale;
@@ -151,7 +166,8 @@ void GameObject::setParent(GameObject* newParent, bool keepWorld) {
     } else if (scene_) {
         self = scene_->releaseRoot(this);
     }
-    assert(self && "object is not owned by its parent or scene");
+    // Not owned (a template outside any scene): nothing to move, and nothing changed yet.
+    if (!DUSK_CHECK(self, "the object is owned by its parent or its scene")) return;
     Scene* target = newParent ? newParent->scene_ : scene_;
     parent_ = newParent;
     if (newParent)
@@ -168,7 +184,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorld) {
         setPosition(wp);
         setRotation(wr);
     }
-    if (auto* rt = Runtime::currentOrNull()) rt->markOrderDirty();
+    if (Context* cx = contextOrNull()) cx->runtime().markOrderDirty();
     bool now = activeInHierarchy();
     if (!scene_ || !scene_->live()) return;
     // Also when the activity stays: moved out of a subtree that a showing pass has not
@@ -240,7 +256,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c) {
     Component* p = c.get();
     p->owner_ = this;
     components_.push_back(std::move(c));
-    if (auto* rt = Runtime::currentOrNull()) rt->markOrderDirty();
+    if (Context* cx = contextOrNull()) cx->runtime().markOrderDirty();
     if (p->isBehaviour() && scene_ && scene_->live() && activeInHierarchy()) {
         auto* b = static_cast<Behaviour*>(p);
         Ref<Component> keep(p);

@@ -17,6 +17,7 @@
 
 namespace dusk {
 
+class Context;
 class Scene;
 
 class GameObject : public Object {
@@ -51,6 +52,12 @@ class GameObject : public Object {
     std::string path() const;
     Scene* scene() const { return scene_; }
     GameObject* root();
+
+    // The context of the runtime whose scene holds the object (context.h). An object outside
+    // every runtime's scenes (a prefab template, one still being built, one made with `new`)
+    // has no way to a runtime but the process's own, which it gets; nullptr only with none.
+    Context* contextOrNull() const;
+    Context& context() const;
 
     // Placement, local to the parent.
     glm::vec3 localPosition{0.0f};

@@ -512,6 +512,8 @@ std::vector<std::string> recordFromJson(const nlohmann::ordered_json& json,
     std::vector<jsonfields::FieldError> errors;
     jsonfields::Reader::Options opt;
     opt.strict = strict;
+    // A free function that save files and tests call with no object at hand: the process's
+    // runtime, when there is one, resolves references and asset names.
     Runtime* rt = Runtime::currentOrNull();
     if (rt) {
         opt.assets = &rt->assets();

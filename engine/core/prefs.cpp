@@ -124,7 +124,14 @@ bool PrefStore::open(const std::filesystem::path& path) {
     bool exists = std::filesystem::exists(path, ec);
     if (!ec && !exists) return true;  // first run: nothing stored yet
     std::string error;
-    std::optional<std::string> content = ec ? std::nullopt : readFile(path, &error);
+    ReadFailure why = ReadFailure::None;
+    std::optional<std::string> content =
+        ec ? std::nullopt : readFile(path, &error, kMaxPrefsFileBytes, &why);
+    if (why == ReadFailure::TooLarge) {
+        // Damage, not data: read as far as it is valid, which is nothing.
+        Log::error("preferences: " + error + "; using defaults");
+        return true;
+    }
     if (!content) {
         if (ec) error = "could not read " + path.string() + ": " + ec.message();
         Log::error("preferences: " + error + "; using defaults and leaving the file alone");

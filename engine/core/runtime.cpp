@@ -2,11 +2,13 @@
 #include "engine/core/runtime.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/check.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
@@ -52,9 +54,9 @@ struct Runtime::CallEntry {
 };
 
 Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
-    assert(!g_current && "only one runtime at a time");
-    g_current = this;
-    persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", -1);
+    // A second runtime works through its own context; the process's stays the first.
+    if (DUSK_CHECK(!g_current, "only one runtime at a time")) g_current = this;
+    persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", -1, this);
     persistent_->live_ = true;
     random_ = std::make_unique<Random>(config_.seed);
     assets_ = std::make_unique<AssetDatabase>(config_.assetsDir);
@@ -65,6 +67,7 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
         if (ec)
             Log::error("Can not create the data folder " + config_.dataDir.string() + ": " +
                        ec.message());
+        removeStaleTempFiles(config_.dataDir);
         prefs_->open(config_.dataDir / "prefs.txt");
     }
 }
@@ -82,11 +85,12 @@ Runtime::~Runtime() {
     active_.reset();
     persistent_.reset();
     if (!config_.dataDir.empty()) prefs_->flushIfChanged();
-    g_current = nullptr;
+    if (g_current == this) g_current = nullptr;
 }
 
 Runtime& Runtime::current() {
-    assert(g_current && "no runtime");
+    // Nothing to hand back and no caller that could refuse: a fatal check.
+    if (!DUSK_CHECK(g_current, "a runtime exists")) std::abort();
     return *g_current;
 }
 
@@ -97,6 +101,9 @@ Runtime* Runtime::currentOrNull() {
 // ---------------------------------------------------------------- frame
 
 void Runtime::frame(float realStep) {
+    // A frame run from inside a frame (a behaviour calling runFor) would run every pass
+    // re-entrantly over lists the outer frame is walking.
+    if (!DUSK_CHECK(!inFrame_, "a frame does not run inside another frame")) return;
     // A switch asked for while behaviours of the old scene are on the stack waits for the
     // start of the next frame (see createEmptyScene and loadSceneNow).
     struct InFrame {
@@ -160,12 +167,15 @@ void Runtime::frame(float realStep) {
 }
 
 void Runtime::runFor(double seconds, float step) {
-    assert(step > 0.0f && "runFor needs a positive step, or it never ends");
+    if (!DUSK_CHECK(step > 0.0f, "runFor needs a positive step, or it never ends")) return;
+    // Refused frames would not advance the clock: the loop would never end.
+    if (!DUSK_CHECK(!inFrame_, "a frame does not run inside another frame")) return;
     double end = time_.unscaledTime + seconds - kTimeEpsilon;
     while (time_.unscaledTime < end && !quitRequested_) frame(step);
 }
 
 void Runtime::runFrames(int frames, float step) {
+    if (!DUSK_CHECK(!inFrame_, "a frame does not run inside another frame")) return;
     for (int i = 0; i < frames && !quitRequested_; ++i) frame(step);
 }
 
@@ -490,7 +500,7 @@ bool Runtime::loadScene(std::string_view name) {
         pending_->op->failed_ = true;
     }
     pending_ = std::make_unique<PendingLoad>();
-    pending_->scene = std::make_unique<Scene>(std::string(name), index);
+    pending_->scene = std::make_unique<Scene>(std::string(name), index, this);
     pending_->file = sceneFile(name);
     pending_->builder = std::make_unique<SceneBuilder>(*pending_->scene, pending_->file, *assets_);
     pending_->op = std::make_shared<LoadOperation>();
@@ -593,19 +603,19 @@ Scene& Runtime::createEmptyScene(std::string name) {
         // Tearing the scene down now would free objects whose callbacks are running.
         if (pending_) pending_->op->failed_ = true;
         pending_ = std::make_unique<PendingLoad>();
-        pending_->scene = std::make_unique<Scene>(std::move(name), index);
+        pending_->scene = std::make_unique<Scene>(std::move(name), index, this);
         pending_->op = std::make_shared<LoadOperation>();
         pending_->op->scene_ = pending_->scene->name();
         pending_->built = true;
         return *pending_->scene;
     }
-    activate(std::make_unique<Scene>(std::move(name), index));
+    activate(std::make_unique<Scene>(std::move(name), index, this));
     return *active_;
 }
 
 bool Runtime::loadSceneNow(std::string_view name) {
     if (inFrame_) return loadScene(name);  // see createEmptyScene
-    auto scene = std::make_unique<Scene>(std::string(name), sceneIndex(name));
+    auto scene = std::make_unique<Scene>(std::string(name), sceneIndex(name), this);
     SceneBuilder builder(*scene, sceneFile(name), *assets_);
     builder.step();
     if (builder.failed()) {

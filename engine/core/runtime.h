@@ -1,6 +1,7 @@
 // The runtime: time, the frame loop, scenes and their loading, object lookups, deferred
-// destruction, sequences and repeating calls, and the engine services the game reaches
-// (prefs, random, assets, and whatever the app installs by type: input, audio, services).
+// destruction, sequences and repeating calls. It owns the context (context.h) through which
+// the game reaches it and the parts the app installs: prefs, random, assets, input, audio
+// output, services.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +11,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/assets.h"
 #include "engine/core/component.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/sequence.h"
@@ -70,9 +71,16 @@ class Runtime {
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // The runtime of this process (one at a time); asserts when there is none.
+    // The runtime of this process (the first one made while none was). Only for static entry
+    // points that have no object to ask (the awaitables of sequences, global audio pause,
+    // physics queries, the game state singleton); everything else goes through the context
+    // of its object. current() with no runtime is a fatal check.
     static Runtime& current();
     static Runtime* currentOrNull();
+
+    // What the game reaches through its objects; see context.h.
+    Context& context() { return context_; }
+    const Context& context() const { return context_; }
 
     const RuntimeConfig& config() const { return config_; }
 
@@ -141,22 +149,13 @@ class Runtime {
     // The object tagged "MainCamera".
     GameObject* mainCamera() const { return findWithTag("MainCamera"); }
 
-    // Services.
+    // Parts the runtime owns (also reached through the context).
     PrefStore& prefs() { return *prefs_; }
     Random& random() { return *random_; }
     AssetDatabase& assets() { return *assets_; }
-    // Services installed by type by the app or a test (input, audio, ads...).
-    template <class T>
-    void setService(T* service) {
-        services_[std::type_index(typeid(T))] = service;
-    }
-    template <class T>
-    T* service() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
-    }
 
-    // Hooks of the app and of device layers into the frame.
+    // Hooks of the app and of device layers into the frame: steps 0, 8 and 10 of the order
+    // written in component.h.
     enum class Stage { BeginFrame, Render, EndFrame };
     void addFrameHook(Stage stage, std::function<void()> fn);
 
@@ -198,7 +197,7 @@ class Runtime {
     std::unique_ptr<PrefStore> prefs_;
     std::unique_ptr<Random> random_;
     std::unique_ptr<AssetDatabase> assets_;
-    std::unordered_map<std::type_index, void*> services_;
+    Context context_{*this};
     std::vector<std::pair<Stage, std::function<void()>>> hooks_;
 
     struct PendingLoad;

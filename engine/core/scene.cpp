@@ -1,8 +1,7 @@
 // Scenes own their root objects and their per-scene systems.
 #include "engine/core/scene.h"
 
-#include <cassert>
-
+#include "engine/core/check.h"
 #include "engine/core/runtime.h"
 
 namespace dusk {
@@ -17,7 +16,8 @@ void Scene::registerSystemFactory(SystemFactory f) {
     factories().push_back(std::move(f));
 }
 
-Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {
+Scene::Scene(std::string name, int buildIndex, Runtime* runtime)
+    : name_(std::move(name)), buildIndex_(buildIndex), runtime_(runtime) {
     for (auto& f : factories()) f(*this);
 }
 
@@ -29,10 +29,12 @@ Scene::~Scene() {
 }
 
 GameObject* Scene::createObject(std::string name, GameObject* parent) {
+    // A parent of another scene would leave the child with the wrong scene: made a root here.
+    if (parent && !DUSK_CHECK(parent->scene() == this, "the parent belongs to another scene"))
+        parent = nullptr;
     auto obj = std::make_unique<GameObject>(std::move(name));
     GameObject* p = obj.get();
     if (parent) {
-        assert(parent->scene() == this);
         p->parent_ = parent;
         p->scene_ = this;
         parent->children_.push_back(std::move(obj));
@@ -40,8 +42,7 @@ GameObject* Scene::createObject(std::string name, GameObject* parent) {
         p->scene_ = this;
         roots_.push_back(std::move(obj));
     }
-    if (live_)
-        if (auto* rt = Runtime::currentOrNull()) rt->markOrderDirty();
+    if (live_ && runtime_) runtime_->markOrderDirty();
     return p;
 }
 
@@ -57,7 +58,8 @@ GameObject* Scene::findPath(std::string_view path) const {
 }
 
 void Scene::addSystem(std::type_index type, std::unique_ptr<SceneSystem> s) {
-    assert(!systems_.count(type) && "a scene has one system of each type");
+    // The first one stays: others already hold pointers to it.
+    if (!DUSK_CHECK(!systems_.count(type), "a scene has one system of each type")) return;
     systemOrder_.push_back(s.get());
     systems_[type] = std::move(s);
 }

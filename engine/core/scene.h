@@ -14,6 +14,7 @@
 
 namespace dusk {
 
+class Runtime;
 class Scene;
 
 // Per-scene engine subsystem, created with each scene by a registered factory.
@@ -34,7 +35,9 @@ class SceneSystem {
 
 class Scene {
   public:
-    Scene(std::string name, int buildIndex);
+    // `runtime`: the runtime that made the scene, whose context its objects reach; none for
+    // staging scenes (prefabs being built, the scene checker).
+    Scene(std::string name, int buildIndex, Runtime* runtime = nullptr);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -42,6 +45,7 @@ class Scene {
     const std::string& name() const { return name_; }
     int buildIndex() const { return buildIndex_; }
     bool live() const { return live_; }
+    Runtime* runtime() const { return runtime_; }
 
     // A new empty root object (or child of `parent`, which must belong to this scene).
     GameObject* createObject(std::string name, GameObject* parent = nullptr);
@@ -78,6 +82,7 @@ class Scene {
 
     std::string name_;
     int buildIndex_;
+    Runtime* runtime_;
     bool live_ = false;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;

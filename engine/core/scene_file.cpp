@@ -753,7 +753,7 @@ struct SceneBuilder::Impl {
             target->adoptRoot(std::move(owned));
         }
         if (target->live()) {
-            if (auto* rt = Runtime::currentOrNull()) rt->markOrderDirty();
+            if (Runtime* rt = target->runtime()) rt->markOrderDirty();
             if (root->activeInHierarchy()) root->activityChanged(true);
         }
         return root;

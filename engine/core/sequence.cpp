@@ -1,4 +1,5 @@
-// Awaitables of timed sequences; they read the clock of the current runtime.
+// Awaitables of timed sequences. They are made inside a coroutine body, which has no object
+// to ask, so they read the clock of the process's runtime (Runtime::current()).
 #include "engine/core/sequence.h"
 
 #include "engine/core/log.h"

@@ -3,10 +3,12 @@
 // key and the platform the game runs on.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +71,9 @@ class Input {
     const Touch* touch(std::int64_t id) const;
     bool backPressed() const { return backPressed_; }
     Platform platform() const { return platform_; }
+    // The mouse's own motion since the last frame, in look-axis units and not clamped: a
+    // fast flick turns the view as far as the hand moved, where the look axes saturate.
+    glm::vec2 lookMotion() const { return lookMotion_; }
 
     // --- Feeding ---
     // NaN reads as 0; 0 removes the source's contribution.
@@ -95,6 +100,12 @@ class Input {
     std::int64_t tap(glm::vec2 position);
 
     void pressBack() { backPressed_ = true; }
+    // Adds mouse motion for this frame (device layers; cleared by endFrame()).
+    void addLookMotion(glm::vec2 units) {
+        if (std::isfinite(units.x) && std::isfinite(units.y)) lookMotion_ += units;
+    }
+    // Reads of the axis come out turned round (the player's inverted look).
+    void setAxisInverted(std::string_view name, bool inverted);
     void setPlatform(Platform platform) { platform_ = platform; }
 
   private:
@@ -117,11 +128,13 @@ class Input {
 
     std::map<std::string, Button, std::less<>> buttons_;
     std::map<std::string, std::vector<AxisSource>, std::less<>> axes_;
+    std::set<std::string, std::less<>> inverted_;
     std::vector<Touch> touches_;
     std::vector<PendingEnd> pendingEnds_;  // touches that ended in their first frame
     std::int64_t nextTapId_ = -1;
     std::uint64_t frame_ = 0;
     bool backPressed_ = false;
+    glm::vec2 lookMotion_{0.0f};
 #if defined(__ANDROID__)
     Platform platform_ = Platform::Phone;
 #else

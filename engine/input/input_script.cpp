@@ -60,6 +60,9 @@ std::optional<std::string> parseLine(std::string_view line, ScriptEvent& event) 
     const auto time = parseNumber(timeText);
     if (!time) return "bad time " + quoted(timeText) + " (expected seconds)";
     if (*time < 0.0) return "time " + quoted(timeText) + " is negative";
+    if (*time > kMaxRunSeconds)
+        return "time " + quoted(timeText) + " is beyond the longest run (" +
+               std::to_string(static_cast<long>(kMaxRunSeconds)) + " seconds)";
     event.time = *time;
 
     std::string_view args;

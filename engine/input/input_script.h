@@ -9,7 +9,7 @@
 //   2.5  back                 the device back key
 //   3.0  click Canvas/Menu/Play  press the UI button at that object path
 //
-// Times are seconds, non-negative, in any order; events run in time order, lines with
+// Times are seconds from 0 to kMaxRunSeconds, in any order; events run in time order, lines with
 // equal times in file order.
 #pragma once
 
@@ -25,6 +25,10 @@
 #include "engine/input/input.h"
 
 namespace dusk {
+
+// The longest a run lasts, in seconds of game time (about eleven days); a script time or
+// --seconds beyond it is refused rather than run forever.
+inline constexpr double kMaxRunSeconds = 1.0e6;
 
 enum class ScriptVerb { Press, Release, Axis, Touch, Back, Click };
 

@@ -5,6 +5,13 @@ namespace dusk {
 
 void registerKitComponents() {
     registerComponent<LookRotator>();
+    registerComponent<CameraPitchRotator>();
+    registerComponent<WeaponInventory>();
+    registerComponent<RayFirer>();
+    registerComponent<GrenadeThrower>();
+    registerComponent<Grenade>();
+    registerComponent<MeleeWeapon>();
+    registerComponent<LadderVolume>();
 }
 
 }  // namespace dusk

@@ -1,26 +1,55 @@
-// First-person look: how far the view turns per unit of look input, normally and while
-// aiming, and how far it may pitch. The camera motion comes with the weapon kit's movement.
+// First-person look: the look input turns the player about the vertical axis and tilts the
+// camera through its pitch rotator. `normalSens` applies normally and `aimSens` while the
+// aim button is held. On a ladder (`climbing`) the player turns to face `ladderFacing`.
 #pragma once
 
+#include <glm/vec3.hpp>
+#include <string>
+
 #include "engine/core/component.h"
+#include "engine/kit/camera_pitch_rotator.h"
 
 namespace dusk {
+
+class Input;
 
 class LookRotator : public Behaviour {
     DUSK_BEHAVIOUR(LookRotator)
   public:
-    float sensitivity = 2.0f;     // degrees per unit of look input
-    float aimSensitivity = 1.0f;  // the same while aiming down the sights
-    float minPitch = -80.0f;      // degrees, looking down
-    float maxPitch = 80.0f;       // degrees, looking up
+    float normalSens = 2.0f;       // look speed
+    float aimSens = 1.0f;          // the same while aiming down the sights
+    float degreesPerUnit = 1.5f;   // degrees turned per unit of look input at speed 1
+    float minPitch = -80.0f;       // degrees, looking down
+    float maxPitch = 80.0f;        // degrees, looking up
+    bool invertY = false;          // pushing up looks down
+    float ladderTurnSpeed = 6.0f;  // how fast the player turns to face a ladder
+    std::string horizontalAxis = "Mouse X";
+    std::string verticalAxis = "Mouse Y";
+    std::string aimButton = "Aim";
+    Ref<CameraPitchRotator> pitchRotator;  // the camera's pitch; none: no vertical look
 
-    float sensitivityFor(bool aiming) const { return aiming ? aimSensitivity : sensitivity; }
+    // Run time: set by the player controller on ladders.
+    bool climbing = false;
+    glm::vec3 ladderFacing{0.0f, 0.0f, 1.0f};
+    float yaw = 0.0f;  // degrees about the vertical axis
 
+    float sensitivityFor(bool aiming) const { return aiming ? aimSens : normalSens; }
+    bool aiming(const Input& input) const;
+
+    void awake() override;
+    void update() override;
     void fields(FieldVisitor& v) override {
-        v("sensitivity", sensitivity);
-        v("aimSensitivity", aimSensitivity);
+        v("normalSens", normalSens);
+        v("aimSens", aimSens);
+        v("degreesPerUnit", degreesPerUnit);
         v("minPitch", minPitch);
         v("maxPitch", maxPitch);
+        v("invertY", invertY);
+        v("ladderTurnSpeed", ladderTurnSpeed);
+        v("horizontalAxis", horizontalAxis);
+        v("verticalAxis", verticalAxis);
+        v("aimButton", aimButton);
+        v("pitchRotator", pitchRotator);
     }
     void validate(std::vector<std::string>& problems) const override;
 };

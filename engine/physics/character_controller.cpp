@@ -12,7 +12,7 @@
 namespace dusk {
 
 CollisionFlags CharacterController::move(glm::vec3 displacement) {
-    return move(displacement, Runtime::current().time().deltaTime);
+    return move(displacement, context().time().deltaTime);
 }
 
 CollisionFlags CharacterController::move(glm::vec3 displacement, float dt) {

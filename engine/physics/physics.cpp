@@ -40,6 +40,8 @@ std::optional<RaycastHit> toHit(const RayHit& h) {
 }  // namespace
 
 PhysicsScene* Physics::activeScene() {
+    // The static queries (Physics::raycast and the like) have no object to ask: they look in
+    // the active scene of the process's runtime.
     Runtime* rt = Runtime::currentOrNull();
     Scene* s = rt ? rt->activeScene() : nullptr;
     return s ? s->system<PhysicsScene>() : nullptr;

@@ -18,10 +18,8 @@ namespace dusk {
 namespace {
 
 // The world damps by a fraction lost per second; drag is the per-step coefficient.
-float dampingOf(float drag) {
+float dampingOf(float drag, float dt) {
     if (!(drag > 0)) return 0.0f;
-    const Runtime* rt = Runtime::currentOrNull();
-    const float dt = rt ? rt->time().fixedDeltaTime : 0.02f;
     const float kept = std::pow(1.0f + drag * dt, -1.0f / dt);
     return std::clamp(1.0f - kept, 0.0f, 1.0f);
 }
@@ -53,8 +51,10 @@ BodySettings Rigidbody::bodySettings() const {
     BodySettings s;
     s.mass = mass_;
     s.useGravity = useGravity_;
-    s.linearDamping = dampingOf(drag_);
-    s.angularDamping = dampingOf(angularDrag_);
+    const Context* cx = contextOrNull();
+    const float dt = cx ? cx->time().fixedDeltaTime : 0.02f;
+    s.linearDamping = dampingOf(drag_, dt);
+    s.angularDamping = dampingOf(angularDrag_, dt);
     return s;
 }
 

@@ -136,7 +136,7 @@ void ParticleSystem::emit(int count) {
 }
 
 void ParticleSystem::update() {
-    float dt = Runtime::current().time().deltaTime;
+    float dt = context().time().deltaTime;
     for (auto& p : particles_) {
         p.age += dt;
         p.velocity.y -= gravity * dt;
@@ -179,7 +179,7 @@ float CameraEffects::blurStrength() const {
 }
 
 void CameraEffects::update() {
-    float dt = Runtime::current().time().unscaledDeltaTime;
+    float dt = context().time().unscaledDeltaTime;
     if (fadeLeft_ > 0.0f) {
         fadeLeft_ = std::max(0.0f, fadeLeft_ - dt);
         float t = 1.0f - fadeLeft_ / fadeTotal_;
@@ -202,7 +202,7 @@ void Dissolve::play(bool out) {
 
 void Dissolve::update() {
     if (!playing_) return;
-    float step = duration > 0.0f ? Runtime::current().time().deltaTime / duration : 1.0f;
+    float step = duration > 0.0f ? context().time().deltaTime / duration : 1.0f;
     amount = std::clamp(amount + (dissolveOut ? step : -step), 0.0f, 1.0f);
     if (amount == (dissolveOut ? 1.0f : 0.0f)) playing_ = false;
     apply();

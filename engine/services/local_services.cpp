@@ -2,6 +2,7 @@
 // events appended to a JSON-lines file with atomic whole-file writes.
 #include "engine/services/local_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,45 @@
 namespace dusk {
 
 // --- Advertising ---
+
+LocalAdvertising::LocalAdvertising(Clock clock) : clock_(std::move(clock)) {
+    if (!clock_)
+        clock_ = [] {
+            using namespace std::chrono;
+            return duration<double>(steady_clock::now().time_since_epoch()).count();
+        };
+}
+
+void LocalAdvertising::setClock(Clock clock) {
+    std::lock_guard lock(mutex_);
+    if (clock) clock_ = std::move(clock);
+    clockStarted_ = false;
+}
+
+void LocalAdvertising::setEnabled(bool on) {
+    {
+        std::lock_guard lock(mutex_);
+        if (enabled_ == on) return;
+        enabled_ = on;
+        if (!on) {
+            // What was on screen goes; a video that was showing is granted, as any video
+            // asked for while ads are off is.
+            for (auto& p : queue_)
+                if (p.kind == AdShowing::Kind::RewardedVideo) due_.push_back(std::move(p));
+            queue_.clear();
+            if (current_ && current_->kind == AdShowing::Kind::RewardedVideo)
+                due_.push_back(std::move(*current_));
+            current_.reset();
+            showing_ = {};
+        }
+    }
+    Log::info(std::string("Advertising: ads turned ") + (on ? "on" : "off"));
+}
+
+bool LocalAdvertising::enabled() const {
+    std::lock_guard lock(mutex_);
+    return enabled_;
+}
 
 void LocalAdvertising::showBanner() {
     {
@@ -32,13 +72,77 @@ void LocalAdvertising::hideBanner() {
 }
 
 void LocalAdvertising::showInterstitial(int placement) {
-    Log::info("Advertising: show full-screen ad at placement " + std::to_string(placement));
+    std::lock_guard lock(mutex_);
+    if (!enabled_) {
+        Log::info("Advertising: full-screen ad at placement " + std::to_string(placement) +
+                  " not shown, ads are off");
+        return;
+    }
+    // One full-screen ad at a time; a second while one shows or waits is dropped rather
+    // than piled up behind it.
+    const bool busy = current_ || !queue_.empty();
+    Log::info("Advertising: show full-screen ad at placement " + std::to_string(placement) +
+              (busy ? " (dropped: another ad is on screen)" : ""));
+    if (busy) return;
+    queue_.push_back({AdShowing::Kind::FullScreen, placement, nullptr});
+    startNextLocked();
 }
 
 void LocalAdvertising::showRewardedVideo(int placement, std::function<void()> onCompleted) {
-    Log::info("Advertising: show rewarded video at placement " + std::to_string(placement));
     std::lock_guard lock(mutex_);
-    pending_.push_back({placement, std::move(onCompleted)});
+    if (!enabled_) {
+        Log::info("Advertising: rewarded video at placement " + std::to_string(placement) +
+                  " granted without showing, ads are off");
+        due_.push_back({AdShowing::Kind::RewardedVideo, placement, std::move(onCompleted)});
+        return;
+    }
+    Log::info("Advertising: show rewarded video at placement " + std::to_string(placement));
+    // A video the player asked for replaces a full-screen ad that is on screen.
+    if (current_ && current_->kind == AdShowing::Kind::FullScreen) current_.reset();
+    queue_.push_back({AdShowing::Kind::RewardedVideo, placement, std::move(onCompleted)});
+    startNextLocked();
+}
+
+void LocalAdvertising::startNextLocked() {
+    if (current_ || queue_.empty()) {
+        if (!current_) showing_ = {};
+        return;
+    }
+    current_ = std::move(queue_.front());
+    queue_.erase(queue_.begin());
+    const float seconds =
+        current_->kind == AdShowing::Kind::RewardedVideo ? kRewardedSeconds : kFullScreenSeconds;
+    showing_ = {current_->kind, current_->placement, seconds, seconds};
+}
+
+void LocalAdvertising::advanceLocked(double now) {
+    if (!clockStarted_) {
+        clockStarted_ = true;
+        lastClock_ = now;
+    }
+    float step = float(std::max(0.0, now - lastClock_));
+    lastClock_ = now;
+    if (!current_) return;
+    showing_.secondsLeft = std::max(0.0f, showing_.secondsLeft - step);
+    // A full-screen card goes by itself; a video waits for the player's close.
+    if (current_->kind == AdShowing::Kind::FullScreen && showing_.secondsLeft <= 0.0f) {
+        current_.reset();
+        startNextLocked();
+    }
+}
+
+void LocalAdvertising::close() {
+    std::lock_guard lock(mutex_);
+    if (!current_) return;
+    if (current_->kind == AdShowing::Kind::RewardedVideo) {
+        const bool watched = showing_.secondsLeft <= 0.0f;
+        Log::info("Advertising: rewarded video at placement " +
+                  std::to_string(current_->placement) +
+                  (watched ? " watched to the end" : " closed early, no reward"));
+        if (watched) due_.push_back(std::move(*current_));
+    }
+    current_.reset();
+    startNextLocked();
 }
 
 void LocalAdvertising::pump() {
@@ -47,13 +151,24 @@ void LocalAdvertising::pump() {
     std::vector<Pending> due;
     {
         std::lock_guard lock(mutex_);
-        due.swap(pending_);
+        advanceLocked(clock_());
+        due.swap(due_);
     }
     for (auto& video : due) {
         Log::info("Advertising: rewarded video at placement " + std::to_string(video.placement) +
                   " completed");
         if (video.onCompleted) video.onCompleted();
     }
+}
+
+AdShowing LocalAdvertising::showing() const {
+    std::lock_guard lock(mutex_);
+    return showing_;
+}
+
+bool LocalAdvertising::bannerShown() const {
+    std::lock_guard lock(mutex_);
+    return bannerVisible_ && enabled_;
 }
 
 bool LocalAdvertising::bannerVisible() const {
@@ -63,7 +178,10 @@ bool LocalAdvertising::bannerVisible() const {
 
 std::size_t LocalAdvertising::pendingRewardedVideos() const {
     std::lock_guard lock(mutex_);
-    return pending_.size();
+    std::size_t n = due_.size();
+    for (auto& p : queue_) n += p.kind == AdShowing::Kind::RewardedVideo;
+    if (current_ && current_->kind == AdShowing::Kind::RewardedVideo) ++n;
+    return n;
 }
 
 // --- Usage statistics ---
@@ -124,7 +242,13 @@ void LocalUsageStats::loadOnce() {
     }
     if (!exists) return;
     std::string error;
-    auto existing = readFile(file_, &error);
+    ReadFailure failure = ReadFailure::None;
+    auto existing = readFile(file_, &error, kMaxPrefsFileBytes, &failure);
+    if (failure == ReadFailure::TooLarge) {
+        Log::warning("Usage events: " + error);
+        rotate();
+        return;
+    }
     if (!existing) {
         // Writing now would replace content we could not read.
         writable_ = false;
@@ -155,8 +279,11 @@ void LocalUsageStats::logEvent(std::string_view eventName, std::string_view para
     record["value"] = parameterValue;
     record["time"] = formatUtc(clock_());
     // Invalid UTF-8 in a text is replaced rather than thrown on.
-    content_ += record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    content_ += '\n';
+    std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    line += '\n';
+    if (!content_.empty() && content_.size() + line.size() > kRotateBytes) rotate();
+    if (!writable_) return;
+    content_ += line;
 
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
@@ -167,6 +294,23 @@ void LocalUsageStats::logEvent(std::string_view eventName, std::string_view para
     } else {
         lastWriteFailed_ = false;
     }
+}
+
+// The full file becomes the one older file (replacing the one before it) and a new one
+// starts, so the events of a long-played game take at most twice kRotateBytes.
+void LocalUsageStats::rotate() {
+    std::filesystem::path older = file_;
+    older += ".1";
+    std::error_code ec;
+    std::filesystem::rename(file_, older, ec);
+    if (ec && std::filesystem::exists(file_)) {
+        // Starting afresh would write over what could not be moved aside.
+        writable_ = false;
+        Log::error("Usage events are not saved: can not move " + file_.string() + " to " +
+                   older.string() + " (" + ec.message() + ")");
+        return;
+    }
+    content_.clear();
 }
 
 // --- Links and quitting ---

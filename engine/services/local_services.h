@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,28 +17,59 @@
 
 namespace dusk {
 
-// Nothing is shown; a rewarded video counts as watched and its callback runs at the next
-// pump(). Requests may come from any thread; callbacks always run on the thread calling
-// pump(), which the frame loop does on the main thread.
-class LocalAdvertising final : public Advertising {
+// Ads as small local pictures, never a network request. A full-screen ad is a card that
+// closes itself after a few seconds; a rewarded video is a short full-screen countdown
+// after which it can be closed, and only a video closed after its countdown has run out
+// calls its completion callback, at the next pump(). While ads are off (a player setting)
+// banners and full-screen ads are not shown and a rewarded video is granted at the next
+// pump without being shown. Requests may come from any thread; countdowns run on `clock`
+// (seconds) as pump() sees it, and callbacks run on the thread calling pump(), which the
+// frame loop does on the main thread.
+class LocalAdvertising final : public Advertising, public AdPresenter {
   public:
+    using Clock = std::function<double()>;
+    static constexpr float kFullScreenSeconds = 4.0f;
+    static constexpr float kRewardedSeconds = 5.0f;
+
+    explicit LocalAdvertising(Clock clock = {});
+
     void showBanner() override;
     void hideBanner() override;
     void showInterstitial(int placement) override;
     void showRewardedVideo(int placement, std::function<void()> onCompleted) override;
     void pump() override;
 
+    AdShowing showing() const override;
+    bool bannerShown() const override;
+    void close() override;
+
+    void setClock(Clock clock);
+    void setEnabled(bool on) override;
+    bool enabled() const;
+    // Requested, even while ads are off (a banner is then not shown).
     bool bannerVisible() const;
+    // Rewarded videos asked for and not yet completed or closed (the one on screen too).
     std::size_t pendingRewardedVideos() const;
 
   private:
     struct Pending {
+        AdShowing::Kind kind;
         int placement;
         std::function<void()> onCompleted;
     };
+    void advanceLocked(double now);
+    void startNextLocked();
+
     mutable std::mutex mutex_;
-    std::vector<Pending> pending_;
+    Clock clock_;
+    double lastClock_ = 0.0;
+    bool clockStarted_ = false;
+    std::vector<Pending> queue_;  // waiting full-screen ads and videos
+    std::optional<Pending> current_;
+    AdShowing showing_;
+    std::vector<Pending> due_;  // completions for the next pump
     bool bannerVisible_ = false;
+    bool enabled_ = true;
 };
 
 // Appends one JSON line per event, {"event":..,"parameter":..,"value":..,"time":..}, to the
@@ -45,7 +77,7 @@ class LocalAdvertising final : public Advertising {
 // is kept in memory so each event is one atomic write of the old lines plus the new one.
 // A damaged existing file is reported and kept as it is, with new lines after it; a file
 // that exists but can not be read is reported and left untouched, and events are then
-// only logged.
+// only logged. A file that grows beyond kRotateBytes is rotated (see rotate()).
 class LocalUsageStats final : public UsageStats {
   public:
     using Clock = std::function<std::chrono::system_clock::time_point()>;
@@ -58,9 +90,12 @@ class LocalUsageStats final : public UsageStats {
     const std::filesystem::path& file() const { return file_; }
 
     static constexpr const char* fileName = "events.jsonl";
+    // Beyond this the file is moved to events.jsonl.1 and a new one started.
+    static constexpr std::size_t kRotateBytes = std::size_t(1) << 20;
 
   private:
     void loadOnce();
+    void rotate();
 
     std::filesystem::path file_;
     Clock clock_;
@@ -101,7 +136,7 @@ class LocalServices {
     LocalServices(const LocalServices&) = delete;
     LocalServices& operator=(const LocalServices&) = delete;
 
-    Services services() { return {advertising, usageStats, links, appQuit}; }
+    Services services() { return {advertising, usageStats, links, appQuit, &advertising, nullptr}; }
 
     LocalAdvertising advertising;
     LocalUsageStats usageStats;

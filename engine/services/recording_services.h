@@ -55,7 +55,7 @@ class RecordingServices final : public Advertising,
     RecordingServices(const RecordingServices&) = delete;
     RecordingServices& operator=(const RecordingServices&) = delete;
 
-    Services services() { return {*this, *this, *this, *this}; }
+    Services services() { return {*this, *this, *this, *this, nullptr, nullptr}; }
 
     void showBanner() override;
     void hideBanner() override;

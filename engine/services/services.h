@@ -49,12 +49,44 @@ class AppQuit {
     virtual bool quitRequested() const = 0;
 };
 
+// What an advertising service has on the screen now, for the layer that draws it.
+struct AdShowing {
+    enum class Kind { None, FullScreen, RewardedVideo };
+    Kind kind = Kind::None;
+    int placement = 0;
+    float duration = 0.0f;     // seconds the ad runs
+    float secondsLeft = 0.0f;  // of the countdown; at 0 a video has been watched to the end
+};
+
+// The drawing side of an advertising service: what to show, and the player's close.
+class AdPresenter {
+  public:
+    virtual ~AdPresenter() = default;
+
+    virtual AdShowing showing() const = 0;
+    virtual bool bannerShown() const = 0;
+    // The close button (or the back key): a rewarded video closed before its countdown ran
+    // out earns nothing; one closed after it completes at the next pump.
+    virtual void close() = 0;
+    // The player's setting: off means no banners or full-screen ads.
+    virtual void setEnabled(bool on) = 0;
+};
+
+// The window, where there is one.
+class WindowControl {
+  public:
+    virtual ~WindowControl() = default;
+    virtual void setFullScreen(bool on) = 0;
+};
+
 // What the engine hands to the game. The referenced services outlive the engine run.
 struct Services {
     Advertising& advertising;
     UsageStats& usageStats;
     LinkOpener& links;
     AppQuit& appQuit;
+    AdPresenter* adPresenter;  // where ads are drawn by the game's own overlay, else nullptr
+    WindowControl* window;     // the desktop window, else nullptr
 };
 
 }  // namespace dusk

@@ -25,14 +25,14 @@ void Graphic::crossFadeAlpha(float target, float seconds, bool ignoreTimeScale) 
         setFadeAlpha(target);
         return;
     }
-    auto* rt = Runtime::currentOrNull();
+    Context* cx = contextOrNull();
     fs_.fade = Fade{
-        true, ignoreTimeScale, fs_.alpha, target, seconds, 0.0f, rt ? rt->time().frameCount : 0};
+        true, ignoreTimeScale, fs_.alpha, target, seconds, 0.0f, cx ? cx->time().frameCount : 0};
 }
 
 void Graphic::update() {
     if (!fs_.fade.active) return;
-    const Time& t = Runtime::current().time();
+    const Time& t = context().time();
     if (t.frameCount == fs_.fade.frame) return;
     fs_.fade.elapsed += fs_.fade.unscaled ? t.unscaledDeltaTime : t.deltaTime;
     // A small tolerance: the steps are floats summed up to the duration.

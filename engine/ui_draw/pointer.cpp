@@ -71,22 +71,23 @@ GameObject* UiPointer::hit(const CanvasLayout& layout, glm::vec2 p) {
 }
 
 void UiPointer::dispatch(Runtime& rt, int width, int height) {
-    Input* input = rt.service<Input>();
+    Input* input = rt.context().input();
     if (!events_.empty()) {
-        // Handlers may change the interface, so each event sees the layout as it is then;
-        // events they queue wait for the next frame.
+        // Laid out once for the frame's events, and again only after one ran a handler: that
+        // may have changed the interface, and the next event must see it as it is then.
+        // Events the handlers queue wait for the next frame; both lists are kept.
         dispatching_.swap(events_);
-        for (auto& e : dispatching_) {
-            layoutCanvas(rt, width, height, layout_);
-            handle(e, layout_, input);
-        }
+        layoutCanvas(rt, width, height, layout_);
+        for (std::size_t i = 0; i < dispatching_.size(); ++i)
+            if (handle(dispatching_[i], layout_, input) && i + 1 < dispatching_.size())
+                layoutCanvas(rt, width, height, layout_);
         dispatching_.clear();
     }
     if (input)
         for (auto* pad : touchLookAreas()) pad->feed(*input);
 }
 
-void UiPointer::handle(const Event& e, const CanvasLayout& layout, Input* input) {
+bool UiPointer::handle(const Event& e, const CanvasLayout& layout, Input* input) {
     if (e.kind == Kind::Press) {
         // A pointer pressed again without its release (which got lost, or a finger id came
         // back) first lets go of what it held, so no control stays held for ever.
@@ -96,39 +97,45 @@ void UiPointer::handle(const Event& e, const CanvasLayout& layout, Input* input)
             if (old && input) old->releaseAll(*input);
         }
         Behaviour* control = controlFor(hit(layout, e.position));
-        if (!control) return;
+        if (!control) return false;
         pressed_[e.id] = {Ref<Behaviour>(control), e.position};
-        if (auto* s = dynamic_cast<Slider*>(control)) dragSlider(*s, layout, e.position);
+        auto* slider = dynamic_cast<Slider*>(control);
+        if (slider) dragSlider(*slider, layout, e.position);
         if (input) {
             if (auto* st = dynamic_cast<TouchStick*>(control))
                 moveStick(*st, layout, e.position, *input);
             if (auto* tb = dynamic_cast<TouchButton*>(control)) tb->hold(*input);
         }
-        return;
+        return slider != nullptr;
     }
     auto it = pressed_.find(e.id);
-    if (it == pressed_.end()) return;
+    if (it == pressed_.end()) return false;
     Behaviour* control = it->second.control.get();
     glm::vec2 delta = e.position - it->second.last;
     it->second.last = e.position;
     if (e.kind == Kind::Move) {
-        if (!control) return;
-        if (auto* s = dynamic_cast<Slider*>(control)) dragSlider(*s, layout, e.position);
+        if (!control) return false;
+        auto* slider = dynamic_cast<Slider*>(control);
+        if (slider) dragSlider(*slider, layout, e.position);
         if (input)
             if (auto* st = dynamic_cast<TouchStick*>(control))
                 moveStick(*st, layout, e.position, *input);
         if (auto* pad = dynamic_cast<TouchLookArea*>(control)) pad->drag(delta);
-        return;
+        return slider != nullptr;
     }
     pressed_.erase(it);
-    if (!control) return;
+    if (!control) return false;
     if (auto* tc = dynamic_cast<TouchControl*>(control)) {
         if (input) tc->releaseAll(*input);
-        return;
+        return false;
     }
     if (e.kind == Kind::Release)
-        if (auto* b = dynamic_cast<Button*>(control); b && controlFor(hit(layout, e.position)) == b)
+        if (auto* b = dynamic_cast<Button*>(control);
+            b && controlFor(hit(layout, e.position)) == b) {
             b->click();
+            return true;
+        }
+    return false;
 }
 
 }  // namespace dusk

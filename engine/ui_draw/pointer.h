@@ -51,7 +51,9 @@ class UiPointer {
         Ref<Behaviour> control;  // the Button, Slider or touch control that took the press
         glm::vec2 last{0.0f};
     };
-    void handle(const Event& e, const CanvasLayout& layout, Input* input);
+    // True when the event ran game code (a click, a slider's change handler), which may have
+    // changed the interface.
+    bool handle(const Event& e, const CanvasLayout& layout, Input* input);
 
     std::vector<Event> events_, dispatching_;  // two lists swapped, both kept
     CanvasLayout layout_;

@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/runtime.h"
+#include "engine/ui_draw/ad_overlay.h"
 
 namespace dusk {
 
@@ -23,8 +24,8 @@ InputSource TouchControl::source() {
 void TouchControl::onDisable() {
     // A control that was never used holds nothing (and needs no source of its own).
     if (index_ < 0) return;
-    if (auto* rt = Runtime::currentOrNull())
-        if (auto* input = rt->service<Input>()) releaseAll(*input);
+    if (Context* cx = contextOrNull())
+        if (Input* input = cx->input()) releaseAll(*input);
 }
 
 void TouchStick::moveKnob(Input& input, glm::vec2 offset) {
@@ -85,6 +86,7 @@ void registerUiDrawComponents() {
     registerComponent<TouchStick>();
     registerComponent<TouchButton>();
     registerComponent<TouchLookArea>();
+    registerComponent<AdOverlay>();
 }
 
 }  // namespace dusk

@@ -23,6 +23,17 @@ inline constexpr std::string_view kNormalSensitivity = "normal_sensitive";
 // Float: the scope slider's value + 0.5; 0.0 = never set.
 inline constexpr std::string_view kScopeSensitivity = "scope_sensitive";
 
+// The settings screen's keys. Integer "settings_saved" is 1 once the player saved any;
+// before that the other keys are not read and the defaults apply.
+inline constexpr std::string_view kSettingsSaved = "settings_saved";
+inline constexpr std::string_view kMasterVolume = "master_volume";    // float 0..1
+inline constexpr std::string_view kMusicVolume = "music_volume";      // float 0..1
+inline constexpr std::string_view kEffectsVolume = "effects_volume";  // float 0..1
+inline constexpr std::string_view kFieldOfView = "field_of_view";     // float, degrees
+inline constexpr std::string_view kInvertLook = "invert_look";        // integer, 1 = inverted
+inline constexpr std::string_view kFullScreen = "full_screen";        // integer, 1 = full screen
+inline constexpr std::string_view kAdsOff = "ads_off";                // integer, 1 = no ads
+
 inline constexpr int kGunCount = 7;
 inline constexpr int kSkinsPerGun = 7;  // skins 1..7 have keys; skin 0 is always there
 

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "engine/core/files.h"
@@ -38,12 +39,35 @@ std::optional<std::string> notAnObject(const std::string& text, nlohmann::ordere
     return std::nullopt;
 }
 
-void resetModified(const std::filesystem::path& path) {
+// Paths whose file could not be read in this run: writing there would put defaults over
+// progress that may still be intact, so no save goes there until the next start.
+std::set<std::filesystem::path>& unreadablePaths() {
+    static std::set<std::filesystem::path> paths;
+    return paths;
+}
+
+// The defaults, written by the atomic write alone: a kill at any moment leaves either the
+// old file or the new one, never no file.
+void writeDefaults() {
     SaveData::SetInstance();
-    SaveLoad::DeleteProgress();
     SaveLoad::SaveProgress();
+}
+
+void resetModified(const std::filesystem::path& path) {
+    writeDefaults();
     dusk::Log::warning("Save file modification detected, Resetting your progress !");
     dusk::Log::info("Game Load Successful --> " + path.string());
+}
+
+// The file is there but can not be read (permissions, an I/O error): that is no edit.
+// Play goes on with the defaults in memory and the file is left alone.
+void keepUnreadable(const std::filesystem::path& path, const std::string& why) {
+    dusk::Log::error("Save file unreadable: " + why + "; playing on with a new game in memory");
+    SaveData::SetInstance();
+    if (unreadablePaths().insert(path).second)
+        dusk::Log::warning("Progress is not saved to " + path.string() +
+                           " in this run: it could not be read, and writing it would lose the "
+                           "progress it may hold");
 }
 
 }  // namespace
@@ -66,6 +90,8 @@ void SaveData::ClearInstance() {
 }
 
 std::filesystem::path SaveLoad::GetSavePath() {
+    // A static entry point of the save API, called from menus and tests with no object at
+    // hand: the data folder of the process's runtime.
     dusk::Runtime* rt = dusk::Runtime::currentOrNull();
     std::filesystem::path folder = rt ? rt->config().dataDir : std::filesystem::path();
     return folder / kFileName;
@@ -107,6 +133,7 @@ void SaveLoad::SaveProgress() {
     SaveData& record = *SaveData::Instance();
     record.hashOfSaveData = HashGenerator(SaveObjectJSON());
     const auto path = GetSavePath();
+    if (unreadablePaths().count(path)) return;  // said once, when the read failed
     if (auto error = dusk::writeFileAtomic(path, serialise(record)))
         dusk::Log::error("Saving progress failed: " + *error);
 }
@@ -116,21 +143,21 @@ void SaveLoad::LoadProgress() {
     const auto path = GetSavePath();
     std::error_code ec;
     const bool exists = std::filesystem::exists(path, ec);
-    if (ec) {
-        // Can't even tell: treat as unreadable below rather than write over it blindly.
-        dusk::Log::error("Save file " + path.string() + " can not be checked: " + ec.message());
-    } else if (!exists) {
+    if (ec) return keepUnreadable(path, "can not check " + path.string() + ": " + ec.message());
+    if (!exists) {
         dusk::Log::info("New Game Creation Successful --> " + path.string());
         SaveProgress();
         return;
     }
 
     std::string readError;
-    auto text = dusk::readFile(path, &readError);
-    if (!text) {
-        dusk::Log::error("Save file unreadable: " + readError);
+    dusk::ReadFailure failure = dusk::ReadFailure::None;
+    auto text = dusk::readFile(path, &readError, dusk::kMaxSaveFileBytes, &failure);
+    if (failure == dusk::ReadFailure::TooLarge) {
+        dusk::Log::error("Save file " + readError);
         return resetModified(path);
     }
+    if (!text) return keepUnreadable(path, readError);
     nlohmann::ordered_json parsed;
     if (auto why = notAnObject(*text, parsed)) {
         dusk::Log::error("Save file " + path.string() + " is damaged: " + *why);
@@ -143,6 +170,11 @@ void SaveLoad::LoadProgress() {
     }
     if (HashGenerator(SaveObjectJSON()) != record.hashOfSaveData) return resetModified(path);
     dusk::Log::info("Game Load Successful --> " + path.string());
+}
+
+void SaveLoad::ResetProgress() {
+    dusk::Log::info("New Game Creation Successful --> " + GetSavePath().string());
+    writeDefaults();
 }
 
 void SaveLoad::DeleteProgress() {

@@ -59,8 +59,13 @@ class SaveLoad {
     // file whole).
     static void SaveProgress();
     // Reads the file into the current record and checks its digest; starts a new game when
-    // there is no file, resets the progress when the file was modified or is unreadable.
+    // there is no file, resets the progress when the file was modified or is damaged. A
+    // file that exists but can not be read is left alone: the record holds the defaults
+    // and nothing is saved over that file for the rest of the run.
     static void LoadProgress();
+    // A new game: a fresh default record made current and written over the file in one
+    // atomic step (no delete first, so a kill in between can not leave no save at all).
+    static void ResetProgress();
     static void DeleteProgress();
     // The current record; when no screen made one yet, a new one loaded from the file.
     static SaveData& EnsureLoaded();

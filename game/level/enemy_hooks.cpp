@@ -6,17 +6,12 @@
 
 #include "engine/core/messages.h"
 #include "engine/core/runtime.h"
-#include "game/level/game_controller1.h"
 #include "game/level/game_manager.h"
+#include "game/level/level_controller.h"
 #include "game/level/scenes.h"
-#include "game/level/team_battle_hooks.h"
 
 namespace duskline {
 namespace {
-
-bool isTeamBattleScene(std::string_view scene) {
-    return scene == kBoxScene || scene == kNightBattleScene;
-}
 
 // "another1".."another6": the spawner's replacement operation for each soldier tag.
 std::string replacementMessage(std::string_view tag) {
@@ -42,20 +37,12 @@ bool soldierHit(const dusk::GameObject& soldier, SoldierHookState& state, float 
     if (health > 0 || state.deathSeen || !isEnemyTag(soldier.tag)) return false;
     state.deathSeen = true;
     if (!hitByPlayer) return false;
-    const std::string scene = activeSceneName();
-    if (isTeamBattleScene(scene)) {
-        TeamBattleHooks* c = GameManager::teamBattleController();
-        if (!c) return false;
-        c->countPlayerKill();
-        return true;
-    }
-    if (scene == kStoryScene) {
-        GameController1* c = GameManager::missionController();
-        if (!c) return false;
-        ++c->Mykills;
-        return true;
-    }
-    return false;
+    const SceneRole role = sceneRole(activeSceneName());
+    if (role != SceneRole::TeamBattle && role != SceneRole::StoryMission) return false;
+    LevelController* c = GameManager::controller();
+    if (!c) return false;
+    c->countPlayerKill();
+    return true;
 }
 
 bool soldierRemoved(const dusk::GameObject& soldier, SoldierHookState& state) {
@@ -65,9 +52,9 @@ bool soldierRemoved(const dusk::GameObject& soldier, SoldierHookState& state) {
     const std::string message = replacementMessage(soldier.tag);
     if (message.empty()) return false;
     dusk::sendMessage(state.spawner.get(), message);
-    dusk::Runtime* rt = dusk::Runtime::currentOrNull();
-    dusk::GameObject* holder = rt ? rt->find(kTeamControllerName) : nullptr;
-    if (auto* c = holder ? holder->getComponent<TeamBattleHooks>() : nullptr)
+    dusk::Context* cx = soldier.contextOrNull();
+    dusk::GameObject* holder = cx ? cx->runtime().find(kTeamControllerName) : nullptr;
+    if (auto* c = holder ? holder->getComponent<LevelController>() : nullptr)
         c->countTeamKill(isEnemyTag(soldier.tag));
     return true;
 }
@@ -86,9 +73,10 @@ SoldierTuning tuneSoldier(std::string_view scene, std::string_view tag, int leve
             t.shieldsBlock = false;
         }
     };
-    // More accurate with each level; never below perfect aim.
+    // More accurate with each level; never below perfect aim (the allies' extra is part of
+    // the formula, so only the final value is held at 0).
     auto levelAim = [&](float allyExtra) {
-        t.inaccuracy = std::max(0.0f, 5.0f - 0.05f * L) + (ally ? allyExtra : 0.0f);
+        t.inaccuracy = std::max(0.0f, 5.0f - 0.05f * L + (ally ? allyExtra : 0.0f));
     };
 
     if (scene == kBoxScene) {

@@ -20,10 +20,6 @@
 namespace duskline {
 namespace {
 
-dusk::Runtime& runtime() {
-    return dusk::Runtime::current();
-}
-
 void show(const ObjectRef& o, bool on) {
     if (dusk::GameObject* g = o.get()) g->setActive(on);
 }
@@ -32,8 +28,8 @@ std::string eventName(std::int32_t level, const char* what) {
     return "story_mode_level_" + std::to_string(level) + "_" + what;
 }
 
-void logUsage(const std::string& name, const char* value) {
-    if (auto* stats = runtime().service<dusk::UsageStats>()) stats->logEvent(name, name, value);
+void logUsage(dusk::Context& cx, const std::string& name, const char* value) {
+    if (dusk::Services* s = cx.services()) s->usageStats.logEvent(name, name, value);
 }
 
 // The whole-number part of a float, toward zero, kept inside 32 bits.
@@ -86,13 +82,8 @@ std::string formatClock(std::int32_t minutes, std::int32_t seconds) {
 }
 
 void GameController1::fields(dusk::FieldVisitor& v) {
-    v("PreviousScene", PreviousScene);
+    sharedFields(v);
     v("NextScene", NextScene);
-    v("Players", Players);
-    v("Game_Elements", Game_Elements);
-    v("Normal_sensitive", Normal_sensitive);
-    v("Scope_sensitive", Scope_sensitive);
-    v("SFX_Elements", SFX_Elements);
     v("PlayableLevels", PlayableLevels);
     v("Levels", Levels);
     v("ReasonBased", ReasonBased);
@@ -135,6 +126,10 @@ void GameController1::validate(std::vector<std::string>& problems) const {
         problems.push_back(field + ": no " + (s.text ? "text element" : "object") + " at path " +
                            at + " (it shows " + s.receives + ")");
     }
+    checkEffectsParent(problems);
+}
+
+void GameController1::checkEffectsParent(std::vector<std::string>& problems) const {
     bool haveSfx = false;
     if (const dusk::Scene* scene = object().scene()) {
         auto walk = [&](auto&& self, const dusk::GameObject& o) -> void {
@@ -171,7 +166,7 @@ const Level_Data& GameController1::record() const {
 
 void GameController1::awake() {
     // Stored 0.0 means never set: the slider keeps its scene value.
-    auto& prefs = runtime().prefs();
+    auto& prefs = context().prefs();
     float normal = prefs.getFloat(keys::kNormalSensitivity);
     if (normal != 0.0f && Normal_sensitive) Normal_sensitive->setValue(normal * 0.5f);
     float scope = prefs.getFloat(keys::kScopeSensitivity);
@@ -181,7 +176,7 @@ void GameController1::awake() {
 void GameController1::start() {
     GameManager& gm = GameManager::Instance();
     gm.GameStatus.clear();
-    runtime().time().timeScale = 1.0f;
+    context().time().timeScale = 1.0f;
     setAudioPaused(false);
 
     currentLevel = gm.CurrentLevel;
@@ -196,8 +191,9 @@ void GameController1::start() {
     show(Game_Elements.Timer, isTimerEnabled);
 
     if (!gm.Initialized) InitializeGame();
+    initializeLevelHook();
     InitializeAudio(&object(), "FX_AudioSource");
-    FX_AudioSource = runtime().find("FX_AudioSource");
+    FX_AudioSource = context().runtime().find("FX_AudioSource");
     SpawnPlayers();
     ActivateLevel();
     if (!record().Objectives.empty()) ActivateFinishPoint();
@@ -207,7 +203,7 @@ void GameController1::start() {
         invokeRepeating([this] { GameTimer(); }, 1.0f, 1.0f);
         GameTimer();
     }
-    logUsage(eventName(currentLevel, "started"), "started");
+    if (logsUsageEvents()) logUsage(context(), eventName(currentLevel, "started"), "started");
 }
 
 void GameController1::InitializeGame() {
@@ -218,18 +214,7 @@ void GameController1::InitializeGame() {
 
 void GameController1::InitializeAudio(dusk::GameObject* obj, const std::string& name) {
     (void)obj;
-    dusk::GameObject* parent = runtime().find("SFXController");
-    AudioSource_Parent = parent;
-    if (!parent)
-        dusk::Log::error(
-            "No object named \"SFXController\" in the scene: the level's effects "
-            "play from the scene root");
-    dusk::GameObject* fx = runtime().createObject(name);
-    if (parent) {
-        fx->setPositionAndRotation(parent->position(), parent->rotation());
-        fx->setParent(parent, true);
-    }
-    fx->addComponent<dusk::AudioSource>()->priority = 128;
+    createEffectsSource(name);
 }
 
 // ---------------------------------------------------------------- characters
@@ -314,8 +299,9 @@ void GameController1::ActivateLevel() {
         if (static_cast<std::int32_t>(i) == currentLevel - 1) {
             show(Levels[i].LevelObject, true);
         } else {
-            if (auto* spawn = Levels[i].PrimaryPlayer.SpawnPoint.get()) runtime().destroy(spawn);
-            if (auto* root = Levels[i].LevelObject.get()) runtime().destroy(root);
+            if (auto* spawn = Levels[i].PrimaryPlayer.SpawnPoint.get())
+                context().runtime().destroy(spawn);
+            if (auto* root = Levels[i].LevelObject.get()) context().runtime().destroy(root);
         }
     }
     const Level_Data& r = record();
@@ -404,8 +390,8 @@ void GameController1::OnLevelCheck(std::int32_t reasonIndex) {
     const bool lost = gm.GameStatus == kStatusLost;
 
     if (levelDecided()) {
-        // The level's end sequence runs already: no second payment or result panel.
-        if (decided_ == Outcome::Won && lost) gm.GameStatus.clear();
+        // The level's end sequence runs already: no second payment or result panel. A late
+        // loss report keeps the status it set, so a further one is still told apart.
         dusk::Log::info("Level->" + std::to_string(currentLevel) + " is already " +
                         (decided_ == Outcome::Won ? "won" : "lost") + ": " +
                         (lost ? "loss" : "objective") + " report ignored");
@@ -424,7 +410,7 @@ void GameController1::OnLevelCheck(std::int32_t reasonIndex) {
         if (!lost) return;
         decided_ = Outcome::Lost;
         DisableAudio();
-        GiveRewards();
+        if (paysOnLoss()) GiveRewards();
         if (ReasonBased) SetGameOverReason(reasonIndex);
         playEffect(FX_AudioSource.get(), SFX_Elements.LevelFailedSFX);
         startSequence(OnLevelStatus());
@@ -524,7 +510,7 @@ dusk::Sequence GameController1::OnLevelStatus() {
         co_await dusk::waitSeconds(GameLooseDelay);
         GameManager::Instance().GameStatusOn = 1;
         show(Game_Elements.LevelFailed, true);
-        logUsage(eventName(currentLevel, "failed"), "failed");
+        logUsage(context(), eventName(currentLevel, "failed"), "failed");
     } else {
         UpdateLevel();
         co_await dusk::waitSeconds(GameWinDelay);
@@ -534,16 +520,17 @@ dusk::Sequence GameController1::OnLevelStatus() {
                 if (dusk::GameObject* next = panel->childAt({0, 5})) next->setActive(false);
         }
         show(Game_Elements.LevelComplete, true);
-        logUsage(eventName(currentLevel, "completed"), "completed");
+        logUsage(context(), eventName(currentLevel, "completed"), "completed");
     }
     co_await dusk::waitSeconds(2.0);
-    runtime().time().timeScale = 0.0f;
+    context().time().timeScale = 0.0f;
     ShowAds(0);
 }
 
 void GameController1::UpdateLevel() {
     SaveData& save = SaveLoad::EnsureLoaded();
-    if (currentLevel == save.Level2) {
+    // A counter at the 32-bit limit (a file can hold it) stays there instead of wrapping.
+    if (currentLevel == save.Level2 && save.Level2 < std::numeric_limits<std::int32_t>::max()) {
         save.Level2 += 1;
         SaveLoad::SaveProgress();
     }
@@ -551,39 +538,37 @@ void GameController1::UpdateLevel() {
 
 void GameController1::ShowAds(std::int32_t id) {
     (void)id;
-    if (auto* ads = runtime().service<dusk::Advertising>()) ads->showInterstitial(3);
+    if (dusk::Services* s = context().services()) s->advertising.showInterstitial(3);
 }
 
 // ---------------------------------------------------------------- controls
 
 void GameController1::PauseGame(std::int32_t num) {
     (void)num;
-    runtime().time().timeScale = 0.0f;
-    setAudioPaused(true);
-    GameManager::Instance().GameStatusOn = 1;
+    haltPlay(true);
 }
 
 void GameController1::ResumeGame() {
-    runtime().time().timeScale = 1.0f;
-    setAudioPaused(false);
-    GameManager::Instance().GameStatusOn = 0;
+    resumePlay();
 }
 
 void GameController1::RetryLevel() {
     show(Game_Elements.LoadingScreen, true);
-    dusk::Scene* s = runtime().activeScene();
-    if (s) runtime().loadScene(s->buildIndex());
+    dusk::Scene* s = context().runtime().activeScene();
+    if (s) context().runtime().loadScene(s->buildIndex());
 }
 
 void GameController1::NextLevel() {
     if (currentLevel == PlayableLevels) return;
-    GameManager::Instance().CurrentLevel += 1;
-    runtime().loadScene(sceneName(NextScene));
+    GameManager& gm = GameManager::Instance();
+    if (gm.CurrentLevel == std::numeric_limits<std::int32_t>::max()) return;
+    gm.CurrentLevel += 1;
+    context().runtime().loadScene(sceneName(NextScene));
 }
 
 void GameController1::MainMenu() {
     show(Game_Elements.LoadingScreen, true);
-    runtime().loadScene(sceneName(PreviousScene));
+    context().runtime().loadScene(sceneName(PreviousScene));
 }
 
 void GameController1::complete() {
@@ -598,19 +583,19 @@ dusk::GameObject* GameController1::lookRotatorHolder() const {
 void GameController1::normalsensitivity() {
     if (!Normal_sensitive) return;
     const float v = Normal_sensitive->value();
-    auto& prefs = runtime().prefs();
+    auto& prefs = context().prefs();
     prefs.setFloat(keys::kNormalSensitivity, v + v);
     if (dusk::LookRotator* look = lookRotatorOf(lookRotatorHolder()))
-        look->sensitivity = prefs.getFloat(keys::kNormalSensitivity) + 0.5f;
+        look->normalSens = prefs.getFloat(keys::kNormalSensitivity) + 0.5f;
 }
 
 void GameController1::scopesensitivitycall() {
     if (!Scope_sensitive) return;
     const float v = Scope_sensitive->value();
-    auto& prefs = runtime().prefs();
+    auto& prefs = context().prefs();
     prefs.setFloat(keys::kScopeSensitivity, v + 0.5f);
     if (dusk::LookRotator* look = lookRotatorOf(lookRotatorHolder()))
-        look->aimSensitivity = prefs.getFloat(keys::kScopeSensitivity);
+        look->aimSens = prefs.getFloat(keys::kScopeSensitivity);
 }
 
 }  // namespace duskline

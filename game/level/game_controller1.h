@@ -11,38 +11,25 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/sequence.h"
-#include "engine/ui/slider.h"
-#include "game/level/level_records.h"
-#include "game/level/scenes.h"
+#include "game/level/level_controller.h"
 
 namespace duskline {
 
-class GameController1 : public dusk::Behaviour {
+class GameController1 : public LevelControllerBase {
     DUSK_BEHAVIOUR(GameController1)
   public:
-    // --- scene data ---
-    Scenes PreviousScene = Scenes::MainMenu;   // loaded by MainMenu()
+    // --- scene data (with the shared ones of LevelControllerBase) ---
     Scenes NextScene = Scenes::NightSurvival;  // loaded by NextLevel()
-    std::vector<Player_Attributes> Players;
-    Game_Dialogues Game_Elements;
-    dusk::Ref<dusk::Slider> Normal_sensitive;
-    dusk::Ref<dusk::Slider> Scope_sensitive;
-    SFX_Objects SFX_Elements;
-    std::int32_t PlayableLevels = 5;  // number of the scene's last level
-    std::vector<Level_Data> Levels;   // level n is entry n - 1
-    bool ReasonBased = false;         // a loss shows its reason
-    std::vector<GameOver> States;     // loss reasons by index
+    std::int32_t PlayableLevels = 5;           // number of the scene's last level
+    std::vector<Level_Data> Levels;            // level n is entry n - 1
+    bool ReasonBased = false;                  // a loss shows its reason
+    std::vector<GameOver> States;              // loss reasons by index
     float GameWinDelay = 0.0f;
     float GameLooseDelay = 0.0f;
     std::int32_t SequenceID = 0;
 
     // --- run time ---
-    std::int32_t Mykills = 0;  // enemies the player killed in this level
-    ObjectRef PlayerMain;
-    ObjectRef AudioSource_Parent;
-    ObjectRef FX_AudioSource;
     std::int32_t minutes = 0;
     std::int32_t seconds = 0;
     std::string time;
@@ -68,12 +55,13 @@ class GameController1 : public dusk::Behaviour {
     void start() override;
 
     // --- reports from the game state ---
-    void OnLevelCheck(std::int32_t reasonIndex);
-    void onFinish();
+    void OnLevelCheck(std::int32_t reasonIndex) override;
+    void onFinish() override;
+    void setTimerPaused(bool paused) override { TimerPaused = paused; }
 
     // --- operations bound to the level's controls ---
     void ShowInstruction();
-    void SwitchPlayer(std::int32_t PlayerIndex, bool isActive);
+    void SwitchPlayer(std::int32_t PlayerIndex, bool isActive) override;
     void DeactivatePlayer(std::int32_t PlayerIndex, bool isActive);
     void PauseGame(std::int32_t num);
     void ResumeGame();
@@ -90,32 +78,45 @@ class GameController1 : public dusk::Behaviour {
     void SpawnPlayers();
     void SetPlayerPosition(dusk::GameObject* Player, dusk::GameObject* Position);
     void ActivatePlayer(std::int32_t PlayerIndex);
-    void SwitchControls();
+    virtual void SwitchControls();
     void ActivateLevel();
-    void ActivateFinishPoint();
+    virtual void ActivateFinishPoint();
     void GameTimer();
     void DisableAudio();
     void SetGameOverReason(std::int32_t reasonIndex);
-    void GiveRewards();
+    virtual void GiveRewards();
     std::int32_t CalculateRewardAmount(std::int32_t index);
-    void UpdateLevel();
-    void ShowAds(std::int32_t id);
+    virtual void UpdateLevel();
+    virtual void ShowAds(std::int32_t id);
 
     // The played level's record (an empty one when the level number is not in Levels).
     const Level_Data& record() const;
     // Whether the level's end sequence has begun; later evaluations then change nothing.
     bool levelDecided() const { return decided_ != Outcome::Open; }
 
-  private:
+  protected:
     enum class Outcome { Open, Won, Lost };
 
+    // Where the controller variants differ from the mission controller.
+    // Level start, right after the save record is made sure of (the variants initialise
+    // their level here).
+    virtual void initializeLevelHook() {}
+    // Whether level start and end log usage events.
+    virtual bool logsUsageEvents() const { return true; }
+    // Whether a loss pays its coins (GiveRewards).
+    virtual bool paysOnLoss() const { return true; }
+    // The end of a level, after the evaluation decided it.
+    virtual dusk::Sequence OnLevelStatus();
+    // The scene has an object named "SFXController"; a problem is added when not.
+    void checkEffectsParent(std::vector<std::string>& problems) const;
+
+    Outcome decided_ = Outcome::Open;
+
+  private:
     dusk::Sequence waitmissionstatement();
-    dusk::Sequence OnLevelStatus();
     dusk::GameObject* lookRotatorHolder() const;
     void switchPlayerControl(std::int32_t index) { SwitchPlayer(index, true); }
     void deactivatePlayerControl(std::int32_t index) { DeactivatePlayer(index, true); }
-
-    Outcome decided_ = Outcome::Open;
 };
 
 // Text element at `path` (child indexes from 0) under `panel`, or nullptr.

@@ -1,13 +1,14 @@
-// The game state and its dispatch of reports by the active scene's name.
+// The game state and its routing of reports to the active scene's level controller, by the
+// scene's role.
 #include "game/level/game_manager.h"
 
 #include <memory>
 
+#include "engine/core/handle.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
-#include "game/level/game_controller1.h"
+#include "game/level/level_controller.h"
 #include "game/level/scenes.h"
-#include "game/level/team_battle_hooks.h"
 
 namespace duskline {
 namespace {
@@ -17,18 +18,38 @@ std::unique_ptr<GameManager>& instanceSlot() {
     return instance;
 }
 
+// The object found under the controller tag, kept between reports. A handle, so a scene
+// switch that destroys the object empties it and the next report looks again.
+struct ControllerCache {
+    dusk::Ref<dusk::GameObject> holder;
+    const dusk::Scene* scene = nullptr;
+};
+
+ControllerCache& cache() {
+    static ControllerCache c;
+    return c;
+}
+
 dusk::GameObject* taggedController() {
+    // The game state is a process-wide singleton reached from any behaviour, with no object of
+    // its own: it looks in the process's runtime.
     dusk::Runtime* rt = dusk::Runtime::currentOrNull();
-    return rt ? rt->findWithTag(kControllerTag) : nullptr;
+    if (!rt) return nullptr;
+    ControllerCache& c = cache();
+    dusk::GameObject* o = c.holder.get();
+    if (o && c.scene == rt->activeScene() && o->tag == kControllerTag && o->activeInHierarchy())
+        return o;
+    o = rt->findWithTag(kControllerTag);
+    c.holder = o;
+    c.scene = rt->activeScene();
+    return o;
 }
 
-bool isTeamBattleScene(const std::string& name) {
-    return name == kBoxScene || name == kNightBattleScene;
-}
-
-void logDropped(const std::string& scene, const char* expected) {
-    dusk::Log::warning(std::string("No ") + expected + " on an object tagged \"" + kControllerTag +
-                       "\" in " + scene + ": report dropped");
+void logDropped(const std::string& scene) {
+    const SceneRoleRow* row = sceneRow(scene);
+    const std::string expected = row ? std::string(row->controller) : "level controller";
+    dusk::Log::warning("No " + expected + " on an object tagged \"" + kControllerTag + "\" in " +
+                       scene + ": report dropped");
 }
 
 }  // namespace
@@ -41,11 +62,12 @@ GameManager& GameManager::Instance() {
 
 void GameManager::ResetForTests() {
     instanceSlot().reset();
+    cache() = ControllerCache{};
 }
 
-GameController1* GameManager::missionController() {
+LevelController* GameManager::controller() {
     dusk::GameObject* o = taggedController();
-    return o ? o->getComponent<GameController1>() : nullptr;
+    return o ? o->getComponent<LevelController>() : nullptr;
 }
 
 TeamBattleHooks* GameManager::teamBattleController() {
@@ -57,51 +79,50 @@ void GameManager::TaskComplete() {
     // Lowered before the scene test: a report from anywhere still counts.
     if (Objectives >= 1) --Objectives;
     const std::string scene = activeSceneName();
-    if (isTeamBattleScene(scene)) {
-        TeamBattleHooks* c = teamBattleController();
-        if (!c) return logDropped(scene, "team-battle controller");
-        c->OnLevelCheck(0);
-        // Taken again: the evaluation may have changed the scene's objects.
-        if (TeamBattleHooks* again = teamBattleController()) again->onFinish();
-        return;
-    }
-    if (scene == kStoryScene) {
-        if (GameStatusOn != 0) {
-            dusk::Log::info("scene error");
+    switch (sceneRole(scene)) {
+        case SceneRole::TeamBattle: {
+            LevelController* c = controller();
+            if (!c) return logDropped(scene);
+            c->OnLevelCheck(0);
+            // Taken again: the evaluation may have changed the scene's objects.
+            if (LevelController* again = controller()) again->onFinish();
             return;
         }
-        GameController1* c = missionController();
-        if (!c) return logDropped(scene, "GameController1");
-        c->OnLevelCheck(0);
-        return;
+        case SceneRole::StoryMission: {
+            if (GameStatusOn != 0) {
+                dusk::Log::info("scene error");
+                return;
+            }
+            LevelController* c = controller();
+            if (!c) return logDropped(scene);
+            c->OnLevelCheck(0);
+            return;
+        }
+        case SceneRole::Menu:
+        case SceneRole::None:
+            break;
     }
     dusk::Log::info("scene error");
 }
 
 void GameManager::GameLoose(std::int32_t reasonIndex) {
     const std::string scene = activeSceneName();
-    if (isTeamBattleScene(scene)) {
-        if (GameStatus == kStatusLost) return;
-        GameStatus = kStatusLost;
-        TeamBattleHooks* c = teamBattleController();
-        if (!c) return logDropped(scene, "team-battle controller");
-        c->OnLevelCheck(reasonIndex);
-        if (TeamBattleHooks* again = teamBattleController()) again->onFinish();
+    const SceneRole role = sceneRole(scene);
+    if (role != SceneRole::TeamBattle && role != SceneRole::StoryMission) {
+        dusk::Log::info("scene error");
         return;
     }
-    if (scene == kStoryScene) {
-        if (GameStatus == kStatusLost) {
+    if (GameStatus == kStatusLost) {
+        // Battles end on the first loss silently; a mission says the report came twice.
+        if (role == SceneRole::StoryMission)
             dusk::Log::warning("Game loose being called multiple times !");
-            return;
-        }
-        GameStatus = kStatusLost;
-        GameController1* c = missionController();
-        if (!c) return logDropped(scene, "GameController1");
-        c->OnLevelCheck(reasonIndex);
-        if (GameController1* again = missionController()) again->onFinish();
         return;
     }
-    dusk::Log::info("scene error");
+    GameStatus = kStatusLost;
+    LevelController* c = controller();
+    if (!c) return logDropped(scene);
+    c->OnLevelCheck(reasonIndex);
+    if (LevelController* again = controller()) again->onFinish();
 }
 
 void GameManager::SwitchPlayer(std::int32_t index, bool active) {

@@ -9,7 +9,7 @@
 
 namespace duskline {
 
-class GameController1;
+class LevelController;
 class TeamBattleHooks;
 
 inline constexpr const char* kStatusLost = "Loose";
@@ -53,8 +53,11 @@ class GameManager {
     void ResumeTimer();
     void UpdateInventory() {}
 
-    // The controllers under the tag "GameController", or nullptr.
-    static GameController1* missionController();
+    // The level controller of the active scene: the component on the object tagged
+    // "GameController" that implements the level-controller interface, or nullptr. Looked up
+    // once per scene and kept while that object lives and keeps its tag.
+    static LevelController* controller();
+    // The same controller when it is a team-battle one, or nullptr.
     static TeamBattleHooks* teamBattleController();
 
   private:

@@ -10,6 +10,7 @@ std::string sceneName(Scenes scene) {
 }
 
 std::string activeSceneName() {
+    // Asked by the game state's reports, which come from anywhere with no object at hand.
     dusk::Runtime* rt = dusk::Runtime::currentOrNull();
     dusk::Scene* s = rt ? rt->activeScene() : nullptr;
     return s ? s->name() : std::string();

@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "game/level/scenes.h"
+
 namespace dusk::test {
 
 std::filesystem::path makeTempDir(const std::string& prefix) {
@@ -17,8 +19,7 @@ std::filesystem::path makeTempDir(const std::string& prefix) {
 }
 
 std::vector<std::string> gameSceneList() {
-    return {"SplashScreen", "MainMenu", "LevelSelection", "PlayerSelection",
-            "BoxP5",        "NightP5",  "NightSurvival"};
+    return duskline::buildSceneList();
 }
 
 RuntimeConfig RuntimeTest::config() {

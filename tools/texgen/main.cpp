@@ -1,5 +1,6 @@
 // texgen: draws the game's surface textures (ground, wood, concrete, metal, rock, ice,
-// asphalt) from our own noise and writes them as tileable PNGs into assets/textures/.
+// asphalt), the eight skins of each gun and the guns' icons from our own noise and shapes,
+// and writes them as PNGs into assets/textures/ (skins/ and icons/ for the last two).
 //
 //   build/tools/texgen/texgen assets/textures          (writes every texture)
 //   build/tools/texgen/texgen assets/textures ground   (only the named ones)
@@ -31,7 +32,9 @@ Rgb mix(Rgb a, Rgb b, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
-Rgb scale(Rgb c, float k) { return {c.r * k, c.g * k, c.b * k}; }
+Rgb scale(Rgb c, float k) {
+    return {c.r * k, c.g * k, c.b * k};
+}
 
 // Noise that repeats every `period` noise units across the texture, so the picture tiles:
 // four samples offset by one period, blended by position.
@@ -65,9 +68,19 @@ struct Grain {
 using Recipe = std::function<Rgb(float u, float v, Grain& grain)>;
 
 struct Texture {
-    const char* name;
-    const char* what;
+    Texture(std::string name, std::string what, Recipe recipe, int size = kSize,
+            std::function<float(float u, float v)> alpha = {})
+        : name(std::move(name)),
+          what(std::move(what)),
+          recipe(std::move(recipe)),
+          size(size),
+          alpha(std::move(alpha)) {}
+    std::string name;
+    std::string what;
     Recipe recipe;
+    int size;
+    // Pictures for the interface keep a transparent ground: alpha from this, if set.
+    std::function<float(float u, float v)> alpha;
 };
 
 const std::vector<Texture>& textures() {
@@ -136,22 +149,163 @@ const std::vector<Texture>& textures() {
     return all;
 }
 
+// ----------------------------------------------------------------- gun skins and icons
+
+// Eight looks per gun: 0 the factory finish, then camouflage, stripes and colours. Each gun
+// has its own tone and pattern offset, so no two guns' skins are the same picture.
+struct Look {
+    const char* what;
+    Rgb a, b, c;  // the pattern's colours
+    int kind;     // 0 plain, 1 camouflage, 2 stripes, 3 digital, 4 metallic
+};
+constexpr Look kLooks[8] = {
+    {"factory gunmetal", {0.20f, 0.21f, 0.23f}, {0.27f, 0.28f, 0.30f}, {0.15f, 0.15f, 0.17f}, 4},
+    {"woodland camouflage", {0.23f, 0.30f, 0.16f}, {0.36f, 0.31f, 0.19f}, {0.10f, 0.12f, 0.08f}, 1},
+    {"desert camouflage", {0.72f, 0.62f, 0.44f}, {0.58f, 0.46f, 0.30f}, {0.84f, 0.76f, 0.58f}, 1},
+    {"tiger stripes", {0.86f, 0.52f, 0.14f}, {0.12f, 0.10f, 0.08f}, {0.95f, 0.66f, 0.25f}, 2},
+    {"arctic camouflage", {0.88f, 0.91f, 0.94f}, {0.62f, 0.67f, 0.74f}, {0.36f, 0.40f, 0.46f}, 1},
+    {"crimson", {0.58f, 0.08f, 0.10f}, {0.74f, 0.16f, 0.16f}, {0.30f, 0.04f, 0.06f}, 4},
+    {"gold", {0.80f, 0.62f, 0.22f}, {0.98f, 0.84f, 0.42f}, {0.55f, 0.40f, 0.12f}, 4},
+    {"urban digital", {0.42f, 0.44f, 0.48f}, {0.24f, 0.26f, 0.30f}, {0.62f, 0.64f, 0.68f}, 3},
+};
+
+Rgb lookAt(const Look& l, int gun, float u, float v, Grain& g) {
+    const float off = float(gun) * 13.7f;
+    switch (l.kind) {
+        case 1: {
+            float n1 = fbm(u, v, 3, 4, off), n2 = fbm(u, v, 5, 3, off + 7.0f);
+            Rgb c = n1 > 0.55f ? l.b : l.a;
+            if (n2 > 0.6f) c = l.c;
+            return scale(c, 1.0f + g.next(0.06f));
+        }
+        case 2: {
+            float bend = 0.12f * std::sin(v * 12.566f + off) + 0.05f * std::sin(v * 31.4f);
+            float s = std::sin((u * 4.0f + v + bend * 1.5f) * 6.2831853f);
+            Rgb c = s > 0.55f ? l.b : mix(l.a, l.c, v);
+            return scale(c, 1.0f + g.next(0.05f));
+        }
+        case 3: {
+            // Square cells picked by noise sampled at the cell's corner.
+            const float cells = 16.0f;
+            float cu = std::floor(u * cells) / cells, cv = std::floor(v * cells) / cells;
+            float n = fbm(cu, cv, 4, 3, off);
+            Rgb c = n > 0.58f ? l.c : n > 0.46f ? l.a : l.b;
+            return scale(c, 1.0f + g.next(0.03f));
+        }
+        case 4: {
+            float brushed = fbm(u * 0.05f, v, 32, 2, off);
+            float sheen = 0.5f + 0.5f * std::sin((u + v) * 6.2831853f);
+            Rgb c = mix(mix(l.c, l.a, brushed), l.b, sheen * 0.45f);
+            return scale(c, 1.0f + g.next(0.04f));
+        }
+        default:
+            return l.a;
+    }
+}
+
+// Side views of the seven guns as filled boxes on a 1 x 0.5 board (x right, y up), for the
+// armory's slot icons.
+struct Box {
+    float x0, y0, x1, y1;
+};
+const std::vector<std::vector<Box>>& gunShapes() {
+    static const std::vector<std::vector<Box>> shapes = {
+        {{0.30f, 0.56f, 0.70f, 0.74f}, {0.36f, 0.22f, 0.48f, 0.58f}},  // pistol
+        {{0.18f, 0.60f, 0.50f, 0.74f},
+         {0.22f, 0.30f, 0.32f, 0.62f},
+         {0.52f, 0.40f, 0.84f, 0.54f},
+         {0.56f, 0.12f, 0.66f, 0.42f}},  // double pistol
+        {{0.16f, 0.52f, 0.78f, 0.70f},
+         {0.78f, 0.58f, 0.90f, 0.64f},
+         {0.40f, 0.22f, 0.50f, 0.54f},
+         {0.56f, 0.18f, 0.64f, 0.52f},
+         {0.06f, 0.50f, 0.18f, 0.64f}},  // submachine gun
+        {{0.10f, 0.50f, 0.80f, 0.72f},
+         {0.80f, 0.58f, 0.94f, 0.64f},
+         {0.30f, 0.24f, 0.40f, 0.52f},
+         {0.46f, 0.30f, 0.70f, 0.50f}},  // PDR
+        {{0.18f, 0.50f, 0.76f, 0.68f},
+         {0.76f, 0.56f, 0.96f, 0.62f},
+         {0.02f, 0.44f, 0.20f, 0.66f},
+         {0.40f, 0.20f, 0.50f, 0.52f},
+         {0.54f, 0.16f, 0.62f, 0.52f},
+         {0.40f, 0.68f, 0.62f, 0.78f}},  // SCAR rifle
+        {{0.16f, 0.50f, 0.74f, 0.66f},
+         {0.74f, 0.55f, 0.98f, 0.61f},
+         {0.02f, 0.42f, 0.18f, 0.64f},
+         {0.36f, 0.22f, 0.44f, 0.52f},
+         {0.50f, 0.18f, 0.58f, 0.52f}},  // CQ16
+        {{0.14f, 0.52f, 0.66f, 0.66f},
+         {0.66f, 0.57f, 1.00f, 0.62f},
+         {0.00f, 0.44f, 0.16f, 0.66f},
+         {0.34f, 0.24f, 0.42f, 0.54f},
+         {0.30f, 0.68f, 0.60f, 0.82f},
+         {0.48f, 0.30f, 0.56f, 0.52f}},  // AM rifle
+    };
+    return shapes;
+}
+
+void addSkinsAndIcons(std::vector<Texture>& all) {
+    static const char* gunNames[7] = {"Pistol",     "Double Pistol", "Submachine Gun", "PDR",
+                                      "SCAR Rifle", "CQ16",          "AM Rifle"};
+    for (int gun = 0; gun < 7; ++gun)
+        for (int s = 0; s < 8; ++s) {
+            const Look& look = kLooks[s];
+            all.push_back(
+                {"skins/gun" + std::to_string(gun) + "_" + std::to_string(s),
+                 std::string(gunNames[gun]) + " skin " + std::to_string(s) + ": " + look.what,
+                 [gun, &look](float u, float v, Grain& g) { return lookAt(look, gun, u, v, g); },
+                 128});
+        }
+    for (int gun = 0; gun < 7; ++gun) {
+        auto inside = [gun](float u, float v) {
+            // The icon is 2:1; v runs over the board's half height.
+            for (const Box& b : gunShapes()[std::size_t(gun)])
+                if (u >= b.x0 && u <= b.x1 && v >= b.y0 && v <= b.y1) return 1.0f;
+            return 0.0f;
+        };
+        all.push_back({"icons/gun" + std::to_string(gun + 1), std::string(gunNames[gun]) + " icon",
+                       [](float, float v, Grain&) {
+                           return mix({0.86f, 0.88f, 0.92f}, {0.64f, 0.68f, 0.76f}, 1.0f - v);
+                       },
+                       128, inside});
+    }
+}
+
+const std::vector<Texture>& allTextures() {
+    static const std::vector<Texture> all = [] {
+        std::vector<Texture> v = textures();
+        addSkinsAndIcons(v);
+        return v;
+    }();
+    return all;
+}
+
 bool write(const std::filesystem::path& folder, const Texture& t) {
-    std::vector<unsigned char> px(kSize * kSize * 3);
+    const int n = t.size, channels = t.alpha ? 4 : 3;
+    std::vector<unsigned char> px(std::size_t(n * n * channels));
     // Seeded from the name (FNV-1a), so each texture has its own grain on every machine.
     std::uint64_t seed = 14695981039346656037ull;
-    for (const char* c = t.name; *c; ++c) seed = (seed ^ std::uint8_t(*c)) * 1099511628211ull;
+    for (char c : t.name) seed = (seed ^ std::uint8_t(c)) * 1099511628211ull;
     Grain grain(seed);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            Rgb c = t.recipe(float(x) / kSize, float(y) / kSize, grain);
-            unsigned char* p = &px[(y * kSize + x) * 3];
-            p[0] = static_cast<unsigned char>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f);
-            p[1] = static_cast<unsigned char>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f);
-            p[2] = static_cast<unsigned char>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f);
+    auto byte = [](float f) {
+        return static_cast<unsigned char>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f);
+    };
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float u = float(x) / n, v = float(y) / n;
+            Rgb c = t.recipe(u, v, grain);
+            unsigned char* p = &px[std::size_t((y * n + x) * channels)];
+            p[0] = byte(c.r);
+            p[1] = byte(c.g);
+            p[2] = byte(c.b);
+            // Rows run top-down in the file; the shapes are drawn with y up.
+            if (channels == 4) p[3] = byte(t.alpha(u, 1.0f - v));
         }
-    auto file = folder / (std::string(t.name) + ".png");
-    if (!stbi_write_png(file.c_str(), kSize, kSize, 3, px.data(), kSize * 3)) {
+    auto file = folder / (t.name + ".png");
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (!stbi_write_png(file.c_str(), n, n, channels, px.data(), n * channels)) {
         std::cerr << "texgen: can not write " << file << "\n";
         return false;
     }
@@ -171,13 +325,13 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder, ec);
     std::vector<std::string> wanted(argv + 2, argv + argc);
     for (const auto& w : wanted)
-        if (std::none_of(textures().begin(), textures().end(),
+        if (std::none_of(allTextures().begin(), allTextures().end(),
                          [&](const Texture& t) { return w == t.name; })) {
             std::cerr << "texgen: no texture named " << w << "\n";
             return 2;
         }
     bool ok = true;
-    for (const auto& t : textures())
+    for (const auto& t : allTextures())
         if (wanted.empty() || std::find(wanted.begin(), wanted.end(), t.name) != wanted.end())
             ok = write(folder, t) && ok;
     return ok ? 0 : 1;

@@ -1,20 +1,27 @@
-// Glyph atlases and text layout on stb_truetype.
+// Glyph atlases and text layout of our own on FreeType, which reads the font file: it is
+// made for font files of any origin and checks every table it uses, so a damaged file is
+// an error here and never a read out of bounds.
 #include "engine/render/gl/font.h"
 
-#include <stb_truetype.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "engine/core/files.h"
 
 namespace dusk::gl {
 
 namespace {
 constexpr int kFirst = 32;
 constexpr int kCount = 224;  // 32..255: ASCII and Latin-1
+constexpr int kMaxSide = 4096;
+// Far beyond any real font of the few scripts drawn here; DejaVu Sans is under 1 MB.
+constexpr std::uintmax_t kMaxFontBytes = std::uintmax_t(64) << 20;
+constexpr const char* kPackagedFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // UTF-8 to code points; bytes that do not decode become '?'.
 std::vector<int> decode(std::string_view s) {
@@ -40,113 +47,106 @@ int glyphIndex(int cp) {
     return (cp >= kFirst && cp < kFirst + kCount) ? cp - kFirst : '?' - kFirst;
 }
 
-std::uint32_t be(const std::vector<unsigned char>& b, std::size_t at, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = v << 8 | b[at + std::size_t(i)];
-    return v;
-}
-
-// stb_truetype trusts the file: it reads wherever the font's tables say. A cut-off or
-// damaged file is caught here first: the table directory and every table it lists must lie
-// inside the file, with the headers stb reads while opening it whole. Empty when usable.
-std::string fontFault(const std::vector<unsigned char>& b) {
-    const std::size_t size = b.size();
-    if (size < 12) return "it is too short to be a font";
-    std::size_t at = 0;
-    if (be(b, 0, 4) == 0x74746366u) {  // "ttcf": a collection; the first font is used
-        if (size < 16) return "its collection header is cut off";
-        at = be(b, 12, 4);
-    }
-    if (at > size - 12) return "its table directory lies outside the file";
-    const std::size_t tables = be(b, at + 4, 2);
-    if (tables > (size - at - 12) / 16) return "its table directory is cut off";
-    std::size_t cmap = 0, cmapLength = 0;
-    for (std::size_t i = 0; i < tables; ++i) {
-        const std::size_t record = at + 12 + 16 * i;
-        const std::size_t offset = be(b, record + 8, 4), length = be(b, record + 12, 4);
-        if (offset > size || length > size - offset) {
-            std::string tag(reinterpret_cast<const char*>(&b[record]), 4);
-            return "its \"" + tag + "\" table runs past the end of the file";
-        }
-        struct Need {
-            std::uint32_t tag;
-            std::size_t bytes;
-        };
-        // head: up to the index format; hhea: the metrics; maxp: the glyph count.
-        for (Need n : {Need{0x68656164u, 54}, Need{0x68686561u, 36}, Need{0x6d617870u, 6}}) {
-            if (be(b, record, 4) == n.tag && length < n.bytes) return "its tables are too short";
-        }
-        if (be(b, record, 4) == 0x636d6170u) cmap = offset, cmapLength = length;  // "cmap"
-    }
-    if (cmapLength < 4 || (cmapLength - 4) / 8 < be(b, cmap + 2, 2))
-        return "its character map is missing or cut off";
-    return {};
+float fromFixed(FT_Pos v) {
+    return float(v) / 64.0f;
 }
 }  // namespace
+
+// One glyph: its box in the atlas, where that box sits against the pen (y down from the
+// baseline) and how far the pen moves on.
+struct Glyph {
+    int x = 0, y = 0, width = 0, height = 0;
+    float left = 0, top = 0;
+    float advance = 0;
+};
 
 struct Font::Atlas {
     int size = 0;
     int width = 0, height = 0;
     std::vector<unsigned char> pixels;
-    stbtt_packedchar chars[kCount];
+    Glyph glyphs[kCount];
     float ascent = 0, descent = 0, lineGap = 0;
+};
+
+struct Font::Face {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ~Face() {
+        if (face) FT_Done_Face(face);
+        if (library) FT_Done_FreeType(library);
+    }
 };
 
 Font::Font() = default;
 Font::~Font() = default;
 
 int Font::pixelSizeOf(float size) {
-    return std::clamp(int(std::lround(size)), 4, 256);
+    if (std::isnan(size)) return 4;
+    return int(std::clamp(std::round(size), 4.0f, 256.0f));
 }
 
 bool Font::loadDefault(std::string& error) {
-    // A font named by DUSKLINE_FONT is the only one tried, so a wrong name is noticed.
-    std::vector<std::filesystem::path> places;
+    error.clear();
+    // A font named by DUSKLINE_FONT comes first; when it can not be used that is said, and
+    // the packaged DejaVu Sans draws the text instead.
     if (const char* f = std::getenv("DUSKLINE_FONT"); f && *f) {
-        places.emplace_back(f);
-    } else {
-        places.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-        places.emplace_back("/usr/share/fonts/TTF/DejaVuSans.ttf");
-        places.emplace_back("/usr/share/fonts/dejavu/DejaVuSans.ttf");
-    }
-    std::string damaged;
-    for (auto& p : places) {
         std::string why;
-        if (!std::filesystem::exists(p)) continue;
+        if (load(f, why)) return true;
+        error = "UI font: " + why + " (DUSKLINE_FONT); using " + kPackagedFont + " instead";
+    }
+    const std::filesystem::path places[] = {kPackagedFont, "/usr/share/fonts/TTF/DejaVuSans.ttf",
+                                            "/usr/share/fonts/dejavu/DejaVuSans.ttf"};
+    std::string problems;
+    for (const auto& p : places) {
+        std::error_code ec;
+        if (!std::filesystem::exists(p, ec)) continue;
+        std::string why;
         if (load(p, why)) return true;
-        damaged += (damaged.empty() ? "" : "; ") + why;
+        problems += (problems.empty() ? "" : "; ") + why;
     }
-    if (!damaged.empty()) {
-        error = "UI font: " + damaged +
-                "; reinstall fonts-dejavu-core or set DUSKLINE_FONT. Text is not drawn.";
-        return false;
-    }
-    error = "UI font DejaVuSans.ttf not found (looked in";
-    for (auto& p : places) error += " " + p.string();
-    error += "); install fonts-dejavu-core or set DUSKLINE_FONT. Text is not drawn.";
+    if (!error.empty()) error += ", which failed too: ";
+    error += problems.empty()
+                 ? "UI font DejaVuSans.ttf not found (looked in " + places[0].string() + ", " +
+                       places[1].string() + ", " + places[2].string() + ")"
+                 : "UI font: " + problems;
+    error += "; install fonts-dejavu-core or set DUSKLINE_FONT. Text is not drawn.";
     return false;
 }
 
 bool Font::load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "can not read font " + file.string();
+    std::string readError;
+    auto bytes = readFile(file, &readError, kMaxFontBytes);
+    if (!bytes) {
+        error = "can not read font " + file.string() + " (" + readError + ")";
         return false;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    if (std::string fault = fontFault(bytes); !fault.empty()) {
-        error = "font " + file.string() + " is damaged or not a TrueType font: " + fault;
+    return loadBytes(std::move(*bytes), file.string(), error);
+}
+
+bool Font::loadBytes(std::string bytes, const std::string& name, std::string& error) {
+    auto face = std::make_unique<Face>();
+    auto damaged = [&](const char* why) {
+        error = "font " + name + " is damaged or not a font FreeType reads: " + why;
         return false;
-    }
-    stbtt_fontinfo info;
-    if (!stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) {
-        error = "font " + file.string() + " is not a TrueType font";
-        return false;
-    }
-    data_ = std::move(bytes);
+    };
+    if (FT_Init_FreeType(&face->library) != 0) return damaged("FreeType could not start");
+    auto data = std::make_unique<std::string>(std::move(bytes));
+    if (FT_New_Memory_Face(face->library, reinterpret_cast<const FT_Byte*>(data->data()),
+                           FT_Long(data->size()), 0, &face->face) != 0)
+        return damaged("it does not open as a font");
+    if (!FT_IS_SCALABLE(face->face)) return damaged("it has no outlines to scale");
+    if (face->face->num_glyphs < 1) return damaged("it has no glyphs");
+    if (FT_Select_Charmap(face->face, FT_ENCODING_UNICODE) != 0)
+        return damaged("it has no Unicode character map");
+    // The old face goes only once the new one opened.
+    face_ = std::move(face);
+    data_ = std::move(data);
     atlases_.clear();
     return true;
+}
+
+bool Font::loaded() const {
+    return face_ != nullptr;
 }
 
 const Font::Atlas& Font::atlas(int pixelSize) {
@@ -156,23 +156,87 @@ const Font::Atlas& Font::atlas(int pixelSize) {
     slot = std::make_unique<Atlas>();
     Atlas& a = *slot;
     a.size = pixelSize;
-    stbtt_fontinfo info;
-    stbtt_InitFont(&info, data_.data(), stbtt_GetFontOffsetForIndex(data_.data(), 0));
-    float scale = stbtt_ScaleForPixelHeight(&info, float(pixelSize));
-    int asc, desc, gap;
-    stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
-    a.ascent = asc * scale;
-    a.descent = desc * scale;
-    a.lineGap = gap * scale;
-    for (int side = 128;; side *= 2) {
+    a.width = a.height = 1;
+    a.pixels.assign(1, 0);
+    if (!face_) return a;
+    FT_Face face = face_->face;
+
+    // The whole line (ascent to descent) is the pixel size, as the layout expects.
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+    request.height = FT_Long(pixelSize) * 64;
+    if (FT_Request_Size(face, &request) != 0 && FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize)))
+        return a;
+    const FT_Size_Metrics& m = face->size->metrics;
+    a.ascent = fromFixed(m.ascender);
+    a.descent = fromFixed(m.descender);
+    a.lineGap = std::max(0.0f, fromFixed(m.height) - (a.ascent - a.descent));
+    // A damaged font can claim any metrics: keep them near the size asked for.
+    const float limit = 4.0f * float(pixelSize);
+    if (!(std::abs(a.ascent) <= limit && std::abs(a.descent) <= limit && a.lineGap <= limit)) {
+        a.ascent = float(pixelSize) * 0.8f;
+        a.descent = -float(pixelSize) * 0.2f;
+        a.lineGap = 0;
+    }
+
+    // Render every glyph once, then pack them in rows of a square that doubles until all fit.
+    struct Bitmap {
+        int width = 0, height = 0;
+        std::vector<unsigned char> rows;
+    };
+    std::vector<Bitmap> bitmaps(kCount);
+    const int maxGlyphSide = 4 * pixelSize;
+    for (int i = 0; i < kCount; ++i) {
+        Glyph& g = a.glyphs[i];
+        const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(kFirst + i));
+        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) continue;
+        const FT_GlyphSlot slotG = face->glyph;
+        const FT_Bitmap& bm = slotG->bitmap;
+        const float advance = fromFixed(slotG->advance.x);
+        g.advance = std::isfinite(advance) ? std::clamp(advance, 0.0f, limit) : 0.0f;
+        if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0 ||
+            int(bm.width) > maxGlyphSide || int(bm.rows) > maxGlyphSide)
+            continue;
+        g.left = float(std::clamp(slotG->bitmap_left, -maxGlyphSide, maxGlyphSide));
+        g.top = -float(std::clamp(slotG->bitmap_top, -maxGlyphSide, maxGlyphSide));
+        Bitmap& b = bitmaps[std::size_t(i)];
+        b.width = int(bm.width);
+        b.height = int(bm.rows);
+        b.rows.resize(std::size_t(b.width) * std::size_t(b.height));
+        for (int y = 0; y < b.height; ++y) {
+            const unsigned char* src = bm.buffer + std::ptrdiff_t(y) * bm.pitch;
+            if (bm.pitch < 0) src = bm.buffer + std::ptrdiff_t(b.height - 1 - y) * -bm.pitch;
+            std::copy(src, src + b.width, b.rows.begin() + std::ptrdiff_t(y) * b.width);
+        }
+    }
+    for (int side = 128; side <= kMaxSide; side *= 2) {
+        int x = 1, y = 1, rowHeight = 0;
+        bool fits = true;
+        for (int i = 0; i < kCount && fits; ++i) {
+            const Bitmap& b = bitmaps[std::size_t(i)];
+            if (b.width == 0) continue;
+            if (x + b.width + 1 > side) x = 1, y += rowHeight + 1, rowHeight = 0;
+            if (y + b.height + 1 > side || b.width + 2 > side) fits = false;
+            a.glyphs[i].x = x, a.glyphs[i].y = y;
+            a.glyphs[i].width = b.width, a.glyphs[i].height = b.height;
+            x += b.width + 1;
+            rowHeight = std::max(rowHeight, b.height);
+        }
+        if (!fits && side < kMaxSide) continue;
         a.width = a.height = side;
-        a.pixels.assign(std::size_t(side) * side, 0);
-        stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, a.pixels.data(), side, side, 0, 1, nullptr)) break;
-        int ok =
-            stbtt_PackFontRange(&pc, data_.data(), 0, float(pixelSize), kFirst, kCount, a.chars);
-        stbtt_PackEnd(&pc);
-        if (ok || side >= 4096) break;
+        a.pixels.assign(std::size_t(side) * std::size_t(side), 0);
+        for (int i = 0; i < kCount; ++i) {
+            Glyph& g = a.glyphs[i];
+            const Bitmap& b = bitmaps[std::size_t(i)];
+            if (b.width == 0 || g.y + b.height >= side || g.x + b.width >= side) {
+                g.width = g.height = 0;  // did not fit even the largest atlas: not drawn
+                continue;
+            }
+            for (int row = 0; row < b.height; ++row)
+                std::copy_n(b.rows.begin() + std::ptrdiff_t(row) * b.width, b.width,
+                            a.pixels.begin() + std::ptrdiff_t(g.y + row) * side + g.x);
+        }
+        break;
     }
     return a;
 }
@@ -195,7 +259,7 @@ float Font::lineWidth(std::string_view text, int pixelSize) {
     if (!loaded()) return 0.0f;
     const Atlas& a = atlas(pixelSize);
     float w = 0;
-    for (int cp : decode(text)) w += a.chars[glyphIndex(cp)].xadvance;
+    for (int cp : decode(text)) w += a.glyphs[glyphIndex(cp)].advance;
     return w;
 }
 
@@ -212,7 +276,7 @@ std::vector<GlyphQuad> Font::layout(const DrawText& run, int& pixelSize) {
     auto cps = decode(run.text);
     std::vector<int> line, word;
     float lineW = 0, wordW = 0;
-    auto advance = [&](int cp) { return a.chars[glyphIndex(cp)].xadvance; };
+    auto advance = [&](int cp) { return a.glyphs[glyphIndex(cp)].advance; };
     auto flushWord = [&] {
         if (!line.empty() && lineW + wordW > maxWidth) {
             while (!line.empty() && line.back() == ' ') lineW -= advance(' '), line.pop_back();
@@ -253,18 +317,24 @@ std::vector<GlyphQuad> Font::layout(const DrawText& run, int& pixelSize) {
     float top = row == 0   ? run.max.y
                 : row == 1 ? (run.min.y + run.max.y) * 0.5f + total * 0.5f
                            : run.min.y + total;
+    const float w = float(a.width), h = float(a.height);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         float left = column == 0   ? run.min.x
                      : column == 1 ? (run.min.x + run.max.x - widths[i]) * 0.5f
                                    : run.max.x - widths[i];
         float baseline = std::round(top - a.ascent - lineHeight * float(i));
-        float x = std::round(left), y = 0.0f;
+        float x = std::round(left);
         for (int cp : lines[i]) {
-            stbtt_aligned_quad q;
-            stbtt_GetPackedQuad(a.chars, a.width, a.height, glyphIndex(cp), &x, &y, &q, 1);
-            if (q.x1 <= q.x0) continue;
-            out.push_back(
-                {{q.x0, baseline - q.y1}, {q.x1, baseline - q.y0}, {q.s0, q.t1}, {q.s1, q.t0}});
+            const Glyph& g = a.glyphs[glyphIndex(cp)];
+            const float pen = std::floor(x + 0.5f);
+            x += g.advance;
+            if (g.width <= 0) continue;
+            const float x0 = pen + g.left, x1 = x0 + float(g.width);
+            const float y0 = g.top, y1 = y0 + float(g.height);  // y down from the baseline
+            out.push_back({{x0, baseline - y1},
+                           {x1, baseline - y0},
+                           {float(g.x) / w, float(g.y + g.height) / h},
+                           {float(g.x + g.width) / w, float(g.y) / h}});
         }
     }
     return out;

@@ -1,6 +1,6 @@
-// Text from a TrueType font: one glyph atlas per pixel size, baked with stb_truetype on first
-// use (Latin-1), and the layout of a text run into glyph quads with word wrap and anchoring.
-// CPU only; the renderer uploads each atlas once.
+// Text from a font file read by FreeType: one glyph atlas of our own per pixel size, baked on
+// first use (Latin-1), and the layout of a text run into glyph quads with word wrap and
+// anchoring. CPU only; the renderer uploads each atlas once.
 #pragma once
 
 #include <filesystem>
@@ -26,11 +26,16 @@ class Font {
 
     Font();
     ~Font();
-    // DUSKLINE_FONT if set (only that), else DejaVu Sans where fonts-dejavu-core puts it.
-    // False with `error` saying where it looked.
+    // DUSKLINE_FONT if set, else (or when that one can not be used) DejaVu Sans where
+    // fonts-dejavu-core puts it. `error` is set whenever something went wrong, also when
+    // the packaged font stood in; false when no font could be loaded at all.
     bool loadDefault(std::string& error);
+    // False, with `error` naming the file and the fault, for a missing, damaged or
+    // oversized file; a font loaded before stays.
     bool load(const std::filesystem::path& file, std::string& error);
-    bool loaded() const { return !data_.empty(); }
+    // The same from the file's bytes; `name` stands for the file in messages.
+    bool loadBytes(std::string bytes, const std::string& name, std::string& error);
+    bool loaded() const;
 
     // The atlas of a pixel size (clamped to 4..256), baked on first use.
     const Atlas& atlas(int pixelSize);
@@ -48,7 +53,9 @@ class Font {
     static int pixelSizeOf(float size);
 
   private:
-    std::vector<unsigned char> data_;
+    struct Face;
+    std::unique_ptr<Face> face_;
+    std::unique_ptr<std::string> data_;  // the file's bytes, read by the face
     std::map<int, std::unique_ptr<Atlas>> atlases_;
 };
 

@@ -1,51 +1,73 @@
-// stb_image and stb_image_write behind two calls.
+// Pictures through libpng's simplified interface, which reports every fault of a file as an
+// error (no jump out of our code, no read past the data), behind two calls.
 #include "engine/render/gl/image_io.h"
 
-#include <stb_image.h>
-#include <stb_image_write.h>
+#include <png.h>
 
-#include <cstdio>
-#include <fstream>
+#include <cstring>
+
+#include "engine/core/files.h"
 
 namespace dusk {
 
-bool loadImage(const std::filesystem::path& file, Image8& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (!in || ec) {
-        error = "can not read picture " + file.string();
-        return false;
+namespace {
+// Frees what libpng holds for a picture on every way out.
+struct PngImage {
+    png_image image;
+    PngImage() {
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
     }
-    if (size > kMaxPictureBytes) {
-        error = "picture " + file.string() + " is " + std::to_string(size >> 20) +
-                " MiB; pictures are read up to " + std::to_string(kMaxPictureBytes >> 20) + " MiB";
+    ~PngImage() { png_image_free(&image); }
+};
+}  // namespace
+
+bool decodePng(const std::string& bytes, const std::string& name, Image8& out, std::string& error) {
+    auto damaged = [&](const char* why) {
+        error = "picture " + name + " is damaged or not a picture (" + why + ")";
         return false;
-    }
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    int w = 0, h = 0, n = 0;
-    // The size first, so that a damaged header can not make the decoder ask for gigabytes.
-    if (stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n) &&
-        (w > kMaxPictureSide || h > kMaxPictureSide)) {
-        error = "picture " + file.string() + " is " + std::to_string(w) + "x" + std::to_string(h) +
+    };
+    // The signature first: libpng is not even asked about what is plainly no PNG.
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 8 + 25 || std::memcmp(bytes.data(), signature, 8) != 0)
+        return damaged(bytes.empty() ? "empty" : "not a PNG file");
+    PngImage png;
+    if (!png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size()))
+        return damaged(png.image.message);
+    // The size before the pixels, so that a damaged header can not make us ask for gigabytes.
+    const png_uint_32 w = png.image.width, h = png.image.height;
+    if (w == 0 || h == 0) return damaged("no pixels");
+    if (w > png_uint_32(kMaxPictureSide) || h > png_uint_32(kMaxPictureSide)) {
+        error = "picture " + name + " is " + std::to_string(w) + "x" + std::to_string(h) +
                 " pixels; pictures have at most " + std::to_string(kMaxPictureSide) + " on a side";
         return false;
     }
-    stbi_set_flip_vertically_on_load(1);
-    unsigned char* px = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &n, 4);
-    if (!px) {
-        const char* why = stbi_failure_reason();
-        error = "picture " + file.string() + " is damaged or not a picture (" +
-                (why ? why : "unreadable") + ")";
+    png.image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(png.image));
+    // A negative row stride stores the rows from the bottom, as GL wants them.
+    const png_int_32 stride = -png_int_32(PNG_IMAGE_ROW_STRIDE(png.image));
+    if (!png_image_finish_read(&png.image, nullptr, pixels.data(), stride, nullptr))
+        return damaged(png.image.message);
+    out.width = int(w);
+    out.height = int(h);
+    out.rgba = std::move(pixels);
+    return true;
+}
+
+bool loadImage(const std::filesystem::path& file, Image8& out, std::string& error) {
+    std::string readError;
+    ReadFailure why = ReadFailure::None;
+    auto bytes = readFile(file, &readError, kMaxPictureBytes, &why);
+    if (why == ReadFailure::TooLarge) {
+        error = "picture " + readError + "; pictures are read up to " +
+                std::to_string(kMaxPictureBytes >> 20) + " MiB";
         return false;
     }
-    out.width = w;
-    out.height = h;
-    out.rgba.assign(px, px + std::size_t(w) * std::size_t(h) * 4);
-    stbi_image_free(px);
-    return true;
+    if (!bytes) {
+        error = "can not read picture " + file.string() + " (" + readError + ")";
+        return false;
+    }
+    return decodePng(*bytes, file.string(), out, error);
 }
 
 bool writePng(const std::filesystem::path& file, const Image8& image, std::string& error) {
@@ -54,38 +76,28 @@ bool writePng(const std::filesystem::path& file, const Image8& image, std::strin
         error = "no picture to write to " + file.string();
         return false;
     }
-    std::vector<std::uint8_t> png;
-    stbi_flip_vertically_on_write(1);
-    int ok = stbi_write_png_to_func(
-        [](void* ctx, void* data, int size) {
-            auto* out = static_cast<std::vector<std::uint8_t>*>(ctx);
-            auto* b = static_cast<std::uint8_t*>(data);
-            out->insert(out->end(), b, b + size);
-        },
-        &png, image.width, image.height, 4, image.rgba.data(), image.width * 4);
-    stbi_flip_vertically_on_write(0);
-    if (!ok) {
-        error = "could not encode the picture for " + file.string();
+    PngImage png;
+    png.image.width = png_uint_32(image.width);
+    png.image.height = png_uint_32(image.height);
+    png.image.format = PNG_FORMAT_RGBA;
+    const png_int_32 stride = -png_int_32(image.width * 4);  // rows from the bottom
+    png_alloc_size_t size = 0;
+    std::vector<std::uint8_t> encoded;
+    if (png_image_write_to_memory(&png.image, nullptr, &size, 0, image.rgba.data(), stride,
+                                  nullptr)) {
+        encoded.resize(size);
+        if (!png_image_write_to_memory(&png.image, encoded.data(), &size, 0, image.rgba.data(),
+                                       stride, nullptr))
+            size = 0;
+    }
+    if (size == 0) {
+        error =
+            "could not encode the picture for " + file.string() + " (" + png.image.message + ")";
         return false;
     }
-    auto tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-        out.flush();
-        if (!out) {
-            error = "can not write " + tmp.string();
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        error = "can not rename " + tmp.string() + " to " + file.string() + ": " + ec.message();
-        std::filesystem::remove(tmp, ec);
+    if (auto failed = writeFileAtomic(
+            file, std::string_view(reinterpret_cast<const char*>(encoded.data()), size))) {
+        error = *failed;
         return false;
     }
     return true;

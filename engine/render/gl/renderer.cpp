@@ -283,7 +283,8 @@ bool GlRenderer::init(std::string& error) {
     const std::uint8_t px[4] = {255, 255, 255, 255};
     white_ = device_.createTexture(1, 1, px, 4, false, true);
     std::string fontError;
-    if (!font_.loadDefault(fontError)) Log::error(fontError);
+    font_.loadDefault(fontError);  // a stand-in font is said too, not only a missing one
+    if (!fontError.empty()) Log::error(fontError);
     if (auto e = device_.takeError(); !e.empty()) {
         error = "setting up the renderer: " + e;
         return false;
@@ -401,7 +402,9 @@ void GlRenderer::render(const SceneView& view, const DrawList2D& ui, int width, 
     if (fx && fx->coversUi) drawUi(fade_, width, height);
     stats_.gpuMeshes = int(meshes_.size());
     stats_.glyphAtlases = int(glyphAtlases_.size());
-    if (auto e = device_.takeError(); !e.empty()) Log::warning("Renderer: " + e + " this frame");
+    // An error that recurs every frame would fill the log: each kind is told once.
+    if (auto e = device_.takeError(); !e.empty() && loggedGlErrors_.insert(e).second)
+        Log::warning("Renderer: " + e + " this frame (told once; later ones are not logged)");
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,7 @@ class GlRenderer {
     };
     void dropUnusedAtlases();
     std::map<int, GlyphAtlas> glyphAtlases_;  // by pixel size
+    std::set<std::string> loggedGlErrors_;    // each kind is logged the first time only
     std::uint64_t frame_ = 0;
     std::vector<float> batch_;
     unsigned batchTexture_ = 0;

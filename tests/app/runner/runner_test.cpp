@@ -93,6 +93,9 @@ TEST_F(Runner, WrongCommandLinesAreClearErrorsWithExitTwo) {
         {"--headless --dt nan", "--dt: Value nan is not a finite number"},
         {"--headless --seed -1", "--seed: Value -1 must not be negative"},
         {"--bench-frames 0", "--bench-frames: Value 0 not in range 1 to 1000000000"},
+        {"--headless --autoplay story:9", "story level '9' is not one of 1 to 5"},
+        {"--headless --autoplay battle:15", "battle size '15' is not one of 10, 20 or 40"},
+        {"--headless --record out.txt", "--record requires --autoplay"},
     };
     for (const auto& c : cases) {
         RunResult r = run(c.args + " --data-dir " + data.string());
@@ -110,6 +113,31 @@ TEST_F(Runner, InputScriptClicksAButtonByPath) {
     EXPECT_NE(r.output.find("[warning] Input script: no button at Nowhere/Button"),
               std::string::npos)
         << r.output;
+}
+
+// What the autoplayer pressed, replayed as a script into a fresh data folder, makes the same
+// run: same summary line. A second live run with the same seed presses exactly the same.
+TEST_F(Runner, AutoplayRecordingReplaysToTheSameSummary) {
+    auto summaryOf = [](const std::string& out) {
+        auto at = out.find("Autoplay summary: ");
+        return at == std::string::npos ? std::string("(none)")
+                                       : out.substr(at, out.find('\n', at) - at);
+    };
+    const std::string common = " --headless --autoplay battle:10 --seconds 20 --dt 0.05 --seed 5";
+    RunResult live = run(common + " --record " + (data / "rec.txt").string() + " --data-dir " +
+                         (data / "a").string());
+    const std::string line = summaryOf(live.output);
+    ASSERT_NE(line, "(none)") << live.output;
+    EXPECT_NE(live.exitCode, 2) << live.output;
+    RunResult again = run(common + " --record " + (data / "rec2.txt").string() + " --data-dir " +
+                          (data / "b").string());
+    EXPECT_EQ(summaryOf(again.output), line);
+    EXPECT_EQ(dusk::readFile(data / "rec.txt"), dusk::readFile(data / "rec2.txt"));
+
+    RunResult replay = run(common + " --input " + (data / "rec.txt").string() + " --data-dir " +
+                           (data / "c").string());
+    EXPECT_EQ(summaryOf(replay.output), line) << replay.output;
+    EXPECT_EQ(replay.exitCode, live.exitCode);
 }
 
 }  // namespace

@@ -2,12 +2,15 @@
 // and buttons through the bindings (defaults and the data folder's file), and a mouse click
 // at a button's screen position reaches its handler. Events go through SDL's own queue
 // (SDL_PushEvent), so no window or display is needed.
+#include "engine/platform/device_input.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "app/window_input.h"
+#include "app/controls.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
 #include "tests/support/runtime_fixture.h"
@@ -15,14 +18,17 @@
 namespace duskline {
 namespace {
 
+using dusk::Bindings;
+using dusk::DeviceInput;
+
 class DeviceInputTest : public dusk::test::RuntimeTest {
   protected:
     void SetUp() override {
         RuntimeTest::SetUp();
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        rt->setService<dusk::Input>(&input);
-        device = std::make_unique<DeviceInput>(input, pointer, Bindings::defaults());
+        rt->context().setInput(&input);
+        device = std::make_unique<DeviceInput>(input, pointer, defaultControls());
         input.beginFrame();
     }
     void TearDown() override {
@@ -188,7 +194,7 @@ TEST_F(DeviceInputTest, TheDataFoldersBindingsFileChangesControls) {
         "gamepad": { "a": "Reload", "rightstick_x": "+Mouse X" },
         "joystick": {}
     })";
-    Bindings b = Bindings::defaults();
+    Bindings b = defaultControls();
     b.loadOverrides(file);
     device = std::make_unique<DeviceInput>(input, pointer, b);
     key(SDLK_SPACE, true);
@@ -210,12 +216,38 @@ TEST_F(DeviceInputTest, TheDataFoldersBindingsFileChangesControls) {
         EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, misspelt)) << misspelt;
 
     std::ofstream(file) << "{\n \"keyboard\": { broken";
-    Bindings d = Bindings::defaults();
+    Bindings d = defaultControls();
     d.loadOverrides(file);
     EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, "is not a JSON object"));
     EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, "at line 2, column"));
     ASSERT_NE(d.find(Bindings::Device::Keyboard, "space"), nullptr);
     EXPECT_EQ(d.find(Bindings::Device::Keyboard, "space")->name, "Jump");
+}
+
+// A file full of mistakes is told about in a few lines and a count; an oversized one is
+// refused before it is read.
+TEST_F(DeviceInputTest, ABindingsFileOfManyMistakesIsSummarised) {
+    auto file = dataDir / "bindings.json";
+    {
+        std::ofstream out(file);
+        out << R"({"keyboard": {"J": "Jump")";
+        for (int i = 0; i < 200000; ++i) out << ",\"~" << i << "\":\"\"";
+        out << "}}";
+    }
+    dusk::Log::clearLines();
+    Bindings b = defaultControls();
+    b.loadOverrides(file);
+    ASSERT_NE(b.find(Bindings::Device::Keyboard, "J"), nullptr);
+    EXPECT_LE(dusk::Log::lines().size(), 12u);
+    EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error,
+                                            "199990 more entries ignored (200000 in all)"));
+
+    std::filesystem::resize_file(file, dusk::kMaxPrefsFileBytes + 1);
+    dusk::Log::clearLines();
+    Bindings big = defaultControls();
+    big.loadOverrides(file);
+    EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, "more than a real file"));
+    EXPECT_EQ(big.find(Bindings::Device::Keyboard, "J"), nullptr);
 }
 
 }  // namespace

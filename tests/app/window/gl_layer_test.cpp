@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -152,6 +153,26 @@ TEST_F(GlRendererTest, TextSizesThatAreNoLongerDrawnGiveTheirAtlasesBack) {
     EXPECT_EQ(renderer->device().takeError(), "");
 }
 
+// An error that recurs every frame is logged the first time only, and each kind once.
+TEST_F(GlRendererTest, ARecurringGlErrorIsLoggedOncePerKind) {
+    using Enable = void (*)(unsigned);
+    using Viewport = void (*)(int, int, int, int);
+    auto enable = reinterpret_cast<Enable>(SDL_GL_GetProcAddress("glEnable"));
+    auto viewport = reinterpret_cast<Viewport>(SDL_GL_GetProcAddress("glViewport"));
+    ASSERT_TRUE(enable && viewport);
+    frames(1);
+    Log::clearLines();
+    for (int i = 0; i < 5; ++i) {
+        draw();
+        enable(0xffffu);  // GL_INVALID_ENUM, reported with the next frame
+        draw();
+        viewport(0, 0, -1, -1);  // GL_INVALID_VALUE
+    }
+    draw();
+    EXPECT_EQ(linesWith("GL error 0x0500"), 1);
+    EXPECT_EQ(linesWith("GL error 0x0501"), 1);
+}
+
 TEST(FontFile, DamagedFilesAreRefusedNamingTheFile) {
     const fs::path good = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (!fs::exists(good)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
@@ -160,8 +181,8 @@ TEST(FontFile, DamagedFilesAreRefusedNamingTheFile) {
     gl::Font font;
     std::string error;
     // Cut off anywhere (a broken download, a full disk), or no font at all.
-    for (std::size_t length :
-         {std::size_t(1), std::size_t(11), std::size_t(300), whole.size() / 2}) {
+    for (std::size_t length : {std::size_t(0), std::size_t(1), std::size_t(11), std::size_t(78),
+                               std::size_t(300), whole.size() / 2}) {
         SCOPED_TRACE(length);
         write(dir / "cut.ttf", std::vector<char>(whole.begin(), whole.begin() + long(length)));
         error.clear();
@@ -172,14 +193,22 @@ TEST(FontFile, DamagedFilesAreRefusedNamingTheFile) {
     }
     write(dir / "text.ttf", std::vector<char>(4000, 'x'));
     EXPECT_FALSE(font.load(dir / "text.ttf", error));
+    EXPECT_FALSE(font.load(dir / "missing.ttf", error));
+    EXPECT_NE(error.find("can not read font " + (dir / "missing.ttf").string()), std::string::npos)
+        << error;
     EXPECT_FALSE(font.loaded());
 
-    // The one named by DUSKLINE_FONT is the only one tried, and its damage is what is said.
+    // A damaged or missing DUSKLINE_FONT is said, and the packaged font draws the text.
     const char* before = std::getenv("DUSKLINE_FONT");
     const std::string saved = before ? before : "";
-    setenv("DUSKLINE_FONT", (dir / "cut.ttf").c_str(), 1);
-    EXPECT_FALSE(font.loadDefault(error));
-    EXPECT_NE(error.find("is damaged"), std::string::npos) << error;
+    for (const fs::path& named : {dir / "cut.ttf", dir / "missing.ttf"}) {
+        setenv("DUSKLINE_FONT", named.c_str(), 1);
+        gl::Font fallback;
+        EXPECT_TRUE(fallback.loadDefault(error));
+        EXPECT_NE(error.find(named.string()), std::string::npos) << error;
+        EXPECT_NE(error.find("using " + good.string() + " instead"), std::string::npos) << error;
+        EXPECT_GT(fallback.lineWidth("Rank 3", 24), 20.0f);
+    }
     if (before)
         setenv("DUSKLINE_FONT", saved.c_str(), 1);
     else
@@ -187,6 +216,43 @@ TEST(FontFile, DamagedFilesAreRefusedNamingTheFile) {
 
     EXPECT_TRUE(font.load(good, error)) << error;
     fs::remove_all(dir);
+}
+
+// Bytes changed anywhere in a real font: each copy is refused or loads, and one that loads
+// bakes and lays out text within its atlas (the sanitizer build checks every access).
+TEST(FontFile, CorruptedFontsLoadOrFailButNeverReadOutOfBounds) {
+    const fs::path good = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!fs::exists(good)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    const std::vector<char> whole = bytesOf(good);
+    std::mt19937 pick(7);
+    for (int round = 0; round < 24; ++round) {
+        std::string bytes(whole.begin(), whole.end());
+        // The table directory and the first tables take most hits: that is where the
+        // offsets and lengths are.
+        for (int hit = 0; hit < 8; ++hit) {
+            const std::size_t at = hit < 4 ? pick() % 512 : pick() % bytes.size();
+            bytes[at] = char(pick());
+        }
+        gl::Font font;
+        std::string error;
+        if (!font.loadBytes(bytes, "corrupt.ttf", error)) {
+            EXPECT_NE(error.find("corrupt.ttf is damaged"), std::string::npos) << error;
+            continue;
+        }
+        DrawText run;
+        run.text = "Mission 1: reach the gate \xc3\xa9";
+        run.min = {0, 0};
+        run.max = {200, 100};
+        run.pixelSize = 18;
+        int size = 0;
+        for (const gl::GlyphQuad& q : font.layout(run, size)) {
+            EXPECT_GE(q.uvMin.x, 0.0f);
+            EXPECT_LE(q.uvMax.x, 1.0f);
+        }
+        const auto& atlas = font.atlas(size);
+        EXPECT_EQ(font.atlasPixels(atlas).size(),
+                  std::size_t(font.atlasWidth(atlas)) * std::size_t(font.atlasHeight(atlas)));
+    }
 }
 
 TEST(PictureFile, DamagedOrOversizedPicturesAreRefusedBeforeDecoding) {
@@ -198,12 +264,27 @@ TEST(PictureFile, DamagedOrOversizedPicturesAreRefusedBeforeDecoding) {
     ASSERT_TRUE(writePng(dir / "one.png", one, error)) << error;
     const std::vector<char> png = bytesOf(dir / "one.png");
     ASSERT_GT(png.size(), 24u);
+    // The header's width and height, with its checksum made to match again.
     auto sized = [&](std::uint32_t w, std::uint32_t h) {
         std::vector<char> b = png;
-        for (std::size_t i = 0; i < 4 && b.size() > 24; ++i) {  // the header's width, height
+        for (std::size_t i = 0; i < 4; ++i) {
             b[16 + i] = char(w >> (24 - 8 * i));
             b[20 + i] = char(h >> (24 - 8 * i));
         }
+        std::uint32_t crc = 0xffffffffu;
+        for (std::size_t i = 12; i < 29; ++i) {  // chunk type and data
+            crc ^= std::uint8_t(b[i]);
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+        }
+        crc = ~crc;
+        for (std::size_t i = 0; i < 4; ++i) b[29 + i] = char(crc >> (24 - 8 * i));
+        return b;
+    };
+    // Signature and header, then a zero-length image data chunk and the end chunk.
+    auto emptyData = [&] {
+        std::vector<char> b(png.begin(), png.begin() + 33);
+        const char tail[] = "\0\0\0\0IDAT\x35\xaf\x06\x1e\0\0\0\0IEND\xae\x42\x60\x82";
+        b.insert(b.end(), tail, tail + sizeof tail - 1);
         return b;
     };
     struct Case {
@@ -215,6 +296,7 @@ TEST(PictureFile, DamagedOrOversizedPicturesAreRefusedBeforeDecoding) {
         {"empty", {}, "is damaged or not a picture"},
         {"cut off", std::vector<char>(png.begin(), png.begin() + 40), "is damaged"},
         {"no pixels", sized(0, 0), "is damaged"},
+        {"only an empty image data chunk", emptyData(), "is damaged"},
         // A few bytes that claim a picture of a gigabyte.
         {"vast", sized(16000, 16000), "is 16000x16000 pixels; pictures have at most 8192"},
     };

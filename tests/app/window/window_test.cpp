@@ -133,24 +133,36 @@ TEST_F(WindowTest, EverySceneFileGetsAScreenshotWithItsText) {
         auto img = shoot("--scene " + name, name + ".png");
         EXPECT_GT(colours(img), 1u) << "one flat colour";
         if (hasText) {
-            // Without the font the same frame lacks its text, so the two must differ.
-            auto bare = shoot("--scene " + name, name + "-nofont.png",
-                              "DUSKLINE_FONT=" + (dir / "missing.ttf").string());
-            EXPECT_TRUE(img.rgba != bare.rgba) << "no text to be seen";
+            // In another font the same frame differs only where its text is drawn.
+            auto other = shoot("--scene " + name, name + "-mono.png",
+                               "DUSKLINE_FONT=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+            EXPECT_TRUE(img.rgba != other.rgba) << "no text to be seen";
         }
         ++shot;
     }
     EXPECT_GT(shot, 0) << "no scene files in " << scenes;
 }
 
-TEST_F(WindowTest, AMissingFontIsOneClearErrorAndTheGameGoesOn) {
-    auto missing = dir / "missing.ttf";
-    Outcome r = duskline("--assets " + quoted(dir / "assets") +
-                             " --scene BoxP5 --seconds 0.2 --screenshot " + quoted(dir / "x.png"),
-                         "DUSKLINE_FONT=" + missing.string());
-    EXPECT_EQ(r.code, 0) << r.output;
-    EXPECT_NE(r.output.find("UI font DejaVuSans.ttf not found"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find(missing.string()), std::string::npos) << r.output;
+// A missing or damaged font named by DUSKLINE_FONT is one clear error; the packaged font
+// draws the text, the same as with no font named.
+TEST_F(WindowTest, AMissingOrDamagedFontIsOneClearErrorAndThePackagedOneStandsIn) {
+    std::ofstream(dir / "damaged.ttf") << std::string(78, '\x01');
+    auto plain = shoot("--assets " + quoted(dir / "assets") + " --scene BoxP5", "plain.png");
+    for (const char* name : {"missing.ttf", "damaged.ttf"}) {
+        SCOPED_TRACE(name);
+        auto font = dir / name;
+        Outcome r = duskline("--assets " + quoted(dir / "assets") +
+                                 " --scene BoxP5 --seconds 1 --screenshot " + quoted(dir / "x.png"),
+                             "DUSKLINE_FONT=" + font.string());
+        EXPECT_EQ(r.code, 0) << r.output;
+        EXPECT_NE(r.output.find("[error] UI font"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(font.string()), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("DejaVuSans.ttf instead"), std::string::npos) << r.output;
+        dusk::Image8 img;
+        std::string error;
+        ASSERT_TRUE(dusk::loadImage(dir / "x.png", img, error)) << error;
+        EXPECT_TRUE(img.rgba == plain.rgba) << "the text is not drawn in the packaged font";
+    }
 }
 
 TEST_F(WindowTest, WithoutADisplayItSaysSoOrFallsBackToHeadless) {

@@ -195,7 +195,7 @@ class AudioSourceTest : public test::RuntimeTest {
   protected:
     void SetUp() override {
         RuntimeTest::SetUp();
-        rt->setService<AudioBackend>(&backend);
+        rt->context().setAudioBackend(&backend);
         source = rt->createObject("Speaker")->addComponent<AudioSource>();
         source->clip = clip("shot", 0.5f);
     }

@@ -172,7 +172,7 @@ class OpenALBackendTest : public test::RuntimeTest {
     // In the child: opens the backend on the file writer and installs it.
     std::unique_ptr<OpenALBackend> openDevice(const OpenALOptions& options = {}) {
         auto b = OpenALBackend::open(options);
-        if (b) rt->setService<AudioBackend>(b.get());
+        if (b) rt->context().setAudioBackend(b.get());
         return b;
     }
 

@@ -130,6 +130,55 @@ TEST_F(FilesTest, ErrorsNameThePath) {
     EXPECT_EQ(readFile(missing), std::nullopt);  // the error pointer is optional
 }
 
+TEST_F(FilesTest, ReadsAboveTheLimitAreRefusedWithoutReadingOn) {
+    put(std::string(1000, 'x'));
+    ReadFailure why = ReadFailure::None;
+    std::string error;
+    EXPECT_EQ(readFile(target, &error, 1000, &why), std::string(1000, 'x'));
+    EXPECT_EQ(why, ReadFailure::None);
+    EXPECT_EQ(readFile(target, &error, 999, &why), std::nullopt);
+    EXPECT_EQ(why, ReadFailure::TooLarge);
+    EXPECT_NE(error.find(target.string() + " holds 1000 bytes"), std::string::npos) << error;
+    // An endless source (no size to look at first) stops at the limit.
+    EXPECT_EQ(readFile("/dev/zero", &error, 1 << 20, &why), std::nullopt);
+    EXPECT_EQ(why, ReadFailure::TooLarge);
+    EXPECT_EQ(readFile(folder / "none", &error, 10, &why), std::nullopt);
+    EXPECT_EQ(why, ReadFailure::Unreadable);
+}
+
+// Only files of the temporary pattern go, and only when their writer is gone or they are
+// old; a live writer's file and everything else stay.
+TEST_F(FilesTest, StaleTemporaryFilesOfDeadOrOldWritersAreRemoved) {
+    pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone), live = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool stays;
+        bool old = false;
+    } cases[] = {
+        {".SavedGame.json.tmp-" + dead + "-0", false},
+        {".prefs.txt.tmp-" + dead + "-12", false},
+        {".prefs.txt.tmp-" + live + "-3", true},
+        {".events.jsonl.tmp-" + live + "-4", false, true},
+        {"SavedGame.json.tmp-" + dead + "-0", true},  // not hidden: not ours
+        {".SavedGame.json.tmp-" + dead, true},
+        {".SavedGame.json.tmp-x" + dead + "-1", true},
+        {".tmp-" + dead + "-1", true},
+        {"SavedGame.json", true},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(folder / c.name) << "half";
+        if (c.old)
+            fs::last_write_time(folder / c.name,
+                                fs::file_time_type::clock::now() - std::chrono::hours(2));
+    }
+    EXPECT_EQ(removeStaleTempFiles(folder), 3);
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(folder / c.name), c.stays) << c.name;
+    EXPECT_EQ(removeStaleTempFiles(folder / "missing"), 0);
+}
+
 // A writer killed with SIGKILL at a random moment never leaves a mixed or partial file.
 TEST_F(FilesTest, KilledWriterLeavesOneCompleteVersion) {
     const std::string versionA = std::string(64 * 1024, 'A') + "\nend of A\n";

@@ -325,5 +325,19 @@ TEST_F(PrefsTest, UnreadableFileIsReportedAndLeftAlone) {
     EXPECT_TRUE(fs::is_directory(file));
 }
 
+// No real preference file comes near the limit: a bigger one is damage, read as nothing,
+// and the next change writes a valid file over it.
+TEST_F(PrefsTest, AnOversizedFileIsRefusedAsDamaged) {
+    ASSERT_FALSE(writeFileAtomic(file, "int\tvolume\t3\n"));
+    fs::resize_file(file, kMaxPrefsFileBytes + 1);
+    PrefStore store;
+    EXPECT_TRUE(store.open(file));
+    EXPECT_TRUE(Log::containsFragment(LogLevel::Error, file.string() + " holds"));
+    EXPECT_EQ(store.getInt("volume"), 0);
+    store.setInt("volume", 5);
+    EXPECT_FALSE(store.flushIfChanged());
+    EXPECT_EQ(readFile(file), "int\tvolume\t5\n");
+}
+
 }  // namespace
 }  // namespace dusk

@@ -12,9 +12,9 @@ TEST(LookRotator, RegisteredWithSensibleDefaults) {
     auto c = ComponentRegistry::create("LookRotator");
     ASSERT_TRUE(c);
     auto& look = dynamic_cast<LookRotator&>(*c);
-    EXPECT_GT(look.sensitivity, look.aimSensitivity);  // aiming turns slower
-    EXPECT_EQ(look.sensitivityFor(false), look.sensitivity);
-    EXPECT_EQ(look.sensitivityFor(true), look.aimSensitivity);
+    EXPECT_GT(look.normalSens, look.aimSens);  // aiming turns slower
+    EXPECT_EQ(look.sensitivityFor(false), look.normalSens);
+    EXPECT_EQ(look.sensitivityFor(true), look.aimSens);
     std::vector<std::string> problems;
     look.validate(problems);
     EXPECT_TRUE(problems.empty());
@@ -33,8 +33,8 @@ TEST(LookRotator, ValidateRefusesImpossibleSettings) {
     };
     for (const Case& c : cases) {
         LookRotator look;
-        look.sensitivity = c.sensitivity;
-        look.aimSensitivity = c.aimSensitivity;
+        look.normalSens = c.sensitivity;
+        look.aimSens = c.aimSensitivity;
         look.minPitch = c.minPitch;
         look.maxPitch = c.maxPitch;
         std::vector<std::string> problems;

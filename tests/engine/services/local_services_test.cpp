@@ -1,4 +1,4 @@
-// Local services: logged requests, rewarded videos completed only from pump(), and the
+// Local services: logged requests, local ads with their countdowns and callbacks, and the
 // usage-event file that never loses what it already held.
 #include "engine/services/local_services.h"
 
@@ -50,27 +50,66 @@ class LocalServicesTest : public ::testing::Test {
     int ticks = 0;
 };
 
-TEST_F(LocalServicesTest, RewardedVideoCompletesOnlyFromPump) {
-    LocalAdvertising ads;
+TEST_F(LocalServicesTest, RewardedVideoCompletesOnlyWhenWatchedAndClosed) {
+    double now = 0.0;
+    LocalAdvertising ads([&] { return now; });
+    ads.pump();
     std::vector<std::string> order;
     ads.showRewardedVideo(2, [&] {
         order.push_back("first");
-        // Asked for inside a completion: must wait for the next pump.
+        // Asked for inside a completion: shown afterwards, never completed in this chain.
         ads.showRewardedVideo(3, [&] { order.push_back("second"); });
     });
-    EXPECT_TRUE(order.empty());
-    EXPECT_EQ(ads.pendingRewardedVideos(), 1u);
-
+    EXPECT_EQ(ads.showing().kind, AdShowing::Kind::RewardedVideo);
+    now = LocalAdvertising::kRewardedSeconds - 0.5;
+    ads.pump();
+    EXPECT_NEAR(ads.showing().secondsLeft, 0.5f, 1e-4f);
+    now += 1.0;
+    ads.pump();
+    EXPECT_TRUE(order.empty()) << "the countdown ran out but the player has not closed it";
+    ads.close();
+    EXPECT_TRUE(order.empty()) << "the callback waits for the main thread's pump";
     ads.pump();
     EXPECT_EQ(order, std::vector<std::string>{"first"});
-    EXPECT_EQ(ads.pendingRewardedVideos(), 1u);
-    ads.pump();
-    EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
-    ads.pump();
-    EXPECT_EQ(order.size(), 2u);
+    EXPECT_EQ(ads.showing().placement, 3);
 
-    EXPECT_TRUE(Log::contains(LogLevel::Info, "Advertising: show rewarded video at placement 2"));
-    EXPECT_TRUE(Log::contains(LogLevel::Info, "Advertising: show rewarded video at placement 3"));
+    // The second one is closed early: it never pays.
+    now += 1.0;
+    ads.pump();
+    ads.close();
+    for (int i = 0; i < 3; ++i) ads.pump();
+    EXPECT_EQ(order, std::vector<std::string>{"first"});
+    EXPECT_EQ(ads.showing().kind, AdShowing::Kind::None);
+    EXPECT_EQ(ads.pendingRewardedVideos(), 0u);
+    EXPECT_TRUE(Log::contains(LogLevel::Info,
+                              "Advertising: rewarded video at placement 3 "
+                              "closed early, no reward"));
+}
+
+TEST_F(LocalServicesTest, FullScreenCardClosesItselfAndAdsCanBeTurnedOff) {
+    double now = 0.0;
+    LocalAdvertising ads([&] { return now; });
+    ads.pump();
+    ads.showInterstitial(4);
+    ads.showInterstitial(5);  // dropped: one at a time
+    EXPECT_EQ(ads.showing().placement, 4);
+    now = LocalAdvertising::kFullScreenSeconds + 0.1;
+    ads.pump();
+    EXPECT_EQ(ads.showing().kind, AdShowing::Kind::None);
+
+    ads.showBanner();
+    EXPECT_TRUE(ads.bannerShown());
+    int rewards = 0;
+    ads.showRewardedVideo(1, [&] { ++rewards; });
+    ads.setEnabled(false);  // the video on screen is granted
+    EXPECT_FALSE(ads.bannerShown());
+    ads.showInterstitial(6);
+    ads.showRewardedVideo(1, [&] { ++rewards; });
+    EXPECT_EQ(ads.showing().kind, AdShowing::Kind::None);
+    ads.pump();
+    EXPECT_EQ(rewards, 2);
+    ads.setEnabled(true);
+    EXPECT_TRUE(ads.bannerShown()) << "the screen still wants its banner";
 }
 
 TEST_F(LocalServicesTest, AdRequestsAreLoggedAndBannerTracked) {
@@ -104,6 +143,29 @@ TEST_F(LocalServicesTest, UsageEventsAppendAfterExistingLines) {
             "\n");
     EXPECT_TRUE(Log::contains(LogLevel::Info, "Usage event: LevelStart (level = 4)"));
     EXPECT_EQ(linesAt(LogLevel::Warning) + linesAt(LogLevel::Error), 0u);
+}
+
+// The file is bounded: past the rotation size it moves to events.jsonl.1 (the one older
+// file, replaced each time) and a new one starts; an existing file far too big to read is
+// moved aside unread.
+TEST_F(LocalServicesTest, TheEventFileIsRotatedInsteadOfGrowingWithoutBound) {
+    const fs::path file = folder / "events.jsonl", older = folder / "events.jsonl.1";
+    LocalUsageStats stats(file, clock());
+    const std::string value(100000, 'v');
+    const int perFile = int(LocalUsageStats::kRotateBytes / 100100);
+    for (int i = 0; i < 3 * perFile; ++i) stats.logEvent("E" + std::to_string(i), "p", value);
+    EXPECT_LE(fs::file_size(file), LocalUsageStats::kRotateBytes);
+    EXPECT_LE(fs::file_size(older), LocalUsageStats::kRotateBytes);
+    EXPECT_NE(readBack(file).find("\"E" + std::to_string(3 * perFile - 1) + "\""),
+              std::string::npos);
+    EXPECT_EQ(readBack(older).find("\"E0\""), std::string::npos) << "only one older file";
+
+    fs::resize_file(file, kMaxPrefsFileBytes + 1);
+    LocalUsageStats reopened(file, clock());
+    reopened.logEvent("After", "p", "v");
+    EXPECT_EQ(fs::file_size(older), kMaxPrefsFileBytes + 1);
+    EXPECT_NE(readBack(file).find("\"After\""), std::string::npos);
+    EXPECT_LT(fs::file_size(file), 200u);
 }
 
 TEST_F(LocalServicesTest, EveryLineIsJsonEvenForInvalidUtf8) {

@@ -19,7 +19,7 @@ class PointerTest : public test::RuntimeTest {
         RuntimeTest::SetUp();
         registerUiComponents();
         registerUiDrawComponents();
-        rt->setService<Input>(&input);
+        rt->context().setInput(&input);
         canvas = element("Canvas", nullptr, {0.5f, 0.5f}, {1280, 720});
         panel = element("Panel", canvas, {0.5f, 0.5f}, {600, 400});
         group = panel->addComponent<ControlGroup>();
@@ -80,6 +80,28 @@ TEST_F(PointerTest, PressAndReleaseMustBeOnTheSameButton) {
     pointer.queue(UiPointer::Kind::Release, UiPointer::kMouse, {100, 100});
     pointer.dispatch(*rt, width, height);
     EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(PointerTest, EventsAfterAHandlerSeeTheInterfaceItLeft) {
+    // Two clicks in one frame: the first swaps the panel for another one with a button in
+    // the same place, which the second click must reach.
+    auto* other = element("Other", canvas, {0.5f, 0.5f}, {600, 400});
+    other->setActive(false);
+    auto* next = element("Next", other, {0.5f, 0.5f}, {200, 80});
+    next->addComponent<Image>();
+    int nextClicks = 0;
+    next->addComponent<Button>()->clickListeners.add([&] { ++nextClicks; });
+    button->clickListeners.add([&] {
+        panel->setActive(false);
+        other->setActive(true);
+    });
+    for (int i = 0; i < 2; ++i) {
+        pointer.queue(UiPointer::Kind::Press, UiPointer::kMouse, {640, 360});
+        pointer.queue(UiPointer::Kind::Release, UiPointer::kMouse, {640, 360});
+    }
+    pointer.dispatch(*rt, width, height);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(nextClicks, 1);
 }
 
 TEST_F(PointerTest, ControlGroupsDecideWhatAClickReaches) {

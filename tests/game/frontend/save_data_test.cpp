@@ -3,6 +3,8 @@
 #include "game/frontend/save_data.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -226,6 +228,73 @@ TEST_F(SaveFile, WithoutALoadedRecordNothingStoredIsOverwritten) {
     EXPECT_EQ(onDisk(), stored);
     EXPECT_TRUE(Log::containsFragment(LogLevel::Error, path().string()));
     EXPECT_EQ(SaveLoad::EnsureLoaded().Coins, 500) << "loaded before first use";
+}
+
+// A file that is there but can not be read is no edit: the progress it may hold is never
+// written over in this run, however often the game saves.
+TEST_F(SaveFile, AnUnreadableFileIsKeptAndNeverWrittenOverInThisRun) {
+    // A folder in the save file's place: reading it fails even for root.
+    std::filesystem::create_directories(path());
+    SaveData& r = load();
+    EXPECT_TRUE(Log::containsFragment(LogLevel::Error, "Save file unreadable"));
+    EXPECT_TRUE(Log::containsFragment(LogLevel::Error, path().string()));
+    EXPECT_FALSE(Log::contains(LogLevel::Warning, kModified));
+    EXPECT_EQ(r.Coins, 0);
+    r.Coins = 90;
+    SaveLoad::SaveProgress();
+    load();
+    SaveLoad::ResetProgress();
+    EXPECT_TRUE(std::filesystem::is_directory(path()));
+    std::size_t told = 0;
+    for (const auto& line : Log::lines())
+        told += line.text.find("Progress is not saved to " + path().string()) != std::string::npos;
+    EXPECT_EQ(told, 1u);
+}
+
+// Replacing a modified file, or resetting from the menu, is one atomic write: when that write
+// fails at any step the old file is still there (a delete first would have left none).
+TEST_F(SaveFile, AResetThatFailsLeavesTheOldFile) {
+    const std::string edited = canonical(9, 9, 9, 9999, "0");
+    for (dusk::WriteStep step : {dusk::WriteStep::CreateTemp, dusk::WriteStep::Write,
+                                 dusk::WriteStep::SyncFile, dusk::WriteStep::Rename}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        put(edited);
+        dusk::setWriteFaultHook([step](dusk::WriteStep s) { return s == step; });
+        load();
+        EXPECT_EQ(onDisk(), edited);
+        SaveLoad::ResetProgress();
+        EXPECT_EQ(onDisk(), edited);
+        dusk::setWriteFaultHook({});
+        EXPECT_EQ(SaveData::Instance()->Coins, 0);
+    }
+    SaveLoad::ResetProgress();
+    EXPECT_EQ(onDisk(), kFreshFile);
+}
+
+TEST_F(SaveFile, AnOversizedFileIsRefusedAsDamaged) {
+    std::string big = signedFile(3, 3, 3, 300);
+    big.insert(1, dusk::kMaxSaveFileBytes, ' ');  // still valid JSON with a valid digest
+    put(big);
+    SaveData& r = load();
+    EXPECT_TRUE(Log::containsFragment(LogLevel::Error, path().string() + " holds"));
+    EXPECT_EQ(Log::count(LogLevel::Warning, kModified), 1u);
+    EXPECT_EQ(r.Coins, 0);
+    EXPECT_EQ(onDisk(), kFreshFile);
+}
+
+// Opening the data folder clears what writers killed mid-write left behind.
+TEST_F(SaveFile, OpeningTheDataFolderRemovesStaleTemporaryFiles) {
+    rt.reset();
+    pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone);
+    for (const char* name : {".SavedGame.json.tmp-", ".prefs.txt.tmp-", ".events.jsonl.tmp-"})
+        ASSERT_FALSE(dusk::writeFileAtomic(dataDir / (name + dead + "-7"), "half"));
+    rt = std::make_unique<dusk::Runtime>(config());
+    for (const auto& e : std::filesystem::directory_iterator(dataDir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    EXPECT_TRUE(Log::containsFragment(LogLevel::Info, "Removed 3 stale temporary files"));
 }
 
 TEST_F(SaveFile, DeleteWithoutAFileDoesNothing) {

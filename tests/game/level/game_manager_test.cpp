@@ -142,5 +142,39 @@ TEST_F(GameState, ObjectiveReportsWhilePlayIsHaltedAreNotForwarded) {
     EXPECT_TRUE(shown("Level2/Objectives/Marker1"));
 }
 
+// A controller kind the game state has never heard of: it receives the reports of its
+// scene's role through the interface alone.
+class NewModeController : public dusk::Behaviour, public LevelController {
+    DUSK_BEHAVIOUR(NewModeController)
+  public:
+    std::vector<std::string> calls;
+    void OnLevelCheck(int reason) override { calls.push_back("check " + std::to_string(reason)); }
+    void onFinish() override { calls.push_back("finish"); }
+    void SwitchPlayer(int, bool) override { calls.push_back("switch"); }
+    void setTimerPaused(bool) override { calls.push_back("timer"); }
+    void countPlayerKill() override { calls.push_back("kill"); }
+    void countTeamKill(bool) override { calls.push_back("team"); }
+};
+
+TEST_F(GameState, AnyControllerOnTheTaggedObjectReceivesItsScenesReports) {
+    rt->createEmptyScene("NightSurvival");
+    auto* o = rt->createObject("Controller");
+    o->tag = "GameController";
+    auto* c = o->addComponent<NewModeController>();
+    gm().Objectives = 1;
+    gm().TaskComplete();
+    gm().GameLoose(3);
+    gm().PauseTimer();  // timer requests are for team-battle controllers only
+    EXPECT_EQ(c->calls, (std::vector<std::string>{"check 0", "check 3", "finish"}));
+
+    // The handle is kept per scene: a controller of the next scene is found afresh.
+    rt->createEmptyScene("BoxP5");
+    auto* next = rt->createObject("Controller");
+    next->tag = "GameController";
+    auto* b = next->addComponent<NewModeController>();
+    gm().TaskComplete();
+    EXPECT_EQ(b->calls, (std::vector<std::string>{"check 0", "finish"}));
+}
+
 }  // namespace
 }  // namespace duskline

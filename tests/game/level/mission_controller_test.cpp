@@ -2,6 +2,8 @@
 // win and loss with their payments and end sequences, the timer, the controls and sliders.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/files.h"
 #include "engine/core/prefs.h"
 #include "engine/kit/kit.h"
@@ -186,9 +188,17 @@ TEST_F(MissionController, ReportsAfterTheEndBeganChangeNothing) {
     struct Case {
         const char* what;
         void (*report)(GameManager&);
+        const char* status;  // the loss report's mark stays, so a second one is told apart
+        std::size_t repeatWarnings;
     } cases[] = {
-        {"second objective report", [](GameManager& g) { g.TaskComplete(); }},
-        {"loss in the win delay", [](GameManager& g) { g.GameLoose(0); }},
+        {"second objective report", [](GameManager& g) { g.TaskComplete(); }, "", 0},
+        {"loss in the win delay", [](GameManager& g) { g.GameLoose(0); }, "Loose", 0},
+        {"two losses in the win delay",
+         [](GameManager& g) {
+             g.GameLoose(0);
+             g.GameLoose(1);
+         },
+         "Loose", 1},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -202,7 +212,9 @@ TEST_F(MissionController, ReportsAfterTheEndBeganChangeNothing) {
         k.report(gm());
         EXPECT_EQ(save().Coins, 150);
         EXPECT_EQ(save().Level2, 2);
-        EXPECT_EQ(gm().GameStatus, "") << "the level stays won";
+        EXPECT_EQ(gm().GameStatus, k.status);
+        EXPECT_EQ(logged(LogLevel::Warning, "Game loose being called multiple times !"),
+                  k.repeatWarnings);
         EXPECT_EQ(logged(LogLevel::Info, "Levelend"), 1u);
         EXPECT_TRUE(dusk::Log::containsFragment(LogLevel::Info, "is already won"));
         advance(5.0);
@@ -411,7 +423,7 @@ TEST_F(MissionController, SensitivitySlidersStoreRestoreAndApply) {
     auto slider = [&](const char* name) {
         return at(std::string("Canvas/PauseMenu/") + name)->getComponent<dusk::Slider>();
     };
-    auto look = [&] { return at("Players/Ranger/Head")->getComponent<dusk::LookRotator>(); };
+    auto look = [&] { return at("Players/Ranger/Player")->getComponent<dusk::LookRotator>(); };
 
     // Never set: the sliders keep their scene values.
     load(1);
@@ -421,15 +433,81 @@ TEST_F(MissionController, SensitivitySlidersStoreRestoreAndApply) {
     // Moving a slider stores at once and reaches the first character's look rotator.
     slider("LookSensitivity")->setValue(0.8f);
     EXPECT_FLOAT_EQ(rt->prefs().getFloat("normal_sensitive"), 1.6f);
-    EXPECT_FLOAT_EQ(look()->sensitivity, 2.1f);
+    EXPECT_FLOAT_EQ(look()->normalSens, 2.1f);
     slider("ScopeSensitivity")->setValue(0.0f);
     EXPECT_FLOAT_EQ(rt->prefs().getFloat("scope_sensitive"), 0.5f);
-    EXPECT_FLOAT_EQ(look()->aimSensitivity, 0.5f);
+    EXPECT_FLOAT_EQ(look()->aimSens, 0.5f);
 
     // The next level shows them as stored; a stored 0.5 scope counts as set.
     load(2);
     EXPECT_FLOAT_EQ(slider("LookSensitivity")->value(), 0.8f);
     EXPECT_FLOAT_EQ(slider("ScopeSensitivity")->value(), 0.0f);
+}
+
+// Values a digest-valid save or the preference store can hold though play never makes them:
+// counters stay in range instead of wrapping, and a level that does not exist is reported,
+// not indexed.
+TEST_F(MissionController, ExtremeStoredValuesNeitherWrapNorCrash) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        int level;  // the game state's chosen level
+        SaveData before;
+        bool win;
+        std::int32_t coinsAfter, openAfter;
+    } cases[] = {
+        {5, SaveData(1, 5, 1, kMax), true, kMax, 6},
+        {4, SaveData(kMin, 2, kMin, kMin), false, kMin + 20, 2},
+        {4, SaveData(kMax, kMax, kMax, kMax - 10), false, kMax, kMax},
+        {2, SaveData(-5, 1000, 0, 0), true, 320, 1000},
+        {2, SaveData(0, -5, 0, 0), true, 320, -5},
+        // A level the scene does not have: reported, and its win opens nothing past the limit.
+        {kMax, SaveData(1, kMax, 1, 0), true, 0, kMax},
+        {kMin, SaveData(1, kMin, 1, 0), true, 0, kMin + 1},
+        {1000, SaveData(1, 1, 1, 0), false, 0, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << k.level << ", coins " << k.before.Coins
+                                        << ", open " << k.before.Level2);
+        GameManager::ResetForTests();
+        dusk::Log::clearLines();
+        haveSave(k.before);
+        GameController1& c = play(k.level);
+        const bool known = k.level >= 1 && k.level <= 5;
+        EXPECT_EQ(dusk::Log::containsFragment(LogLevel::Error, "has not been assigned"), !known);
+        if (known) reachLastObjective();
+        c.Mykills = 2;
+        if (k.win)
+            gm().TaskComplete();
+        else
+            gm().GameLoose(0);
+        advance(6.0);
+        if (known) {
+            EXPECT_EQ(save().Coins, k.coinsAfter);
+        }
+        EXPECT_EQ(save().Level2, k.openAfter);
+    }
+    // "Next level" never steps the chosen level past the 32-bit limit.
+    GameManager::ResetForTests();
+    play(kMax).NextLevel();
+    EXPECT_EQ(gm().CurrentLevel, kMax);
+}
+
+TEST_F(MissionController, ExtremeStoredSensitivitiesKeepTheSlidersInRange) {
+    const float cases[] = {
+        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(), -1e30f};
+    for (float stored : cases) {
+        SCOPED_TRACE(stored);
+        rt->prefs().setFloat("normal_sensitive", stored);
+        rt->prefs().setFloat("scope_sensitive", stored);
+        load(1);
+        for (const char* name : {"LookSensitivity", "ScopeSensitivity"}) {
+            const float v =
+                at(std::string("Canvas/PauseMenu/") + name)->getComponent<dusk::Slider>()->value();
+            EXPECT_TRUE(v >= 0.0f && v <= 1.0f) << name << " " << v;
+        }
+    }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // A runtime with the game's components, fresh game state and save record, recording
-// services, and helpers to start a level of the real story scene and work its controls.
+// services, and helpers to start a level of the story scene and work its controls. The
+// mission controller's tests run on a fixed mission yard (tests/data/story/NightSurvival.json,
+// without survival rules) that stands in for the story scene, so that they do not change
+// with the shipped levels; every other scene is the project's own.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,19 +29,42 @@ class StoryTest : public dusk::test::RuntimeTest {
     void SetUp() override {
         RuntimeTest::SetUp();
         registerComponents();
+        useMissionYard();
         GameManager::ResetForTests();
         SaveData::ClearInstance();
-        rt->setService<dusk::Advertising>(&services);
-        rt->setService<dusk::UsageStats>(&services);
+        rt->context().setServices(&serviceSet);
         dusk::Audio::clearPlays();
     }
     void TearDown() override {
         RuntimeTest::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(yard, ec);
         GameManager::ResetForTests();
         SaveData::ClearInstance();
     }
 
     GameManager& gm() { return GameManager::Instance(); }
+
+    // The project's assets with the mission yard in place of the story scene.
+    void useMissionYard() {
+        namespace fs = std::filesystem;
+        realAssets = assetsDir;
+        yard = dusk::test::makeTempDir("mission-yard");
+        for (const char* sub : {"sounds", "textures", "prefabs"})
+            if (fs::exists(realAssets / sub))
+                fs::create_directory_symlink(realAssets / sub, yard / sub);
+        fs::create_directories(yard / "scenes");
+        for (const auto& e : fs::directory_iterator(realAssets / "scenes"))
+            if (e.path().filename() != "NightSurvival.json")
+                fs::create_symlink(e.path(), yard / "scenes" / e.path().filename());
+        const fs::path data = fs::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+        fs::create_symlink(data / "story" / "NightSurvival.json",
+                           yard / "scenes" / "NightSurvival.json");
+        rt.reset();
+        assetsDir = yard;
+        rt = std::make_unique<dusk::Runtime>(config());
+        scene = &rt->createEmptyScene("Test");
+    }
 
     // Loads the story scene for `level`; the controller has not started yet.
     GameController1& load(int level) {
@@ -112,6 +140,9 @@ class StoryTest : public dusk::test::RuntimeTest {
     }
 
     dusk::RecordingServices services;
+    dusk::Services serviceSet = services.services();
+    std::filesystem::path realAssets;  // the project's assets
+    std::filesystem::path yard;        // the assets the tests run on
 };
 
 }  // namespace duskline::test

@@ -21,13 +21,15 @@ std::string joined(const std::vector<dusk::SceneError>& errors) {
 }
 
 TEST_F(StoryScene, ChecksClean) {
-    EXPECT_EQ(joined(dusk::checkAssets(assetsDir, {"NightSurvival"})), "");
+    EXPECT_EQ(
+        joined(dusk::checkAssets(realAssets, {"NightSurvival", "TrainingGround", "FiringRange"})),
+        "");
 }
 
 TEST_F(StoryScene, TheControllerReportsWhatItCanNotWriteInto) {
     // A copy of the assets whose scene lost the level badge and the effect parent.
     auto copy = dusk::test::makeTempDir("story-scene");
-    for (const char* sub : {"sounds", "textures"})
+    for (const char* sub : {"sounds", "textures", "prefabs"})
         std::filesystem::create_directory_symlink(assetsDir / sub, copy / sub);
     std::filesystem::create_directories(copy / "scenes");
     std::ifstream in(assetsDir / "scenes/NightSurvival.json");

@@ -1,0 +1,64 @@
+// The autoplayer's body skills in play: walking to a point along a path with the movement
+// stick, turning the view with the look axes toward where it walks or at an enemy, firing
+// when the sights are on one, and getting unstuck. It learns how far a unit of look input
+// turns the view by watching the view turn, so it needs no number from the game.
+#pragma once
+
+#include <glm/vec3.hpp>
+#include <optional>
+#include <vector>
+
+#include "app/autoplay/hands.h"
+#include "app/autoplay/sight.h"
+
+namespace duskline::autoplay {
+
+// The names of the controls, as the touch layer and the keyboard feed them.
+struct ControlNames {
+    static constexpr const char* move = "Horizontal";
+    static constexpr const char* forward = "Vertical";
+    static constexpr const char* lookX = "Mouse X";
+    static constexpr const char* lookY = "Mouse Y";
+    static constexpr const char* fire = "Fire1";
+    static constexpr const char* run = "Fire2";
+    static constexpr const char* jump = "Jump";
+    static constexpr const char* reload = "Reload";
+};
+
+class Pilot {
+  public:
+    // A new plan: walk this path (the last point is the goal). An empty path stands still.
+    void follow(std::vector<glm::vec3> path);
+    const std::vector<glm::vec3>& path() const { return path_; }
+    bool arrived() const { return path_.empty(); }
+    // How close counts as there, on the ground plane.
+    float arriveRadius = 1.2f;
+
+    // One frame: steer along the path; when `target` is given, look and shoot at it
+    // instead of looking where it walks.
+    void drive(const Sight& s, Hands& hands, const SeenThing* target);
+    // Lets go of the controls (scripted scene, menus, paused).
+    void idle(Hands& hands);
+
+    // Turns seen so far that the pilot could not get out of by itself.
+    int stuckCount() const { return stuck_; }
+
+  private:
+    float turnAxis(float errorDegrees, float gain) const;
+    void learn(const Sight& s);
+    glm::vec3 steer(const Sight& s, glm::vec3 wanted) const;
+
+    std::vector<glm::vec3> path_;
+    // Degrees the view turns per frame for a full unit of look input, as watched.
+    float yawGain_ = 2.0f, pitchGain_ = 2.0f;
+    float lastYaw_ = 0.0f, lastPitch_ = 0.0f, lastLookX_ = 0.0f, lastLookY_ = 0.0f;
+    bool haveLast_ = false;
+    // Stuck watch: where the body was when the window began.
+    glm::vec3 watchFrom_{0.0f};
+    double watchSince_ = -1.0;
+    double unstickUntil_ = -1.0;
+    int stuck_ = 0;
+    int stuckHere_ = 0;
+};
+
+}  // namespace duskline::autoplay

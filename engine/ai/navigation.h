@@ -1,0 +1,96 @@
+// The navigation of one scene, as a scene system: the mesh built from the scene's static
+// colliders, its cover spots, the crowd of walking soldiers and the list of live soldiers
+// that perception searches. A scene file only says how big its walkers are
+// (NavMeshSettings); a box added to the level changes the mesh with nothing else to edit.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/ai/navmesh.h"
+#include "engine/core/component.h"
+#include "engine/core/scene.h"
+
+namespace dusk {
+
+class Soldier;
+
+// The walkers' size for the scene's navigation mesh. Its presence also builds the mesh as
+// the scene starts; without one it is built with the default size when a soldier first
+// needs it.
+class NavMeshSettings : public Behaviour {
+    DUSK_BEHAVIOUR(NavMeshSettings)
+  public:
+    float agentRadius = 0.4f;
+    float agentHeight = 1.8f;
+    void fields(FieldVisitor& v) override {
+        v("agentRadius", agentRadius);
+        v("agentHeight", agentHeight);
+    }
+    void validate(std::vector<std::string>& problems) const override;
+};
+
+// Time spent per part of the soldiers' work, for benchmarks and the frame profile.
+struct AiTimings {
+    double thinkSeconds = 0;    // decisions, perception bookkeeping, shooting
+    double physicsSeconds = 0;  // their ray casts and capsule moves
+    double navSeconds = 0;      // path requests and crowd steering
+    void clear() { *this = {}; }
+};
+
+class Navigation : public SceneSystem {
+  public:
+    explicit Navigation(Scene& scene);
+    ~Navigation() override;
+
+    static Navigation* of(const GameObject& object);
+    static Navigation* active();
+
+    // Built on first use from the scene's live static colliders; nullptr (reported once)
+    // when the scene has no walkable surface.
+    NavMesh* mesh();
+    const std::vector<CoverSpot>& cover();
+    // Rebuilds mesh and cover from the colliders as they are now (the crowd is dropped, so
+    // only before soldiers walk: level tools and tests).
+    void rebuild();
+
+    void sceneStarted() override;
+    void fixedStep(float dt) override;
+
+    // Live soldiers, in the order they came; kept by the soldiers themselves.
+    const std::vector<Soldier*>& soldiers() const { return soldiers_; }
+    void addSoldier(Soldier* s);
+    void removeSoldier(Soldier* s);
+
+    static AiTimings& timings();
+
+  private:
+    void build();
+    Scene* scene_;
+    std::unique_ptr<NavMesh> mesh_;
+    std::vector<CoverSpot> cover_;
+    std::vector<Soldier*> soldiers_;
+    bool tried_ = false;
+};
+
+// Adds to a timing slot for the life of the scope.
+class ScopedTimer {
+  public:
+    explicit ScopedTimer(double& slot) : slot_(slot), start_(std::chrono::steady_clock::now()) {}
+    ~ScopedTimer() {
+        slot_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+    ScopedTimer(const ScopedTimer&) = delete;
+    ScopedTimer& operator=(const ScopedTimer&) = delete;
+
+  private:
+    double& slot_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+// Registers the AI components and gives every scene made from now on its Navigation.
+void registerAiComponents();
+
+}  // namespace dusk

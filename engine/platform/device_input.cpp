@@ -1,0 +1,194 @@
+// SDL events to named input.
+#include "engine/platform/device_input.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+
+namespace dusk {
+
+namespace {
+using Device = Bindings::Device;
+using dusk::InputSource;
+
+const char* mouseButtonName(Uint8 b) {
+    switch (b) {
+        case SDL_BUTTON_LEFT:
+            return "Left";
+        case SDL_BUTTON_RIGHT:
+            return "Right";
+        case SDL_BUTTON_MIDDLE:
+            return "Middle";
+        case SDL_BUTTON_X1:
+            return "X1";
+        case SDL_BUTTON_X2:
+            return "X2";
+        default:
+            return "";
+    }
+}
+
+constexpr float kStickDeadZone = 0.15f;
+}  // namespace
+
+DeviceInput::DeviceInput(dusk::Input& input, dusk::UiPointer& pointer, Bindings bindings)
+    : input_(input), pointer_(pointer), bindings_(std::move(bindings)) {}
+
+DeviceInput::~DeviceInput() {
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+}
+
+void DeviceInput::axisChanged(const std::string& axis, InputSource source) {
+    float sum = 0.0f;
+    for (auto& [control, v] : axisParts_[{source, axis}]) sum += v;
+    input_.setAxis(axis, std::clamp(sum, -1.0f, 1.0f), source);
+}
+
+void DeviceInput::feed(Device device, const std::string& control, float value, bool down,
+                       InputSource source) {
+    const Binding* b = bindings_.find(device, control);
+    if (!b) return;
+    if (b->isAxis()) {
+        auto& parts = axisParts_[{source, b->name}];
+        if (value == 0.0f)
+            parts.erase(control);
+        else
+            parts[control] = value * b->sign;
+        axisChanged(b->name, source);
+    } else {
+        input_.setButton(b->name, down, source);
+    }
+}
+
+bool DeviceInput::handle(const SDL_Event& e, int width, int height) {
+    auto pixel = [&](float nx, float ny) { return glm::vec2(nx * width, (1.0f - ny) * height); };
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            bool down = e.type == SDL_KEYDOWN;
+            SDL_Keycode k = e.key.keysym.sym;
+            if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
+                if (down && !e.key.repeat) input_.pressBack();
+                return true;
+            }
+            if (e.key.repeat) return true;
+            feed(Device::Keyboard, SDL_GetKeyName(k), down ? 1.0f : 0.0f, down,
+                 InputSource::Keyboard);
+            return true;
+        }
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
+            if (captured_) {
+                mouseX_ += float(e.motion.xrel) * mouseSensitivity;
+                mouseY_ -= float(e.motion.yrel) * mouseSensitivity;
+            } else {
+                pointer_.queue(dusk::UiPointer::Kind::Move, dusk::UiPointer::kMouse,
+                               {float(e.motion.x), float(height - e.motion.y)});
+            }
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) return true;
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            feed(Device::Mouse, mouseButtonName(e.button.button), down ? 1.0f : 0.0f, down,
+                 InputSource::Mouse);
+            if (!captured_ && e.button.button == SDL_BUTTON_LEFT)
+                pointer_.queue(down ? dusk::UiPointer::Kind::Press : dusk::UiPointer::Kind::Release,
+                               dusk::UiPointer::kMouse,
+                               {float(e.button.x), float(height - e.button.y)});
+            return true;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            auto id = std::int64_t(e.tfinger.fingerId);
+            glm::vec2 p = pixel(e.tfinger.x, e.tfinger.y);
+            if (e.type == SDL_FINGERDOWN) {
+                input_.touchBegan(id, p);
+                pointer_.queue(dusk::UiPointer::Kind::Press, id, p);
+            } else if (e.type == SDL_FINGERMOTION) {
+                input_.touchMoved(id, p);
+                pointer_.queue(dusk::UiPointer::Kind::Move, id, p);
+            } else {
+                input_.touchEnded(id, p);
+                pointer_.queue(dusk::UiPointer::Kind::Release, id, p);
+            }
+            return true;
+        }
+        case SDL_CONTROLLERDEVICEADDED: {
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                if (pads_.count(id))
+                    SDL_GameControllerClose(pad);
+                else {
+                    pads_[id] = pad;
+                    const char* name = SDL_GameControllerName(pad);  // may have none
+                    dusk::Log::info(std::string("Gamepad connected: ") +
+                                    (name ? name : "(unnamed)"));
+                }
+            }
+            return true;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            auto it = pads_.find(e.cdevice.which);
+            if (it != pads_.end()) {
+                SDL_GameControllerClose(it->second);
+                pads_.erase(it);
+            }
+            for (auto& [key, parts] : axisParts_)
+                if (key.first == InputSource::Gamepad) parts.clear();
+            input_.releaseSource(InputSource::Gamepad);
+            return true;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            auto button = SDL_GameControllerButton(e.cbutton.button);
+            if (button == SDL_CONTROLLER_BUTTON_START || button == SDL_CONTROLLER_BUTTON_BACK) {
+                if (down) input_.pressBack();
+                return true;
+            }
+            if (const char* name = SDL_GameControllerGetStringForButton(button))
+                feed(Device::Gamepad, name, down ? 1.0f : 0.0f, down, InputSource::Gamepad);
+            return true;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            auto axis = SDL_GameControllerAxis(e.caxis.axis);
+            const char* name = SDL_GameControllerGetStringForAxis(axis);
+            if (!name) return true;
+            float v = std::max(-1.0f, float(e.caxis.value) / 32767.0f);
+            bool trigger =
+                axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+            if (trigger) {
+                feed(Device::Gamepad, name, v, v > 0.5f, InputSource::Gamepad);
+            } else {
+                float mag = std::abs(v);
+                v = mag < kStickDeadZone
+                        ? 0.0f
+                        : std::copysign((mag - kStickDeadZone) / (1.0f - kStickDeadZone), v);
+                feed(Device::Gamepad, name, v, std::abs(v) > 0.5f, InputSource::Gamepad);
+            }
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void DeviceInput::beginFrame() {
+    input_.setAxis("Mouse X", std::clamp(mouseX_, -1.0f, 1.0f), InputSource::Mouse);
+    input_.setAxis("Mouse Y", std::clamp(mouseY_, -1.0f, 1.0f), InputSource::Mouse);
+    mouseX_ = mouseY_ = 0.0f;
+}
+
+void DeviceInput::releaseAll() {
+    for (auto& [key, parts] : axisParts_) parts.clear();
+    for (auto s : {InputSource::Keyboard, InputSource::Mouse, InputSource::Gamepad})
+        input_.releaseSource(s);
+    mouseX_ = mouseY_ = 0.0f;
+    // The releases of what is pressed now will not come: the controls let go too.
+    pointer_.cancelAll();
+}
+
+}  // namespace dusk

@@ -1,0 +1,29 @@
+// The mouse-capture rule.
+#include "engine/platform/mouse_capture.h"
+
+#include "engine/audio/audio.h"
+#include "engine/core/runtime.h"
+#include "engine/input/input.h"
+#include "engine/kit/look_rotator.h"
+#include "engine/ui_draw/pointer.h"
+
+namespace dusk {
+
+bool mouseCaptureWanted(const MouseCaptureState& s) {
+    return s.focused && s.desktop && s.timeRuns && !s.soundPaused && !s.pointerBusy &&
+           s.lookInScene;
+}
+
+MouseCaptureState mouseCaptureState(Runtime& rt, const Input& input, const UiPointer& pointer,
+                                    bool focused) {
+    MouseCaptureState s;
+    s.focused = focused;
+    s.desktop = input.platform() == Platform::Desktop;
+    s.timeRuns = rt.time().timeScale > 0.0f;
+    s.soundPaused = Audio::paused();
+    s.pointerBusy = pointer.busy();
+    s.lookInScene = rt.findObjectOfType<LookRotator>() != nullptr;
+    return s;
+}
+
+}  // namespace dusk

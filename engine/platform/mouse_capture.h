@@ -1,0 +1,28 @@
+// The mouse-capture rule: on a desktop the mouse turns the view in play and is a free pointer
+// everywhere else: in menus (nothing in the scene turns the view), while the game is paused
+// (time stands or all sound is held), while a finger or the mouse holds an on-screen
+// control, and while the window has no focus. Phones have no mouse to capture.
+#pragma once
+
+namespace dusk {
+
+class Input;
+class Runtime;
+class UiPointer;
+
+struct MouseCaptureState {
+    bool focused = true;
+    bool desktop = true;
+    bool timeRuns = true;      // time scale above 0
+    bool soundPaused = false;  // the game's pause holds all sound
+    bool pointerBusy = false;  // a press on the interface is held
+    bool lookInScene = false;  // an active look rotator turns the view by look input
+};
+
+bool mouseCaptureWanted(const MouseCaptureState& state);
+
+// The state as the runtime, the input and the pointer have it now.
+MouseCaptureState mouseCaptureState(Runtime& rt, const Input& input, const UiPointer& pointer,
+                                    bool focused);
+
+}  // namespace dusk

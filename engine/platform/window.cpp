@@ -1,0 +1,106 @@
+// Window and context set-up on SDL2.
+#include "engine/platform/window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/core/log.h"
+
+namespace dusk {
+
+bool displayAvailable(std::string& why) {
+#if defined(__linux__) && !defined(__ANDROID__)
+    // SDL would otherwise try the console's DRM device, which is not what a person wants.
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
+        !std::getenv("WAYLAND_DISPLAY")) {
+        why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+#endif
+    (void)why;
+    return true;
+}
+
+Window::Opened Window::open(const WindowOptions& o) {
+    Opened result;
+    if (!displayAvailable(result.message)) {
+        result.failure = Failure::NoDisplay;
+        return result;
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        result.failure = Failure::NoDisplay;
+        result.message = SDL_GetError();
+        SDL_Quit();
+        return result;
+    }
+    // From here the window's destructor ends SDL, also when opening fails half way.
+    std::unique_ptr<Window> w(new Window());
+    w->gles_ = o.gles;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::warning(std::string("No gamepad support: ") + SDL_GetError());
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        o.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, o.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  o.width, o.height, flags);
+    if (!w->window_) {
+        result.failure = Failure::NoWindow;
+        result.message = std::string("can not open a window: ") + SDL_GetError();
+        return result;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        result.failure = Failure::NoContext;
+        result.message = std::string("can not get an ") + w->apiName() +
+                         " context: " + SDL_GetError() + (o.gles ? "" : " (try --gles)");
+        return result;
+    }
+    SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
+    if (SDL_GL_SetSwapInterval(o.vsync ? 1 : 0) != 0 && o.vsync)
+        Log::warning(std::string("No vsync: ") + SDL_GetError());
+    w->refreshSize();
+    result.window = std::move(w);
+    return result;
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+const char* Window::apiName() const {
+    return gles_ ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+}
+
+void Window::refreshSize() {
+    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+}
+
+void Window::toggleFullscreen() {
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Window::setMouseCaptured(bool captured) {
+    SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
+}
+
+void Window::swap() {
+    SDL_GL_SwapWindow(window_);
+}
+
+}  // namespace dusk

@@ -1,0 +1,70 @@
+// The SDL window with its OpenGL 3.3 core (or ES 3.0) context: what a desktop run and a
+// phone build share, apart from any frame loop. The only engine code that opens a window.
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace dusk {
+
+struct WindowOptions {
+    std::string title = "Duskline";
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool gles = false;  // OpenGL ES 3.0, the phones' API, instead of OpenGL 3.3 core
+    bool vsync = true;  // off to draw as fast as possible (screenshots, measuring)
+};
+
+// Whether a display can be opened at all; false with the reason in `why`.
+bool displayAvailable(std::string& why);
+
+class Window {
+  public:
+    enum class Failure {
+        None,
+        NoDisplay,  // SDL's video could not start: nothing to open a window on
+        NoWindow,
+        NoContext,
+    };
+    struct Opened {
+        std::unique_ptr<Window> window;
+        Failure failure = Failure::None;
+        std::string message;  // one line naming the reason, for the person starting the game
+    };
+
+    // Starts SDL (video, events, gamepads when it can), opens the window and makes its
+    // context current. A missing gamepad layer or vsync is a warning, not a failure.
+    static Opened open(const WindowOptions& options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // "OpenGL ES 3.0" or "OpenGL 3.3 core".
+    const char* apiName() const;
+    bool gles() const { return gles_; }
+
+    // The drawable's size in pixels, read again on refreshSize() (after a resize).
+    int width() const { return width_; }
+    int height() const { return height_; }
+    void refreshSize();
+
+    void toggleFullscreen();
+    // Relative mouse mode: the pointer is hidden and held, motion keeps coming.
+    void setMouseCaptured(bool captured);
+    void swap();
+
+    SDL_Window* sdl() const { return window_; }
+
+  private:
+    Window() = default;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;  // SDL_GLContext
+    bool gles_ = false;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+}  // namespace dusk

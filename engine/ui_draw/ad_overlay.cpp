@@ -1,0 +1,170 @@
+// The pieces of the local ads and their per-frame state.
+#include "engine/ui_draw/ad_overlay.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/context.h"
+#include "engine/core/runtime.h"
+#include "engine/input/input.h"
+#include "engine/services/services.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_layout.h"
+
+namespace dusk {
+namespace {
+
+constexpr glm::vec4 kInk{0.04f, 0.05f, 0.08f, 0.96f};
+constexpr glm::vec4 kCard{0.13f, 0.15f, 0.21f, 1.0f};
+constexpr glm::vec4 kAccent{0.96f, 0.69f, 0.22f, 1.0f};
+constexpr glm::vec4 kPale{0.72f, 0.76f, 0.85f, 1.0f};
+
+GameObject* rect(GameObject* parent, const char* name, glm::vec2 anchorMin, glm::vec2 anchorMax,
+                 glm::vec2 position, glm::vec2 size, glm::vec2 pivot = glm::vec2(0.5f)) {
+    GameObject* o = Runtime::current().createObject(name, parent);
+    auto* r = o->addComponent<RectLayout>();
+    r->anchorMin = anchorMin;
+    r->anchorMax = anchorMax;
+    r->pivot = pivot;
+    r->anchoredPosition = position;
+    r->sizeDelta = size;
+    return o;
+}
+
+Image* fill(GameObject* o, glm::vec4 color) {
+    auto* img = o->addComponent<Image>();
+    img->color = color;
+    return img;
+}
+
+Text* label(GameObject* parent, const char* name, const std::string& text, int size,
+            glm::vec4 color, glm::vec2 anchorMin = glm::vec2(0.0f),
+            glm::vec2 anchorMax = glm::vec2(1.0f), glm::vec2 position = glm::vec2(0.0f),
+            glm::vec2 sizeDelta = glm::vec2(0.0f),
+            TextAlignment align = TextAlignment::MiddleCenter) {
+    GameObject* o = rect(parent, name, anchorMin, anchorMax, position, sizeDelta);
+    auto* t = o->addComponent<Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = color;
+    t->alignment = align;
+    return t;
+}
+
+GameObject* closeButton(GameObject* parent, const char* name, const char* text, glm::vec2 anchor,
+                        glm::vec2 position, glm::vec2 size, AdPresenter* (*find)()) {
+    GameObject* b = rect(parent, name, anchor, anchor, position, size);
+    fill(b, kAccent);
+    b->addComponent<Button>()->clickListeners.add([find] {
+        if (AdPresenter* p = find()) p->close();
+    });
+    label(b, "Label", text, 22, kInk);
+    return b;
+}
+
+AdPresenter* runtimePresenter() {
+    Runtime* rt = Runtime::currentOrNull();
+    Services* s = rt ? rt->context().services() : nullptr;
+    return s ? s->adPresenter : nullptr;
+}
+
+std::string wholeSeconds(float s) {
+    return std::to_string(int(std::ceil(std::max(0.0f, s))));
+}
+
+}  // namespace
+
+AdPresenter* AdOverlay::presenter() const {
+    return runtimePresenter();
+}
+
+void AdOverlay::awake() {
+    if (video_) return;
+    GameObject* root = gameObject();
+    if (!root->getComponent<RectLayout>()) {
+        auto* r = root->addComponent<RectLayout>();
+        r->anchorMin = glm::vec2(0.0f);
+        r->anchorMax = glm::vec2(1.0f);
+        r->sizeDelta = glm::vec2(0.0f);
+    }
+
+    // Banner: a slim card along the bottom edge, above nothing the screens need.
+    GameObject* banner =
+        rect(root, "Banner", {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 6}, {560, 56}, {0.5f, 0.0f});
+    fill(banner, kCard);
+    GameObject* tag = rect(banner, "Tag", {0, 0.5f}, {0, 0.5f}, {34, 0}, {48, 26});
+    fill(tag, kAccent);
+    label(tag, "Text", "AD", 16, kInk);
+    label(banner, "Text", "Duskline  -  new night missions every week", 18, kPale, {0, 0}, {1, 1},
+          {30, 0}, {-70, 0});
+    banner_ = banner;
+
+    // Full-screen ad: a small card over a dimmed screen, gone by itself after a few seconds.
+    GameObject* card = rect(root, "Card", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    fill(card, {0.0f, 0.0f, 0.0f, 0.55f});
+    GameObject* box = rect(card, "Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {560, 300});
+    fill(box, kCard);
+    GameObject* stripe = rect(box, "Stripe", {0, 1}, {1, 1}, {0, 0}, {0, 8}, {0.5f, 1.0f});
+    fill(stripe, kAccent);
+    label(box, "Kind", "ADVERTISEMENT", 16, kPale, {0, 1}, {1, 1}, {0, -34}, {0, 30});
+    label(box, "Title", "NIGHT OPS PACK", 40, {1, 1, 1, 1}, {0, 1}, {1, 1}, {0, -92}, {0, 56});
+    label(box, "Body", "Three new story missions in the valley. Coming soon.", 20, kPale, {0, 0.5f},
+          {1, 0.5f}, {0, -14}, {-60, 60});
+    cardTimer_ = label(box, "Timer", "", 18, kPale, {0, 0}, {1, 0}, {0, 38}, {-80, 30},
+                       TextAlignment::MiddleLeft)
+                     ->gameObject();
+    closeButton(box, "Close", "CLOSE", {1, 0}, {-90, 38}, {140, 48}, runtimePresenter);
+    card_ = card;
+
+    // Rewarded video: the whole screen, a moving "film" and the countdown.
+    GameObject* video = rect(root, "Video", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    fill(video, kInk);
+    label(video, "Kind", "REWARDED VIDEO", 20, kAccent, {0, 1}, {1, 1}, {0, -70}, {0, 40});
+    label(video, "Title", "WATCH TO UNLOCK YOUR SKIN", 44, {1, 1, 1, 1}, {0, 0.5f}, {1, 0.5f},
+          {0, 90}, {0, 70});
+    GameObject* track = rect(video, "Track", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 14});
+    fill(track, kCard);
+    GameObject* bar = rect(track, "Bar", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* barImage = fill(bar, kAccent);
+    barImage->fillEnabled = true;
+    barImage->setFillAmount(0.0f);
+    videoBar_ = bar;
+    videoTimer_ =
+        label(video, "Timer", "", 28, kPale, {0, 0.5f}, {1, 0.5f}, {0, -60}, {0, 40})->gameObject();
+    videoNote_ = label(video, "Note", "Back leaves without the reward", 18, kPale, {0, 0}, {1, 0},
+                       {0, 60}, {0, 30})
+                     ->gameObject();
+    videoClose_ =
+        closeButton(video, "Close", "CLOSE", {1, 1}, {-110, -60}, {160, 56}, runtimePresenter);
+    video_ = video;
+
+    for (auto* o : {banner, card, video}) o->setActive(false);
+}
+
+void AdOverlay::update() {
+    AdPresenter* p = presenter();
+    const AdShowing s = p ? p->showing() : AdShowing{};
+    const bool videoOn = s.kind == AdShowing::Kind::RewardedVideo;
+    const bool cardOn = s.kind == AdShowing::Kind::FullScreen;
+    if (banner_) banner_->setActive(p && p->bannerShown() && !videoOn && !cardOn);
+    if (card_) card_->setActive(cardOn);
+    if (video_) video_->setActive(videoOn);
+    if (cardOn)
+        if (auto* t = cardTimer_ ? cardTimer_->getComponent<Text>() : nullptr)
+            t->text = "Closes in " + wholeSeconds(s.secondsLeft);
+    if (!videoOn) return;
+    const bool done = s.secondsLeft <= 0.0f;
+    if (auto* t = videoTimer_ ? videoTimer_->getComponent<Text>() : nullptr)
+        t->text = done ? "Reward earned - close the video to collect it"
+                       : "Reward in " + wholeSeconds(s.secondsLeft);
+    if (auto* img = videoBar_ ? videoBar_->getComponent<Image>() : nullptr)
+        img->setFillAmount(s.duration > 0.0f ? 1.0f - s.secondsLeft / s.duration : 1.0f);
+    if (videoClose_) videoClose_->setActive(done);
+    if (videoNote_) videoNote_->setActive(!done);
+    // The back key leaves the video early, as on a phone.
+    if (auto* input = Runtime::current().context().input(); input && input->backPressed() && p)
+        p->close();
+}
+
+}  // namespace dusk

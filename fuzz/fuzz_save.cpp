@@ -1,0 +1,25 @@
+// The save file's load path: read, parse, overlay, digest check and the reset it may cause.
+// Writes are failed on purpose (the reset still runs up to the write), so no input costs a
+// sync to disk.
+#include "engine/core/files.h"
+#include "engine/core/runtime.h"
+#include "fuzz/fuzz_support.h"
+#include "game/frontend/save_data.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static dusk::Runtime* rt = [] {
+        dusk::RuntimeConfig config;
+        config.dataDir = dusk::fuzz::scratch() / "data";
+        auto* runtime = new dusk::Runtime(config);
+        dusk::setWriteFaultHook(
+            [](dusk::WriteStep step) { return step == dusk::WriteStep::CreateTemp; });
+        return runtime;
+    }();
+    dusk::fuzz::put(rt->config().dataDir / duskline::SaveLoad::kFileName, data, size);
+    duskline::SaveData::SetInstance();
+    duskline::SaveLoad::LoadProgress();
+    duskline::SaveData& r = *duskline::SaveData::Instance();
+    (void)duskline::SaveLoad::HashGenerator(duskline::SaveLoad::SaveObjectJSON());
+    (void)r;
+    return 0;
+}

@@ -1,0 +1,41 @@
+// Ad requests through the advertising service, and the overlay that shows local ads.
+#include "game/frontend/advertising_front.h"
+
+#include "engine/core/context.h"
+#include "engine/core/log.h"
+#include "engine/services/services.h"
+#include "engine/ui_draw/ad_overlay.h"
+
+namespace duskline {
+namespace {
+dusk::Advertising* service() {
+    dusk::Services* s = dusk::Runtime::current().context().services();
+    return s ? &s->advertising : nullptr;
+}
+}  // namespace
+
+void AdvertisingFront::awake() {
+    PersistentSingleton::awake();
+    if (isInstance() && !gameObject()->getComponent<dusk::AdOverlay>())
+        gameObject()->addComponent<dusk::AdOverlay>();
+}
+
+void AdvertisingFront::ShowBanner(std::int32_t placement) {
+    dusk::Log::info("Banner requested at placement " + std::to_string(placement));
+    if (auto* ads = service()) ads->showBanner();
+}
+
+void AdvertisingFront::HideBanner() {
+    if (auto* ads = service()) ads->hideBanner();
+}
+
+void AdvertisingFront::ShowInterstitial(std::int32_t placement) {
+    if (auto* ads = service()) ads->showInterstitial(placement);
+}
+
+void AdvertisingFront::ShowRewardedVideo(std::int32_t placement,
+                                         std::function<void()> onCompleted) {
+    if (auto* ads = service()) ads->showRewardedVideo(placement, std::move(onCompleted));
+}
+
+}  // namespace duskline

@@ -1,0 +1,105 @@
+// The main menu.
+#include "game/frontend/main_menu.h"
+
+#include "engine/core/runtime.h"
+#include "engine/render/render_components.h"
+#include "engine/services/services.h"
+#include "game/frontend/advertising_front.h"
+#include "game/frontend/save_data.h"
+#include "game/frontend/screen_support.h"
+#include "game/level/game_manager.h"
+
+namespace duskline {
+
+using namespace screens;
+
+void MainMenu::declareMessages(dusk::MessageTable& t) {
+    t.on("PlayBtn", &MainMenu::PlayBtn);
+    t.on("ShowRateUs", &MainMenu::ShowRateUs);
+    t.on("MoreFunBtn", &MainMenu::MoreFunBtn);
+    t.on("ResetSaveData", &MainMenu::ResetSaveData);
+    t.on("Exit", &MainMenu::Exit);
+}
+
+void MainMenu::awake() {
+    if (AdvertisingFront* ads = AdvertisingFront::Instance()) {
+        ads->ShowBanner(0);
+        ads->ShowInterstitial(0);
+    }
+}
+
+void MainMenu::start() {
+    GameManager::Instance().pvpCounter = 10;
+    resumeTime();
+    InitializeGame();
+    InitializeUI();
+    logUsage("main_menu_started", "started");
+}
+
+void MainMenu::InitializeGame() {
+    SaveData::SetInstance();
+    SaveLoad::LoadProgress();
+    GameManager::Instance().Initialized = true;
+    const SaveData& save = *SaveData::Instance();
+    setLabel(coins.get(), {0}, std::to_string(save.Coins));
+    setLabel(ID.get(), {3}, "Rank " + std::to_string(save.Level1));
+}
+
+void MainMenu::InitializeUI() {
+    show(ExitDialogue, false);
+}
+
+void MainMenu::update() {
+    if (!phoneBackPressed()) return;
+    // The back key closes what is open on top before it asks to leave the game.
+    if (dusk::GameObject* s = Settings.get(); s && s->activeSelf()) {
+        show(s, false);
+        return;
+    }
+    stopDissolve();
+    show(ExitDialogue, true);
+}
+
+void MainMenu::stopDissolve() {
+    if (dusk::GameObject* d = dissolver.get())
+        for (auto* effect : d->getComponentsInChildren<dusk::Dissolve>(true)) {
+            effect->setEnabled(false);
+            effect->amount = 0.0f;
+        }
+}
+
+void MainMenu::PlayBtn(std::int32_t mode) {
+    startSequence(_play(mode));
+    logUsage("main_menu_ended", "ended");
+}
+
+dusk::Sequence MainMenu::_play(std::int32_t mode) {
+    show(characterModel, false);
+    stopDissolve();
+    show(Loading, true);
+    co_await dusk::waitRealSeconds(1.0);
+    if (mode == 1) GameManager::Instance().Mode = 1;
+    if (mode == 2) GameManager::Instance().Mode = 2;
+    runtime().loadScene(sceneName(NextScene));
+}
+
+void MainMenu::ShowRateUs() {
+    openLink(kStorePageLink);
+}
+
+void MainMenu::MoreFunBtn() {
+    openLink(kMakerPageLink);
+}
+
+void MainMenu::ResetSaveData() {
+    SaveData::ClearInstance();
+    SaveLoad::DeleteProgress();
+    SaveData::SetInstance();
+    SaveLoad::LoadProgress();
+}
+
+void MainMenu::Exit() {
+    if (dusk::Services* s = services()) s->appQuit.quit();
+}
+
+}  // namespace duskline

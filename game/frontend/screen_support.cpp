@@ -1,0 +1,64 @@
+// Helpers shared by the screens around play.
+#include "game/frontend/screen_support.h"
+
+#include "engine/audio/audio.h"
+#include "engine/core/context.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/input/input.h"
+#include "engine/services/services.h"
+#include "engine/ui/graphic.h"
+
+namespace duskline::screens {
+
+dusk::Runtime& runtime() {
+    return dusk::Runtime::current();
+}
+
+dusk::Services* services() {
+    return runtime().context().services();
+}
+
+void logUsage(std::string_view event, std::string_view value) {
+    if (dusk::Services* s = services()) s->usageStats.logEvent(event, event, value);
+}
+
+void openLink(std::string_view url) {
+    if (dusk::Services* s = services()) s->links.open(url);
+}
+
+void show(dusk::GameObject* obj, bool on) {
+    if (obj) obj->setActive(on);
+}
+
+dusk::GameObject* childAt(dusk::GameObject* panel, std::initializer_list<int> path) {
+    return panel ? panel->childAt(path) : nullptr;
+}
+
+void setLabel(dusk::GameObject* panel, std::initializer_list<int> path, const std::string& text) {
+    dusk::GameObject* obj = childAt(panel, path);
+    auto* label = obj ? obj->getComponent<dusk::Text>() : nullptr;
+    if (!label) {
+        std::string where;
+        for (int i : path) where += (where.empty() ? "" : "/") + std::to_string(i);
+        dusk::Log::warning("No text label at " + (panel ? panel->path() : std::string("(none)")) +
+                           " child " + where);
+        return;
+    }
+    label->text = text;
+}
+
+void resumeTime() {
+    runtime().time().timeScale = 1.0f;
+    dusk::Audio::setPaused(false);
+}
+
+bool phoneBackPressed() {
+    auto* input = runtime().context().input();
+    if (!input || input->platform() != dusk::Platform::Phone || !input->backPressed()) return false;
+    // The back key then belongs to the ad on screen, which it closes.
+    auto* ads = services() ? services()->adPresenter : nullptr;
+    return !ads || ads->showing().kind == dusk::AdShowing::Kind::None;
+}
+
+}  // namespace duskline::screens

@@ -1,0 +1,49 @@
+// Small things every screen around play does: reach the runtime and its services, log a
+// usage event, show or hide an object, write a label found by child path, let time run.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "engine/core/handle.h"
+
+namespace dusk {
+class GameObject;
+class Runtime;
+class Text;
+struct Services;
+}  // namespace dusk
+
+namespace duskline::screens {
+
+dusk::Runtime& runtime();
+// The outside services, or nullptr where none are installed (engine tests, tools).
+dusk::Services* services();
+
+// A usage event whose one parameter bears the event's own name ("main_menu_started" with
+// "main_menu_started" = "started").
+void logUsage(std::string_view event, std::string_view value);
+// Hands a web or store address to the platform's link opener.
+void openLink(std::string_view url);
+
+void show(dusk::GameObject* obj, bool on);
+inline void show(const dusk::Ref<dusk::GameObject>& obj, bool on) {
+    show(obj.get(), on);
+}
+
+// The object at `path` (child indexes from 0) under `panel`, or nullptr.
+dusk::GameObject* childAt(dusk::GameObject* panel, std::initializer_list<int> path);
+// Writes `text` into the Text at `path` under `panel`; a missing label is logged once per
+// call site as a designer error and skipped.
+void setLabel(dusk::GameObject* panel, std::initializer_list<int> path, const std::string& text);
+
+// Time scale 1 and audio running: every screen starts this way, whatever play left behind.
+void resumeTime();
+
+// True in the frame the device back key went down, on phones only (on desktop Escape is
+// the phone's back key only when the platform is set to phone), unless an ad is on screen.
+bool phoneBackPressed();
+
+}  // namespace duskline::screens

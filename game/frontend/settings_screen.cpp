@@ -1,0 +1,203 @@
+// Settings: stored in the preference store, applied to audio, input, ads and the window.
+#include "game/frontend/settings_screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/audio.h"
+#include "engine/core/context.h"
+#include "engine/core/prefs.h"
+#include "engine/core/runtime.h"
+#include "engine/input/input.h"
+#include "engine/render/render_components.h"
+#include "engine/services/services.h"
+#include "game/frontend/pref_keys.h"
+#include "game/frontend/screen_support.h"
+#include "game/level/scenes.h"
+
+namespace duskline {
+
+using namespace screens;
+
+namespace {
+float clamp01(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
+std::string onOff(bool on) {
+    return on ? "ON" : "OFF";
+}
+}  // namespace
+
+PlayerSettings PlayerSettings::load(const dusk::PrefStore& prefs) {
+    PlayerSettings s;
+    if (prefs.getInt(keys::kSettingsSaved) != 1) return s;
+    s.masterVolume = clamp01(prefs.getFloat(keys::kMasterVolume));
+    s.musicVolume = clamp01(prefs.getFloat(keys::kMusicVolume));
+    s.effectsVolume = clamp01(prefs.getFloat(keys::kEffectsVolume));
+    float fov = prefs.getFloat(keys::kFieldOfView);
+    s.fieldOfView = std::isnan(fov) ? 60.0f : std::clamp(fov, kMinFieldOfView, kMaxFieldOfView);
+    s.invertLook = prefs.getInt(keys::kInvertLook) == 1;
+    s.fullScreen = prefs.getInt(keys::kFullScreen) == 1;
+    s.adsOn = prefs.getInt(keys::kAdsOff) != 1;
+    return s;
+}
+
+void PlayerSettings::save(dusk::PrefStore& prefs) const {
+    prefs.setInt(keys::kSettingsSaved, 1);
+    prefs.setFloat(keys::kMasterVolume, masterVolume);
+    prefs.setFloat(keys::kMusicVolume, musicVolume);
+    prefs.setFloat(keys::kEffectsVolume, effectsVolume);
+    prefs.setFloat(keys::kFieldOfView, fieldOfView);
+    prefs.setInt(keys::kInvertLook, invertLook ? 1 : 0);
+    prefs.setInt(keys::kFullScreen, fullScreen ? 1 : 0);
+    prefs.setInt(keys::kAdsOff, adsOn ? 0 : 1);
+}
+
+void PlayerSettings::apply(dusk::Runtime& rt) const {
+    dusk::Audio::setMix(masterVolume, musicVolume, effectsVolume);
+    if (auto* input = rt.context().input()) input->setAxisInverted("Mouse Y", invertLook);
+    if (dusk::Services* s = rt.context().services()) {
+        if (s->adPresenter) s->adPresenter->setEnabled(adsOn);
+        if (s->window) s->window->setFullScreen(fullScreen);
+    }
+}
+
+void SettingsScreen::fields(dusk::FieldVisitor& v) {
+    v("MasterVolume", MasterVolume);
+    v("MusicVolume", MusicVolume);
+    v("EffectsVolume", EffectsVolume);
+    v("LookSensitivity", LookSensitivity);
+    v("AimSensitivity", AimSensitivity);
+    v("FieldOfView", FieldOfView);
+    v("InvertLookValue", InvertLookValue);
+    v("FullScreenValue", FullScreenValue);
+    v("AdsValue", AdsValue);
+    v("FieldOfViewValue", FieldOfViewValue);
+}
+
+void SettingsScreen::declareMessages(dusk::MessageTable& t) {
+    t.on("SetMasterVolume", &SettingsScreen::SetMasterVolume);
+    t.on("SetMusicVolume", &SettingsScreen::SetMusicVolume);
+    t.on("SetEffectsVolume", &SettingsScreen::SetEffectsVolume);
+    t.on("SetLookSensitivity", &SettingsScreen::SetLookSensitivity);
+    t.on("SetAimSensitivity", &SettingsScreen::SetAimSensitivity);
+    t.on("SetFieldOfView", &SettingsScreen::SetFieldOfView);
+    t.on("ToggleInvertLook", &SettingsScreen::ToggleInvertLook);
+    t.on("ToggleFullScreen", &SettingsScreen::ToggleFullScreen);
+    t.on("ToggleAds", &SettingsScreen::ToggleAds);
+    t.on("Close", &SettingsScreen::Close);
+}
+
+void SettingsScreen::onEnable() {
+    refresh();
+}
+
+void SettingsScreen::refresh() {
+    dusk::PrefStore& prefs = runtime().prefs();
+    const PlayerSettings s = PlayerSettings::load(prefs);
+    filling_ = true;
+    auto set = [](const dusk::Ref<dusk::Slider>& slider, float v) {
+        if (dusk::Slider* sl = slider.get()) sl->setValue(v);
+    };
+    set(MasterVolume, s.masterVolume);
+    set(MusicVolume, s.musicVolume);
+    set(EffectsVolume, s.effectsVolume);
+    // The play scenes' sliders keep these as look x 2 and aim + 0.5; never set reads as
+    // the middle of the slider.
+    const float look = prefs.getFloat(keys::kNormalSensitivity);
+    const float aim = prefs.getFloat(keys::kScopeSensitivity);
+    set(LookSensitivity, look == 0.0f ? 0.5f : look * 0.5f);
+    set(AimSensitivity, aim == 0.0f ? 0.5f : aim - 0.5f);
+    set(FieldOfView, (s.fieldOfView - PlayerSettings::kMinFieldOfView) /
+                         (PlayerSettings::kMaxFieldOfView - PlayerSettings::kMinFieldOfView));
+    filling_ = false;
+    auto label = [](const dusk::Ref<dusk::Text>& t, const std::string& text) {
+        if (dusk::Text* l = t.get()) l->text = text;
+    };
+    label(InvertLookValue, onOff(s.invertLook));
+    label(FullScreenValue, onOff(s.fullScreen));
+    label(AdsValue, onOff(s.adsOn));
+    label(FieldOfViewValue, std::to_string(int(std::lround(s.fieldOfView))) + "\xC2\xB0");
+}
+
+void SettingsScreen::change(void (*edit)(PlayerSettings&, float), float v) {
+    if (filling_) return;
+    dusk::PrefStore& prefs = runtime().prefs();
+    PlayerSettings s = PlayerSettings::load(prefs);
+    edit(s, std::isnan(v) ? 0.0f : v);
+    s.save(prefs);
+    s.apply(runtime());
+    refresh();
+}
+
+void SettingsScreen::SetMasterVolume(float v) {
+    change([](PlayerSettings& s, float x) { s.masterVolume = clamp01(x); }, v);
+}
+void SettingsScreen::SetMusicVolume(float v) {
+    change([](PlayerSettings& s, float x) { s.musicVolume = clamp01(x); }, v);
+}
+void SettingsScreen::SetEffectsVolume(float v) {
+    change([](PlayerSettings& s, float x) { s.effectsVolume = clamp01(x); }, v);
+}
+void SettingsScreen::SetFieldOfView(float v) {
+    change(
+        [](PlayerSettings& s, float x) {
+            s.fieldOfView =
+                PlayerSettings::kMinFieldOfView +
+                clamp01(x) * (PlayerSettings::kMaxFieldOfView - PlayerSettings::kMinFieldOfView);
+        },
+        v);
+}
+void SettingsScreen::ToggleInvertLook() {
+    change([](PlayerSettings& s, float) { s.invertLook = !s.invertLook; }, 0.0f);
+}
+void SettingsScreen::ToggleFullScreen() {
+    change([](PlayerSettings& s, float) { s.fullScreen = !s.fullScreen; }, 0.0f);
+}
+void SettingsScreen::ToggleAds() {
+    change([](PlayerSettings& s, float) { s.adsOn = !s.adsOn; }, 0.0f);
+}
+
+void SettingsScreen::SetLookSensitivity(float v) {
+    if (filling_) return;
+    runtime().prefs().setFloat(keys::kNormalSensitivity, clamp01(v) * 2.0f);
+}
+
+void SettingsScreen::SetAimSensitivity(float v) {
+    if (filling_) return;
+    runtime().prefs().setFloat(keys::kScopeSensitivity, clamp01(v) + 0.5f);
+}
+
+void SettingsScreen::Close() {
+    show(gameObject(), false);
+}
+
+namespace {
+// Gives each play scene's main camera the stored field of view as the scene starts.
+class ViewSettingsSystem final : public dusk::SceneSystem {
+  public:
+    explicit ViewSettingsSystem(dusk::Scene& scene) : scene_(scene) {}
+    void sceneStarted() override {
+        const SceneRole role = sceneRole(scene_.name());
+        if (role != SceneRole::StoryMission && role != SceneRole::TeamBattle) return;
+        dusk::Runtime& rt = dusk::Runtime::current();
+        const PlayerSettings s = PlayerSettings::load(rt.prefs());
+        if (dusk::GameObject* cam = rt.mainCamera())
+            if (auto* c = cam->getComponent<dusk::Camera>()) c->fieldOfView = s.fieldOfView;
+    }
+
+  private:
+    dusk::Scene& scene_;
+};
+}  // namespace
+
+void registerSettingsSystem() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    dusk::Scene::registerSystemFactory([](dusk::Scene& s) {
+        s.addSystem(typeid(ViewSettingsSystem), std::make_unique<ViewSettingsSystem>(s));
+    });
+}
+
+}  // namespace duskline

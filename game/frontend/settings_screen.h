@@ -1,0 +1,71 @@
+// The player's settings: master, music and effects volume, the two look sensitivities
+// (the same keys the play scenes' sliders use), inverted look, field of view, full screen
+// and ads. Each change is written to the preference store and used at once; the view
+// settings reach each play scene as it starts.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/component.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/slider.h"
+#include "game/level/level_records.h"
+
+namespace dusk {
+class PrefStore;
+class Runtime;
+}  // namespace dusk
+
+namespace duskline {
+
+struct PlayerSettings {
+    float masterVolume = 1.0f;
+    float musicVolume = 0.8f;
+    float effectsVolume = 1.0f;
+    float fieldOfView = 60.0f;  // degrees, 50..90
+    bool invertLook = false;
+    bool fullScreen = false;
+    bool adsOn = true;
+
+    static constexpr float kMinFieldOfView = 50.0f;
+    static constexpr float kMaxFieldOfView = 90.0f;
+
+    // The stored settings; defaults until the player first saved any.
+    static PlayerSettings load(const dusk::PrefStore& prefs);
+    void save(dusk::PrefStore& prefs) const;
+    // Volumes, inverted look, ads and full screen, on the runtime's services.
+    void apply(dusk::Runtime& rt) const;
+};
+
+class SettingsScreen : public dusk::Behaviour {
+    DUSK_BEHAVIOUR(SettingsScreen)
+  public:
+    dusk::Ref<dusk::Slider> MasterVolume, MusicVolume, EffectsVolume;
+    dusk::Ref<dusk::Slider> LookSensitivity, AimSensitivity, FieldOfView;
+    dusk::Ref<dusk::Text> InvertLookValue, FullScreenValue, AdsValue, FieldOfViewValue;
+
+    void fields(dusk::FieldVisitor& v) override;
+    void declareMessages(dusk::MessageTable& t) override;
+    void onEnable() override;
+
+    void SetMasterVolume(float v);
+    void SetMusicVolume(float v);
+    void SetEffectsVolume(float v);
+    void SetLookSensitivity(float v);
+    void SetAimSensitivity(float v);
+    void SetFieldOfView(float v);
+    void ToggleInvertLook();
+    void ToggleFullScreen();
+    void ToggleAds();
+    void Close();
+
+  private:
+    void change(void (*edit)(PlayerSettings&, float), float v);
+    void refresh();
+    bool filling_ = false;  // the sliders are being set from the store: no writes back
+};
+
+// Registers the scene system that gives each play scene the stored field of view.
+void registerSettingsSystem();
+
+}  // namespace duskline

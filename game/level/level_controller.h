@@ -1,0 +1,72 @@
+// The seam between the level framework and the game modes. Every level controller (story
+// missions, team battles, survival, the variants) implements LevelController; the game state
+// and the AI hooks talk to that interface only. What the mission and battle controllers
+// share (characters, panels, sounds, pause and resume, the sensitivity sliders) lives in
+// LevelControllerBase, once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/ui/slider.h"
+#include "game/level/level_records.h"
+#include "game/level/scenes.h"
+
+namespace duskline {
+
+class LevelController {
+  public:
+    virtual ~LevelController() = default;
+
+    // Evaluate the level after a change of objectives or status (`reasonIndex` picks the
+    // loss reason shown).
+    virtual void OnLevelCheck(std::int32_t reasonIndex) = 0;
+    // Mark play as halted.
+    virtual void onFinish() = 0;
+    virtual void SwitchPlayer(std::int32_t index, bool active) = 0;
+    // The controller's `TimerPaused`.
+    virtual void setTimerPaused(bool paused) = 0;
+    // Kill hook: the player killed an enemy soldier (`Mykills` + 1).
+    virtual void countPlayerKill() = 0;
+    // Removal hook: a dead enemy or a dead ally was taken away (team scores).
+    virtual void countTeamKill(bool enemyDied) = 0;
+};
+
+// Marks the team-battle controllers: the game state's timer and character requests
+// (`PauseTimer`, `ResumeTimer`, `SwitchPlayer`) go to these only, whatever the scene.
+class TeamBattleHooks : public LevelController {};
+
+// Fields and operations the mission and team-battle controllers have in common.
+class LevelControllerBase : public dusk::Behaviour, public LevelController {
+  public:
+    // --- scene data ---
+    Scenes PreviousScene = Scenes::MainMenu;  // loaded by MainMenu()
+    std::vector<Player_Attributes> Players;
+    Game_Dialogues Game_Elements;
+    dusk::Ref<dusk::Slider> Normal_sensitive;
+    dusk::Ref<dusk::Slider> Scope_sensitive;
+    SFX_Objects SFX_Elements;
+
+    // --- run time ---
+    std::int32_t Mykills = 0;  // enemies the player killed in this level
+    ObjectRef PlayerMain;
+    ObjectRef AudioSource_Parent;
+    ObjectRef FX_AudioSource;
+
+    void countPlayerKill() override { ++Mykills; }
+    void countTeamKill(bool) override {}
+
+  protected:
+    // The shared scene data, for the controller's own fields().
+    void sharedFields(dusk::FieldVisitor& v);
+    // Time scale 0 and all audio paused; `haltStatus` also sets `GameStatusOn` to 1.
+    void haltPlay(bool haltStatus);
+    // Time scale 1, audio running, `GameStatusOn` 0.
+    void resumePlay();
+    // An audio source object named `name` under "SFXController" (the scene root without).
+    void createEffectsSource(const std::string& name);
+};
+
+}  // namespace duskline

@@ -1,0 +1,22 @@
+// The two look sensitivities as the level controllers' sliders store them and the player's
+// look rotator takes them. Stored 0.0 means never set.
+#pragma once
+
+namespace dusk {
+class GameObject;
+class Slider;
+}  // namespace dusk
+
+namespace duskline {
+
+// Puts the stored values on the sliders (normal = stored / 2, scope = stored − 0.5); an
+// unset value leaves its slider at the scene's default.
+void restoreSensitivitySliders(dusk::Slider* normal, dusk::Slider* scope);
+// Stores 2 × the slider's value, then gives the look rotator on `holder` that plus 0.5.
+void storeNormalSensitivity(const dusk::Slider* normal, dusk::GameObject* holder);
+// Stores the slider's value + 0.5 and gives the look rotator that value for aiming.
+void storeScopeSensitivity(const dusk::Slider* scope, dusk::GameObject* holder);
+// A new player takes both stored values as they are, unless either is unset.
+void applyStoredSensitivity(dusk::GameObject* holder);
+
+}  // namespace duskline

@@ -1,0 +1,61 @@
+// The soldiers' hooks into the game.
+#include "game/modes/soldier_link.h"
+
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "game/level/game_manager.h"
+
+namespace duskline {
+namespace {
+
+SoldierLink* linkOf(dusk::Soldier& s) {
+    SoldierLink* link = s.object().getComponent<SoldierLink>();
+    if (!link)
+        dusk::Log::error("Soldier " + s.object().path() +
+                         " has no SoldierLink: its kills and removal are not counted");
+    return link;
+}
+
+}  // namespace
+
+void GameSoldierHooks::created(dusk::Soldier& s) {
+    const std::string& tag = s.object().tag;
+    s.team = isAllyTag(tag) ? dusk::kPlayerSide : dusk::kEnemySide;
+    const SoldierTuning own{s.maxHealth, s.inaccuracy, s.shieldsBlock};
+    const SoldierTuning t = tuneNewSoldier(tag, own);
+    s.maxHealth = t.health;
+    s.health = t.health;
+    s.inaccuracy = t.inaccuracy;
+    s.shieldsBlock = t.shieldsBlock;
+}
+
+void GameSoldierHooks::damaged(dusk::Soldier& s, bool byPlayer) {
+    if (SoldierLink* link = linkOf(s)) soldierHit(s.object(), link->state, s.health, byPlayer);
+}
+
+void GameSoldierHooks::removed(dusk::Soldier& s) {
+    if (SoldierLink* link = linkOf(s)) soldierRemoved(s.object(), link->state);
+}
+
+dusk::GameObject* GameSoldierHooks::playerTarget() {
+    if (GameManager::Instance().levelend) return nullptr;
+    dusk::Runtime* rt = dusk::Runtime::currentOrNull();
+    if (!rt) return nullptr;
+    // Asked by every enemy at each look round: one search per frame is enough.
+    static const dusk::Runtime* owner = nullptr;
+    static std::uint64_t frame = ~0ull;
+    static dusk::Ref<dusk::GameObject> player;
+    if (rt != owner || rt->time().frameCount != frame) {
+        owner = rt;
+        frame = rt->time().frameCount;
+        player = rt->findWithTag("Player");
+    }
+    return player.get();
+}
+
+void installSoldierHooks() {
+    static GameSoldierHooks hooks;
+    dusk::setSoldierHooks(&hooks);
+}
+
+}  // namespace duskline

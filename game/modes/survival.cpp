@@ -1,0 +1,443 @@
+// The night-survival controller.
+#include "game/modes/survival.h"
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/runtime.h"
+#include "engine/ui/graphic.h"
+#include "game/frontend/save_data.h"
+#include "game/level/game_controller1.h"
+#include "game/level/game_manager.h"
+
+namespace duskline {
+namespace {
+
+dusk::Runtime& runtime() {
+    return dusk::Runtime::current();
+}
+
+void show(const ObjectRef& o, bool on) {
+    if (dusk::GameObject* g = o.get()) g->setActive(on);
+}
+
+void put(const ObjectRef& panel, std::initializer_list<int> path, const std::string& value) {
+    if (dusk::Text* t = textAt(panel.get(), path)) t->text = value;
+}
+
+std::int32_t clampedCoins(std::int64_t sum) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// Two decimals, halves to the even neighbour.
+double twoDecimals(double v) {
+    const int old = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double r = std::nearbyint(v * 100.0) / 100.0;
+    std::fesetround(old);
+    return r;
+}
+
+const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
+
+}  // namespace
+
+void GameControllerSurvival::fields(dusk::FieldVisitor& v) {
+    v("PreviousScene", PreviousScene);
+    v("NextScene", NextScene);
+    v("team1", team1);
+    v("team2", team2);
+    v("Players", Players);
+    v("Game_Elements", Game_Elements);
+    v("EnemyKills", EnemyKills);
+    v("Playerkills", Playerkills);
+    v("Ekill", Ekill);
+    v("Pkill", Pkill);
+    v("Ending", Ending);
+    v("kills", kills);
+    v("Timer", Timer);
+    v("Food", Food);
+    v("Foodpoints", Foodpoints);
+    v("SFX_Elements", SFX_Elements);
+    v("PlayableLevels", PlayableLevels);
+    v("Levels", Levels);
+    v("ReasonBased", ReasonBased);
+    v("States", States);
+    v("GameWinDelay", GameWinDelay);
+    v("GameLooseDelay", GameLooseDelay);
+    v("SequenceID", SequenceID);
+    v("voices", voices);
+}
+
+void GameControllerSurvival::validate(std::vector<std::string>& problems) const {
+    if (!Food) problems.push_back("Food: no food template");
+    const std::size_t points = Foodpoints ? Foodpoints->childCount() : 0;
+    if (points < std::size_t(kFoodPoints))
+        problems.push_back("Foodpoints: " + std::to_string(points) + " food points, " +
+                           std::to_string(kFoodPoints) + " needed");
+}
+
+void GameControllerSurvival::declareMessages(dusk::MessageTable& t) {
+    t.on("PauseGame", &GameControllerSurvival::PauseGame);
+    t.on("PauseGamewithoutstatus", &GameControllerSurvival::PauseGamewithoutstatus);
+    t.on("ResumeGame", &GameControllerSurvival::ResumeGame);
+    t.on("RetryLevel", &GameControllerSurvival::RetryLevel);
+    t.on("NextLevel", &GameControllerSurvival::NextLevel);
+    t.on("MainMenu", &GameControllerSurvival::MainMenu);
+    t.on("complete", &GameControllerSurvival::complete);
+    t.on("ShowInstruction", &GameControllerSurvival::ShowInstruction);
+}
+
+const Level_Data* GameControllerSurvival::record() const {
+    if (currentLevel < 1 || currentLevel > static_cast<std::int32_t>(Levels.size())) return nullptr;
+    return &Levels[static_cast<std::size_t>(currentLevel - 1)];
+}
+
+// ---------------------------------------------------------------- set-up and first frame
+
+void GameControllerSurvival::awake() {
+    GameManager& gm = GameManager::Instance();
+    SaveData::SetInstance();
+    SaveLoad::LoadProgress();
+    gm.Initialized = true;
+    // A level chosen in the menus is the one played; otherwise the highest open one.
+    const SaveData& save = *SaveData::Instance();
+    if (gm.SessionStatus != 1) gm.CurrentLevel = save.Level2;
+    currentLevel = gm.CurrentLevel;
+    LevelTime = 0.0f;
+    gm.StateOfGame = kAlertNormal;
+    gm.levelend = false;
+    dusk::Log::info(std::to_string(currentLevel));
+    survivalTime();
+}
+
+void GameControllerSurvival::survivalTime() {
+    if (LevelTime != 0.0f) return;
+    LevelTime = 60.0f * float(GameManager::Instance().CurrentLevel) + 60.0f;
+    FullLevelTime = LevelTime;
+}
+
+void GameControllerSurvival::start() {
+    GameManager& gm = GameManager::Instance();
+    gm.GameStatus.clear();
+    resumePlay();  // time scale 1, audio running, GameStatusOn 0
+    ActivateLevel();
+    for (int i = 0; i < 10; ++i) FoodServer();
+    invokeRepeating([this] { GameTimer(); }, 0.0f, 1.0f);
+}
+
+void GameControllerSurvival::ActivateLevel() {
+    for (std::size_t i = 0; i < Levels.size(); ++i) {
+        if (static_cast<std::int32_t>(i) == currentLevel - 1) {
+            show(Levels[i].LevelObject, true);
+        } else {
+            if (auto* spawn = Levels[i].PrimaryPlayer.SpawnPoint.get()) runtime().destroy(spawn);
+            if (auto* root = Levels[i].LevelObject.get()) runtime().destroy(root);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- food
+
+bool GameControllerSurvival::FoodServer() {
+    dusk::GameObject* points = Foodpoints.get();
+    dusk::GameObject* food = Food.get();
+    const int n = points ? std::min<int>(kFoodPoints, int(points->childCount())) : 0;
+    if (!food || n == 0) {
+        dusk::Log::error("Food server: no food template or no food points in the scene");
+        return false;
+    }
+    auto freePoint = [&](int i) { return points->child(std::size_t(i))->childCount() == 0; };
+    int chosen = -1;
+    // Drawn at random a bounded number of times, then searched in order, so that a scene
+    // with too few free points can not hold the frame.
+    for (int draw = 0; draw < kFoodDraws && chosen < 0; ++draw) {
+        const int i = runtime().random().range(0, kFoodPoints);
+        if (i < n && freePoint(i)) chosen = i;
+    }
+    for (int i = 0; i < n && chosen < 0; ++i)
+        if (freePoint(i)) chosen = i;
+    if (chosen < 0) {
+        dusk::Log::warning("Food server: every food point is taken, no food placed");
+        return false;
+    }
+    dusk::GameObject* point = points->child(std::size_t(chosen));
+    dusk::GameObject* copy =
+        runtime().instantiate(*food, glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    copy->setParent(point, true);
+    copy->localPosition = glm::vec3(0.0f);
+    return true;
+}
+
+// ---------------------------------------------------------------- every frame
+
+void GameControllerSurvival::update() {
+    // Nothing counts kills into this controller in the story scene: the HUD shows the
+    // player's kills as the mission controller counts them.
+    if (auto* mission = GameManager::Instance().controller())
+        if (auto* base = dynamic_cast<LevelControllerBase*>(mission); base && base != this)
+            Mykills = std::max(Mykills, base->Mykills);
+    if (dusk::GameObject* box = Pkill.get())
+        if (dusk::GameObject* c = box->child(0))
+            if (auto* t = c->getComponent<dusk::Text>()) t->text = std::to_string(Mykills);
+    GameManager& gm = GameManager::Instance();
+    if (gm.Foodtrigger) {
+        gm.Foodtrigger = false;
+        FoodServer();
+    }
+}
+
+void GameControllerSurvival::GameTimer() {
+    if (TimerPaused) return;
+    GameManager& gm = GameManager::Instance();
+    if (LevelTime >= 0.0f && gm.GameStatus != kStatusLost) LevelTime -= 1.0f;
+    const auto s = static_cast<std::int32_t>(std::trunc(LevelTime));
+    minutes = s / 60;
+    seconds = s % 60;
+    time = formatClock(minutes, seconds);
+    dusk::Text* text = Game_Elements.Timer_txt.get();
+    if (text) text->text = time;
+    if (LevelTime >= 0.0f && LevelTime <= 30.0f) {
+        if (text) text->color = kRed;
+        if (LevelTime == 0.0f) gm.TaskComplete();
+    } else if (LevelTime == FullLevelTime / 2.0f) {
+        gm.StateOfGame = kAlertAttacking;
+    }
+}
+
+// ---------------------------------------------------------------- the end
+
+void GameControllerSurvival::OnLevelCheck(std::int32_t reasonIndex) {
+    GameManager& gm = GameManager::Instance();
+    ObjectivesLeft = gm.Objectives;
+    gm.levelend = true;
+    if (gm.Objectives != 0) {
+        if (gm.GameStatus != kStatusLost) return;
+        DisableAudio();
+        if (ReasonBased) SetGameOverReason(reasonIndex);
+        if (auto* fx = FX_AudioSource.get())
+            if (auto* source = fx->getComponent<dusk::AudioSource>();
+                source && SFX_Elements.LevelFailedSFX)
+                source->playOneShot(SFX_Elements.LevelFailedSFX);
+    }
+    startSequence(endSequence());
+}
+
+dusk::Sequence GameControllerSurvival::endSequence() {
+    cancelAllInvokes();
+    const bool lost = GameManager::Instance().GameStatus == kStatusLost;
+    if (lost) {
+        calculateRankOnLose();
+        co_await dusk::waitSeconds(GameLooseDelay);
+        playVoice(9);
+        show(Game_Elements.LevelFailed, true);
+        show(Ending, true);
+    } else {
+        calculateRankOnWin();
+        co_await dusk::waitSeconds(GameWinDelay);
+        playVoice(8);
+        show(Game_Elements.LevelComplete, true);
+        show(Ending, true);
+        UpdateLevel();
+    }
+    show(team1, false);
+    show(team2, false);
+    show(kills, false);
+    show(Timer, false);
+    dusk::Log::info("ads");
+    co_await dusk::waitSeconds(1.0);
+}
+
+void GameControllerSurvival::playVoice(std::size_t index) {
+    dusk::GameObject* set = voices.get();
+    dusk::GameObject* line = set ? set->child(index) : nullptr;
+    if (auto* source = line ? line->getComponent<dusk::AudioSource>() : nullptr) source->play();
+}
+
+void GameControllerSurvival::calculateRankOnLose() {
+    show(kills, false);
+    const SaveData& save = SaveLoad::EnsureLoaded();
+    const std::int64_t K = std::int64_t(Mykills) * (2 * std::int64_t(currentLevel) + 5);
+    put(Game_Elements.LevelFailed, {0, 1, 0}, std::to_string(K));
+    put(Game_Elements.LevelFailed, {0, 2, 0}, "0");
+    put(Game_Elements.LevelFailed, {0, 3, 0}, std::to_string(Mykills));
+    put(Game_Elements.LevelFailed, {0, 7, 1, 0}, std::to_string(save.Level1));
+    put(Game_Elements.LevelFailed, {0, 7, 2, 0}, std::to_string(save.Level2));
+    SaveData& record = SaveLoad::EnsureLoaded();
+    record.Coins = clampedCoins(std::int64_t(record.Coins) + K);
+    SaveLoad::SaveProgress();
+}
+
+void GameControllerSurvival::calculateRankOnWin() {
+    show(kills, false);
+    const std::int64_t L = currentLevel;
+    const std::int64_t K = std::int64_t(Mykills) * (2 * L + 5);
+    SaveData& save = SaveLoad::EnsureLoaded();
+    put(Game_Elements.LevelComplete, {0, 1, 0}, std::to_string(K));
+    put(Game_Elements.LevelComplete, {0, 2, 0}, std::to_string(10 * L + 50));
+    put(Game_Elements.LevelComplete, {0, 3, 0}, std::to_string(Mykills));
+    put(Game_Elements.LevelComplete, {0, 7, 1, 0}, std::to_string(save.Level1));
+    put(Game_Elements.LevelComplete, {0, 7, 2, 0}, std::to_string(save.Level2));
+    save.Coins = clampedCoins(std::int64_t(save.Coins) + 10 * L + K + 50);
+    SaveLoad::SaveProgress();
+}
+
+void GameControllerSurvival::calculateRankOnWin1() {
+    dusk::GameObject* panel = Game_Elements.LevelComplete.get();
+    dusk::GameObject* barObject = panel ? panel->childAt({1, 0}) : nullptr;
+    auto* bar = barObject ? barObject->getComponent<dusk::Image>() : nullptr;
+    const std::int32_t L = currentLevel;
+    const float G = float(50 * L + (2 * L + 8) * Mykills);
+    if (CurrentPowerValueLimit <= 0.0f) {
+        // This controller never loads a power limit: there is no bar to fill against.
+        dusk::Log::warning("Survival rank bar: no power limit, nothing to show");
+        return;
+    }
+    if (bar) bar->setFillAmount(CurrentPowerValue / CurrentPowerValueLimit);
+    put(Game_Elements.LevelComplete, {1, 1, 0}, std::to_string(L));
+    const float R = CurrentPowerValueLimit - CurrentPowerValue;
+    if (R > G) {
+        startSequence(fillbar((CurrentPowerValue + G) / CurrentPowerValueLimit, 0.01f, 0));
+    } else if (R == G) {
+        startSequence(fillbar((CurrentPowerValue + G) / CurrentPowerValueLimit, 0.01f, 1));
+    } else if (R < G) {
+        RemainingPowervalue = G - R;
+        startSequence(fillbar((CurrentPowerValue + R) / CurrentPowerValueLimit, 0.01f, 1));
+    }
+}
+
+dusk::Sequence GameControllerSurvival::fillbar(float total_num, float step, std::int32_t next) {
+    for (;;) {
+        dusk::GameObject* panel = Game_Elements.LevelComplete.get();
+        dusk::GameObject* barObject = panel ? panel->childAt({1, 0}) : nullptr;
+        auto* bar = barObject ? barObject->getComponent<dusk::Image>() : nullptr;
+        if (!bar) co_return;
+        const double fill = twoDecimals(double(bar->fillAmount()));
+        const double target = twoDecimals(double(total_num));
+        if (fill < target) {
+            bar->setFillAmount(bar->fillAmount() + step);
+            co_await dusk::waitRealSeconds(0.1);
+            continue;
+        }
+        if (fill > target) {
+            dusk::Log::error("Error: fillamount greater than total");
+            co_return;
+        }
+        if (fill == target) {
+            if (std::lround(bar->fillAmount()) == 1) UpdateLevel();
+            if (next == 1 || next == 2) calculateRemaiingRankOnWin(next);
+        }
+        co_return;
+    }
+}
+
+void GameControllerSurvival::calculateRemaiingRankOnWin(std::int32_t next) {
+    (void)next;
+    put(Game_Elements.LevelComplete, {1, 1, 0}, std::to_string(currentLevel));
+    if (CurrentPowerValueLimit <= 0.0f) return;
+    if (RemainingPowervalue < CurrentPowerValueLimit - CurrentPowerValue) {
+        dusk::GameObject* panel = Game_Elements.LevelComplete.get();
+        dusk::GameObject* barObject = panel ? panel->childAt({1, 0}) : nullptr;
+        if (auto* bar = barObject ? barObject->getComponent<dusk::Image>() : nullptr)
+            bar->setFillAmount(CurrentPowerValue / CurrentPowerValueLimit);
+        put(Game_Elements.LevelComplete, {1, 1, 0}, std::to_string(currentLevel));
+        startSequence(
+            fillbar((CurrentPowerValue + RemainingPowervalue) / CurrentPowerValueLimit, 0.01f, 0));
+    }
+}
+
+void GameControllerSurvival::UpdateLevel() {
+    SaveData& save = SaveLoad::EnsureLoaded();
+    if (currentLevel != save.Level2) return;
+    save.Level2 += 1;
+    SaveLoad::SaveProgress();
+    GameManager::Instance().CurrentLevel = save.Level2;
+    currentLevel = save.Level2;
+}
+
+void GameControllerSurvival::SetGameOverReason(std::int32_t reasonIndex) {
+    if (States.empty() || reasonIndex < 0 ||
+        reasonIndex >= static_cast<std::int32_t>(States.size())) {
+        dusk::Log::error("Game over reason for index " + std::to_string(reasonIndex) +
+                         " does not exist !");
+        return;
+    }
+    const GameOver& reason = States[static_cast<std::size_t>(reasonIndex)];
+    show(Game_Elements.ReasonObject, true);
+    if (dusk::Image* logo = Game_Elements.GameOverLogo.get()) logo->sprite = reason.Icon;
+    if (dusk::Text* text = Game_Elements.GameOverText.get()) text->text = reason.Reason;
+}
+
+void GameControllerSurvival::DisableAudio() {
+    for (const auto& music : SFX_Elements.BGMusicLoops) show(music, false);
+}
+
+// ---------------------------------------------------------------- controls
+
+void GameControllerSurvival::onFinish() {
+    GameManager::Instance().GameStatusOn = 1;
+}
+
+void GameControllerSurvival::complete() {
+    GameManager::Instance().TaskComplete();
+}
+
+void GameControllerSurvival::SwitchPlayer(std::int32_t PlayerIndex, bool isActive) {
+    if (PlayerIndex < 0 || PlayerIndex >= static_cast<std::int32_t>(Players.size())) {
+        dusk::Log::error("Player at index-> " + std::to_string(PlayerIndex) + " does not exist !");
+        return;
+    }
+    if (PlayerMain && isActive) PlayerMain->setActive(false);
+    currentPlayer = PlayerIndex;
+    PlayerMain = Players[static_cast<std::size_t>(PlayerIndex)].PlayerObject;
+    show(PlayerMain, true);
+}
+
+void GameControllerSurvival::ShowInstruction() {
+    const Level_Data* r = record();
+    if (!r || FinishCount < 0 || FinishCount >= static_cast<std::int32_t>(r->Objectives.size()))
+        return;
+    if (dusk::Text* t = Game_Elements.InstructionText.get())
+        t->text = r->Objectives[static_cast<std::size_t>(FinishCount)].Instruction;
+    ++FinishCount;
+}
+
+void GameControllerSurvival::PauseGame() {
+    haltPlay(true);
+}
+
+void GameControllerSurvival::PauseGamewithoutstatus() {
+    haltPlay(false);
+}
+
+void GameControllerSurvival::ResumeGame() {
+    resumePlay();
+}
+
+void GameControllerSurvival::RetryLevel() {
+    GameManager::Instance().GameStatusOn = 0;
+    dusk::Log::info("change");
+    if (dusk::Scene* s = runtime().activeScene()) runtime().loadScene(s->buildIndex());
+}
+
+void GameControllerSurvival::NextLevel() {
+    GameManager::Instance().GameStatusOn = 0;
+    runtime().loadScene(sceneName(NextScene));
+}
+
+void GameControllerSurvival::MainMenu() {
+    GameManager::Instance().GameStatusOn = 0;
+    runtime().loadScene(sceneName(PreviousScene));
+}
+
+void registerSurvivalComponents() {
+    dusk::registerComponent<GameControllerSurvival>();
+}
+
+}  // namespace duskline

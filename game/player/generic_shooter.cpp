@@ -1,0 +1,467 @@
+// One first-person firearm.
+#include "game/player/generic_shooter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/common.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/prefs.h"
+#include "engine/core/random.h"
+#include "engine/core/context.h"
+#include "engine/core/runtime.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "game/level/game_manager.h"
+#include "game/level/scenes.h"
+#include "game/player/player_settings.h"
+#include "game/player/playercontroller.h"
+
+namespace duskline {
+namespace {
+
+
+constexpr GunUpgrade kUpgrades[] = {
+    {"arms@pistol", "PistolDamage", 1, 10, "PistolClipsize", 2, 10},
+    {"arms@smg", "SmgDamage", 2, 20, "SmgClipsize", 5, 15},
+    {"arms@PDR", "PDRDamage", 3, 15, "PDRClipsize", 5, 20},
+    {"arms@CQ16", "CQ16Damage", 4, 40, "CQ16Clipsize", 2, 5},
+    {"arms@AMrifle", "AMrifleDamage", 100, 100, "AMrifleClipsize", 1, 2},
+    {"arms@SCrifle", "SCrifleDamage", 5, 50, "SCrifleClipsize", 5, 20},
+};
+
+// Level x step + base in 64 bits, kept to what a 32-bit count can hold (a damaged store
+// may hold any number).
+std::int32_t upgraded(std::int32_t level, std::int32_t step, std::int32_t base) {
+    const std::int64_t v = std::int64_t(level) * step + base;
+    return std::int32_t(std::clamp<std::int64_t>(v, 0, 1 << 24));
+}
+
+bool pressedOrAxis(const dusk::Input* input, const char* name) {
+    return input && (input->held(name) || input->axis(name) > 0.1f);
+}
+
+glm::vec3 moveTowards(glm::vec3 from, glm::vec3 to, float maxStep) {
+    const glm::vec3 d = to - from;
+    const float len = glm::length(d);
+    if (len <= maxStep || len < 1e-6f) return to;
+    return from + d / len * maxStep;
+}
+
+}  // namespace
+
+const GunUpgrade* gunUpgrade(std::string_view objectName) {
+    for (const GunUpgrade& u : kUpgrades)
+        if (u.objectName == objectName) return &u;
+    return nullptr;
+}
+
+void genericShooter::fields(dusk::FieldVisitor& v) {
+    v("normalposition", normalposition);
+    v("aimposition", aimposition);
+    v("retractPos", retractPos);
+    v("aimFOV", aimFOV);
+    v("normalFOV", normalFOV);
+    v("weaponnormalFOV", weaponnormalFOV);
+    v("weaponaimFOV", weaponaimFOV);
+    v("speed", speed);
+    v("myAudioSource", myAudioSource);
+    v("fireAudioSource", fireAudioSource);
+    v("emptySound", emptySound);
+    v("fireSound", fireSound);
+    v("readySound", readySound);
+    v("reloadSound", reloadSound);
+    v("projectilecount", projectilecount);
+    v("inaccuracy", inaccuracy);
+    v("spreadNormal", spreadNormal);
+    v("spreadAim", spreadAim);
+    v("force", force);
+    v("damage", damage);
+    v("range", range);
+    v("recoilFactor", recoilFactor);
+    v("fireAnim", fireAnim);
+    v("fireAnimSpeed", fireAnimSpeed);
+    v("reloadAnim", reloadAnim);
+    v("readyAnim", readyAnim);
+    v("hideAnim", hideAnim);
+    v("shell", shell);
+    v("shellPos", shellPos);
+    v("shellejectdelay", shellejectdelay);
+    v("ammo", ammo);
+    v("currentammo", currentammo);
+    v("clipSize", clipSize);
+    v("muzzle", muzzle);
+    v("muzzlesmoke", muzzlesmoke);
+    v("clipShell", clipShell);
+    v("weaponcamera", weaponcamera);
+    v("recoilCamera", recoilCamera);
+    v("runXrotation", runXrotation);
+    v("runYrotation", runYrotation);
+    v("runposition", runposition);
+    v("grenadethrower", grenadethrower);
+    v("meleeweapon", meleeweapon);
+    v("rayfirer", rayfirer);
+    v("player", player);
+    v("voices", voices);
+}
+
+void genericShooter::validate(std::vector<std::string>& problems) const {
+    if (!rayfirer || !rayfirer->getComponent<dusk::RayFirer>())
+        problems.push_back("rayfirer: no object with a RayFirer");
+    if (!player || !player->getComponent<playercontroller>())
+        problems.push_back("player: no object with a playercontroller");
+    const dusk::ClipPlayer* clips = object().getComponent<dusk::ClipPlayer>();
+    if (!clips) {
+        problems.push_back("the arms object has no ClipPlayer for its clips");
+        return;
+    }
+    for (const std::string* c : {&fireAnim, &reloadAnim, &readyAnim, &hideAnim})
+        if (!clips->findClip(*c))
+            problems.push_back("no clip \"" + *c + "\" on the arms' ClipPlayer");
+    if (clipSize < 1 && !gunUpgrade(object().name))
+        problems.push_back("clipSize must be at least 1");
+}
+
+void genericShooter::declareMessages(dusk::MessageTable& t) {
+    t.on("doNormal", &genericShooter::doNormal);
+    t.on("doRetract", &genericShooter::doRetract);
+    t.on("pickAmmo", &genericShooter::pickAmmo);
+}
+
+float genericShooter::clipLength(const std::string& name) const {
+    const dusk::ClipPlayer* clips = myanimation.get();
+    const dusk::ClipInfo* c = clips ? clips->findClip(name) : nullptr;
+    return c ? c->length : 0.0f;
+}
+
+// ---------------------------------------------------------------- set-up
+
+void genericShooter::awake() {
+    if (const GunUpgrade* u = gunUpgrade(object().name)) {
+        const dusk::PrefStore& prefs = context().runtime().prefs();
+        damage = float(upgraded(prefs.getInt(u->damageKey), u->damagePerLevel, u->baseDamage));
+        clipSize = upgraded(prefs.getInt(u->clipSizeKey), u->clipPerLevel, u->baseClip);
+        currentammo = clipSize;
+    }
+    const float fov = context().runtime().prefs().getFloat(keys::kFieldOfView);
+    if (fov >= keys::kMinFieldOfView && fov <= keys::kMaxFieldOfView) normalFOV = fov;
+    if (dusk::GameObject* f = rayfirer.get()) weaponfirer = f->getComponent<dusk::RayFirer>();
+    if (dusk::GameObject* p = player.get()) {
+        playercontrol = p->getComponent<playercontroller>();
+        if (playercontroller* pc = playercontrol.get())
+            if (dusk::GameObject* cam = pc->mycamera.get())
+                mainCamera_ = cam->getComponent<dusk::Camera>();
+    }
+    myanimation = object().getComponent<dusk::ClipPlayer>();
+    if (dusk::GameObject* r = recoilCamera.get())
+        cameracontroller = r->getComponent<dusk::CameraPitchRotator>();
+    if (dusk::GameObject* s = shell.get(); s && shells_.empty()) shells_.fill(s, 12);
+}
+
+void genericShooter::start() {
+    nextField = normalFOV;
+    weaponnextfield = weaponnormalFOV;
+    if (dusk::ClipPlayer* a = myanimation.get()) a->stop();
+    onstart();
+}
+
+void genericShooter::onDestroy() {
+    shells_.clear();
+}
+
+void genericShooter::onstart() {
+    if (dusk::AudioSource* s = myAudioSource.get()) s->stop();
+    if (dusk::AudioSource* s = fireAudioSource.get()) s->stop();
+    if (!weaponfirer)
+        if (dusk::GameObject* f = rayfirer.get()) weaponfirer = f->getComponent<dusk::RayFirer>();
+    if (dusk::RayFirer* f = weaponfirer.get()) {
+        f->spread = inaccuracy;
+        f->damage = damage;
+        f->range = range;
+        f->force = force;
+        f->rayCount = projectilecount;
+    }
+    if (!inventory) {
+        if (dusk::GameObject* p = player.get())
+            inventory = p->getComponent<dusk::WeaponInventory>();
+        if (dusk::WeaponInventory* inv = inventory.get()) inv->addReserve(ammo);
+    }
+    if (dusk::WeaponInventory* inv = inventory.get()) inv->showCrosshair(false);
+    if (dusk::ClipPlayer* a = myanimation.get()) a->stop();
+    if (isreloading) return;
+    if (dusk::GameObject* c = clipShell.get()) c->setActive(true);
+    if (dusk::AudioSource* s = myAudioSource.get(); s && readySound) {
+        s->clip = readySound;
+        s->loop = false;
+        s->volume = 1.0f;
+        s->play();
+    }
+    if (dusk::ClipPlayer* a = myanimation.get()) a->play(readyAnim);
+    canaim = canfire = true;
+    if (dusk::WeaponInventory* inv = inventory.get()) inv->showCrosshair(true);
+}
+
+void genericShooter::doRetract() {
+    if (dusk::ClipPlayer* a = myanimation.get()) a->play(hideAnim);
+}
+
+// ---------------------------------------------------------------- every frame
+
+void genericShooter::moveArmsTowards(glm::vec3 target, float maxStep) {
+    object().localPosition = moveTowards(object().localPosition, target, maxStep);
+}
+
+void genericShooter::update() {
+    dusk::Runtime& rt = context().runtime();
+    const float dt = rt.time().deltaTime;
+    const float step = speed * dt;
+    const dusk::Input* input = rt.context().input();
+    dusk::WeaponInventory* inv = inventory.get();
+    dusk::ClipPlayer* anim = myanimation.get();
+    const bool animating = anim && anim->isPlaying();
+    playercontroller* pc = playercontrol.get();
+    const bool playerRunning = pc && pc->running;
+
+    // Effects on their timers: the flash, and the cases due now or made last frame.
+    if (muzzleLeft_ > 0.0f && (muzzleLeft_ -= dt) <= 0.0f)
+        if (dusk::GameObject* m = muzzle.get()) m->setActive(false);
+    for (int i = 0; i < kPendingShells; ++i) {
+        if (dusk::GameObject* c = shellPush_[i].get()) {
+            if (dusk::Rigidbody* b = c->getComponent<dusk::Rigidbody>()) {
+                b->addRelativeForce(glm::vec3(60, 70, 0));
+                b->addRelativeTorque(glm::vec3(500, 20, 800));
+            }
+            const float turn = glm::radians(rt.random().range(-90.0f, 90.0f));
+            c->localRotation = object().localRotation * glm::angleAxis(turn, glm::vec3(0, 1, 0));
+            shellPush_[i] = nullptr;
+        }
+        if (shellDue_[i] >= 0.0f && (shellDue_[i] -= dt) < 0.0f) {
+            shellDue_[i] = -1.0f;
+            const dusk::GameObject* at = shellPos.get();
+            if (dusk::GameObject* c = at ? shells_.take(0.0f) : nullptr) {
+                c->setPositionAndRotation(at->position(), at->rotation());
+                if (dusk::Rigidbody* b = c->getComponent<dusk::Rigidbody>()) {
+                    b->setVelocity(glm::vec3(0.0f));
+                    b->setAngularVelocity(glm::vec3(0.0f));
+                }
+                shellPush_[i] = c;
+            }
+        }
+    }
+
+    // 1. Reload on request.
+    if (input && input->held("Reload") && currentammo != clipSize && ammo > 0) reload();
+    // 2-4. Spread, fields of view, the HUD's magazine count.
+    if (dusk::RayFirer* f = weaponfirer.get()) f->spread = inaccuracy;
+    const float k = std::clamp(2.0f * dt, 0.0f, 1.0f);
+    if (dusk::Camera* main = mainCamera_.get())
+        main->fieldOfView = std::lerp(main->fieldOfView, nextField, k);
+    if (dusk::Camera* wc = weaponcamera.get())
+        wc->fieldOfView = std::lerp(wc->fieldOfView, weaponnextfield, k);
+    if (inv) inv->magazineCount = currentammo;
+
+    // 5-6. Grenade and melee.
+    if (input && input->held("ThrowGrenade") && !animating && inv && inv->grenades > 0 && canfire &&
+        rt.time().timeSinceLevelLoad > inv->lastThrowTime + 1.0) {
+        inv->lastThrowTime = rt.time().timeSinceLevelLoad;
+        playVoice(2);
+        startSequence(setThrowGrenade());
+    }
+    if (input && input->held("Melee") && !animating && canfire) startSequence(setMelee());
+
+    // 7. Pose.
+    const bool aimHeld = pressedOrAxis(input, "Aim");
+    if (retract) {
+        canaim = canfire = false;
+        moveArmsTowards(retractPos, 2.0f * step);
+        nextField = normalFOV;
+        weaponnextfield = weaponnormalFOV;
+    } else if (playerRunning) {
+        canfire = false;
+        moveArmsTowards(runposition, step);
+        wantedrotation = glm::vec3(runXrotation, runYrotation, 0.0f);
+        nextField = normalFOV;
+        weaponnextfield = weaponnormalFOV;
+    } else {
+        canfire = true;
+        wantedrotation = glm::vec3(0.0f);
+        if (aimHeld && canaim && !playerRunning) {
+            inaccuracy = spreadAim;
+            moveArmsTowards(aimposition, step);
+            nextField = aimFOV;
+            weaponnextfield = weaponaimFOV;
+            recoil = 1.0f;
+        } else {
+            inaccuracy = spreadNormal;
+            moveArmsTowards(normalposition, step);
+            nextField = normalFOV;
+            weaponnextfield = weaponnormalFOV;
+            recoil = 3.0f;
+        }
+    }
+    // 8. Arms rotation.
+    const glm::quat wanted(glm::radians(wantedrotation));
+    object().localRotation =
+        glm::slerp(object().localRotation, wanted, std::clamp(3.0f * step, 0.0f, 1.0f));
+
+    // 9. Empty magazine: the click when dry, else a reload.
+    if (currentammo <= 0) {
+        if (ammo <= 0) {
+            canfire = canreload = false;
+            dusk::AudioSource* s = myAudioSource.get();
+            if (pressedOrAxis(input, "Fire1") && s && !s->isPlaying() && emptySound)
+                s->playOneShot(emptySound);
+        } else {
+            canreload = true;
+            reload();
+        }
+    }
+    // 10. Trigger; the crosshair hides while aiming and reloading.
+    if (!isreloading && canfire) {
+        if (inv) inv->showCrosshair(weaponnextfield != weaponaimFOV);
+        if (pressedOrAxis(input, "Fire1")) fire();
+    } else if (inv) {
+        inv->showCrosshair(false);
+    }
+    // 11. Low-ammunition voice of the story scene.
+    if (ammo < 40 && Ammocall && isStoryScene(activeSceneName())) {
+        Ammocall = false;
+        playVoice(11);
+        startSequence(ammovoice());
+    }
+}
+
+// ---------------------------------------------------------------- actions
+
+void genericShooter::fire() {
+    dusk::ClipPlayer* anim = myanimation.get();
+    if (anim && anim->isPlaying()) return;
+    dusk::Runtime& rt = context().runtime();
+    object().localPosition.z += rt.random().range(-0.05f, -0.01f);
+    if (dusk::CameraPitchRotator* cam = cameracontroller.get())
+        cam->addPitch(recoil * recoilFactor * rt.time().deltaTime * 2.0f);
+    flashthemuzzle();
+    if (dusk::RayFirer* f = weaponfirer.get()) {
+        f->muzzle = muzzle;
+        f->fire();
+    }
+    if (dusk::AudioSource* s = fireAudioSource.get(); s && fireSound) {
+        s->pitch = 0.9f + 0.1f * rt.random().value();
+        s->playOneShot(fireSound);
+    }
+    if (anim) anim->play(fireAnim, fireAnimSpeed);
+    currentammo -= 1;
+    ++shotsFired;
+    ejectshell(shellejectdelay);
+    if (currentammo <= 0) reload();
+}
+
+void genericShooter::reload() {
+    dusk::ClipPlayer* anim = myanimation.get();
+    if ((anim && anim->isPlaying()) || !canreload || isreloading) return;
+    dusk::Runtime& rt = context().runtime();
+    if (!isStoryScene(activeSceneName()) && rt.random().range(1, 3) == 1) playVoice(1);
+    GameManager::Instance().reloading = true;
+    const float L = clipLength(reloadAnim);
+    startSequence(setreload(L));
+    startSequence(deactivateShell(L * 0.5f));
+    if (dusk::AudioSource* s = myAudioSource.get(); s && reloadSound) {
+        s->clip = reloadSound;
+        s->loop = false;
+        s->volume = 1.0f;
+        s->play();
+    }
+    if (anim) anim->play(reloadAnim);
+}
+
+dusk::Sequence genericShooter::setreload(float waitTime) {
+    if (playercontroller* pc = playercontrol.get()) pc->canclimb = false;
+    if (dusk::WeaponInventory* inv = inventory.get()) inv->switchAllowed = false;
+    canaim = false;
+    isreloading = true;
+    co_await dusk::waitSeconds(waitTime * 0.5);
+    // Rounds left in the magazine are dropped with it, not put back into the reserve.
+    const std::int32_t n = std::min(clipSize, ammo);
+    currentammo = n;
+    ammo -= n;
+    if (dusk::WeaponInventory* inv = inventory.get()) inv->setReserve(ammo);
+    co_await dusk::waitSeconds(waitTime * 0.5);
+    canaim = true;
+    isreloading = false;
+    if (dusk::WeaponInventory* inv = inventory.get()) inv->switchAllowed = true;
+    if (playercontroller* pc = playercontrol.get()) pc->canclimb = true;
+    GameManager::Instance().reloading = false;
+}
+
+dusk::Sequence genericShooter::deactivateShell(float waitTime) {
+    if (dusk::GameObject* c = clipShell.get()) c->setActive(false);
+    co_await dusk::waitSeconds(waitTime);
+    if (dusk::GameObject* c = clipShell.get()) c->setActive(true);
+}
+
+void genericShooter::ejectshell(float waitTime) {
+    for (float& due : shellDue_)
+        if (due < 0.0f) {
+            due = std::max(waitTime, 0.0f);
+            return;
+        }
+}
+
+void genericShooter::flashthemuzzle() {
+    if (dusk::GameObject* smoke = muzzlesmoke.get())
+        if (auto* p = smoke->getComponent<dusk::ParticleSystem>()) p->emit(1);
+    if (dusk::GameObject* m = muzzle.get()) {
+        const float roll = glm::radians(context().runtime().random().range(0.0f, 360.0f));
+        m->localRotation = glm::angleAxis(roll, glm::vec3(0, 0, 1));
+        m->setActive(true);
+        muzzleLeft_ = 0.05f;
+    }
+}
+
+dusk::Sequence genericShooter::setThrowGrenade() {
+    retract = true;
+    canfire = false;
+    dusk::GameObject* g = grenadethrower.get();
+    float wait = 0.0f;
+    if (g) {
+        g->setActive(true);
+        dusk::sendMessage(g, "throwstuff");
+        if (auto* t = g->getComponent<dusk::GrenadeThrower>()) wait = t->clipLength();
+    }
+    co_await dusk::waitSeconds(wait);
+    retract = false;
+    canaim = canfire = true;
+    if (dusk::GameObject* t = grenadethrower.get()) t->setActive(false);
+}
+
+dusk::Sequence genericShooter::setMelee() {
+    dusk::GameObject* m = meleeweapon.get();
+    if (m && m->activeSelf()) co_return;
+    canfire = false;
+    retract = true;
+    float wait = 0.0f;
+    if (m) {
+        m->setActive(true);
+        dusk::sendMessage(m, "melee");
+        const auto* clips = m->getComponent<dusk::ClipPlayer>();
+        const dusk::ClipInfo* c = clips ? clips->findClip(clips->defaultClip) : nullptr;
+        wait = c ? c->length : 0.0f;
+    }
+    co_await dusk::waitSeconds(wait);
+    retract = false;
+    canaim = canfire = true;
+    if (dusk::GameObject* w = meleeweapon.get()) w->setActive(false);
+}
+
+dusk::Sequence genericShooter::ammovoice() {
+    co_await dusk::waitSeconds(8.0);
+    Ammocall = true;
+}
+
+void genericShooter::playVoice(int index) {
+    dusk::GameObject* set = voices.get();
+    dusk::GameObject* line = set ? set->child(std::size_t(index)) : nullptr;
+    if (auto* s = line ? line->getComponent<dusk::AudioSource>() : nullptr) s->play();
+}
+
+}  // namespace duskline

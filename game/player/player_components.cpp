@@ -1,0 +1,18 @@
+// Registration of the player's and the guns' components.
+#include "game/player/player_components.h"
+
+#include "engine/core/component.h"
+#include "game/player/generic_shooter.h"
+#include "game/player/gun_setup.h"
+#include "game/player/playercontroller.h"
+
+namespace duskline {
+
+void registerPlayerComponents() {
+    dusk::registerComponent<playercontroller>();
+    dusk::registerComponent<genericShooter>();
+    dusk::registerComponent<GunsSelection>();
+    dusk::registerComponent<TextureForGun>();
+}
+
+}  // namespace duskline

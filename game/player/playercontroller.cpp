@@ -1,0 +1,459 @@
+// The player controller.
+#include "game/player/playercontroller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/prefs.h"
+#include "engine/core/random.h"
+#include "engine/core/context.h"
+#include "engine/core/runtime.h"
+#include "engine/input/input.h"
+#include "engine/render/render_components.h"
+#include "game/level/enemy_hooks.h"
+#include "game/level/game_manager.h"
+#include "game/level/level_controller.h"
+#include "game/level/scenes.h"
+#include "game/player/player_settings.h"
+
+namespace duskline {
+namespace {
+
+
+// Unit length, or zero for a vector too short to have a direction (no input).
+glm::vec3 normalised(glm::vec3 v) {
+    const float len = glm::length(v);
+    return len > 1e-5f ? v / len : glm::vec3(0.0f);
+}
+
+bool sameClip(const dusk::AssetRef<dusk::AudioClip>& a, const dusk::AssetRef<dusk::AudioClip>& b) {
+    return a.get() == b.get();
+}
+
+// The component on the object of that name that implements the level-controller interface.
+LevelController* controllerNamed(dusk::Runtime& rt, const char* name) {
+    dusk::GameObject* o = rt.find(name);
+    if (!o) return nullptr;
+    for (const auto& c : o->components())
+        if (auto* lc = dynamic_cast<LevelController*>(c.get())) return lc;
+    return nullptr;
+}
+
+void setShown(dusk::GameObject* o, bool on) {
+    if (o && o->activeSelf() != on) o->setActive(on);
+}
+
+}  // namespace
+
+void playercontroller::fields(dusk::FieldVisitor& v) {
+    v("spawning", spawning);
+    v("CF2", CF2);
+    v("once", once);
+    v("respondstoInput", respondstoInput);
+    v("mycamera", mycamera);
+    v("jumpHeight", jumpHeight);
+    v("jumpinterval", jumpinterval);
+    v("nextjump", nextjump);
+    v("maxhitpoints", maxhitpoints);
+    v("hitpoints", hitpoints);
+    v("Hunger", Hunger);
+    v("Hunger_time", Hunger_time);
+    v("healthtext", healthtext);
+    v("hurtsounds", hurtsounds);
+    v("painflashtexture", painflashtexture);
+    v("recoilCamera", recoilCamera);
+    v("gravity", gravity);
+    v("normalspeed", normalspeed);
+    v("runspeed", runspeed);
+    v("crouchspeed", crouchspeed);
+    v("crouchHeight", crouchHeight);
+    v("crouching", crouching);
+    v("normalHeight", normalHeight);
+    v("camerahighposition", camerahighposition);
+    v("cameralowposition", cameralowposition);
+    v("dampTime", dampTime);
+    v("climbspeed", climbspeed);
+    v("myAudioSource", myAudioSource);
+    v("myAudioSource2", myAudioSource2);
+    v("walkloop", walkloop);
+    v("runloop", runloop);
+    v("crouchloop", crouchloop);
+    v("climbloop", climbloop);
+    v("jumpclip", jumpclip);
+    v("landclip", landclip);
+    v("pickup", pickup);
+    v("voices", voices);
+    v("falldamage", falldamage);
+    v("falltreshold", falltreshold);
+    v("weaponroot", weaponroot);
+    v("head", head);
+    v("mask", mask);
+}
+
+void playercontroller::validate(std::vector<std::string>& problems) const {
+    if (!mycamera) problems.push_back("mycamera: no view camera");
+    if (!object().getComponent<dusk::CharacterController>())
+        problems.push_back("the player object has no CharacterController");
+    if (!object().parent())
+        problems.push_back("the player object must be a child of the rig's root");
+    if (hurtsounds.size() < 2)
+        problems.push_back("hurtsounds: fewer than two clips, so no hurt sound plays");
+}
+
+void playercontroller::declareMessages(dusk::MessageTable& t) {
+    t.on("Damage", &playercontroller::Damage);
+    t.on("Hunger_timer", &playercontroller::Hunger_timer);
+    t.on("Tutorial", &playercontroller::startTutorial);
+}
+
+// ---------------------------------------------------------------- set-up
+
+void playercontroller::awake() {
+    reference = context().runtime().createObject("reference", &object());
+    if (dusk::GameObject* w = weaponroot.get()) weaponanimator = w->getComponent<dusk::Animator>();
+    if (dusk::GameObject* h = head.get()) headanimator = h->getComponent<dusk::Animator>();
+    controller = object().getComponent<dusk::CharacterController>();
+    rotatescript = object().getComponent<dusk::LookRotator>();
+    inventory = object().getComponent<dusk::WeaponInventory>();
+    const std::string scene = activeSceneName();
+    kind_ = isStoryScene(scene)        ? SceneKind::Story
+            : isTeamBattleScene(scene) ? SceneKind::Battle
+                                       : SceneKind::Other;
+    if (kind_ == SceneKind::Story)
+        hungertimeintervel = 1.5 - double(GameManager::Instance().CurrentLevel / 100);
+}
+
+void playercontroller::start() {
+    GameManager& gm = GameManager::Instance();
+    gm.GameStatusOn = 0;
+    gm.reloading = false;  // a reload cut short by the last death does not hold the guns
+    if (kind_ == SceneKind::Story) {
+        if (auto* box = object().getComponent<dusk::BoxCollider>(); box && controller)
+            controller->ignoreCollision(box);
+        Hunger_time = 100;
+        // The hunger step runs once per interval of game time, so it holds while paused.
+        if (hungertimeintervel > 0.0)
+            invokeRepeating([this] { Hunger_timer(); }, float(hungertimeintervel),
+                            float(hungertimeintervel));
+    }
+    speed = normalspeed;
+    if (dusk::Image* pain = painflashtexture.get()) pain->setFadeAlpha(0.0f);
+    cameranextposition = camerahighposition;
+    if (dusk::LookRotator* look = rotatescript.get())
+        look->invertY = context().runtime().prefs().getInt(keys::kInvertY) == 1;
+}
+
+// ---------------------------------------------------------------- every frame
+
+void playercontroller::movementLoop(const dusk::AssetRef<dusk::AudioClip>& clip) {
+    dusk::AudioSource* s = myAudioSource.get();
+    if (!s) return;
+    if (!sameClip(s->clip, clip)) s->clip = clip;
+    if (!s->isPlaying()) {
+        s->loop = true;
+        s->play();
+    }
+}
+
+void playercontroller::setAnimators(bool grounded, float dt) {
+    const float moving = glm::length(localvelocity);
+    for (dusk::Animator* a : {weaponanimator.get(), headanimator.get()}) {
+        if (!a) continue;
+        a->setBool("grounded", grounded);
+        a->setFloat("speed", moving, dampTime, 0.1f);
+    }
+    (void)dt;
+}
+
+void playercontroller::update() {
+    dusk::Runtime& rt = context().runtime();
+    const dusk::Time& time = rt.time();
+    const float dt = time.deltaTime;
+    const double now = time.time;
+    const dusk::Input* input = rt.context().input();
+    auto axis = [&](const char* n) { return input ? input->axis(n) : 0.0f; };
+    auto held = [&](const char* n) { return input && input->held(n); };
+    auto pressed = [&](const char* n) { return input && input->pressed(n); };
+    dusk::CharacterController* cc = controller.get();
+    dusk::GameObject& self = object();
+
+    // 1. Display parts: the HUD and the touch controls show while play runs.
+    const bool show = GameManager::Instance().GameStatusOn != 1;
+    if (int(show) != lastShown_) {
+        lastShown_ = int(show);
+        if (dusk::GameObject* root = self.parent()) {
+            setShown(root->child(1), show);
+            if (dusk::GameObject* touch = root->child(2)) setShown(touch->child(0), show);
+        }
+    }
+
+    // 2. Heading from the view camera's yaw.
+    if (dusk::GameObject* cam = mycamera.get()) {
+        const glm::vec3 f = cam->forward();
+        const float yaw = std::atan2(f.x, f.z);
+        if (dusk::GameObject* ref = reference.get()) {
+            ref->setRotation(glm::angleAxis(yaw, glm::vec3(0, 1, 0)));
+            forward = ref->forward();
+        } else {
+            forward = glm::vec3(std::sin(yaw), 0.0f, std::cos(yaw));
+        }
+    }
+    right = glm::vec3(forward.z, 0.0f, -forward.x);
+
+    // 3. Input and the capsule's velocity in the player's own frame.
+    const float h = axis("Horizontal"), v = axis("Vertical");
+    const glm::vec3 velocity = cc ? cc->velocity() : glm::vec3(0.0f);
+    localvelocity = glm::inverse(self.rotation()) * velocity;
+    const bool grounded = cc && cc->isGrounded();
+    const float moving = speed > 0.0f ? glm::length(localvelocity) / speed : 0.0f;
+
+    if (climbladder && !grounded && canclimb) {
+        // 4. On a ladder.
+        if (dusk::WeaponInventory* inv = inventory.get()) inv->hideWeapons = true;
+        crouching = false;
+        airTime = 0.0f;
+        if (moving >= 0.1f)
+            movementLoop(climbloop);
+        else if (dusk::AudioSource* s = myAudioSource.get())
+            s->stop();
+        const glm::vec3 d = ladderposition - self.position();
+        addVector = glm::length(d) > 0.05f ? glm::normalize(d) : glm::vec3(0.0f);
+        if (dusk::LookRotator* look = rotatescript.get()) {
+            look->climbing = true;
+            look->ladderFacing = ladderforward;
+        }
+        targetDirection = normalised(climbdirection * v) + addVector;
+        moveDirection = targetDirection * climbspeed;
+    } else {
+        // 5. Walking.
+        if (dusk::WeaponInventory* inv = inventory.get()) inv->hideWeapons = false;
+        if (dusk::LookRotator* look = rotatescript.get()) look->climbing = false;
+        targetDirection = normalised(right * h + forward * v);
+        targetVelocity = targetDirection;
+        if (grounded) {
+            airTime = 0.0f;
+            if (pressed("Crouch")) crouchcheck();
+            const float H = crouching ? crouchHeight : normalHeight;
+            if (cc) {
+                cc->setCentre(glm::vec3(0.0f, H * 0.5f, 0.0f));
+                cc->setHeight(H);
+            }
+            canrun = canrun2 = canclimb = !crouching;
+            cameranextposition = crouching ? cameralowposition : camerahighposition;
+            const bool jump = held("Jump") && now > double(nextjump);
+            if (jump) {
+                moveDirection.y = jumpHeight;
+                nextjump = float(now) + jumpinterval;
+                if (dusk::AudioSource* s = myAudioSource.get(); s && jumpclip)
+                    s->playOneShot(jumpclip);
+                if (crouching) crouchcheck();
+            }
+            for (dusk::Animator* a : {weaponanimator.get(), headanimator.get()})
+                if (a) a->setBool("jump", jump);
+            if (moving >= 0.1f) {
+                dusk::AudioSource* s = myAudioSource.get();
+                if (speed == runspeed) {
+                    if (s && (sameClip(s->clip, walkloop) || sameClip(s->clip, crouchloop)))
+                        s->clip = runloop;
+                } else if (speed != crouchspeed) {
+                    if (s) s->clip = walkloop;
+                } else if (s && (sameClip(s->clip, walkloop) || sameClip(s->clip, runloop))) {
+                    s->clip = crouchloop;
+                }
+                movementLoop(s ? s->clip : walkloop);
+            } else if (dusk::AudioSource* s = myAudioSource.get()) {
+                s->pause();
+            }
+        } else {
+            airTime += dt;
+            moveDirection.y -= gravity * dt;
+            nextjump = float(now) + jumpinterval;
+            if (dusk::AudioSource* s = myAudioSource.get()) s->pause();
+        }
+        // Run gate: forward only, "Fire2" held, standing.
+        const bool run = localvelocity.z > 0.5f && held("Fire2") && canrun && canrun2;
+        speed = run ? runspeed : crouching ? crouchspeed : normalspeed;
+        running = run;
+        if (respondstoInput) {
+            targetVelocity *= speed;
+            moveDirection.x = targetVelocity.x;
+            moveDirection.z = targetVelocity.z;
+        } else {
+            moveDirection.x = moveDirection.z = 0.0f;
+        }
+    }
+
+    // 6. Death, once per life.
+    if (hitpoints <= 0.0f && once) {
+        once = false;
+        stopVoice(12);
+        playVoice(7);
+        startSequence(die_on());
+    }
+
+    // 7-9. Camera height and the animators.
+    dusk::GameObject* cam = mycamera.get();
+    if (cam) {
+        cameranewpositionY =
+            std::lerp(cam->localPosition.y, cameranextposition, std::clamp(dt * 4.0f, 0.0f, 1.0f));
+        cameranewposition =
+            glm::vec3(cam->localPosition.x, cameranewpositionY, cam->localPosition.z);
+        cam->localPosition = cameranewposition;
+    }
+    setAnimators(grounded, dt);
+
+    // 10-11. Move, then the sounds of leaving and reaching the ground.
+    if (cc) {
+        cc->move(moveDirection * dt);
+        const bool nowGrounded = cc->isGrounded();
+        if (prevGrounded && !nowGrounded) {
+            if (dusk::AudioSource* s = myAudioSource2.get(); s && jumpclip)
+                s->playOneShot(jumpclip);
+        } else if (!prevGrounded && nowGrounded) {
+            if (airTime > falltreshold) Damage(airTime * falldamage * 2.0f);
+            dusk::AudioSource* loop = myAudioSource.get();
+            if ((!loop || !loop->isPlaying()) && now > double(nextcheck))
+                if (dusk::AudioSource* s = myAudioSource2.get(); s && landclip)
+                    s->playOneShot(landclip);
+            nextcheck = float(now) + 0.8f;
+        }
+        prevGrounded = nowGrounded;
+    }
+
+    // 12. Health bar and pain overlay.
+    if (dusk::Image* bar = healthtext.get()) bar->setFillAmount(hitpoints / 100.0f);
+    if (dusk::Image* pain = painflashtexture.get())
+        pain->crossFadeAlpha(1.0f - hitpoints / 100.0f, 0.5f);
+
+    // 13. The low-health voice of the story scene, at most every 8 seconds.
+    if (hitpoints < 25.0f && healthcall && kind_ == SceneKind::Story) {
+        healthcall = false;
+        playVoice(12);
+        startSequence(ammovoice());
+    }
+}
+
+void playercontroller::crouchcheck() {
+    const glm::vec3 p = object().position();
+    // The player's own capsule is not in the way: a ray does not hit a shape it starts in.
+    if (!dusk::Physics::raycast(p, glm::vec3(0, 1, 0), 2.2f, dusk::LayerMask(std::uint32_t(mask))))
+        crouching = !crouching;
+}
+
+// ---------------------------------------------------------------- damage and death
+
+void playercontroller::Damage(float damage) {
+    if (!std::isfinite(damage)) return;
+    if (dusk::GameObject* cam = recoilCamera.get())
+        dusk::sendMessage(cam, "dorecoil", damage / 3.0f);
+    dusk::AudioSource* loop = myAudioSource.get();
+    const std::size_t n = hurtsounds.size();
+    // Two clips at least: the one just played waits in slot 0 and is never drawn next.
+    if ((!loop || !loop->isPlaying()) && hitpoints > 0.0f && n >= 2) {
+        const std::size_t a = std::size_t(context().runtime().random().range(1, int(n)));
+        if (dusk::AudioSource* s = myAudioSource2.get(); s && hurtsounds[a]) {
+            s->pitch = 0.9f + 0.1f * context().runtime().random().value();
+            s->playOneShot(hurtsounds[a]);
+        }
+        std::swap(hurtsounds[a], hurtsounds[0]);
+    }
+    // Health stays within 0..maximum: a dead player's bar reads empty, never negative.
+    hitpoints = std::clamp(hitpoints - damage, 0.0f, std::max(maxhitpoints, hitpoints));
+}
+
+dusk::Sequence playercontroller::die_on() {
+    if (dusk::GameObject* cam = mycamera.get())
+        if (auto* fx = cam->getComponent<dusk::CameraEffects>())
+            fx->fadeTo(glm::vec4(0.6f, 0.0f, 0.0f, 0.85f), 1.0f);
+    GameManager::Instance().GameStatusOn = 1;
+    if (dusk::GameObject* arms = object().childAt({0, 0, 0})) arms->setActive(false);
+    co_await dusk::waitRealSeconds(1.2);
+    if (kind_ == SceneKind::Battle) {
+        if (dusk::GameObject* s = spawning.get()) dusk::sendMessage(s, "another");
+        if (LevelController* lc = controllerNamed(context().runtime(), kTeamControllerName)) lc->countTeamKill(false);
+    } else if (kind_ == SceneKind::Story) {
+        GameManager::Instance().GameLoose(0);
+    }
+    dusk::Log::info("Player down");
+    if (dusk::GameObject* root = object().parent()) context().runtime().destroy(root);
+}
+
+dusk::Sequence playercontroller::ammovoice() {
+    co_await dusk::waitSeconds(8.0);
+    healthcall = true;
+}
+
+dusk::Sequence playercontroller::Tutorial() {
+    co_await dusk::waitSeconds(1.0);
+    if (dusk::GameObject* touch = CF2.get())
+        if (dusk::GameObject* tip = touch->childAt({0, 1, 3})) tip->setActive(true);
+    if (kind_ != SceneKind::Story)
+        if (dusk::GameObject* c = context().runtime().find(kTeamControllerName))
+            dusk::sendMessage(c, "PauseGamewithoutstatus");
+}
+
+// ---------------------------------------------------------------- story scene
+
+void playercontroller::Hunger_timer() {
+    Hunger_time -= 1;
+    if (dusk::Image* bar = Hunger.get()) bar->setFillAmount(float(Hunger_time) / 100.0f);
+    if (Hunger_time <= 0) {
+        // Starved once: the loss is reported once, not again at every later step.
+        cancelAllInvokes();
+        GameManager::Instance().GameLoose(0);
+    }
+}
+
+void playercontroller::onTriggerEnter(dusk::Collider& other) {
+    if (kind_ != SceneKind::Story) return;
+    dusk::GameObject& item = other.object();
+    const std::string& tag = item.tag;
+    const bool medic = tag == "Medic", ammo = tag == "Ammo", food = tag == "Food";
+    if (!medic && !ammo && !food) return;
+    if (item.destroyPending()) return;  // taken already this frame (two colliders)
+    if (dusk::AudioSource* s = myAudioSource2.get(); s && pickup) s->playOneShot(pickup);
+    if (medic) {
+        if (hitpoints < maxhitpoints) {
+            hitpoints = std::min(hitpoints + 20.0f, maxhitpoints);
+            context().runtime().destroy(&item);
+        }
+    } else if (ammo) {
+        if (dusk::WeaponInventory* inv = inventory.get()) inv->pickAmmo(20);
+        context().runtime().destroy(&item);
+    } else {
+        Hunger_time = std::min(Hunger_time + 50, 100);
+        context().runtime().destroy(&item);
+        GameManager::Instance().Foodtrigger = true;
+    }
+}
+
+// ---------------------------------------------------------------- ladders and voices
+
+void playercontroller::onLadder(glm::vec3 position, glm::vec3 facing, glm::vec3 climbDirection) {
+    climbladder = true;
+    ladderposition = position;
+    ladderforward = facing;
+    climbdirection = climbDirection;
+}
+
+void playercontroller::offLadder() {
+    climbladder = false;
+}
+
+void playercontroller::playVoice(int index) {
+    dusk::GameObject* set = voices.get();
+    dusk::GameObject* line = set ? set->child(std::size_t(index)) : nullptr;
+    if (auto* s = line ? line->getComponent<dusk::AudioSource>() : nullptr) s->play();
+}
+
+void playercontroller::stopVoice(int index) {
+    dusk::GameObject* set = voices.get();
+    dusk::GameObject* line = set ? set->child(std::size_t(index)) : nullptr;
+    if (auto* s = line ? line->getComponent<dusk::AudioSource>() : nullptr; s && s->isPlaying())
+        s->stop();
+}
+
+}  // namespace duskline

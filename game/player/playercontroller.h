@@ -1,0 +1,128 @@
+// The first-person body of the player: walking, running, crouching, jumping and ladder
+// climbing on the capsule mover; the camera at standing or crouching height; the arms' and
+// head's animation parameters and the movement sounds; damage, health and pain on the HUD;
+// the pick-ups and hunger of the story scene; and the death sequence that hands control
+// back to the level. It sits on the player object, a child of the player rig's root.
+#pragma once
+
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
+#include "engine/core/component.h"
+#include "engine/core/sequence.h"
+#include "engine/kit/kit.h"
+#include "engine/physics/physics.h"
+#include "engine/ui/graphic.h"
+
+namespace duskline {
+
+using ObjectRef = dusk::Ref<dusk::GameObject>;
+
+class playercontroller : public dusk::Behaviour, public dusk::LadderClimber {
+    DUSK_BEHAVIOUR(playercontroller)
+  public:
+    ObjectRef spawning;  // object with the scene's player spawner (answers "another")
+    ObjectRef CF2;       // root of this player's touch rig
+    bool once = true;
+    bool respondstoInput = true;
+    ObjectRef mycamera;
+    ObjectRef reference;
+    float jumpHeight = 2.0f;
+    float jumpinterval = 1.5f;
+    float nextjump = 1.2f;
+    float maxhitpoints = 100.0f;
+    float hitpoints = 100.0f;
+    dusk::Ref<dusk::Image> Hunger;
+    std::int32_t Hunger_time = 0;
+    dusk::Ref<dusk::Image> healthtext;
+    std::vector<dusk::AssetRef<dusk::AudioClip>> hurtsounds;
+    dusk::Ref<dusk::Image> painflashtexture;
+    ObjectRef recoilCamera;
+    float gravity = 20.0f;
+    float speed = 0.0f;
+    float normalspeed = 4.0f;
+    float runspeed = 8.0f;
+    float crouchspeed = 1.0f;
+    float crouchHeight = 1.0f;
+    bool crouching = false;
+    float normalHeight = 2.0f;
+    float camerahighposition = 1.75f;
+    float cameralowposition = 0.9f;
+    float cameranewpositionY = 0.0f;
+    glm::vec3 cameranewposition{0.0f};
+    float cameranextposition = 0.0f;
+    float dampTime = 2.0f;
+    glm::vec3 forward{0.0f, 0.0f, 1.0f};
+    glm::vec3 moveDirection{0.0f};
+    glm::vec3 right{1.0f, 0.0f, 0.0f};
+    glm::vec3 localvelocity{0.0f};
+    bool climbladder = false;
+    glm::vec3 ladderposition{0.0f};
+    glm::vec3 ladderforward{0.0f, 0.0f, 1.0f};
+    glm::vec3 climbdirection{0.0f, 1.0f, 0.0f};
+    float climbspeed = 2.0f;
+    bool canclimb = true;
+    glm::vec3 addVector{0.0f};
+    bool running = false;
+    bool canrun = true;
+    dusk::Ref<dusk::AudioSource> myAudioSource;
+    dusk::Ref<dusk::AudioSource> myAudioSource2;
+    dusk::AssetRef<dusk::AudioClip> walkloop, runloop, crouchloop, climbloop;
+    dusk::AssetRef<dusk::AudioClip> jumpclip, landclip, pickup;
+    ObjectRef voices;
+    glm::vec3 targetDirection{0.0f};
+    bool canrun2 = true;
+    glm::vec3 targetVelocity{0.0f};
+    float falldamage = 0.0f;
+    float airTime = 0.0f;
+    float falltreshold = 2.0f;
+    bool prevGrounded = false;
+    ObjectRef weaponroot;
+    dusk::Ref<dusk::Animator> weaponanimator;
+    ObjectRef head;
+    dusk::Ref<dusk::Animator> headanimator;
+    std::int32_t mask = -1;  // layers that block standing up
+    dusk::Ref<dusk::CharacterController> controller;
+    dusk::Ref<dusk::LookRotator> rotatescript;
+    dusk::Ref<dusk::WeaponInventory> inventory;
+    float nextcheck = 0.0f;
+    double hungertimeintervel = 0.0;
+    bool healthcall = true;
+
+    // --- operations ---
+    void Damage(float damage);
+    void crouchcheck();
+    void Hunger_timer();
+    dusk::Sequence die_on();
+    dusk::Sequence ammovoice();
+    dusk::Sequence Tutorial();
+    void startTutorial() { startSequence(Tutorial()); }
+
+    // The ladder volume's side.
+    void onLadder(glm::vec3 position, glm::vec3 forward, glm::vec3 climbDirection) override;
+    void offLadder() override;
+
+    // --- engine callbacks ---
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onTriggerEnter(dusk::Collider& other) override;
+    void declareMessages(dusk::MessageTable& t) override;
+    void fields(dusk::FieldVisitor& v) override;
+    void validate(std::vector<std::string>& problems) const override;
+
+  private:
+    enum class SceneKind { Other, Story, Battle };
+    void playVoice(int index);
+    void stopVoice(int index);
+    void movementLoop(const dusk::AssetRef<dusk::AudioClip>& clip);
+    void setAnimators(bool grounded, float dt);
+    SceneKind kind_ = SceneKind::Other;
+    int lastShown_ = -1;  // the display parts as last set (-1: not yet)
+};
+
+}  // namespace duskline

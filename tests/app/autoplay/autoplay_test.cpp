@@ -1,0 +1,304 @@
+// The autoplayer against a small stand-in game built in code: four screens whose buttons it
+// must find by their text, and an arena with a body that answers the same controls the
+// game's player does (with its own, unannounced look speed and direction), an objective
+// marker and soldiers. What the autoplayer presses is recorded, and the recording replayed
+// into a fresh copy must give the same run.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "app/autoplay/autoplayer.h"
+#include "app/autoplay/goal.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/input/input.h"
+#include "engine/input/input_script.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render_components.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace {
+
+using namespace duskline::autoplay;
+using dusk::GameObject;
+
+struct MiniGame;
+
+// The player: turns by the look axes (`lookGain` degrees per frame per unit, any sign),
+// walks by the stick, and shoots along the view while "Fire1" is held.
+class MiniBody : public dusk::Behaviour {
+    DUSK_BEHAVIOUR(MiniBody)
+  public:
+    MiniGame* game = nullptr;
+    float lookGain = 1.0f;
+    float yaw = 0.0f, pitch = 0.0f;
+    void update() override;
+};
+
+struct MiniGame {
+    dusk::Runtime& rt;
+    dusk::Input& input;
+    int open = 1;  // highest open story level
+    long coins = 150;
+    float lookGain = -3.5f;
+    int kills = 0, enemiesLeft = 0, level = 0;
+    bool markerReached = false;
+
+    GameObject* text(dusk::Scene& s, GameObject* parent, const std::string& name,
+                     const std::string& shown) {
+        GameObject* o = s.createObject(name, parent);
+        o->addComponent<dusk::Text>()->text = shown;
+        return o;
+    }
+    GameObject* button(dusk::Scene& s, GameObject* parent, const std::string& name,
+                       const std::string& label, std::function<void()> onClick,
+                       bool usable = true) {
+        GameObject* o = s.createObject(name, parent);
+        auto* b = o->addComponent<dusk::Button>();
+        b->interactable = usable;
+        b->clickListeners.add(std::move(onClick));
+        text(s, o, "Label", label);
+        return o;
+    }
+
+    void splash() {
+        dusk::Scene& s = rt.createEmptyScene("SplashScreen");
+        GameObject* canvas = s.createObject("Canvas");
+        GameObject* policy = s.createObject("Policy", canvas);
+        text(s, policy, "Text", "Please read our privacy policy");
+        button(s, policy, "PolicyLink", "Privacy policy", [] {});
+        button(s, policy, "AcceptBtn", "Accept", [this] { menu(); });
+    }
+    void menu() {
+        dusk::Scene& s = rt.createEmptyScene("MainMenu");
+        GameObject* canvas = s.createObject("Canvas");
+        GameObject* c = s.createObject("Coins", canvas);
+        text(s, c, "Amount", std::to_string(coins));
+        button(s, canvas, "Reset", "Reset progress", [this] { open = 1; });
+        button(s, canvas, "Pvp", "Team battle", [this] { levels(); });
+        button(s, canvas, "Story", "Story missions", [this] { levels(); });
+    }
+    void levels() {
+        dusk::Scene& s = rt.createEmptyScene("LevelSelection");
+        GameObject* panel = s.createObject("Canvas");
+        for (int n = 1; n <= 5; ++n)
+            button(
+                s, panel, "LevelBtn" + std::to_string(n), "Level " + std::to_string(n),
+                [this, n] { armory(n); }, n <= open);
+        button(s, panel, "Back", "Back", [this] { menu(); });
+    }
+    void armory(int n) {
+        dusk::Scene& s = rt.createEmptyScene("PlayerSelection");
+        GameObject* canvas = s.createObject("Canvas");
+        button(s, canvas, "BuyGun", "Buy 500", [] {});
+        button(s, canvas, "PlayBtn", "Play", [this, n] { arena(n); });
+    }
+    void arena(int n) {
+        level = n;
+        kills = 0;
+        markerReached = false;
+        dusk::Scene& s = rt.createEmptyScene("NightSurvival");
+        GameObject* ground = s.createObject("Ground");
+        ground->addComponent<dusk::BoxCollider>()->setSize({200.0f, 1.0f, 200.0f});
+        ground->localPosition = {0.0f, -0.5f, 0.0f};
+        // A wall between the start and the marker, to walk round.
+        GameObject* wall = s.createObject("Wall");
+        wall->addComponent<dusk::BoxCollider>()->setSize({8.0f, 3.0f, 0.5f});
+        wall->localPosition = {4.5f, 1.5f, 9.0f};
+
+        GameObject* player = s.createObject("Player");
+        player->tag = "Player";
+        auto* body = player->addComponent<MiniBody>();
+        body->game = this;
+        body->lookGain = lookGain;
+        GameObject* head = s.createObject("Head", player);
+        head->tag = "MainCamera";
+        head->localPosition = {0.0f, 1.7f, 0.0f};
+
+        GameObject* marker = s.createObject("Marker1");
+        marker->localPosition = {8.0f, 0.0f, 16.0f};
+        s.createObject("Beacon", marker)->addComponent<dusk::MinimapMarker>();
+
+        GameObject* canvas = s.createObject("Canvas");
+        GameObject* statement = s.createObject("MissionStatement", canvas);
+        text(s, statement, "Statement", "Reach the beacon, then clear the yard.");
+        button(s, statement, "Confirm", "OK", [statement] { statement->setActive(false); });
+        button(s, canvas, "Pause", "Pause", [] {});
+        GameObject* won = s.createObject("LevelComplete", canvas);
+        GameObject* content = s.createObject("Content", won);
+        GameObject* k = s.createObject("Kills", content);
+        text(s, k, "Value", "0");
+        text(s, k, "Label", "Kills");
+        button(s, content, "Menu", "Menu", [this] {
+            if (level == open) ++open;
+            coins += 100 + kills * 10;
+            menu();
+        });
+        won->setActive(false);
+    }
+    void spawnEnemies() {
+        dusk::Scene& s = *rt.activeScene();
+        const glm::vec3 at[] = {{20.0f, 0.0f, 20.0f}, {0.0f, 0.0f, 30.0f}};
+        for (const glm::vec3& p : at) {
+            GameObject* e = s.createObject("Soldier");
+            e->tag = "Enemy1";
+            e->localPosition = p;
+            GameObject* hitBox = s.createObject("Body", e);
+            hitBox->localPosition = {0.0f, 1.0f, 0.0f};
+            hitBox->addComponent<dusk::BoxCollider>()->setSize({0.6f, 1.8f, 0.6f});
+        }
+        enemiesLeft = 2;
+    }
+    void shot(GameObject* soldier) {
+        rt.destroy(soldier);
+        ++kills;
+        if (--enemiesLeft == 0) {
+            GameObject* won = rt.activeScene()->findPath("Canvas/LevelComplete");
+            won->find("Content/Kills/Value")->getComponent<dusk::Text>()->text =
+                std::to_string(kills);
+            won->setActive(true);
+            rt.findWithTag("Player")->setActive(false);
+        }
+    }
+};
+
+void MiniBody::update() {
+    auto& rt = dusk::Runtime::current();
+    if (rt.findWithTag("Player") != gameObject()) return;
+    if (rt.activeScene()->findPath("Canvas/MissionStatement")->activeSelf()) return;
+    const float dt = rt.time().deltaTime;
+    yaw += game->input.axis("Mouse X") * lookGain;
+    pitch = std::clamp(pitch + game->input.axis("Mouse Y") * lookGain * 0.5f, -80.0f, 80.0f);
+    object().localRotation = glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0));
+    object().find("Head")->localRotation = glm::angleAxis(glm::radians(-pitch), glm::vec3(1, 0, 0));
+    const glm::vec3 f = object().forward(), r = object().right();
+    glm::vec3 step = (f * game->input.axis("Vertical") + r * game->input.axis("Horizontal")) *
+                     (game->input.held("Fire2") ? 6.0f : 3.5f) * dt;
+    // Walls stop the body.
+    if (glm::length(step) > 0.0f) {
+        const glm::vec3 dir = glm::normalize(step);
+        auto hit = dusk::Physics::raycast(object().position() + glm::vec3(0, 1, 0), dir,
+                                          glm::length(step) + 0.4f);
+        if (!hit || hit->normal.y > 0.6f) object().localPosition += step;
+    }
+    if (!game->markerReached &&
+        glm::distance(object().position(), glm::vec3(8.0f, 0.0f, 16.0f)) < 1.5f) {
+        game->markerReached = true;
+        rt.activeScene()->findPath("Marker1")->setActive(false);
+        game->spawnEnemies();
+    }
+    if (game->input.held("Fire1")) {
+        GameObject* head = object().find("Head");
+        if (auto hit = dusk::Physics::raycast(head->position(), head->forward(), 100.0f))
+            if (hit->object().parent() && hit->object().parent()->tag == "Enemy1")
+                game->shot(hit->object().parent());
+    }
+}
+
+struct Outcome {
+    std::string summary;
+    int exitCode = -1;
+    std::vector<std::string> recorded;
+    double seconds = 0.0;
+};
+
+class Autoplay : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dusk::registerPhysicsComponents();
+        dusk::Log::clearLines();
+        data = dusk::test::makeTempDir("duskline-autoplay");
+    }
+    void TearDown() override { std::filesystem::remove_all(data); }
+
+    // Plays (or, given a script, watches the replay of) one run of the stand-in game.
+    Outcome play(const Goal& goal, int open, const std::string* script = nullptr) {
+        dusk::RuntimeConfig config;
+        config.dataDir = data;
+        config.seed = 3;
+        dusk::Runtime rt(config);
+        dusk::Input input;
+        rt.context().setInput(&input);
+        MiniGame game{rt, input};
+        game.open = open;
+        auto click = [&rt](std::string_view path) {
+            GameObject* o = rt.activeScene() ? rt.activeScene()->findPath(path) : nullptr;
+            auto* b = o ? o->getComponent<dusk::Button>() : nullptr;
+            return b && b->click();
+        };
+        Recording recording;
+        std::optional<dusk::InputScript> replay;
+        if (script) replay = dusk::InputScript::parse(*script, "recording");
+        Autoplayer::Settings settings{goal, 600.0, script != nullptr};
+        Autoplayer player(rt, Hands(input, click, script ? nullptr : &recording), settings);
+        rt.addFrameHook(dusk::Runtime::Stage::BeginFrame, [&] {
+            input.beginFrame();
+            if (replay) replay->apply(rt.time().unscaledTime, input, click);
+            player.frame();
+        });
+        rt.addFrameHook(dusk::Runtime::Stage::EndFrame, [&] { input.endFrame(); });
+        game.splash();
+        while (!player.finished() && rt.time().unscaledTime < 700.0) rt.frame(1.0f / 30.0f);
+        Outcome r{player.summary(), player.exitCode(), recording.lines(), rt.time().unscaledTime};
+        if (!script) lastText = recording.text();
+        return r;
+    }
+
+    std::filesystem::path data;
+    std::string lastText;
+};
+
+TEST_F(Autoplay, GoalsAreTheFiveLevelsAndThreeBattleSizes) {
+    struct Case {
+        const char* text;
+        bool ok;
+    } cases[] = {{"story:1", true},   {"story:5", true},  {"battle:10", true},  {"battle:40", true},
+                 {"story:0", false},  {"story:6", false}, {"battle:30", false}, {"story:", false},
+                 {"story:2x", false}, {"duel:10", false}, {"story", false},     {"", false}};
+    for (const auto& c : cases) {
+        std::string why;
+        auto g = parseGoal(c.text, &why);
+        EXPECT_EQ(g.has_value(), c.ok) << c.text;
+        if (g) {
+            EXPECT_EQ(g->text(), c.text);
+        } else {
+            EXPECT_FALSE(why.empty()) << c.text;
+        }
+    }
+}
+
+TEST_F(Autoplay, PlaysTheLevelsBeforeALockedOneThenItAndReplaysAlike) {
+    const Outcome live = play({Goal::Mode::Story, 2}, 1);
+    EXPECT_EQ(live.exitCode, 0) << live.summary;
+    // Level 1 first, since level 2 is locked; 2 kills each, 100 + 20 coins each.
+    EXPECT_EQ(live.summary,
+              "Autoplay summary: level story:2, result won, time " +
+                  live.summary.substr(live.summary.find("time ") + 5,
+                                      live.summary.find(" s,") - live.summary.find("time ") - 5) +
+                  " s, kills 2, coins 270 -> 390")
+        << live.summary;
+    EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Info, "level story:1, result won"));
+    ASSERT_FALSE(live.recorded.empty());
+
+    // The recording, replayed with hands off, makes the same run; so does playing again.
+    const std::string script = lastText;
+    const Outcome replayed = play({Goal::Mode::Story, 2}, 1, &script);
+    EXPECT_EQ(replayed.summary, live.summary);
+    EXPECT_EQ(replayed.exitCode, 0);
+    EXPECT_EQ(play({Goal::Mode::Story, 2}, 1).summary, live.summary);
+}
+
+TEST_F(Autoplay, GivesUpWithTheButtonsItSawWhenThereIsNoWayOn) {
+    // Every level locked: nothing on the level screen leads to level 3.
+    const Outcome r = play({Goal::Mode::Story, 3}, 0);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.summary.find("result gave up"), std::string::npos) << r.summary;
+    EXPECT_NE(r.summary.find("LevelSelection"), std::string::npos) << r.summary;
+    EXPECT_NE(r.summary.find("Canvas/LevelBtn3(locked)[Level 3]"), std::string::npos) << r.summary;
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// Soldiers in small yards built in code: they find each other round walls, shoot only along
+// clear rays, reload and take cover, answer marked and unmarked hits, die, leave a body and
+// are removed; explosions hurt everyone near.
+#include <glm/geometric.hpp>
+#include <vector>
+
+#include "engine/ai/soldier_figure.h"
+#include "engine/core/runtime.h"
+#include "tests/engine/ai/ai_test_support.h"
+
+namespace dusk::test {
+namespace {
+
+// Records what the soldiers tell the game.
+struct ProbeHooks : SoldierHooks {
+    struct Hit {
+        std::string who;
+        float health;
+        bool byPlayer;
+    };
+    std::vector<Hit> hits;
+    std::vector<std::string> removals;
+    GameObject* player = nullptr;
+    void damaged(Soldier& s, bool byPlayer) override {
+        hits.push_back({s.object().name, s.health, byPlayer});
+    }
+    void removed(Soldier& s) override { removals.push_back(s.object().name); }
+    GameObject* playerTarget() override { return player; }
+};
+
+class SoldierTest : public AiTest {
+  protected:
+    void SetUp() override {
+        AiTest::SetUp();
+        setSoldierHooks(&hooks);
+    }
+    void TearDown() override {
+        setSoldierHooks(nullptr);
+        AiTest::TearDown();
+    }
+    ProbeHooks hooks;
+};
+
+TEST_F(SoldierTest, OpponentsFindEachOtherRoundAWallAndFightToADeath) {
+    floor();
+    box("Wall", {-4, 1.5f, 0}, {32, 3, 1});  // open past x = 12
+    Soldier* a = soldier("A", {-6, 0, -8}, kEnemySide);
+    Soldier* b = soldier("B", {-6, 0, 8}, kPlayerSide);
+    frames(10);
+    EXPECT_FALSE(a->targetInSight()) << "seen through the wall";
+    EXPECT_EQ(a->state(), SoldierState::Patrol);
+
+    bool engaged = false;
+    for (int i = 0; i < 60 * 40 && a->alive() && b->alive(); ++i) {
+        frames(1);
+        engaged = engaged || a->state() == SoldierState::Engage;
+    }
+    EXPECT_TRUE(engaged);
+    ASSERT_NE(a->alive(), b->alive()) << "nobody died in 40 s";
+    EXPECT_GT(Soldier::stats().hits, 0);
+    EXPECT_EQ(Soldier::stats().blockedHits, 0);
+    EXPECT_LT(Soldier::stats().longestStuck, 10.0);
+
+    Soldier* dead = a->alive() ? b : a;
+    const std::string name = dead->object().name;
+    EXPECT_EQ(dead->state(), SoldierState::Die);
+    ASSERT_NE(rt->find("Soldier_Ragdoll"), nullptr);
+    EXPECT_TRUE(hooks.removals.empty());
+    advance(2.1);
+    EXPECT_EQ(hooks.removals, std::vector<std::string>{name});
+    EXPECT_EQ(rt->find(name), nullptr);
+    EXPECT_NE(rt->find("Soldier_Ragdoll"), nullptr) << "the body stays";
+}
+
+TEST_F(SoldierTest, AnEmptyMagazineSendsItToCoverOrToAReloadInTheOpen) {
+    struct Case {
+        const char* name;
+        bool crate;
+        SoldierState expected;
+    };
+    for (const Case& c : {Case{"open yard", false, SoldierState::Reload},
+                          Case{"crate near", true, SoldierState::TakeCover}}) {
+        SCOPED_TRACE(c.name);
+        scene = &rt->createEmptyScene("Yard");
+        Soldier::stats().clear();
+        floor();
+        if (c.crate) box("Crate", {0, 0.75f, -4}, {3, 1.5f, 1});
+        Soldier* shooter = soldier("Shooter", {0, 0, -2}, kEnemySide);
+        shooter->magazine = 2;
+        shooter->inaccuracy = 0;
+        shooter->damage = 1;
+        Soldier* mark = soldier("Mark", {0, 0, -14}, kPlayerSide);
+        mark->fireRate = 0;  // only stands there
+        SoldierState seen = SoldierState::Idle;
+        for (int i = 0; i < 240 && seen != c.expected; ++i) {
+            frames(1);
+            seen = shooter->state();
+        }
+        EXPECT_EQ(seen, c.expected);
+        EXPECT_EQ(shooter->roundsLeft(), 0);
+        // Either way it ends with a full magazine.
+        for (int i = 0; i < 60 * 8 && shooter->roundsLeft() == 0; ++i) frames(1);
+        EXPECT_EQ(shooter->roundsLeft(), 2);
+        if (c.crate) {
+            // Crouched on the near side of the crate, away from the mark.
+            EXPECT_NEAR(shooter->object().position().z, -3.0f, 0.8f);
+        }
+    }
+}
+
+TEST_F(SoldierTest, HitsAreMarkedShieldsStopHalfFromTheFrontAndDeathIsFinal) {
+    floor();
+    Soldier* s = soldier("S", {0, 0, 0}, kEnemySide);
+    s->health = s->maxHealth = 100;
+    s->shield = true;
+    const glm::vec3 front = s->object().position() + s->object().forward() * 5.0f;
+    const glm::vec3 behind = s->object().position() - s->object().forward() * 5.0f;
+    s->takeDamage(20, false, &front);
+    EXPECT_FLOAT_EQ(s->health, 90);
+    s->takeDamage(20, false, &behind);
+    EXPECT_FLOAT_EQ(s->health, 70);
+    s->shieldsBlock = false;
+    s->takeDamage(20, false, &front);
+    EXPECT_FLOAT_EQ(s->health, 50);
+
+    sendMessage(&s->object(), "Damage1", 60.0f);
+    EXPECT_EQ(s->state(), SoldierState::Die);
+    sendMessage(&s->object(), "Damage", 5.0f);  // a body is hit again
+    ASSERT_EQ(hooks.hits.size(), 5u);
+    EXPECT_FALSE(hooks.hits[2].byPlayer);
+    EXPECT_TRUE(hooks.hits[3].byPlayer);
+    EXPECT_FLOAT_EQ(hooks.hits[3].health, -10);
+    EXPECT_FLOAT_EQ(hooks.hits[4].health, -10) << "a dead soldier takes no more damage";
+}
+
+TEST_F(SoldierTest, ExplosionsHurtSoldiersAndThePlayerNearTheBlastOnly) {
+    floor();
+    Soldier* near = soldier("Near", {0, 0, 0}, kEnemySide);
+    Soldier* ally = soldier("Ally", {2, 0, 0}, kPlayerSide);
+    Soldier* far = soldier("Far", {15, 0, 0}, kEnemySide);
+    for (Soldier* s : {near, ally, far}) s->health = s->maxHealth = 100;
+    frames(2);
+    explode({0, 1, 0}, 5.0f, 50.0f);
+    EXPECT_LT(near->health, 100);
+    EXPECT_LT(ally->health, 100);
+    EXPECT_LT(near->health, ally->health) << "less with distance";
+    EXPECT_FLOAT_EQ(far->health, 100);
+    for (const auto& h : hooks.hits) EXPECT_FALSE(h.byPlayer);
+}
+
+TEST_F(SoldierTest, EnemiesTargetThePlayerOnlyWhileTheGameAllows) {
+    floor();
+    GameObject* player = box("Player", {0, 0.9f, -10}, {0.8f, 1.8f, 0.8f});
+    Soldier* s = soldier("S", {0, 0, 0}, kEnemySide);
+    hooks.player = player;
+    frames(20);
+    EXPECT_EQ(s->target(), player);
+    EXPECT_TRUE(s->targetInSight());
+    hooks.player = nullptr;  // the battle ended
+    frames(20);
+    EXPECT_EQ(s->target(), nullptr);
+    EXPECT_FALSE(s->targetInSight());
+}
+
+TEST_F(SoldierTest, TheFigureFlashesAndStreaksOnEachShot) {
+    floor();
+    Soldier* s = soldier("S", {0, 0, 0}, kEnemySide);
+    GameObject* fig = scene->createObject("Figure", &s->object());
+    for (const char* part : {"LegL", "LegR", "ArmL", "ArmR", "Flash", "Tracer"})
+        scene->createObject(part, fig);
+    auto* figure = fig->addComponent<SoldierFigure>();
+    Soldier* mark = soldier("Mark", {0, 0, 12}, kPlayerSide);
+    mark->fireRate = 0;
+    bool flashed = false, streaked = false;
+    for (int i = 0; i < 120; ++i) {
+        frames(1);
+        flashed = flashed || figure->flashShown();
+        streaked = streaked || figure->tracerShown();
+    }
+    EXPECT_GT(Soldier::stats().shots, 0);
+    EXPECT_TRUE(flashed);
+    EXPECT_TRUE(streaked);
+}
+
+}  // namespace
+}  // namespace dusk::test

@@ -1,0 +1,105 @@
+// The crash loop: a child saves progress and preferences over and over while the parent
+// kills it with SIGKILL at random moments. After every kill both files load as one complete
+// version: the save's digest holds, the preference file has no damaged line, and the two
+// are at most one step apart (the save is written first). DUSKLINE_CRASH_ROUNDS sets the
+// number of rounds (50 by default; README: the long run).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+#include "engine/core/prefs.h"
+#include "game/frontend/save_data.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace duskline {
+namespace {
+
+using dusk::Log;
+using dusk::LogLevel;
+
+int rounds() {
+    const char* v = std::getenv("DUSKLINE_CRASH_ROUNDS");
+    const int n = v ? std::atoi(v) : 0;
+    return n > 0 ? n : 50;
+}
+
+class CrashLoop : public dusk::test::RuntimeTest {
+  protected:
+    void TearDown() override {
+        SaveData::ClearInstance();
+        RuntimeTest::TearDown();
+    }
+};
+
+// In the child: from `start` on, each step saves Coins = i, then the preference "step" = i.
+[[noreturn]] void saveForever(dusk::Runtime& rt, int start, int readyFd) {
+    Log::setConsole(false);
+    SaveData::SetInstance(SaveData(1, 1, 1, start));
+    for (int i = start;; ++i) {
+        SaveData::Instance()->Coins = i;
+        SaveLoad::SaveProgress();
+        rt.prefs().setInt("step", i);
+        rt.prefs().setFloat("scope_sensitive", 0.5f + float(i % 7));
+        if (rt.prefs().flushIfChanged()) ::_exit(3);
+        if (i == start && ::write(readyFd, "!", 1) != 1) ::_exit(2);
+    }
+}
+
+TEST_F(CrashLoop, KilledWritersLeaveCompleteSaveAndPreferences) {
+    const int n = rounds();
+    std::mt19937 pick(2026);
+    int last = 0, kills = 0;
+    for (int round = 0; round < n; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            saveForever(*rt, last + 1, ready[1]);
+        }
+        ::close(ready[1]);
+        char signal = 0;
+        ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the child failed before its first save";
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(pick() % 15000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own, status " << status;
+        ++kills;
+
+        // A new start: the data folder opens (stale temporary files go), then both files load.
+        rt.reset();
+        Log::clearLines();
+        rt = std::make_unique<dusk::Runtime>(config());
+        SaveData::SetInstance();
+        SaveLoad::LoadProgress();
+        ASSERT_FALSE(Log::contains(LogLevel::Warning,
+                                   "Save file modification detected, Resetting your progress !"));
+        ASSERT_FALSE(Log::containsFragment(LogLevel::Warning, "line skipped"));
+        ASSERT_FALSE(Log::containsFragment(LogLevel::Error, "preferences"));
+        const int coins = SaveData::Instance()->Coins;
+        const int step = rt->prefs().getInt("step");
+        ASSERT_GT(coins, last);
+        ASSERT_TRUE(coins == step || coins == step + 1) << coins << " " << step;
+        ASSERT_EQ(rt->prefs().getFloat("scope_sensitive"), 0.5f + float(step % 7));
+        for (const auto& e : std::filesystem::directory_iterator(dataDir))
+            ASSERT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+        last = coins;
+    }
+    std::printf("crash loop: %d kills survived, %d saves made\n", kills, last);
+}
+
+}  // namespace
+}  // namespace duskline

@@ -1,0 +1,87 @@
+// A runtime with the game's components, an input fed by the frame like the app's, and a
+// small yard: a floor, the player rig from assets/prefabs, and helpers to read the player.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_file.h"
+#include "engine/input/input.h"
+#include "engine/input/input_script.h"
+#include "engine/physics/physics.h"
+#include "engine/ui/ui.h"
+#include "game/game.h"
+#include "game/level/game_manager.h"
+#include "game/player/generic_shooter.h"
+#include "game/player/playercontroller.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace duskline::test {
+
+class PlayerTest : public dusk::test::RuntimeTest {
+  protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        registerComponents();
+        GameManager::ResetForTests();
+        dusk::Audio::clearPlays();
+        rt->context().setInput(&input);
+        rt->addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
+            input.beginFrame();
+            if (script)
+                script->apply(rt->time().unscaledTime, input, [this](std::string_view path) {
+                    if (auto* o = rt->activeScene()->findPath(path))
+                        if (auto* b = o->getComponent<dusk::Button>()) b->click();
+                });
+        });
+        rt->addFrameHook(dusk::Runtime::Stage::EndFrame, [this] { input.endFrame(); });
+    }
+    void TearDown() override {
+        RuntimeTest::TearDown();
+        GameManager::ResetForTests();
+    }
+
+    // An empty scene of that name with a floor at y = 0 and the rig standing at `at`.
+    void yard(const std::string& sceneName = "PlayerYard", glm::vec3 at = {0, 0, 0}) {
+        dusk::Scene& s = rt->createEmptyScene(sceneName);
+        box("Floor", {0, -0.5f, 0}, {200, 1, 200});
+        rig = dusk::instantiatePrefab(s, "PlayerRig", nullptr, rt->assets());
+        ASSERT_TRUE(rig) << "the rig prefab did not load";
+        rig->setPosition(at);
+    }
+    dusk::GameObject* box(const std::string& name, glm::vec3 centre, glm::vec3 size,
+                          const std::string& tag = "Untagged") {
+        dusk::GameObject* o = rt->createObject(name);
+        o->tag = tag;
+        o->setPosition(centre);
+        o->addComponent<dusk::BoxCollider>()->setSize(size);
+        return o;
+    }
+    // Runs a script from now on (times are from the start of the run).
+    void play(const std::string& text) {
+        std::string error;
+        auto parsed = dusk::InputScript::parse(text, "test script", &error);
+        ASSERT_TRUE(parsed) << error;
+        script = std::move(*parsed);
+    }
+
+    dusk::GameObject* playerObject() { return rig->child(0); }
+    playercontroller& player() { return *playerObject()->getComponent<playercontroller>(); }
+    dusk::WeaponInventory& inventory() {
+        return *playerObject()->getComponent<dusk::WeaponInventory>();
+    }
+    genericShooter* gunInHand() {
+        dusk::GameObject* g = inventory().currentWeapon();
+        return g ? g->getComponent<genericShooter>() : nullptr;
+    }
+    glm::vec3 feet() { return playerObject()->position(); }
+
+    dusk::Input input;
+    std::optional<dusk::InputScript> script;
+    dusk::GameObject* rig = nullptr;
+};
+
+}  // namespace duskline::test

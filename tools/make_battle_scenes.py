@@ -1,0 +1,486 @@
+#!/usr/bin/env python3
+"""Writes the two team-battle scenes and the soldier prefab.
+
+    tools/make_battle_scenes.py [ASSETS_DIR]     (default: assets/ beside this folder)
+
+assets/prefabs/battle/Soldier.json   the soldier: capsule, behaviour, figure of our own meshes
+assets/scenes/BoxP5.json             a lit yard of boxes, walls, ramps and crates
+assets/scenes/NightP5.json           the same fight at night among lamps and fog
+
+The level geometry is listed once per map below (centre, size, look); each piece becomes a
+box collider with a box mesh of the same size, so what a soldier walks round is what the
+player sees. The output is the same on every run.
+"""
+
+import json
+import math
+import os
+import sys
+
+# ------------------------------------------------------------------ small builders
+
+
+def obj(name, position=None, components=None, children=None, **extra):
+    o = {"name": name}
+    if position is not None:
+        o["position"] = [round(v, 3) for v in position]
+    o.update(extra)
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def material(color, texture=None, tiling=None, emission=None, unlit=False):
+    m = {"color": color}
+    if texture:
+        m["texture"] = texture
+    if tiling:
+        m["tiling"] = tiling
+    if emission:
+        m["emission"] = emission
+    if unlit:
+        m["unlit"] = True
+    return m
+
+
+def mesh(kind, mat):
+    return {"type": "MeshRenderer", "mesh": kind, "material": mat}
+
+
+def rect(anchor, size, pos=(0, 0), pivot=None):
+    r = {"type": "RectLayout", "anchorMin": list(anchor), "anchorMax": list(anchor),
+         "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    if pivot:
+        r["pivot"] = list(pivot)
+    return r
+
+
+def text(s, size=18, color=None, align="MiddleCenter"):
+    t = {"type": "Text", "text": s, "fontSize": size, "alignment": align}
+    if color:
+        t["color"] = color
+    return t
+
+
+def image(color, fill=None):
+    i = {"type": "Image", "color": color}
+    if fill is not None:
+        i["fillEnabled"] = True
+        i["fillAmount"] = fill
+    return i
+
+
+def button(name, anchor, size, label, calls, color=(0.15, 0.3, 0.42, 0.95), active=None):
+    o = obj(name, components=[rect(anchor, size), image(list(color)),
+                              {"type": "Button", "onClick": [
+                                  {"target": t, "operation": op, "argument": arg}
+                                  for t, op, arg in calls]}],
+            children=[obj("Label", components=[rect((0.5, 0.5), size), text(label, 18)])])
+    if active is not None:
+        o["active"] = active
+    return o
+
+
+def label_box(name, anchor, size, caption, value, color):
+    """A HUD box whose child 0 carries the number."""
+    return obj(name, components=[rect(anchor, size), image(color)], children=[
+        obj("Value", components=[rect((0.5, 0.4), (size[0], size[1] * 0.7)), text(value, 34)]),
+        obj("Caption", components=[rect((0.5, 0.88), (size[0], 22)), text(caption, 14)]),
+    ])
+
+
+CONTROLLER = "GameContoller"
+
+# ------------------------------------------------------------------ the soldier
+
+ENEMY_COLOR = [0.78, 0.22, 0.16, 1]
+ENEMY_DARK = [0.45, 0.1, 0.08, 1]
+ALLY_COLOR = [0.2, 0.45, 0.9, 1]
+ALLY_DARK = [0.1, 0.22, 0.5, 1]
+SKIN = [0.86, 0.68, 0.55, 1]
+BOOTS = [0.15, 0.14, 0.13, 1]
+METAL = [0.18, 0.19, 0.21, 1]
+
+
+def limb(name, pivot, length, width, color):
+    """A limb turning at its joint: the pivot object, the mesh hanging below it."""
+    return obj(name, pivot, children=[
+        obj("Mesh", [0, -length / 2, 0], [mesh("box", material(color))],
+            scale=[width, length, width]),
+    ])
+
+
+def soldier_prefab():
+    figure = obj("Figure", [0, 0, 0], [{"type": "SoldierFigure"}], [
+        obj("Torso", [0, 1.17, 0], [mesh("box", material(ENEMY_COLOR))], scale=[0.5, 0.62, 0.3]),
+        obj("Belt", [0, 0.87, 0], [mesh("box", material(ENEMY_DARK))], scale=[0.52, 0.1, 0.32]),
+        obj("Head", [0, 1.64, 0], [mesh("sphere", material(SKIN))], scale=[0.27, 0.3, 0.27],
+            children=[obj("Helmet", [0, 0.28, 0], [mesh("sphere", material(ENEMY_DARK))],
+                          scale=[1.15, 0.6, 1.15])]),
+        limb("ArmL", [-0.33, 1.42, 0], 0.62, 0.13, ENEMY_COLOR),
+        limb("ArmR", [0.33, 1.42, 0], 0.62, 0.13, ENEMY_COLOR),
+        limb("LegL", [-0.13, 0.85, 0], 0.85, 0.18, BOOTS),
+        limb("LegR", [0.13, 0.85, 0], 0.85, 0.18, BOOTS),
+        obj("Gun", [0.12, 1.3, 0.22], children=[
+            obj("Body", [0, 0, 0.25], [mesh("box", material(METAL))], scale=[0.08, 0.13, 0.7]),
+            obj("Grip", [0, -0.1, 0.05], [mesh("box", material(METAL))], scale=[0.06, 0.16, 0.08]),
+        ]),
+        obj("Flash", [0.12, 1.31, 0.85], [mesh("sphere", material(
+            [1, 0.85, 0.4, 1], emission=[1, 0.7, 0.2, 1], unlit=True))],
+            scale=[0.22, 0.22, 0.3], active=False),
+        obj("Tracer", [0, 1.3, 1], [mesh("box", material(
+            [1, 0.9, 0.5, 1], emission=[1, 0.8, 0.3, 1], unlit=True))], active=False),
+        obj("Shield", [0, 1.1, 0.42], [mesh("box", material([0.35, 0.38, 0.4, 1]))],
+            scale=[0.6, 0.9, 0.06], active=False),
+    ])
+    return {
+        "name": "Soldier",
+        "components": [
+            {"type": "CharacterController", "centre": [0, 0.9, 0], "height": 1.8, "radius": 0.4,
+             "stepOffset": 0.4},
+            {"type": "Soldier", "muzzle": "Figure/Flash", "shotSound": "shot_rifle",
+             "stepSound": "footstep_1"},
+            {"type": "SoldierLink"},
+            {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "volume": 0.8},
+        ],
+        "children": [figure],
+    }
+
+
+# Kinds of soldier: rifleman, gunner (fast, wide), heavy with a shield.
+KINDS = {
+    "rifle": {"damage": 9, "fireRate": 4, "magazine": 24, "inaccuracy": 3, "maxHealth": 70},
+    "smg": {"damage": 6, "fireRate": 8, "magazine": 32, "inaccuracy": 4.5, "maxHealth": 65,
+            "runSpeed": 5.0},
+    "heavy": {"damage": 12, "fireRate": 3, "magazine": 18, "inaccuracy": 3.5, "maxHealth": 90,
+              "shield": True, "runSpeed": 3.8},
+}
+
+
+ALLY_DAMAGE = 2.0
+ALLY_RATE = 1.25
+
+
+def soldier_template(name, tag, kind, enemy):
+    color = ENEMY_COLOR if enemy else ALLY_COLOR
+    dark = ENEMY_DARK if enemy else ALLY_DARK
+    fields = dict(KINDS[kind])
+    if not enemy:
+        # The allies are tuned weaker by level (less health, wider aim, at the low ranks):
+        # their guns hit harder and faster so that both sides still score.
+        fields["damage"] = round(fields["damage"] * ALLY_DAMAGE, 2)
+        fields["fireRate"] = round(fields["fireRate"] * ALLY_RATE, 2)
+    fields["health"] = fields["maxHealth"]
+    if kind == "smg":
+        fields["shotSound"] = "shot_smg"
+    overrides = {
+        "Figure/Torso": {"MeshRenderer": {"material": {"color": color}}},
+        "Figure/Belt": {"MeshRenderer": {"material": {"color": dark}}},
+        "Figure/Head/Helmet": {"MeshRenderer": {"material": {"color": dark}}},
+        "Figure/ArmL/Mesh": {"MeshRenderer": {"material": {"color": color}}},
+        "Figure/ArmR/Mesh": {"MeshRenderer": {"material": {"color": color}}},
+        ".": {"Soldier": fields},
+    }
+    if kind == "heavy":
+        overrides["Figure/Shield"] = {"active": True}
+    return {"prefab": "battle/Soldier", "name": name, "tag": tag, "active": False,
+            "overrides": overrides}
+
+
+def player_body(name, active, night):
+    """The player's body in the battle: a capsule that soldiers shoot, its eyes the camera."""
+    head_components = [
+        {"type": "LookRotator"},
+        {"type": "Camera", "fieldOfView": 65, "nearClip": 0.1, "farClip": 300,
+         "backgroundColor": [0.02, 0.03, 0.06, 1] if night else [0.55, 0.7, 0.9, 1]},
+        {"type": "AudioListener"},
+    ]
+    head_children = []
+    if night:
+        head_children.append(obj("Torch", [0.3, -0.2, 0.3], [
+            {"type": "Light", "lightType": "Spot", "color": [1, 0.95, 0.85, 1],
+             "intensity": 2.0, "range": 30, "spotAngle": 40}]))
+    return obj(name, [0, 0, 0], [
+        {"type": "CharacterController", "centre": [0, 0.9, 0], "height": 1.8, "radius": 0.4},
+        {"type": "StandInPlayer", "health": 100},
+    ], [obj("Head", [0, 1.7, 0], head_components, head_children, tag="MainCamera")],
+        tag="Player", active=active)
+
+
+# ------------------------------------------------------------------ the maps
+
+# (name, centre, size, look) with look in: wall, crate, bunker, ramp, platform
+def yard_layout():
+    L = []
+    # Outer walls round a 64 × 84 yard.
+    L += [("WallNorth", (0, 2, 42.5), (66, 4, 1), "wall"), ("WallSouth", (0, 2, -42.5), (66, 4, 1), "wall"),
+          ("WallEast", (32.5, 2, 0), (1, 4, 84), "wall"), ("WallWest", (-32.5, 2, 0), (1, 4, 84), "wall")]
+    # The middle line: a bunker and two barriers, with three ways through.
+    L += [("Bunker", (0, 1.5, 0), (6, 3, 6), "bunker"),
+          ("BarrierWest", (-13, 1.5, 0), (10, 3, 1), "wall"),
+          ("BarrierEast", (13, 1.5, 0), (10, 3, 1), "wall")]
+    # Lane walls that break the long sight lines along the sides.
+    L += [("LaneWallWest", (-21, 1.5, -14), (1, 3, 12), "wall"),
+          ("LaneWallEast", (21, 1.5, 14), (1, 3, 12), "wall"),
+          ("LaneWallWest2", (-21, 1.5, 18), (1, 3, 8), "wall"),
+          ("LaneWallEast2", (21, 1.5, -18), (1, 3, 8), "wall")]
+    # Crates to crouch behind (1.5 high), and two stacks that nobody sees over.
+    crates = [(-8, -20), (6, -22), (-26, -4), (26, 4), (-6, 20), (8, 22), (14, -8), (-14, 8),
+              (0, -12), (0, 12), (-4, -30), (4, 30), (-16, -26), (16, 26)]
+    for i, (x, z) in enumerate(crates):
+        L.append((f"Crate{i + 1}", (x, 0.75, z), (1.6, 1.5, 1.6), "crate"))
+    L += [("StackWest", (-26, 1.2, 26), (3, 2.4, 3), "crate"), ("StackEast", (26, 1.2, -26), (3, 2.4, 3), "crate")]
+    # Two raised decks with a ramp each, one near each base.
+    L += [("DeckWest", (-26, 0.75, -33), (8, 1.5, 6), "platform"),
+          ("DeckEast", (26, 0.75, 33), (8, 1.5, 6), "platform")]
+    return L
+
+
+RAMPS = [  # name, centre, size, rotation about X (degrees)
+    ("RampWest", (-26, 0.75, -26.9), (4, 0.3, 6.3), 14),
+    ("RampEast", (26, 0.75, 26.9), (4, 0.3, 6.3), -14),
+]
+
+
+def level_objects(night):
+    looks = {
+        "wall": material([0.78, 0.78, 0.8, 1] if not night else [0.55, 0.56, 0.6, 1], "concrete", [4, 1]),
+        "bunker": material([0.7, 0.72, 0.68, 1], "concrete", [2, 1]),
+        "crate": material([0.85, 0.7, 0.5, 1], "wood", [1, 1]),
+        "platform": material([0.7, 0.72, 0.75, 1], "metal", [2, 2]),
+        "ramp": material([0.7, 0.72, 0.75, 1], "metal", [1, 2]),
+    }
+    out = []
+    for name, centre, size, look in yard_layout():
+        out.append(obj(name, centre, [mesh("box", looks[look]), {"type": "BoxCollider"}],
+                       scale=list(size)))
+    for name, centre, size, angle in RAMPS:
+        out.append(obj(name, centre, [mesh("box", looks["ramp"]), {"type": "BoxCollider"}],
+                       scale=list(size), rotation=[angle, 0, 0]))
+    ground = "asphalt" if night else "concrete"
+    out.insert(0, obj("Ground", (0, -0.5, 0), [
+        mesh("box", material([0.6, 0.62, 0.6, 1] if not night else [0.4, 0.42, 0.45, 1], ground, [16, 20])),
+        {"type": "BoxCollider"}], scale=[66, 1, 86]))
+    return obj("Level", children=out)
+
+
+ENEMY_MARKERS = [(-10, 0, 37), (0, 0, 38), (10, 0, 37)]
+ALLY_MARKERS = [(-10, 0, -37), (0, 0, -38.5), (10, 0, -37)]
+PLAYER_MARKER = (0, 0, -36)
+
+
+def markers():
+    kids = [obj(f"EnemyMarker{i + 1}", p) for i, p in enumerate(ENEMY_MARKERS)]
+    kids += [obj(f"AllyMarker{i + 1}", p) for i, p in enumerate(ALLY_MARKERS)]
+    kids.append(obj("PlayerMarker", PLAYER_MARKER))
+    # Coloured pads show a person where each side starts.
+    for i, p in enumerate(ENEMY_MARKERS):
+        kids.append(obj(f"EnemyPad{i + 1}", (p[0], 0.02, p[2]), [mesh("box", material(
+            ENEMY_COLOR, emission=[0.3, 0.05, 0.02, 1]))], scale=[2, 0.04, 2]))
+    for i, p in enumerate(ALLY_MARKERS):
+        kids.append(obj(f"AllyPad{i + 1}", (p[0], 0.02, p[2]), [mesh("box", material(
+            ALLY_COLOR, emission=[0.04, 0.1, 0.3, 1]))], scale=[2, 0.04, 2]))
+    return obj("Markers", children=kids)
+
+
+def spawners(night):
+    enemies = obj("Enemies", components=[dict(
+        {"type": "EnemySpawning"},
+        **{f"player{i + 1}": f"Enemies/Enemy{i + 1}" for i in range(3)},
+        **{f"spawningposition{i + 1}": f"Markers/EnemyMarker{i + 1}" for i in range(3)})],
+        children=[soldier_template("Enemy1", "Enemy1", "rifle", True),
+                  soldier_template("Enemy2", "Enemy2", "smg", True),
+                  soldier_template("Enemy3", "Enemy3", "heavy", True)])
+    allies_children = [soldier_template("Ally1", "Ally1", "rifle", False),
+                       soldier_template("Ally2", "Ally2", "smg", False),
+                       soldier_template("Ally3", "Ally3", "heavy", False),
+                       player_body("PlayerTemplate", False, night)]
+    if night:
+        # The first player stands in the scene already; the template makes the later ones.
+        first = player_body("Player", True, night)
+        first["position"] = list(PLAYER_MARKER)
+        allies_children.append(first)
+    allies = obj("Playerspawning", components=[
+        dict({"type": "EnemySpawning"},
+             **{f"player{i + 4}": f"Playerspawning/Ally{i + 1}" for i in range(3)},
+             **{f"spawningposition{i + 4}": f"Markers/AllyMarker{i + 1}" for i in range(3)}),
+        {"type": "PlayerSpawning", "myplayer": "Playerspawning/PlayerTemplate",
+         "spawnposition": "Markers/PlayerMarker", "controller": CONTROLLER},
+    ], children=allies_children)
+    return [enemies, allies]
+
+
+VOICES = ["voice_battle_start_1", "voice_reloading", "voice_grenade", "voice_team_leading",
+          "voice_team_trailing", "voice_almost_won", "voice_enemy_almost_won", "voice_player_down",
+          "voice_victory", "voice_defeat", "voice_battle_start_2"]
+
+
+def voices():
+    return obj("Voices", children=[
+        obj(f"Voice{i}", components=[{"type": "AudioSource", "clip": c, "playOnAwake": False}])
+        for i, c in enumerate(VOICES)])
+
+
+def figure_rows(prefix, labels):
+    rows = []
+    for i, lab in enumerate(labels):
+        rows.append(obj(f"{prefix}{i}", components=[
+            rect((0.5, 0.86 - 0.1 * i), (420, 36)), text(lab, 18, align="MiddleLeft")], children=[
+            obj("Value", components=[rect((0.9, 0.5), (120, 36)), text("0", 20, [1, 0.85, 0.3, 1], "MiddleRight")])]))
+    return rows
+
+
+def result_panel(name, title, color, won):
+    """Child 0: four figures, a title, a note, the rank bar with its label; child 1: the team
+    scoreboard (four allies, then the player); then the panel's own buttons."""
+    labels = ["Rank power", "Kill power", "Win coins", "Kill coins"]
+    figures = obj("Figures", components=[rect((0.3, 0.55), (460, 420))], children=figure_rows("Figure", labels) + [
+        obj("Title", components=[rect((0.5, 1.05), (460, 60)), text(title, 40, color)]),
+        obj("Note", components=[rect((0.5, 0.44), (460, 30)), text("Rank", 16)]),
+        obj("Rank", components=[rect((0.5, 0.3), (400, 40))], children=[
+            obj("Bar", components=[rect((0.5, 0.5), (400, 28)), image([0.1, 0.1, 0.12, 1])], children=[
+                obj("Fill", components=[rect((0.5, 0.5), (396, 24)), image([1, 0.75, 0.2, 1], 0)])]),
+            obj("Label", components=[rect((1.1, 0.5), (80, 40))], children=[
+                obj("Number", components=[rect((0.5, 0.5), (80, 40)), text("1", 24)])]),
+        ]),
+    ])
+    team_rows = []
+    for i in range(4):
+        team_rows.append(obj(f"Ally{i}", components=[rect((0.5, 0.8 - 0.12 * i), (300, 36)),
+                                                     text(f"Ally {i + 1}", 18, align="MiddleLeft")],
+                             children=[obj("Kills", components=[rect((0.85, 0.5), (80, 36)), text("0", 20, align="MiddleRight")])]))
+    team_rows.append(obj("You", components=[rect((0.5, 0.32), (300, 36)), text("You", 20, [1, 0.85, 0.3, 1], "MiddleLeft")],
+                         children=[obj("Kills", components=[rect((0.85, 0.5), (80, 36)), text("0", 22, [1, 0.85, 0.3, 1], "MiddleRight")])]))
+    team = obj("Team", components=[rect((0.78, 0.55), (320, 360)), text("Team kills", 20, align="UpperCenter")],
+               children=team_rows)
+    kids = [figures, team]
+    if not won:
+        kids.append(button("Retry", (0.35, 0.1), (200, 56), "Retry", [(CONTROLLER, "RetryLevel", 0)]))
+        kids.append(button("Menu", (0.65, 0.1), (200, 56), "Menu", [(CONTROLLER, "MainMenu", 0)]))
+    return obj(name, components=[rect((0.5, 0.5), (1000, 620)), image([0.03, 0.05, 0.08, 0.92])],
+               children=kids, active=False)
+
+
+def canvas():
+    hud = obj("HUD", components=[rect((0.5, 0.5), (1280, 720))], children=[
+        label_box("Ekill", (0.58, 0.93), (120, 70), "ENEMY", "0", [0.55, 0.12, 0.1, 0.85]),
+        label_box("Pkill", (0.42, 0.93), (120, 70), "YOUR TEAM", "0", [0.1, 0.25, 0.55, 0.85]),
+        obj("Kills", components=[rect((0.5, 0.84), (400, 30)), text("First side to the kill target wins", 16)]),
+        button("Pause", (0.95, 0.93), (72, 72), "Pause",
+               [("Canvas/PauseMenu", "SetActive", 1), (CONTROLLER, "PauseGame", 0)]),
+        obj("Crosshair", components=[rect((0.5, 0.5), (6, 6)), image([1, 1, 1, 0.8])]),
+    ])
+    pause = obj("PauseMenu", components=[rect((0.5, 0.5), (560, 460)), image([0.04, 0.06, 0.09, 0.88])],
+                active=False, children=[
+        obj("Title", components=[rect((0.5, 0.9), (500, 50)), text("PAUSED", 30)]),
+        button("Resume", (0.5, 0.72), (220, 56), "Resume",
+               [("Canvas/PauseMenu", "SetActive", 0), (CONTROLLER, "ResumeGame", 0)]),
+        button("Retry", (0.5, 0.58), (220, 56), "Retry", [(CONTROLLER, "RetryLevel", 0)]),
+        button("Menu", (0.5, 0.44), (220, 56), "Menu", [(CONTROLLER, "MainMenu", 0)]),
+        obj("LookSensitivity", components=[rect((0.5, 0.28), (360, 30)), {
+            "type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.5,
+            "onValueChanged": [{"target": CONTROLLER, "operation": "normalsensitivity"}]}],
+            children=[obj("Label", components=[rect((0.5, 1.2), (360, 30)), text("Look sensitivity", 16)])]),
+        obj("ScopeSensitivity", components=[rect((0.5, 0.12), (360, 30)), {
+            "type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.5,
+            "onValueChanged": [{"target": CONTROLLER, "operation": "scopesensitivitycall"}]}],
+            children=[obj("Label", components=[rect((0.5, 1.2), (360, 30)), text("Scope sensitivity", 16)])]),
+    ])
+    ending = obj("Ending", components=[rect((0.5, 0.97), (600, 40)), text("Battle over", 24)], active=False)
+    menu = obj("MenuButtons", active=False, children=[
+        button("Menu", (0.35, 0.2), (200, 56), "Menu", [(CONTROLLER, "MainMenu", 0)])])
+    nxt = obj("NextButtons", active=False, children=[
+        button("Next", (0.65, 0.2), (200, 56), "Next battle", [(CONTROLLER, "NextLevel", 0)])])
+    return obj("Canvas", components=[{
+        "type": "RectLayout", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+        children=[hud, pause,
+                  result_panel("LevelComplete", "VICTORY", [0.4, 1, 0.5, 1], True),
+                  result_panel("LevelFailed", "DEFEAT", [1, 0.4, 0.35, 1], False),
+                  ending, menu, nxt])
+
+
+def controller(night):
+    return obj(CONTROLLER, tag="GameController", components=[{
+        "type": "GameController",
+        "menu": "Canvas/MenuButtons",
+        "next": "Canvas/NextButtons",
+        "PreviousScene": "MainMenu",
+        "NextScene": "BoxP5" if night else "NightP5",
+        "team1": "Enemies",
+        "team2": "Playerspawning",
+        "Players": [{"PlayerObject": "Playerspawning/Player" if night else None}],
+        "Game_Elements": {"LevelComplete": "Canvas/LevelComplete", "LevelFailed": "Canvas/LevelFailed",
+                          "PauseMenu": "Canvas/PauseMenu"},
+        "Ekill": "Canvas/HUD/Ekill",
+        "Pkill": "Canvas/HUD/Pkill",
+        "Ending": "Canvas/Ending",
+        "kills": "Canvas/HUD/Kills",
+        "Normal_sensitive": "Canvas/PauseMenu/LookSensitivity",
+        "Scope_sensitive": "Canvas/PauseMenu/ScopeSensitivity",
+        "SFX_Elements": {"BGMusicLoops": ["Music"]},
+        "GameWinDelay": 2,
+        "GameLooseDelay": 2,
+        "voices": "Voices",
+    }])
+
+
+def environment(night):
+    if not night:
+        return obj("Environment", components=[{"type": "RenderSettings", "ambientColor": [0.42, 0.44, 0.48, 1]}],
+                   children=[obj("Sun", (0, 50, 0), [{"type": "Light", "lightType": "Directional",
+                                                     "color": [1, 0.96, 0.88, 1], "intensity": 1.1}],
+                                 rotation=[50, 30, 0])])
+    lamps = []
+    for i, (x, z) in enumerate([(-20, -30), (20, -30), (-20, 30), (20, 30), (0, -6), (0, 6),
+                                (-28, 0), (28, 0), (-10, -18), (10, 18)]):
+        lamps.append(obj(f"Lamp{i + 1}", (x, 0, z), children=[
+            obj("Post", (0, 2, 0), [mesh("cylinder", material([0.2, 0.2, 0.22, 1]))], scale=[0.15, 4, 0.15]),
+            obj("Bulb", (0, 4.1, 0), [mesh("sphere", material([1, 0.9, 0.6, 1], emission=[1, 0.8, 0.4, 1], unlit=True))],
+                scale=[0.4, 0.4, 0.4]),
+            obj("Light", (0, 4, 0), [{"type": "Light", "lightType": "Point", "color": [1, 0.8, 0.5, 1],
+                                       "intensity": 1.8, "range": 16}]),
+        ]))
+    return obj("Environment", components=[{"type": "RenderSettings", "ambientColor": [0.1, 0.12, 0.18, 1],
+                                           "fog": True, "fogColor": [0.03, 0.04, 0.07, 1], "fogDensity": 0.018}],
+               children=[obj("Moon", (-400, 300, 600), [{"type": "Light", "lightType": "Directional",
+                                                          "color": [0.55, 0.62, 0.85, 1], "intensity": 0.45}],
+                             rotation=[35, 150, 0])] + lamps)
+
+
+def scene(night):
+    objects = [
+        environment(night),
+        obj("Navigation", components=[{"type": "NavMeshSettings", "agentRadius": 0.4, "agentHeight": 1.8}]),
+        level_objects(night),
+        markers(),
+        *spawners(night),
+        controller(night),
+        voices(),
+        obj("Music", components=[{"type": "AudioSource", "clip": "music_battle", "loop": True, "volume": 0.35}]),
+        canvas(),
+    ]
+    return {"objects": objects}
+
+
+def write(path, data, comment):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write("// " + comment + " Written by tools/make_battle_scenes.py; change that, not this.\n")
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
+    write(os.path.join(root, "prefabs", "battle", "Soldier.json"), soldier_prefab(),
+          "A battle soldier: capsule, behaviour and a figure of our own meshes.")
+    write(os.path.join(root, "scenes", "BoxP5.json"), scene(False),
+          "Team battle in a lit yard of boxes, walls, ramps and crates.")
+    write(os.path.join(root, "scenes", "NightP5.json"), scene(True),
+          "Team battle at night among lamps and fog; the first player stands in the scene.")
+
+
+if __name__ == "__main__":
+    main()

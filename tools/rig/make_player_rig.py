@@ -1,0 +1,463 @@
+#!/usr/bin/env python3
+"""Writes assets/prefabs/PlayerRig.json: the first-person player rig of every play scene.
+
+The rig is composed from the engine's own meshes (boxes, cylinders, spheres): the arms and
+seven guns, each shaped after its kind, the HUD and the touch controls. Run it from the
+repository root after changing a gun's shape or numbers:
+
+    python3 tools/rig/make_player_rig.py
+"""
+import json
+import os
+
+ARMS_LAYER = 9      # drawn by the weapon camera only
+PLAYER_LAYER = 8
+SHELL_LAYER = 10    # cases and grenades: they never touch the player's capsule
+ARMS_MASK = 1 << ARMS_LAYER
+WORLD_MASK = 0xFFFFFFFF & ~ARMS_MASK
+SHOT_MASK = 0xFFFFFFFF & ~((1 << ARMS_LAYER) | (1 << SHELL_LAYER) | (1 << PLAYER_LAYER))
+
+SOLDIER_TAGS = ["Enemy1", "Enemy2", "Enemy3", "Ally1", "Ally2", "Ally3", "Target"]
+METAL = [0.16, 0.16, 0.18, 1]
+BLACK = [0.07, 0.07, 0.08, 1]
+TAN = [0.55, 0.47, 0.33, 1]
+OLIVE = [0.25, 0.3, 0.2, 1]
+STEEL = [0.42, 0.43, 0.46, 1]
+WOOD = [0.38, 0.22, 0.12, 1]
+SLEEVE = [0.2, 0.24, 0.17, 1]
+SKIN = [0.72, 0.55, 0.43, 1]
+GLOVE = [0.1, 0.1, 0.1, 1]
+GLASS = [0.2, 0.5, 0.6, 1]
+
+
+def signed(mask):
+    return mask - (1 << 32) if mask >= 1 << 31 else mask
+
+
+def obj(name, children=None, components=None, **kw):
+    o = {"name": name}
+    for k in ("tag", "active", "layer", "position", "rotation", "scale"):
+        if k in kw:
+            o[k] = kw[k]
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def part(name, mesh, pos, scale, color, rot=None, tag=None, emission=None):
+    material = {"color": color}
+    if emission:
+        material["emission"] = emission
+        material["unlit"] = True
+    kw = {"layer": ARMS_LAYER, "position": pos, "scale": scale}
+    if rot:
+        kw["rotation"] = rot
+    if tag:
+        kw["tag"] = tag
+    return obj(name, components=[{"type": "MeshRenderer", "mesh": mesh, "material": material}], **kw)
+
+
+def barrel(name, z0, length, radius, color=METAL, y=0.0, x=0.0):
+    # A cylinder is 1 unit tall along Y: turned to run along Z.
+    return part(name, "cylinder", [x, y, z0 + length / 2], [radius * 2, length, radius * 2], color, rot=[90, 0, 0])
+
+
+def arms(grip_z, fore_z, fore_x=-0.05, two_hands=True):
+    """Sleeves and hands reaching the grip and the fore end."""
+    out = [
+        part("RightSleeve", "box", [0.09, -0.09, grip_z - 0.2], [0.075, 0.075, 0.34], SLEEVE, rot=[8, -10, 0]),
+        part("RightHand", "box", [0.03, -0.05, grip_z], [0.06, 0.07, 0.08], GLOVE),
+    ]
+    if two_hands:
+        out += [
+            part("LeftSleeve", "box", [fore_x - 0.1, -0.08, fore_z - 0.22], [0.075, 0.075, 0.36], SLEEVE, rot=[6, 18, 0]),
+            part("LeftHand", "box", [fore_x, -0.035, fore_z], [0.07, 0.06, 0.08], GLOVE),
+        ]
+    return out
+
+
+def pistol_model(x=0.0, slide=METAL, frame=BLACK, prefix=""):
+    return [
+        part(prefix + "Slide", "box", [x, 0.03, 0.09], [0.035, 0.04, 0.2], slide),
+        part(prefix + "Frame", "box", [x, 0.0, 0.07], [0.032, 0.025, 0.16], frame),
+        part(prefix + "Grip", "box", [x, -0.06, 0.0], [0.03, 0.1, 0.045], frame, rot=[-15, 0, 0]),
+        part(prefix + "Sight", "box", [x, 0.055, 0.17], [0.008, 0.012, 0.012], frame),
+    ]
+
+
+def models():
+    m = {}
+    m["pistol"] = pistol_model() + arms(0.0, 0.02, fore_x=-0.03)
+    m["pistol3"] = (pistol_model(x=0.11, prefix="R") + pistol_model(x=-0.11, slide=STEEL, prefix="L") + [
+        part("RightSleeve", "box", [0.16, -0.1, -0.2], [0.075, 0.075, 0.34], SLEEVE, rot=[8, -8, 0]),
+        part("LeftSleeve", "box", [-0.16, -0.1, -0.2], [0.075, 0.075, 0.34], SLEEVE, rot=[8, 8, 0]),
+        part("RightHand", "box", [0.11, -0.05, 0.0], [0.06, 0.07, 0.08], GLOVE),
+        part("LeftHand", "box", [-0.11, -0.05, 0.0], [0.06, 0.07, 0.08], GLOVE)])
+    m["smg"] = [
+        part("Body", "box", [0, 0.0, 0.08], [0.05, 0.07, 0.26], BLACK),
+        barrel("Barrel", 0.21, 0.09, 0.012),
+        part("Magazine", "box", [0, -0.12, 0.1], [0.03, 0.16, 0.035], METAL, rot=[-5, 0, 0]),
+        part("Grip", "box", [0, -0.07, -0.01], [0.035, 0.09, 0.04], BLACK, rot=[-15, 0, 0]),
+        part("Stock", "box", [0, 0.0, -0.14], [0.02, 0.04, 0.2], METAL),
+    ] + arms(-0.01, 0.12)
+    m["PDR"] = [
+        part("Body", "box", [0, 0.0, 0.05], [0.06, 0.09, 0.36], OLIVE),
+        part("Handle", "box", [0, 0.07, 0.05], [0.025, 0.02, 0.2], BLACK),
+        part("HandlePostA", "box", [0, 0.055, -0.04], [0.02, 0.03, 0.02], BLACK),
+        part("HandlePostB", "box", [0, 0.055, 0.14], [0.02, 0.03, 0.02], BLACK),
+        barrel("Barrel", 0.23, 0.07, 0.014),
+        part("Magazine", "box", [0, -0.08, -0.08], [0.035, 0.1, 0.05], BLACK),
+        part("Grip", "box", [0, -0.07, 0.1], [0.035, 0.09, 0.04], BLACK, rot=[-12, 0, 0]),
+    ] + arms(0.1, 0.17)
+    m["SCrifle"] = [
+        part("Receiver", "box", [0, 0.0, 0.06], [0.055, 0.08, 0.34], TAN),
+        part("Rail", "box", [0, 0.05, 0.1], [0.03, 0.015, 0.4], BLACK),
+        barrel("Barrel", 0.23, 0.32, 0.011),
+        part("Handguard", "box", [0, 0.0, 0.3], [0.05, 0.06, 0.2], TAN),
+        part("Magazine", "box", [0, -0.11, 0.06], [0.03, 0.15, 0.06], BLACK, rot=[-10, 0, 0]),
+        part("Grip", "box", [0, -0.07, -0.05], [0.035, 0.09, 0.04], BLACK, rot=[-15, 0, 0]),
+        part("Stock", "box", [0, -0.01, -0.24], [0.045, 0.08, 0.22], BLACK),
+        part("Optic", "cylinder", [0, 0.085, 0.08], [0.035, 0.1, 0.035], BLACK, rot=[90, 0, 0], tag="Scope"),
+    ] + arms(-0.05, 0.3)
+    m["CQ16"] = [
+        part("Receiver", "box", [0, 0.0, 0.05], [0.05, 0.075, 0.3], BLACK),
+        part("CarryHandle", "box", [0, 0.065, 0.02], [0.02, 0.03, 0.16], BLACK),
+        barrel("Barrel", 0.2, 0.22, 0.01),
+        part("Handguard", "cylinder", [0, 0.0, 0.26], [0.055, 0.16, 0.055], METAL, rot=[90, 0, 0]),
+        part("FrontSight", "box", [0, 0.05, 0.36], [0.01, 0.05, 0.01], BLACK),
+        part("Magazine", "box", [0, -0.12, 0.07], [0.028, 0.16, 0.055], METAL, rot=[-18, 0, 0]),
+        part("Grip", "box", [0, -0.07, -0.06], [0.035, 0.09, 0.04], BLACK, rot=[-15, 0, 0]),
+        part("Stock", "box", [0, -0.02, -0.22], [0.03, 0.07, 0.18], METAL),
+    ] + arms(-0.06, 0.26)
+    m["AMrifle"] = [
+        part("Receiver", "box", [0, 0.0, 0.05], [0.07, 0.1, 0.42], METAL),
+        barrel("Barrel", 0.26, 0.62, 0.017),
+        part("MuzzleBrake", "box", [0, 0.0, 0.9], [0.06, 0.045, 0.07], BLACK),
+        part("Scope", "cylinder", [0, 0.1, 0.06], [0.05, 0.3, 0.05], BLACK, rot=[90, 0, 0], tag="Scope"),
+        part("ScopeLens", "cylinder", [0, 0.1, 0.215], [0.045, 0.01, 0.045], GLASS, rot=[90, 0, 0], tag="Scope"),
+        part("Magazine", "box", [0, -0.1, 0.1], [0.04, 0.09, 0.1], BLACK),
+        part("Grip", "box", [0, -0.08, -0.09], [0.04, 0.1, 0.045], BLACK, rot=[-15, 0, 0]),
+        part("Stock", "box", [0, -0.02, -0.32], [0.05, 0.13, 0.26], WOOD),
+        part("BipodL", "box", [-0.04, -0.1, 0.55], [0.012, 0.16, 0.012], BLACK, rot=[0, 0, 20]),
+        part("BipodR", "box", [0.04, -0.1, 0.55], [0.012, 0.16, 0.012], BLACK, rot=[0, 0, -20]),
+    ] + arms(-0.09, 0.3)
+    return m
+
+
+# name, gun index, model, normal position, aim position, numbers, sounds, clips
+GUNS = [
+    dict(obj="arms@pistol", model="pistol", normal=[0.16, -0.17, 0.34], aim=[0.0, -0.09, 0.3],
+         muzzle=[0, 0.03, 0.2], shellpos=[0.03, 0.05, 0.1], spreadNormal=0.05, spreadAim=0.012,
+         recoilFactor=6, range=80, force=300, fire=0.24, reload=1.5, shot="shot_pistol", reloadSound="reload_pistol",
+         ammo=120, runX=25),
+    dict(obj="arms@pistol3", model="pistol3", normal=[0.0, -0.17, 0.34], aim=[0.0, -0.12, 0.3],
+         muzzle=[0.11, 0.03, 0.2], muzzle2=[-0.11, 0.03, 0.2], shellpos=[0.14, 0.05, 0.1], spreadNormal=0.06,
+         spreadAim=0.02, recoilFactor=5, range=80, force=300, fire=0.16, reload=2.0, shot="shot_pistol",
+         reloadSound="reload_pistol", ammo=160, runX=25, two=True),
+    dict(obj="arms@smg", model="smg", normal=[0.15, -0.18, 0.3], aim=[0.0, -0.085, 0.22],
+         muzzle=[0, 0.0, 0.31], shellpos=[0.03, 0.04, 0.1], spreadNormal=0.07, spreadAim=0.03,
+         recoilFactor=3, range=70, force=300, fire=0.075, reload=1.9, shot="shot_smg", reloadSound="reload_smg",
+         ammo=240, runX=30),
+    dict(obj="arms@PDR", model="PDR", normal=[0.15, -0.18, 0.28], aim=[0.0, -0.11, 0.2],
+         muzzle=[0, 0.0, 0.31], shellpos=[0.03, 0.05, 0.0], spreadNormal=0.06, spreadAim=0.02,
+         recoilFactor=3.5, range=90, force=400, fire=0.09, reload=2.1, shot="shot_smg", reloadSound="reload_smg",
+         ammo=220, runX=30),
+    dict(obj="arms@SCrifle", model="SCrifle", normal=[0.15, -0.19, 0.26], aim=[0.0, -0.125, 0.14],
+         muzzle=[0, 0.0, 0.56], shellpos=[0.03, 0.04, 0.08], spreadNormal=0.05, spreadAim=0.008,
+         recoilFactor=5, range=150, force=600, fire=0.12, reload=2.4, shot="shot_rifle", reloadSound="reload_rifle",
+         ammo=200, runX=35),
+    dict(obj="arms@CQ16", model="CQ16", normal=[0.15, -0.19, 0.27], aim=[0.0, -0.09, 0.16],
+         muzzle=[0, 0.0, 0.43], shellpos=[0.03, 0.04, 0.06], spreadNormal=0.045, spreadAim=0.006,
+         recoilFactor=9, range=150, force=700, fire=0.32, reload=2.3, shot="shot_rifle", reloadSound="reload_rifle",
+         ammo=100, runX=35),
+    dict(obj="arms@AMrifle", model="AMrifle", normal=[0.16, -0.2, 0.3], aim=[0.0, -0.16, 0.12],
+         muzzle=[0, 0.0, 0.95], shellpos=[0.04, 0.05, 0.1], spreadNormal=0.09, spreadAim=0.001,
+         recoilFactor=40, range=300, force=2500, fire=1.1, reload=3.2, shot="shot_sniper",
+         reloadSound="reload_sniper", ammo=40, runX=40, aimFOV=20, weaponaimFOV=12),
+]
+
+
+def flash(name, pos):
+    return obj(name, active=False, layer=ARMS_LAYER, position=pos, children=[
+        part("Star", "box", [0, 0, 0.03], [0.09, 0.02, 0.06], [1, 0.8, 0.4, 1], emission=[1, 0.7, 0.3, 1]),
+        part("Star2", "box", [0, 0, 0.03], [0.02, 0.09, 0.06], [1, 0.8, 0.4, 1], emission=[1, 0.7, 0.3, 1]),
+        obj("Glow", components=[{"type": "Light", "lightType": "Point", "color": [1, 0.7, 0.35, 1],
+                                 "intensity": 2.5, "range": 6}]),
+    ])
+
+
+def smoke(name, pos):
+    return obj(name, position=pos, layer=ARMS_LAYER, components=[{
+        "type": "ParticleSystem", "playOnAwake": False, "looping": False, "emissionRate": 0, "lifetime": 0.6,
+        "startSpeed": 0.4, "spread": 20, "startSize": 0.05, "endSize": 0.2,
+        "startColor": [0.7, 0.7, 0.7, 0.5], "endColor": [0.6, 0.6, 0.6, 0], "gravity": -0.3, "maxParticles": 20}])
+
+
+def gun(g, index):
+    two = g.get("two")
+    clips = [{"name": "fire", "length": g["fire"]}, {"name": "reload", "length": g["reload"]},
+             {"name": "ready", "length": 0.45}, {"name": "hide", "length": 0.3}]
+    me = g["obj"]
+    base = f"Player/MainCamera/WeaponRoot/{me}"
+    components = [
+        {"type": "ClipPlayer", "clips": clips, "playAutomatically": False},
+    ]
+    shooter = {
+        "normalposition": g["normal"], "aimposition": g["aim"], "retractPos": [g["normal"][0], -0.6, 0.1],
+        "aimFOV": g.get("aimFOV", 45), "weaponaimFOV": g.get("weaponaimFOV", 20),
+        "myAudioSource": f"{base}/Sound", "fireAudioSource": f"{base}/ShotSound",
+        "emptySound": "dry_fire", "fireSound": g["shot"], "readySound": "weapon_ready",
+        "reloadSound": g["reloadSound"], "spreadNormal": g["spreadNormal"], "spreadAim": g["spreadAim"],
+        "inaccuracy": g["spreadNormal"], "force": g["force"], "range": g["range"], "recoilFactor": g["recoilFactor"],
+        "fireAnim": "fire", "fireAnimSpeed": 1.0, "reloadAnim": "reload", "readyAnim": "ready", "hideAnim": "hide",
+        "shell": "Pools/Shell", "shellPos": f"{base}/ShellPos", "ammo": g["ammo"],
+        "muzzle": f"{base}/Muzzle", "muzzlesmoke": f"{base}/Smoke", "clipShell": f"{base}/Model/Magazine"
+        if g["model"] not in ("pistol", "pistol3") else f"{base}/Model/{'R' if two else ''}Grip",
+        "weaponcamera": "Player/MainCamera/WeaponRoot/Hands/WeaponCamera",
+        "recoilCamera": "Player/MainCamera", "runXrotation": g["runX"], "runYrotation": -10,
+        "runposition": [g["normal"][0] + 0.02, g["normal"][1] - 0.04, g["normal"][2] - 0.06],
+        "grenadethrower": "Player/MainCamera/WeaponRoot/Hands/GrenadeArms",
+        "meleeweapon": "Player/MainCamera/WeaponRoot/Hands/MeleeArms",
+        "rayfirer": "Player/MainCamera/Firer", "player": "Player", "voices": "Player/Voices",
+    }
+    shooter["type"] = "genericShooter"
+    if two:
+        shooter.update({"damage": 10, "clipSize": 20, "currentammo": 20})
+    components.append(shooter)
+    components.append({"type": "TextureForGun", "current_Gun": index,
+                       "gun_skins": ["metal", "wood", "rock", "ice", "concrete", "asphalt", "ground", "metal"]})
+    children = [
+        obj("Model", children=models()[g["model"]]),
+        flash("Muzzle", g["muzzle"]),
+        smoke("Smoke", g["muzzle"]),
+        obj("ShellPos", position=g["shellpos"], rotation=[0, 90, 0]),
+        obj("Sound", components=[{"type": "AudioSource", "playOnAwake": False}]),
+        obj("ShotSound", components=[{"type": "AudioSource", "playOnAwake": False, "volume": 0.9}]),
+    ]
+    if two:
+        children.insert(3, flash("Muzzle2", g["muzzle2"]))
+    return obj(me, active=False, layer=ARMS_LAYER, position=g["normal"], components=components, children=children)
+
+
+def ui_rect(anchor, pos, size, pivot=None):
+    r = {"type": "RectLayout", "anchorMin": anchor, "anchorMax": anchor, "anchoredPosition": pos, "sizeDelta": size}
+    if pivot:
+        r["pivot"] = pivot
+    return r
+
+
+def image(name, anchor, pos, size, color, children=None, active=True, fill=None, pivot=None):
+    img = {"type": "Image", "color": color}
+    if fill is not None:
+        img["fillEnabled"] = True
+        img["fillAmount"] = fill
+    return obj(name, active=active, components=[ui_rect(anchor, pos, size, pivot), img], children=children)
+
+
+def text(name, anchor, pos, size, t, font=24, align="MiddleCenter", color=None):
+    c = {"type": "Text", "text": t, "fontSize": font, "alignment": align}
+    if color:
+        c["color"] = color
+    return obj(name, components=[ui_rect(anchor, pos, size), c])
+
+
+def hud():
+    centre = [0.5, 0.5]
+    cross = [image(n, centre, p, s, [1, 1, 1, 0.85]) for n, p, s in (
+        ("Top", [0, 14], [3, 12]), ("Bottom", [0, -14], [3, 12]),
+        ("Left", [-14, 0], [12, 3]), ("Right", [14, 0], [12, 3]))]
+    marker = [image(n, centre, p, [7, 7], [1, 0.3, 0.25, 1]) for n, p in (
+        ("A", [-11, 11]), ("B", [11, 11]), ("C", [-11, -11]), ("D", [11, -11]))]
+    return obj("HUD", components=[ui_rect(centre, [0, 0], [1280, 720])], children=[
+        image("PainOverlay", centre, [0, 0], [1280, 720], [0.75, 0.0, 0.0, 0.55]),
+        image("Health", [0.02, 0.06], [0, 0], [260, 26], [0.05, 0.05, 0.05, 0.7], pivot=[0, 0.5], children=[
+            image("Bar", [0.5, 0.5], [0, 0], [252, 18], [0.8, 0.15, 0.12, 0.95], fill=1.0),
+            text("Label", [0.5, 0.5], [0, 0], [252, 18], "HEALTH", font=14),
+        ]),
+        image("HungerBar", [0.02, 0.11], [0, 0], [260, 18], [0.05, 0.05, 0.05, 0.7], pivot=[0, 0.5], children=[
+            image("Bar", [0.5, 0.5], [0, 0], [252, 12], [0.85, 0.6, 0.15, 0.95], fill=1.0),
+            text("Label", [0.5, 0.5], [0, 0], [252, 12], "HUNGER", font=11),
+        ]),
+        image("Ammo", [0.97, 0.07], [0, 0], [230, 64], [0.05, 0.05, 0.05, 0.6], pivot=[1, 0.5], children=[
+            text("Magazine", [0.5, 0.5], [-40, 4], [110, 50], "0", font=40, align="MiddleRight"),
+            text("Reserve", [0.5, 0.5], [45, 0], [80, 40], "0", font=22, align="MiddleLeft",
+                 color=[0.8, 0.8, 0.8, 1]),
+            text("Grenades", [0.5, 0.5], [95, 0], [40, 40], "0", font=18, color=[0.9, 0.75, 0.3, 1]),
+        ]),
+        obj("Crosshair", components=[ui_rect(centre, [0, 0], [40, 40])], children=cross),
+        obj("HitMarker", active=False, components=[ui_rect(centre, [0, 0], [40, 40])], children=marker),
+    ])
+
+
+def button(name, anchor, pos, size, label, which):
+    return obj(name, components=[ui_rect(anchor, pos, size), {"type": "Image", "color": [1, 1, 1, 0.18]},
+                                 {"type": "TouchButton", "button": which}],
+               children=[text("Label", [0.5, 0.5], [0, 0], size, label, font=16)])
+
+
+def touch():
+    buttons = [
+        button("Fire", [0.9, 0.3], [0, 0], [120, 120], "FIRE", "Fire1"),
+        button("Aim", [0.78, 0.22], [0, 0], [90, 90], "AIM", "Aim"),
+        button("Jump", [0.93, 0.55], [0, 0], [80, 80], "JUMP", "Jump"),
+        obj("TutorialHint", active=False, components=[ui_rect([0.5, 0.7], [0, 0], [520, 60]),
+                                                       {"type": "Image", "color": [0, 0, 0, 0.6]}],
+            children=[text("Text", [0.5, 0.5], [0, 0], [520, 60],
+                           "Drag the left stick to walk, the right side to look, tap FIRE to shoot", font=18)]),
+        button("Crouch", [0.82, 0.5], [0, 0], [80, 80], "CROUCH", "Crouch"),
+        button("Reload", [0.7, 0.12], [0, 0], [80, 80], "RELOAD", "Reload"),
+        button("Grenade", [0.93, 0.75], [0, 0], [70, 70], "GREN", "ThrowGrenade"),
+        button("Melee", [0.82, 0.72], [0, 0], [70, 70], "KNIFE", "Melee"),
+        button("Run", [0.15, 0.48], [0, 0], [80, 60], "RUN", "Fire2"),
+        button("Switch", [0.6, 0.1], [0, 0], [80, 60], "SWITCH", "SwitchWeapon"),
+    ]
+    return obj("Touch", children=[obj("CF2", components=[ui_rect([0.5, 0.5], [0, 0], [1280, 720])], children=[
+        obj("Controls", components=[ui_rect([0.5, 0.5], [0, 0], [1280, 720])], children=[
+            obj("LookPad", components=[ui_rect([0.75, 0.5], [0, 0], [640, 720]),
+                                       {"type": "TouchLookArea", "sensitivity": 0.05}]),
+            obj("Buttons", components=[ui_rect([0.5, 0.5], [0, 0], [1280, 720])], children=buttons),
+            obj("MoveStick", components=[ui_rect([0.13, 0.2], [0, 0], [200, 200]),
+                                         {"type": "Image", "color": [1, 1, 1, 0.15]}, {"type": "TouchStick"}]),
+        ])])])
+
+
+def voices():
+    lines = {1: "voice_reloading", 2: "voice_grenade", 7: "voice_player_down", 11: "voice_low_ammo",
+             12: "voice_low_health"}
+    out = []
+    for i in range(13):
+        c = {"type": "AudioSource", "playOnAwake": False}
+        if i in lines:
+            c["clip"] = lines[i]
+        out.append(obj(f"Voice{i}", components=[c]))
+    return obj("Voices", children=out)
+
+
+def hands():
+    grenade_model = [
+        part("Sleeve", "box", [0.12, -0.12, 0.1], [0.075, 0.075, 0.34], SLEEVE, rot=[-20, -10, 0]),
+        part("Hand", "box", [0.14, -0.02, 0.28], [0.07, 0.07, 0.08], GLOVE),
+        part("Grenade", "sphere", [0.14, 0.03, 0.3], [0.07, 0.08, 0.07], OLIVE),
+    ]
+    knife_model = [
+        part("Sleeve", "box", [0.14, -0.14, 0.12], [0.075, 0.075, 0.34], SLEEVE, rot=[-10, -25, 0]),
+        part("Hand", "box", [0.1, -0.08, 0.3], [0.06, 0.07, 0.08], GLOVE),
+        part("Blade", "box", [0.08, -0.06, 0.42], [0.012, 0.035, 0.18], STEEL, rot=[0, -20, 0]),
+    ]
+    return obj("Hands", children=[
+        obj("WeaponCamera", components=[{"type": "Camera", "fieldOfView": 32, "nearClip": 0.02, "farClip": 5,
+                                         "clearFlags": "DepthOnly", "depth": 1, "cullingMask": ARMS_MASK}]),
+        obj("GrenadeArms", active=False, children=grenade_model, components=[
+            {"type": "ClipPlayer", "clips": [{"name": "throw", "length": 0.8}], "defaultClip": "throw"},
+            {"type": "GrenadeThrower", "grenade": "Pools/Grenade", "releasePoint": "Player/MainCamera/Firer",
+             "releaseSeconds": 0.35, "throwSpeed": 14, "upSpeed": 3, "inventory": "Player"},
+            {"type": "AudioSource", "clip": "grenade_throw", "playOnAwake": True}]),
+        obj("MeleeArms", active=False, children=knife_model, components=[
+            {"type": "ClipPlayer", "clips": [{"name": "strike", "length": 0.55}], "defaultClip": "strike"},
+            {"type": "MeleeWeapon", "damage": 60, "reach": 2.0, "strikeSeconds": 0.18, "origin": "Player/MainCamera",
+             "layerMask": signed(SHOT_MASK), "inventory": "Player"},
+            {"type": "AudioSource", "clip": "melee_swing", "playOnAwake": True}]),
+    ])
+
+
+def pools():
+    shell = obj("Shell", active=False, layer=SHELL_LAYER, scale=[1, 1, 1], components=[
+        {"type": "BoxCollider", "size": [0.012, 0.012, 0.03]},
+        {"type": "Rigidbody", "mass": 1, "drag": 0.5},
+    ], children=[obj("Case", layer=SHELL_LAYER, scale=[0.012, 0.03, 0.012], rotation=[90, 0, 0],
+                     components=[{"type": "MeshRenderer", "mesh": "cylinder",
+                                  "material": {"color": [0.8, 0.62, 0.25, 1], "emission": [0.1, 0.08, 0.02, 1]}}])])
+    grenade = obj("Grenade", active=False, layer=SHELL_LAYER, components=[
+        {"type": "SphereCollider", "radius": 0.06},
+        {"type": "Rigidbody", "mass": 0.4, "drag": 0.1, "angularDrag": 0.5},
+        {"type": "Grenade", "fuse": 2.5, "radius": 6, "damage": 150, "force": 900,
+         "blast": "Pools/Grenade/Blast", "body": "Pools/Grenade/Body"},
+    ], children=[
+        obj("Body", layer=SHELL_LAYER, scale=[0.1, 0.12, 0.1], components=[
+            {"type": "MeshRenderer", "mesh": "sphere", "material": {"color": OLIVE}}]),
+        obj("Blast", active=False, components=[
+            {"type": "ParticleSystem", "looping": False, "duration": 0.1, "burst": 60, "emissionRate": 0,
+             "lifetime": 1.2, "startSpeed": 6, "spread": 80, "startSize": 0.6, "endSize": 2.5,
+             "startColor": [1, 0.7, 0.3, 1], "endColor": [0.25, 0.22, 0.2, 0], "gravity": -1, "additive": True,
+             "maxParticles": 80},
+            {"type": "Light", "lightType": "Point", "color": [1, 0.6, 0.3, 1], "intensity": 6, "range": 14},
+            {"type": "AudioSource", "clip": "grenade_blast", "playOnAwake": True, "spatialBlend": 1}]),
+    ])
+    tracer = obj("Tracer", active=False, components=[
+        {"type": "MeshRenderer", "mesh": "box",
+         "material": {"color": [1, 0.85, 0.5, 1], "emission": [1, 0.8, 0.4, 1], "unlit": True}}])
+    impacts = []
+    for name, color in (("ImpactDirt", [0.25, 0.2, 0.15, 1]), ("ImpactMetal", [0.9, 0.85, 0.7, 1]),
+                        ("ImpactWood", [0.35, 0.22, 0.12, 1]), ("ImpactFlesh", [0.5, 0.05, 0.05, 1])):
+        impacts.append(obj(name, active=False, children=[
+            obj("Mark", scale=[0.08, 0.08, 0.01], components=[
+                {"type": "MeshRenderer", "mesh": "box", "material": {"color": [0.05, 0.05, 0.05, 1]}}]),
+            obj("Spray", components=[
+                {"type": "ParticleSystem", "looping": False, "duration": 0.05, "burst": 8, "emissionRate": 0,
+                 "lifetime": 0.4, "startSpeed": 1.5, "spread": 40, "startSize": 0.05, "endSize": 0.12,
+                 "startColor": color, "endColor": [color[0], color[1], color[2], 0], "gravity": 4,
+                 "maxParticles": 10}])]))
+    return obj("Pools", active=False, children=[shell, grenade, tracer] + impacts)
+
+
+def rig():
+    weapon_root = obj("WeaponRoot", components=[
+        {"type": "Animator"}, {"type": "GunsSelection"}], children=[hands()] + [gun(g, i) for i, g in enumerate(GUNS)])
+    camera = obj("MainCamera", tag="MainCamera", position=[0, 1.75, 0], components=[
+        {"type": "Camera", "fieldOfView": 65, "nearClip": 0.1, "farClip": 400, "cullingMask": signed(WORLD_MASK),
+         "backgroundColor": [0.02, 0.03, 0.06, 1]},
+        {"type": "CameraPitchRotator"},
+        {"type": "AudioListener"},
+        {"type": "CameraEffects"},
+        {"type": "Animator"},
+    ], children=[
+        weapon_root,
+        obj("Firer", components=[{
+            "type": "RayFirer", "layerMask": signed(SHOT_MASK), "tracer": "Pools/Tracer", "inventory": "Player",
+            "impacts": [{"tag": "", "effect": "Pools/ImpactDirt"}, {"tag": "Metal", "effect": "Pools/ImpactMetal"},
+                        {"tag": "Wood", "effect": "Pools/ImpactWood"}] +
+                       [{"tag": t, "effect": "Pools/ImpactFlesh"} for t in SOLDIER_TAGS]}]),
+        obj("Torch", position=[0.3, -0.2, 0.3], components=[
+            {"type": "Light", "lightType": "Spot", "color": [1, 0.95, 0.85, 1], "intensity": 2.2, "range": 30,
+             "spotAngle": 40}]),
+    ])
+    sounds = "Player/"
+    player = obj("Player", tag="Player", layer=PLAYER_LAYER, components=[
+        {"type": "CharacterController", "height": 2, "radius": 0.4, "centre": [0, 1, 0], "stepOffset": 0.35},
+        {"type": "BoxCollider", "isTrigger": True, "size": [0.7, 1.8, 0.7], "centre": [0, 0.9, 0]},
+        {"type": "LookRotator", "pitchRotator": "Player/MainCamera"},
+        {"type": "WeaponInventory", "weaponRoot": "Player/MainCamera/WeaponRoot", "firstWeaponChild": 1,
+         "grenades": 3, "magazineText": "HUD/Ammo/Magazine", "reserveText": "HUD/Ammo/Reserve",
+         "grenadeText": "HUD/Ammo/Grenades", "crosshair": "HUD/Crosshair", "hitMarker": "HUD/HitMarker"},
+        {"type": "playercontroller", "CF2": "Touch/CF2", "mycamera": "Player/MainCamera",
+         "Hunger": "HUD/HungerBar/Bar", "healthtext": "HUD/Health/Bar", "hurtsounds": ["hurt_1", "hurt_2"],
+         "painflashtexture": "HUD/PainOverlay", "recoilCamera": "Player/MainCamera",
+         "myAudioSource": sounds + "Footsteps", "myAudioSource2": sounds + "Effects",
+         "walkloop": "walk_loop", "runloop": "run_loop", "crouchloop": "crouch_loop", "climbloop": "climb_loop",
+         "jumpclip": "jump", "landclip": "land", "pickup": "pickup_ammo", "voices": "Player/Voices",
+         "weaponroot": "Player/MainCamera/WeaponRoot", "head": "Player/MainCamera",
+         "mask": signed(SHOT_MASK)},
+    ], children=[
+        camera,
+        obj("Footsteps", components=[{"type": "AudioSource", "playOnAwake": False, "volume": 0.6}]),
+        obj("Effects", components=[{"type": "AudioSource", "playOnAwake": False}]),
+        voices(),
+    ])
+    return {"name": "PlayerRig", "children": [player, hud(), touch(), pools()]}
+
+
+def main():
+    root = os.path.join(os.path.dirname(__file__), "..", "..")
+    out = os.path.normpath(os.path.join(root, "assets", "prefabs", "PlayerRig.json"))
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    with open(out, "w") as f:
+        f.write("// The first-person player rig. Written by tools/rig/make_player_rig.py: change that, not this.\n")
+        json.dump(rig(), f, indent=1)
+        f.write("\n")
+    print("wrote", out)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,442 @@
+"""Builds the five story levels of assets/scenes/NightSurvival.json, the staged figure
+prefab and the input scripts of the play-through tests.
+
+    python3 tools/scenegen/night_survival.py            # from the project's root
+
+The scene's panels, characters and sounds are kept as they are in the file; the level roots,
+the objective records, the survival controller, the food points, the cutscene HUD and the
+minimap are made again from the tables below each time."""
+import json
+import math
+from pathlib import Path
+
+import figure
+from ui import audio, box, label, mesh, point_light
+
+ROOT = Path(__file__).resolve().parents[2]
+SCENE = ROOT / "assets/scenes/NightSurvival.json"
+PREFAB = ROOT / "assets/prefabs/StagedFigure.json"
+SCRIPTS = ROOT / "tests/game/missions/scripts"
+
+WALK_SPEED = 4.0     # metres per second of the player's body at full stick
+AREA_HALF = 3.0      # objective areas are 6 x 3 x 6
+PLAYER_RADIUS = 0.4
+HUD_PANEL = (0.04, 0.06, 0.09, 0.85)
+
+# Scripted scene lengths (from entry to the player's return) and what each rig needs.
+SCENES = {
+    "Obj1_1": 10.5, "Obj2_1": 8.0, "Obj3_1": 9.0, "Obj1_2": 8.0, "Obj2_2": 8.0, "Obj1_3": 8.0,
+    "Obj2_4": 8.3, "Obj3_4": 13.0, "Obj1_5": 4.0, "Obj2_5": 4.0, "Obj3_5": 6.0 + 3.0,
+}
+
+# The levels: origin in the valley, the way the player faces at the spawn, its areas (local
+# position, instruction, statement, set dressing) and its lamps. Areas are reached in order.
+LEVELS = [
+    {"origin": (0, 0, 0), "name": "Ridge trail",
+     "areas": [
+         ("Obj1_1", (0, 0, 30), "Radio the valley from the ranger hut",
+          "The valley went dark an hour ago. Get down the ridge trail to the ranger hut and "
+          "raise the patrol on its radio.", "hut"),
+         ("Obj2_1", (18, 0, 44), "Check the fuel dump by the drums",
+          "Somebody has been at the fuel dump behind the hut. See what they left and get clear "
+          "if it catches.", "drums"),
+         ("Obj3_1", (32, 0, 26), "Restart the generator in the shed",
+          "The floodlights run off the generator shed. Get it turning over so the patrol can "
+          "find the hut.", "shed")],
+     "props": [("box", (-8, 1.5, 18), (3, 3, 3), "rock"), ("box", (40, 0.6, 40), (6, 1.2, 2), "wood")]},
+    {"origin": (-170, 0, 70), "name": "River road",
+     "areas": [
+         ("Obj1_2", (4, 0, 34), "Reach the supply truck on the river road",
+          "A supply truck left the depot at dusk and never arrived. Follow the river road and "
+          "find it before the enemy does.", "truck"),
+         ("Obj2_2", (-14, 0, 58), "Meet the driver at the stone bridge",
+          "The driver left a trail towards the old stone bridge. Get there and bring him in.",
+          "bridge")],
+     "props": [("box", (14, 0.05, 40), (6, 0.1, 60), "asphalt"), ("box", (-28, 1, 50), (4, 2, 10), "rock")]},
+    {"origin": (150, 0, 120), "name": "Quarry",
+     "areas": [
+         ("Obj1_3", (10, 0, 40), "Find the scout at the quarry face",
+          "Our scout has been watching the quarry since midnight. Find him at the quarry face "
+          "and hear what he saw.", "quarry")],
+     "props": [("box", (28, 4, 46), (8, 8, 16), "rock"), ("box", (-10, 3, 50), (10, 6, 8), "rock"),
+               ("box", (4, 1, 20), (3, 2, 3), "metal")]},
+    {"origin": (-150, 0, -170), "name": "Village",
+     "areas": [
+         ("Obj2_4", (10, 0, 30), "Warn the lumber yard crew",
+          "The lumber yard crew is still working the night shift. Warn them before the patrol "
+          "reaches the yard.", "yard"),
+         ("Obj3_4", (-8, 0, 50), "Get the last villager out of the church",
+          "One villager stayed behind in the church. Get her out: the enemy has wired the old "
+          "fuel store beside it.", "church")],
+     "props": [("box", (22, 2, 22), (6, 4, 8), "wood"), ("box", (-18, 3, 58), (8, 6, 10), "concrete")]},
+    {"origin": (170, 0, -150), "name": "Frozen lake",
+     "areas": [
+         ("Obj1_5", (0, 0, 26), "Reach the survey hut across the lake",
+          "The last road to the radio tower is mined. Cross the frozen lake on foot to the "
+          "survey hut.", "lakehut"),
+         ("Obj2_5", (20, 0, 40), "Find the engineer at the tower's foot",
+          "An engineer of ours keeps the tower's transformer. Find him and cut its power.",
+          "tower"),
+         ("Obj3_5", (2, 0, 56), "Signal the extraction from the hut",
+          "The tower is dark. Get to the signal hut and call the extraction before dawn.",
+          "signal")],
+     "props": [("box", (10, 0.02, 30), (40, 0.04, 30), "ice"), ("box", (30, 6, 48), (2, 12, 2), "metal")]},
+]
+
+SURVIVE = ("Survive until dawn", "Hold out until the sun comes up. Eat what you find, patch "
+           "up with the medic kits and keep your rounds topped up.")
+
+
+def add(a, b):
+    return [a[0] + b[0], a[1] + b[1], a[2] + b[2]]
+
+
+def look(frm, to):
+    """Rotation in degrees (pitch down positive, yaw) that points an object from `frm` to `to`."""
+    dx, dy, dz = to[0] - frm[0], to[1] - frm[1], to[2] - frm[2]
+    yaw = math.degrees(math.atan2(dx, dz))
+    pitch = -math.degrees(math.atan2(dy, math.hypot(dx, dz)))
+    return [round(pitch, 2), round(yaw, 2), 0]
+
+
+def staged(name, pos, yaw, jacket=None, active=True):
+    o = {"prefab": "StagedFigure", "name": name, "position": list(pos), "rotation": [0, yaw, 0]}
+    if jacket:
+        o["overrides"] = {f"Hips/{p}": {"MeshRenderer": {"material": {"color": list(jacket)}}}
+                          for p in ("Torso", "ArmL/Sleeve", "ArmR/Sleeve")}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def camera(name, pos, target, depth=0.0, extra=()):
+    return {"name": name, "position": list(pos), "rotation": look(pos, target),
+            "components": [{"type": "Camera", "fieldOfView": 55, "nearClip": 0.1, "farClip": 300,
+                            "backgroundColor": [0.02, 0.03, 0.06, 1], "depth": depth}] + list(extra)}
+
+
+def rig(name, figure_obj, cam_obj):
+    return {"name": name, "active": False, "children": [figure_obj, cam_obj]}
+
+
+def fire(name, pos):
+    return {"name": name, "active": False, "position": list(pos), "children": [
+        {"name": "Flames", "rotation": [0, 0, 0], "components": [{
+            "type": "ParticleSystem", "emissionRate": 60, "lifetime": 1.1, "startSpeed": 1.6,
+            "spread": 18, "startSize": 0.7, "endSize": 0.15, "startColor": [1, 0.62, 0.15, 1],
+            "endColor": [0.9, 0.15, 0.02, 0], "gravity": -1.2, "additive": True, "maxParticles": 200}]},
+        {"name": "Smoke", "position": [0, 1.2, 0], "components": [{
+            "type": "ParticleSystem", "emissionRate": 12, "lifetime": 3, "startSpeed": 1.0,
+            "spread": 12, "startSize": 0.8, "endSize": 2.4, "startColor": [0.2, 0.2, 0.22, 0.5],
+            "endColor": [0.1, 0.1, 0.12, 0], "gravity": -0.3, "maxParticles": 80}]},
+        point_light("Glow", (0, 1.0, 0), color=(1, 0.55, 0.2, 1), intensity=2.6, rng=14),
+        audio("Crackle", "grenade_blast", volume=0.3, play_on_awake=True)]}
+
+
+def blast(name, pos):
+    return {"name": name, "active": False, "position": list(pos), "children": [
+        {"name": "Burst", "components": [{
+            "type": "ParticleSystem", "looping": False, "duration": 0.3, "emissionRate": 0,
+            "burst": 260, "lifetime": 1.4, "startSpeed": 9, "spread": 80, "startSize": 1.0,
+            "endSize": 0.2, "startColor": [1, 0.85, 0.4, 1], "endColor": [0.8, 0.2, 0.05, 0],
+            "gravity": 3, "additive": True, "maxParticles": 400}]},
+        {"name": "Smoke", "components": [{
+            "type": "ParticleSystem", "emissionRate": 25, "lifetime": 4, "startSpeed": 2,
+            "spread": 30, "startSize": 1.5, "endSize": 4, "startColor": [0.15, 0.14, 0.14, 0.6],
+            "endColor": [0.1, 0.1, 0.1, 0], "gravity": -0.4, "maxParticles": 150}]},
+        point_light("Flash", (0, 2, 0), color=(1, 0.7, 0.3, 1), intensity=5, rng=30),
+        audio("Boom", "grenade_blast", volume=1.0, play_on_awake=True)]}
+
+
+def dressing(kind, p):
+    """Props that tell what an area is, around its centre `p` (level-local)."""
+    x, _, z = p
+    d = {
+        "hut": [mesh("Hut", "box", (x + 5, 1.5, z + 5), (5, 3, 4), texture="wood"),
+                mesh("Desk", "box", (x + 3, 0.45, z + 2.2), (1.6, 0.9, 0.7), texture="wood"),
+                mesh("Radio", "box", (x + 3, 1.0, z + 2.3), (0.5, 0.25, 0.3), color=(0.2, 0.25, 0.2, 1),
+                     emission=(0.05, 0.25, 0.05, 1))],
+        "drums": [mesh(f"Drum{i}", "cylinder", (x + 2 + i * 0.9, 0.6, z + 6), (0.8, 1.2, 0.8),
+                       color=(0.55, 0.12, 0.08, 1), collider=False) for i in range(3)],
+        "shed": [mesh("Shed", "box", (x + 4, 1.75, z + 5), (5, 3.5, 4), texture="metal"),
+                 mesh("Generator", "box", (x + 2.5, 0.5, z + 2), (1.4, 1.0, 0.9), color=(0.7, 0.55, 0.1, 1))],
+        "truck": [mesh("Truck", "box", (x + 5, 1.4, z + 5), (2.6, 2.8, 6), texture="metal"),
+                  mesh("Cab", "box", (x + 5, 1.0, z + 9), (2.4, 2.0, 2), color=(0.25, 0.3, 0.22, 1))],
+        "bridge": [mesh("Bridge", "box", (x - 4, 0.6, z + 8), (5, 1.2, 16), texture="concrete")],
+        "quarry": [mesh("Crusher", "box", (x + 5, 2, z + 6), (4, 4, 4), texture="metal"),
+                   mesh("Spoil", "sphere", (x - 5, 0, z + 7), (6, 3, 6), texture="rock", collider=False)],
+        "yard": [mesh(f"Logs{i}", "cylinder", (x + 4, 0.4 + 0.7 * i, z + 6), (0.7, 5, 0.7),
+                      rotation=(0, 0, 90), texture="wood", collider=False) for i in range(3)],
+        "church": [mesh("Church", "box", (x - 3, 3, z + 9), (7, 6, 6), texture="concrete"),
+                   mesh("Store", "box", (x + 1, 1, z + 8), (2, 2, 2), texture="wood")],
+        "lakehut": [mesh("SurveyHut", "box", (x + 4, 1.4, z + 5), (4, 2.8, 3), texture="wood"),
+                    mesh("Console", "box", (x + 2.5, 0.5, z + 2.6), (1.2, 1.0, 0.6), color=(0.2, 0.22, 0.26, 1),
+                         emission=(0.1, 0.2, 0.35, 1))],
+        "tower": [mesh("Transformer", "box", (x + 3, 1, z + 3), (1.6, 2, 1.2), texture="metal")],
+        "signal": [mesh("SignalHut", "box", (x + 4, 1.5, z + 6), (4, 3, 4), texture="concrete"),
+                   mesh("Transmitter", "box", (x + 2.5, 0.6, z + 2.8), (1.0, 1.2, 0.6), color=(0.25, 0.25, 0.3, 1),
+                        emission=(0.35, 0.05, 0.05, 1))],
+    }
+    return d[kind]
+
+
+def area(level, name, pos, kind):
+    """The trigger volume with its beacon (the objective's marker) and its two rigs."""
+    figure_at = {  # where the staged character starts, and which way it faces
+        "hut": ((-3, 0, 1), 90), "drums": ((-3, 0, 3), 90), "shed": ((0.5, 0, 0), 0),
+        "truck": ((-3, 0, 2), 90), "bridge": ((3, 0, 2), -90), "quarry": ((-3, 0, 2), 90),
+        "yard": ((-4, 0, 1), 90), "church": ((2, 0, 1), -45), "lakehut": ((2.5, 0, 1.8), 0),
+        "tower": ((3, 0, 1.7), 0), "signal": ((2.5, 0, 2.0), 0),
+    }[kind]
+    fpos, fyaw = figure_at
+    cam1_pos = (0.0, 2.0, -5.0)
+    cam1_target = (fpos[0] + 2.0, 1.1, fpos[2] + 1.0)
+    if kind in ("lakehut", "tower", "signal", "shed"):
+        cam1_pos, cam1_target = (fpos[0] - 2.2, 1.8, fpos[2] - 1.6), (fpos[0], 1.2, fpos[2] + 0.6)
+    children = [
+        {"name": "Beacon", "active": False, "children": [
+            mesh("Light", "cylinder", (0, 1.5, 0), (1.2, 3, 1.2), color=(1, 0.85, 0.2, 0.35),
+                 emission=(0.9, 0.7, 0.1, 1), unlit=True, collider=False),
+            point_light("Lamp", (0, 3.2, 0), color=(1, 0.85, 0.4, 1), intensity=1.4, rng=12)],
+         "components": [{"type": "MinimapMarker", "color": [1, 0.85, 0.2, 1], "size": 5}]},
+        rig("Cam1", staged("Figure", fpos, fyaw),
+            camera("Camera", cam1_pos, cam1_target, extra=())),
+    ]
+    cam2_depth = -1.0 if kind in ("lakehut", "tower", "signal") else 0.0
+    if name == "Obj1_1":
+        desk = (3, 0, 3.0)
+        children.append(rig("Cam2", staged("Figure", desk, 180),
+                            camera("Camera", (1.0, 1.7, 0.6), (3, 1.2, 2.9))))
+    elif name == "Obj3_4":
+        cpos, ctarget = (0.0, 2.2, -4.0), (0.0, 1.0, 8.0)
+        rot = look(cpos, ctarget)
+        shake = [(0.0, rot), (0.1, add(rot, (2, -1.5, 0))), (0.2, add(rot, (-1.5, 1, 0))),
+                 (0.3, add(rot, (1, 1, 0))), (0.45, rot)]
+        cam_anim = figure.animator(["idle", "running1", "burningback"])
+        cam_pose = {"type": "StagePose", "clips": [
+            {"name": "idle", "length": 1, "loop": True, "tracks": [figure.track("", [(0, rot)])]},
+            {"name": "running1", "length": 1, "loop": True, "tracks": [figure.track("", [(0, rot)])],
+             "speed": -1.2},
+            {"name": "burningback", "length": 0.45, "loop": False, "tracks": [figure.track("", shake)]}]}
+        children.append(rig("Cam2", staged("Figure", (0, 0, 2), 180, jacket=(0.5, 0.3, 0.3, 1)),
+                            camera("Camera", cpos, ctarget, extra=(cam_anim, cam_pose))))
+    else:
+        # A wide shot of the place from higher up.
+        children.append(rig("Cam2", staged("Figure", fpos, fyaw),
+                            camera("Camera", (-6, 5, -6), (fpos[0], 1, fpos[2] + 2), depth=cam2_depth)))
+    comps = [{"type": "BoxCollider", "isTrigger": True, "size": [6, 3, 6], "centre": [0, 1.5, 0]}]
+    level_path = f"Level{level}/Areas/{name}"
+    area_obj = {"name": name, "position": list(pos), "components": comps, "children": children}
+    checker = {"type": "checker", "player": "Players", "player_cam1": f"{level_path}/Cam1",
+               "player_cam2": f"{level_path}/Cam2", "sounds": f"Level{level}/Sounds",
+               "fire": f"Level{level}/Effects/Fire_{name}", "blast": f"Level{level}/Effects/Blast_{name}",
+               "Fill_bar": "Canvas/HUD/Progress/Fill"}
+    comps.append(checker)
+    if name == "Obj3_5":
+        comps.append({"type": "AreaHandBack", "hold": 3.0})
+    return area_obj
+
+
+def food_ring(center, radius=9.0, n=15):
+    pts = []
+    for i in range(n):
+        a = 2 * math.pi * i / n
+        pts.append((center[0] + radius * math.sin(a), 0.0, center[2] + radius * math.cos(a)))
+    return pts
+
+
+def ring_center(L):
+    # The camp the player holds at the end: a little way back from the spawn.
+    return (0.0, 0.0, -14.0)
+
+
+def level_root(n, L):
+    o = L["origin"]
+    areas = [area(n, name, pos, kind) for (name, pos, _, _, kind) in L["areas"]]
+    props = []
+    for i, (shape, pos, scale, tex) in enumerate(L["props"]):
+        props.append(mesh(f"Prop{i}", shape, pos, scale, texture=tex))
+    for (name, pos, _, _, kind) in L["areas"]:
+        props.extend(dressing(kind, pos))
+    lamps = [point_light(f"Lamp{i}", add(pos, (0, 3.5, 0)), intensity=1.8, rng=20)
+             for i, (_, pos, _, _, _) in enumerate(L["areas"])]
+    lamps.append(point_light("CampLamp", (0, 3.5, -14), intensity=2.0, rng=22))
+    lamps.append(point_light("SpawnLamp", (2, 3.0, 2), intensity=1.2, rng=14))
+    posts = [mesh(f"Post{i}", "cylinder", add(pos, (2.5, 1.5, -2.5)), (0.15, 3, 0.15),
+                  color=(0.3, 0.3, 0.3, 1), collider=False) for i, (_, pos, _, _, _) in enumerate(L["areas"])]
+    effects = []
+    for (name, pos, _, _, kind) in L["areas"]:
+        effects.append(fire(f"Fire_{name}", add(pos, (2.5, 0, 6.5))))
+        effects.append(blast(f"Blast_{name}", add(pos, (1.0, 0, 9.0))))
+    spots = [{"name": f"Spot{i}", "position": [round(p[0], 3), 0, round(p[2], 3)]}
+             for i, p in enumerate(food_ring(ring_center(L)))]
+    pickups = []
+    for i, (_, pos, _, _, _) in enumerate(L["areas"]):
+        pickups.append(pickup("Medic", f"Medic{i}", add(pos, (-4, 0, -3))))
+        pickups.append(pickup("Ammo", f"Ammo{i}", add(pos, (4, 0, -3))))
+    pickups.append(pickup("Medic", "CampMedic", (3, 0, -14)))
+    pickups.append(pickup("Ammo", "CampAmmo", (-3, 0, -14)))
+    return {
+        "name": f"Level{n}", "active": False, "position": list(o),
+        "components": [{"type": "LevelPlacement", "Items": [
+            {"Item": f"Foodpoints/Point{i}", "SpawnPoint": f"Level{n}/FoodSpots/Spot{i}"} for i in range(15)]}],
+        "children": [
+            {"name": "Spawn", "position": [0, 0, 0], "rotation": [0, 0, 0]},
+            {"name": "Props", "children": props + lamps + posts},
+            {"name": "Areas", "children": areas},
+            {"name": "Effects", "children": effects},
+            {"name": "Pickups", "children": pickups},
+            {"name": "FoodSpots", "children": spots},
+            {"name": "Sounds", "children": [audio("Console", "ui_click", volume=0.8)]},
+            audio("Ambience", "night_ambience", loop=True, volume=0.6, play_on_awake=True),
+        ],
+    }
+
+
+def pickup(tag, name, pos):
+    colour = {"Medic": (0.9, 0.9, 0.9, 1), "Ammo": (0.35, 0.4, 0.2, 1)}[tag]
+    mark = {"Medic": (0.9, 0.1, 0.1, 1), "Ammo": (0.8, 0.7, 0.2, 1)}[tag]
+    return {"name": name, "tag": tag, "position": list(pos),
+            "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.2, 1.2, 1.2],
+                            "centre": [0, 0.5, 0]}],
+            "children": [mesh("Case", "box", (0, 0.25, 0), (0.7, 0.5, 0.45), color=colour, collider=False),
+                         mesh("Mark", "box", (0, 0.51, 0), (0.3, 0.02, 0.3), color=mark,
+                              emission=tuple(c * 0.5 for c in mark[:3]) + (1,), collider=False)]}
+
+
+def record(n, L):
+    objectives = [{"FinishPoint": f"Level{n}/Areas/{name}/Beacon", "Instruction": instr,
+                   "MissionStatement": stmt} for (name, _, instr, stmt, _) in L["areas"]]
+    objectives.append({"FinishPoint": None, "Instruction": SURVIVE[0], "MissionStatement": SURVIVE[1]})
+    survival = 60 * n + 60
+    limit = survival + 120
+    return {
+        "LevelObject": f"Level{n}",
+        "PrimaryPlayer": {"PlayerIndex": 0, "SpawnPoint": f"Level{n}/Spawn"},
+        "EnableSecondarySpawns": False, "SecondaryPlayers": [], "Items": [],
+        "Objectives": objectives,
+        "isTimeBased": True, "Minutes": limit // 60, "Seconds": limit % 60,
+        "GiveReward": True,
+        "RewardLevels": [{"MinTime": 0, "MaxTime": 100,
+                          "RewardInfo": [{"RewardType": "Coins", "RewardAmount": 100 + 50 * n}]}],
+    }
+
+
+def hud_additions():
+    return [
+        box("SurvivalTimer", (0.5, 0.95), (200, 48), HUD_PANEL, pos=(0, 0), children=[
+            label("Caption", "DAWN IN", (0.2, 0.5), (90, 48), 14, (0.75, 0.8, 0.9, 1)),
+            label("Text", "00:00", (0.68, 0.5), (110, 48), 28)]),
+        box("Kills", (0.8, 0.95), (120, 48), HUD_PANEL, children=[
+            label("Text", "0", (0.65, 0.5), (60, 48), 26),
+            label("Caption", "KILLS", (0.25, 0.5), (60, 48), 14, (0.75, 0.8, 0.9, 1))]),
+        box("Progress", (0.5, 0.2), (420, 26), (0.05, 0.06, 0.08, 0.85), active=False, children=[
+            {"name": "Fill", "components": [
+                {"type": "RectLayout", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+                 "anchoredPosition": [0, 0], "sizeDelta": [412, 18]},
+                {"type": "Image", "color": [0.95, 0.75, 0.2, 1], "fillEnabled": True, "fillAmount": 0}]},
+            label("Caption", "WORKING...", (0.5, 2.0), (420, 30), 18)]),
+        box("MinimapFrame", (0.105, 0.76), (238, 238), (0.8, 0.85, 0.9, 0.0), children=[
+            label("Caption", "MAP", (0.5, 1.06), (120, 20), 14, (0.75, 0.8, 0.9, 1))]),
+    ]
+
+
+def minimap_camera():
+    return {"name": "Minimap", "position": [0, 70, 0], "rotation": [90, 0, 0], "components": [
+        {"type": "Camera", "orthographic": True, "orthographicSize": 45, "nearClip": 1, "farClip": 200,
+         "depth": 2, "viewportRect": [0.02, 0.6, 0.17, 0.3], "showMinimapMarkers": True,
+         "backgroundColor": [0.02, 0.03, 0.05, 1]}]}
+
+
+def find(objs, name):
+    for o in objs:
+        if o["name"] == name:
+            return o
+    raise KeyError(name)
+
+
+def build():
+    text = SCENE.read_text()
+    body = "\n".join(l for l in text.splitlines() if not l.lstrip().startswith("//"))
+    scene = json.loads(body)
+    objs = scene["objects"]
+
+    env = find(objs, "Environment")
+    env["children"] = [c for c in env["children"] if c["name"] != "Ground"]
+    env["children"].append({"name": "Ground", "position": [0, -0.5, 0],
+                            "components": [{"type": "BoxCollider", "size": [800, 1, 800]}]})
+
+    new_levels = [level_root(n + 1, L) for n, L in enumerate(LEVELS)]
+    keep = [o for o in objs if not (o["name"].startswith("Level") or o["name"] in
+                                    ("Foodpoints", "Templates", "SurvivalController"))]
+    # Levels go right after the environment, as before.
+    out = [keep[0]] + new_levels + keep[1:]
+
+    players = find(out, "Players")
+    for ch in players["children"]:
+        ch["tag"] = "Player"
+        comps = [c for c in ch.get("components", []) if c["type"] not in ("CharacterController", "StandInBody")]
+        comps.append({"type": "CharacterController", "centre": [0, 0.9, 0], "height": 1.8, "radius": PLAYER_RADIUS})
+        comps.append({"type": "StandInBody", "speed": WALK_SPEED})
+        ch["components"] = comps
+        ch["children"] = [c for c in ch["children"] if c["name"] != "Minimap"] + [minimap_camera()]
+
+    sfx = find(out, "SFXController")
+    voices = ["voice_battle_start_1", "voice_battle_start_2", "voice_team_leading", "voice_team_trailing",
+              "voice_almost_won", "voice_enemy_almost_won", "voice_player_down", "voice_grenade",
+              "voice_victory", "voice_defeat", "voice_reloading", "voice_low_ammo", "voice_low_health"]
+    sfx["children"] = [c for c in sfx["children"] if c["name"] != "Voices"] + [
+        {"name": "Voices", "children": [audio(f"Voice{i}", v) for i, v in enumerate(voices)]}]
+
+    out.append({"name": "Templates", "active": False, "children": [
+        {"name": "Food", "tag": "Food",
+         "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1, 1, 1], "centre": [0, 0.5, 0]}],
+         "children": [mesh("Ration", "box", (0, 0.2, 0), (0.5, 0.3, 0.35), color=(0.75, 0.55, 0.2, 1), collider=False),
+                      mesh("Tin", "cylinder", (0.1, 0.45, 0), (0.22, 0.2, 0.22), color=(0.7, 0.7, 0.72, 1),
+                           emission=(0.15, 0.12, 0.05, 1), collider=False),
+                      point_light("Glint", (0, 0.8, 0), color=(1, 0.8, 0.45, 1), intensity=0.6, rng=3)]}]})
+    out.append({"name": "Foodpoints", "children": [{"name": f"Point{i}"} for i in range(15)]})
+
+    canvas = find(out, "Canvas")
+    hud = find(canvas["children"], "HUD")
+    extra = {c["name"] for c in hud_additions()}
+    hud["children"] = [c for c in hud["children"] if c["name"] not in extra] + hud_additions()
+    timer = find(hud["children"], "Timer")
+    timer["components"][0]["anchorMin"] = timer["components"][0]["anchorMax"] = [0.64, 0.95]
+    statement = find(canvas["children"], "MissionStatement")
+    statement["components"] = [c for c in statement["components"] if c["type"] != "PanelTimeout"] + [
+        {"type": "PanelTimeout", "button": "Canvas/MissionStatement/Confirm", "seconds": 12}]
+    rigs = [f"Level{n + 1}/Areas/{a[0]}/Cam{k}" for n, L in enumerate(LEVELS) for a in L["areas"] for k in (1, 2)]
+    canvas["components"] = [c for c in canvas["components"] if c["type"] != "CutsceneHud"] + [{
+        "type": "CutsceneHud", "player": "Players", "rigs": rigs,
+        "showDuring": ["Canvas/HUD/Progress"],
+        "hideDuring": ["Canvas/Controls", "Canvas/HUD/Pause", "Canvas/HUD/Help", "Canvas/HUD/Exit",
+                       "Canvas/HUD/Instruction", "Canvas/HUD/MinimapFrame"],
+        "bars": ["Canvas/HUD/Progress/Fill"]}]
+
+    gc_obj = find(out, "GameController")
+    gc = gc_obj["components"][0]
+    gc["Levels"] = [record(n + 1, L) for n, L in enumerate(LEVELS)]
+    music = [m for m in gc["SFX_Elements"]["BGMusicLoops"] if not m.startswith("Level")]
+    gc["SFX_Elements"]["BGMusicLoops"] = music + [f"Level{n + 1}/Ambience" for n in range(len(LEVELS))]
+
+    out.append({"name": "SurvivalController", "components": [{
+        "type": "GameControllerSurvival", "PreviousScene": "MainMenu", "NextScene": "NightSurvival",
+        "Players": gc["Players"],
+        "Game_Elements": {"Timer_txt": "Canvas/HUD/SurvivalTimer/Text", "LevelComplete": None,
+                          "LevelFailed": None},
+        "Pkill": "Canvas/HUD/Kills", "Timer": "Canvas/HUD/SurvivalTimer",
+        "Food": "Templates/Food", "Foodpoints": "Foodpoints",
+        "SFX_Elements": {"BGMusicLoops": [], "CountDown": None},
+        "voices": "SFXController/Voices", "GameWinDelay": 3, "GameLooseDelay": 2}]})
+    scene["objects"] = out
+    header = ("// The story scene. Its levels, records, food points and survival rules are made by\n"
+              "// tools/scenegen/night_survival.py: change them there and run it again.\n")
+    SCENE.write_text(header + json.dumps(scene, indent=2) + "\n")
+    PREFAB.parent.mkdir(parents=True, exist_ok=True)
+    PREFAB.write_text("// Made by tools/scenegen/night_survival.py (figure.py).\n" +
+                      json.dumps(figure.prefab(), indent=2) + "\n")
+
+
+if __name__ == "__main__":
+    build()
