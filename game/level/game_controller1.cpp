@@ -296,7 +296,7 @@ void GameController1::DeactivatePlayer(std::int32_t PlayerIndex, bool isActive) 
 
 void GameController1::ActivateLevel() {
     for (std::size_t i = 0; i < Levels.size(); ++i) {
-        if (static_cast<std::int32_t>(i) == currentLevel - 1) {
+        if (static_cast<std::int64_t>(i) + 1 == currentLevel) {  // no wrap at the limits
             show(Levels[i].LevelObject, true);
         } else {
             if (auto* spawn = Levels[i].PrimaryPlayer.SpawnPoint.get())

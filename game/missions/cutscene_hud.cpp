@@ -53,4 +53,11 @@ void LevelPlacement::awake() {
     }
 }
 
+void MinimapFollow::lateUpdate() {
+    if (dusk::GameObject* body = dusk::Runtime::current().findWithTag("Player")) {
+        const glm::vec3 p = body->position();
+        object().setPosition({p.x, p.y + height, p.z});
+    }
+}
+
 }  // namespace duskline

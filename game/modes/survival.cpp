@@ -197,7 +197,8 @@ void GameControllerSurvival::GameTimer() {
     if (TimerPaused) return;
     GameManager& gm = GameManager::Instance();
     if (LevelTime >= 0.0f && gm.GameStatus != kStatusLost) LevelTime -= 1.0f;
-    const auto s = static_cast<std::int32_t>(std::trunc(LevelTime));
+    // The tick after dawn takes the time to -1; the clock stays at 00:00 rather than show it.
+    const auto s = static_cast<std::int32_t>(std::trunc(std::max(LevelTime, 0.0f)));
     minutes = s / 60;
     seconds = s % 60;
     time = formatClock(minutes, seconds);
@@ -205,7 +206,11 @@ void GameControllerSurvival::GameTimer() {
     if (text) text->text = time;
     if (LevelTime >= 0.0f && LevelTime <= 30.0f) {
         if (text) text->color = kRed;
-        if (LevelTime == 0.0f) gm.TaskComplete();
+        if (LevelTime == 0.0f) {
+            dusk::Log::info("Survived: the countdown of level " + std::to_string(currentLevel) +
+                            " is over");
+            gm.TaskComplete();
+        }
     } else if (LevelTime == FullLevelTime / 2.0f) {
         gm.StateOfGame = kAlertAttacking;
     }

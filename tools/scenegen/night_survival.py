@@ -18,7 +18,7 @@ SCENE = ROOT / "assets/scenes/NightSurvival.json"
 PREFAB = ROOT / "assets/prefabs/StagedFigure.json"
 SCRIPTS = ROOT / "tests/game/missions/scripts"
 
-WALK_SPEED = 4.0     # metres per second of the player's body at full stick
+WALK_SPEED = 4.0     # metres per second of the player's body at full stick (normalspeed)
 AREA_HALF = 3.0      # objective areas are 6 x 3 x 6
 PLAYER_RADIUS = 0.4
 HUD_PANEL = (0.04, 0.06, 0.09, 0.85)
@@ -59,7 +59,7 @@ LEVELS = [
           "Our scout has been watching the quarry since midnight. Find him at the quarry face "
           "and hear what he saw.", "quarry")],
      "props": [("box", (28, 4, 46), (8, 8, 16), "rock"), ("box", (-10, 3, 50), (10, 6, 8), "rock"),
-               ("box", (4, 1, 20), (3, 2, 3), "metal")]},
+               ("box", (-6, 1, 20), (3, 2, 3), "metal")]},
     {"origin": (-150, 0, -170), "name": "Village",
      "areas": [
          ("Obj2_4", (10, 0, 30), "Warn the lumber yard crew",
@@ -152,7 +152,7 @@ def dressing(kind, p):
     """Props that tell what an area is, around its centre `p` (level-local)."""
     x, _, z = p
     d = {
-        "hut": [mesh("Hut", "box", (x + 5, 1.5, z + 5), (5, 3, 4), texture="wood"),
+        "hut": [mesh("Hut", "box", (x - 5, 1.5, z + 5), (5, 3, 4), texture="wood"),
                 mesh("Desk", "box", (x + 3, 0.45, z + 2.2), (1.6, 0.9, 0.7), texture="wood"),
                 mesh("Radio", "box", (x + 3, 1.0, z + 2.3), (0.5, 0.25, 0.3), color=(0.2, 0.25, 0.2, 1),
                      emission=(0.05, 0.25, 0.05, 1))],
@@ -169,8 +169,8 @@ def dressing(kind, p):
                       rotation=(0, 0, 90), texture="wood", collider=False) for i in range(3)],
         "church": [mesh("Church", "box", (x - 3, 3, z + 9), (7, 6, 6), texture="concrete"),
                    mesh("Store", "box", (x + 1, 1, z + 8), (2, 2, 2), texture="wood")],
-        "lakehut": [mesh("SurveyHut", "box", (x + 4, 1.4, z + 5), (4, 2.8, 3), texture="wood"),
-                    mesh("Console", "box", (x + 2.5, 0.5, z + 2.6), (1.2, 1.0, 0.6), color=(0.2, 0.22, 0.26, 1),
+        "lakehut": [mesh("SurveyHut", "box", (x - 6, 1.4, z + 5.5), (3, 2.8, 3), texture="wood"),
+                    mesh("Console", "box", (x - 2.5, 0.5, z + 2.6), (1.2, 1.0, 0.6), color=(0.2, 0.22, 0.26, 1),
                          emission=(0.1, 0.2, 0.35, 1))],
         "tower": [mesh("Transformer", "box", (x + 3, 1, z + 3), (1.6, 2, 1.2), texture="metal")],
         "signal": [mesh("SignalHut", "box", (x + 4, 1.5, z + 6), (4, 3, 4), texture="concrete"),
@@ -185,7 +185,7 @@ def area(level, name, pos, kind):
     figure_at = {  # where the staged character starts, and which way it faces
         "hut": ((-3, 0, 1), 90), "drums": ((-3, 0, 3), 90), "shed": ((0.5, 0, 0), 0),
         "truck": ((-3, 0, 2), 90), "bridge": ((3, 0, 2), -90), "quarry": ((-3, 0, 2), 90),
-        "yard": ((-4, 0, 1), 90), "church": ((2, 0, 1), -45), "lakehut": ((2.5, 0, 1.8), 0),
+        "yard": ((-4, 0, 1), 90), "church": ((2, 0, 1), -45), "lakehut": ((-2.5, 0, 1.8), 0),
         "tower": ((3, 0, 1.7), 0), "signal": ((2.5, 0, 2.0), 0),
     }[kind]
     fpos, fyaw = figure_at
@@ -324,7 +324,7 @@ def record(n, L):
 
 def hud_additions():
     return [
-        box("SurvivalTimer", (0.5, 0.95), (200, 48), HUD_PANEL, pos=(0, 0), children=[
+        box("SurvivalTimer", (0.42, 0.95), (200, 48), HUD_PANEL, pos=(0, 0), children=[
             label("Caption", "DAWN IN", (0.2, 0.5), (90, 48), 14, (0.75, 0.8, 0.9, 1)),
             label("Text", "00:00", (0.68, 0.5), (110, 48), 28)]),
         box("Kills", (0.8, 0.95), (120, 48), HUD_PANEL, children=[
@@ -336,15 +336,17 @@ def hud_additions():
                  "anchoredPosition": [0, 0], "sizeDelta": [412, 18]},
                 {"type": "Image", "color": [0.95, 0.75, 0.2, 1], "fillEnabled": True, "fillAmount": 0}]},
             label("Caption", "WORKING...", (0.5, 2.0), (420, 30), 18)]),
-        box("MinimapFrame", (0.105, 0.76), (238, 238), (0.8, 0.85, 0.9, 0.0), children=[
+        box("MinimapFrame", (0.105, 0.65), (218, 216), (0.8, 0.85, 0.9, 0.0), children=[
             label("Caption", "MAP", (0.5, 1.06), (120, 20), 14, (0.75, 0.8, 0.9, 1))]),
     ]
 
 
 def minimap_camera():
+    """A camera high over the player, looking straight down, in the HUD's left corner."""
     return {"name": "Minimap", "position": [0, 70, 0], "rotation": [90, 0, 0], "components": [
+        {"type": "MinimapFollow", "height": 70},
         {"type": "Camera", "orthographic": True, "orthographicSize": 45, "nearClip": 1, "farClip": 200,
-         "depth": 2, "viewportRect": [0.02, 0.6, 0.17, 0.3], "showMinimapMarkers": True,
+         "depth": 2, "viewportRect": [0.02, 0.5, 0.17, 0.3], "showMinimapMarkers": True,
          "backgroundColor": [0.02, 0.03, 0.05, 1]}]}
 
 
@@ -372,14 +374,8 @@ def build():
     # Levels go right after the environment, as before.
     out = [keep[0]] + new_levels + keep[1:]
 
-    players = find(out, "Players")
-    for ch in players["children"]:
-        ch["tag"] = "Player"
-        comps = [c for c in ch.get("components", []) if c["type"] not in ("CharacterController", "StandInBody")]
-        comps.append({"type": "CharacterController", "centre": [0, 0.9, 0], "height": 1.8, "radius": PLAYER_RADIUS})
-        comps.append({"type": "StandInBody", "speed": WALK_SPEED})
-        ch["components"] = comps
-        ch["children"] = [c for c in ch["children"] if c["name"] != "Minimap"] + [minimap_camera()]
+    out = [o for o in out if o["name"] != "Minimap"]
+    out.append(minimap_camera())
 
     sfx = find(out, "SFXController")
     voices = ["voice_battle_start_1", "voice_battle_start_2", "voice_team_leading", "voice_team_trailing",
@@ -402,7 +398,9 @@ def build():
     extra = {c["name"] for c in hud_additions()}
     hud["children"] = [c for c in hud["children"] if c["name"] not in extra] + hud_additions()
     timer = find(hud["children"], "Timer")
-    timer["components"][0]["anchorMin"] = timer["components"][0]["anchorMax"] = [0.64, 0.95]
+    timer["components"][0]["anchorMin"] = timer["components"][0]["anchorMax"] = [0.6, 0.95]
+    timer["children"] = [c for c in timer["children"] if c["name"] != "Caption"] + [
+        label("Caption", "LIMIT", (0.5, -0.25), (120, 20), 13, (0.75, 0.8, 0.9, 1))]
     statement = find(canvas["children"], "MissionStatement")
     statement["components"] = [c for c in statement["components"] if c["type"] != "PanelTimeout"] + [
         {"type": "PanelTimeout", "button": "Canvas/MissionStatement/Confirm", "seconds": 12}]
@@ -410,7 +408,7 @@ def build():
     canvas["components"] = [c for c in canvas["components"] if c["type"] != "CutsceneHud"] + [{
         "type": "CutsceneHud", "player": "Players", "rigs": rigs,
         "showDuring": ["Canvas/HUD/Progress"],
-        "hideDuring": ["Canvas/Controls", "Canvas/HUD/Pause", "Canvas/HUD/Help", "Canvas/HUD/Exit",
+        "hideDuring": ["Minimap", "Canvas/Controls", "Canvas/HUD/Pause", "Canvas/HUD/Help", "Canvas/HUD/Exit",
                        "Canvas/HUD/Instruction", "Canvas/HUD/MinimapFrame"],
         "bars": ["Canvas/HUD/Progress/Fill"]}]
 
@@ -438,5 +436,120 @@ def build():
                       json.dumps(figure.prefab(), indent=2) + "\n")
 
 
+# ---------------------------------------------------------------- play-through scripts
+
+STATEMENT_DELAY = 1.0   # a statement shows this long after its objective begins
+CONFIRM = "Canvas/MissionStatement/Confirm"
+
+
+def entry_point(p, c, step=0.01):
+    """Where a body walking straight from `p` towards `c` first touches the area at `c`."""
+    dx, dz = c[0] - p[0], c[2] - p[2]
+    d = math.hypot(dx, dz)
+    reach = AREA_HALF + PLAYER_RADIUS - 0.05
+    for i in range(int(d / step) + 1):
+        x, z = p[0] + dx * i * step / d, p[2] + dz * i * step / d
+        if abs(x - c[0]) < reach and abs(z - c[2]) < reach:
+            return (x, 0, z), i * step
+    return c, d
+
+
+LEGS = []
+
+
+def walk_lines(t, p, q, lines):
+    """Axis lines that walk from `p` to `q` starting at `t`; returns the arrival time."""
+    LEGS.append((tuple(round(v, 2) for v in p), tuple(round(v, 2) for v in q)))
+    dx, dz = q[0] - p[0], q[2] - p[2]
+    d = math.hypot(dx, dz)
+    if d < 1e-6:
+        return t
+    lines.append(f"{t:.2f} axis Horizontal {dx / d:.4f}")
+    lines.append(f"{t:.2f} axis Vertical {dz / d:.4f}")
+    t_end = t + d / WALK_SPEED
+    lines.append(f"{t_end:.2f} axis Horizontal 0")
+    lines.append(f"{t_end:.2f} axis Vertical 0")
+    return t_end
+
+
+def level_script(n, L):
+    """Walks the areas in order, then keeps walking the food ring until the level is over."""
+    lines = [f"# Level {n} ({L['name']}): walk each area, then hold the camp and eat until dawn.",
+             "# Made by tools/scenegen/night_survival.py."]
+    moves = []
+    t, pos = STATEMENT_DELAY + 0.6, (0.0, 0.0, 0.0)
+    cutscenes = []
+    for (name, c, _, _, _) in L["areas"]:
+        enter, dist = entry_point(pos, c)
+        t_enter = t + dist / WALK_SPEED
+        # Walk a little past the edge; the body is hidden from the moment it enters.
+        walk_lines(t, pos, (enter[0] + (c[0] - pos[0]) * 0.02, 0, enter[2] + (c[2] - pos[2]) * 0.02), moves)
+        cutscenes.append((name, round(t_enter, 2)))
+        pos = enter
+        t = t_enter + SCENES[name] + STATEMENT_DELAY + 1.0
+    survival = 60 * n + 60
+    end = survival + 14.0
+    ring = food_ring(ring_center(L))
+    t = walk_lines(t, pos, ring[0], moves)
+    i = 0
+    while t < end:
+        t = walk_lines(t, ring[i % len(ring)], ring[(i + 1) % len(ring)], moves)
+        i += 1
+    clicks = [f"{c / 4:.2f} click {CONFIRM}" for c in range(2, int(end * 4))]
+    events = sorted(moves + clicks, key=lambda l: float(l.split()[0]))
+    return "\n".join(lines + events) + "\n", cutscenes, end
+
+
+def solid_boxes(L):
+    """Footprints (x0, z0, x1, z1), level-local, of the level's props that have colliders."""
+    out = []
+    objs = [mesh(f"Prop{i}", sh, pos, sc, texture=t) for i, (sh, pos, sc, t) in enumerate(L["props"])]
+    for (_, pos, _, _, kind) in L["areas"]:
+        objs.extend(dressing(kind, pos))
+    for o in objs:
+        low = o["position"][1] - o["scale"][1] / 2 < 1.5
+        floor = o["scale"][1] < 0.3  # walked on, not into
+        if any(c["type"] == "BoxCollider" for c in o["components"]) and low and not floor:
+            x, _, z = o["position"]
+            sx, _, sz = o["scale"]
+            out.append((o["name"], x - sx / 2, z - sz / 2, x + sx / 2, z + sz / 2))
+    return out
+
+
+def check_route(n, L, legs):
+    """Every walked leg keeps the body clear of the solid props."""
+    problems = []
+    for (p, q) in legs:
+        d = math.hypot(q[0] - p[0], q[2] - p[2])
+        for i in range(int(d / 0.2) + 1):
+            f = i * 0.2 / d if d else 0
+            x, z = p[0] + (q[0] - p[0]) * f, p[2] + (q[2] - p[2]) * f
+            for (name, x0, z0, x1, z1) in solid_boxes(L):
+                r = PLAYER_RADIUS + 0.15
+                if x0 - r < x < x1 + r and z0 - r < z < z1 + r:
+                    problems.append(f"level {n}: the walk {p} -> {q} runs into {name}")
+                    break
+            else:
+                continue
+            break
+    return problems
+
+
+def write_scripts():
+    SCRIPTS.mkdir(parents=True, exist_ok=True)
+    timeline = {}
+    problems = []
+    for n, L in enumerate(LEVELS, start=1):
+        LEGS.clear()
+        text, cutscenes, end = level_script(n, L)
+        problems += check_route(n, L, LEGS[:len(L["areas"]) + 1 + len(food_ring(ring_center(L)))])
+        (SCRIPTS / f"level{n}.txt").write_text(text)
+        timeline[n] = {"cutscenes": cutscenes, "end": end}
+    (SCRIPTS / "timeline.json").write_text(json.dumps(timeline, indent=2) + "\n")
+    if problems:
+        raise SystemExit("\n".join(problems))
+
+
 if __name__ == "__main__":
     build()
+    write_scripts()

@@ -165,6 +165,7 @@ TEST_F(Survival, LevelOneCountsDownFromOneFiftyNineToTheTask) {
     EXPECT_EQ(gm().Objectives, 2);
     advance(3.0);
     EXPECT_EQ(s.LevelTime, -1.0f);
+    EXPECT_EQ(timer->text, "00:00");
     EXPECT_EQ(gm().Objectives, 2);
 }
 
