@@ -224,7 +224,7 @@ void TwoHandedPistol::fire() {
     ClipPlayer* anim = clips_.get();
     if (anim && anim->isPlaying()) return;
     Runtime& rt = context().runtime();
-    object().localPosition.z += rt.random().range(-0.05f, -0.01f);
+    object().localPosition += glm::vec3(0.0f, 0.0f, rt.random().range(-0.05f, -0.01f));
     if (CameraPitchRotator* p = pitch_.get())
         p->addPitch(recoil_ * recoilFactor * rt.time().deltaTime * 2.0f);
     GameObject* from = rightHand || !secondMuzzle ? muzzle.get() : secondMuzzle.get();

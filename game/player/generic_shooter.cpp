@@ -306,7 +306,7 @@ void genericShooter::fire() {
     dusk::ClipPlayer* anim = myanimation.get();
     if (anim && anim->isPlaying()) return;
     dusk::Runtime& rt = context().runtime();
-    object().localPosition.z += rt.random().range(-0.05f, -0.01f);
+    object().localPosition += glm::vec3(0.0f, 0.0f, rt.random().range(-0.05f, -0.01f));
     if (dusk::CameraPitchRotator* cam = cameracontroller.get())
         cam->addPitch(recoil * recoilFactor * rt.time().deltaTime * 2.0f);
     flashthemuzzle();

@@ -305,9 +305,9 @@ void playercontroller::update() {
     dusk::GameObject* cam = mycamera.get();
     if (cam) {
         cameranewpositionY =
-            std::lerp(cam->localPosition.y, cameranextposition, std::clamp(dt * 4.0f, 0.0f, 1.0f));
+            std::lerp(cam->localPosition.y(), cameranextposition, std::clamp(dt * 4.0f, 0.0f, 1.0f));
         cameranewposition =
-            glm::vec3(cam->localPosition.x, cameranewpositionY, cam->localPosition.z);
+            glm::vec3(cam->localPosition.x(), cameranewpositionY, cam->localPosition.z());
         cam->localPosition = cameranewposition;
     }
     setAnimators(grounded, dt);
