@@ -60,8 +60,8 @@ bool SoldierFigure::tracerShown() const {
 void SoldierFigure::update() {
     if (!soldier_) return;
     const Soldier& s = *soldier_;
-    const float dt = Runtime::current().time().deltaTime;
-    const double now = Runtime::current().time().time;
+    const float dt = context().time().deltaTime;
+    const double now = context().time().time;
     const float speed = glm::length(s.velocity());
 
     phase_ += speed * strideRate * dt;
