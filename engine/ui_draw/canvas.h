@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/draw_list.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_layout.h"
 
 namespace dusk {
@@ -34,7 +35,12 @@ struct CanvasLayout {
 // A RectLayout without one above it sits in the whole screen.
 CanvasLayout layoutCanvas(Runtime& rt, int width, int height);
 
-// Images, text, sliders and touch controls, in tree order (later ones on top).
-void drawCanvas(const CanvasLayout& layout, DrawList2D& out);
+// Where the renderer anchors a text element's lines for its alignment; named case by case,
+// so that reordering either enumeration can not misplace text.
+TextAnchor textAnchorOf(TextAlignment alignment);
+
+// Images, text, sliders and touch controls, in tree order (later ones on top); `focused`,
+// when given, is framed as the control the keys work on.
+void drawCanvas(const CanvasLayout& layout, DrawList2D& out, const GameObject* focused = nullptr);
 
 }  // namespace dusk
