@@ -193,7 +193,7 @@ def player_rig(name, active, night):
     """The player's rig; its death goes back to the scene's player spawner."""
     sky = [0.02, 0.03, 0.06, 1] if night else [0.55, 0.7, 0.9, 1]
     return {"prefab": "PlayerRig", "name": name, "active": active,
-            "overrides": {"Player": {"playercontroller": {"spawning": "Playerspawning"}},
+            "overrides": {"Player": {"playercontroller": {"spawning": "PlayerSpawner"}},
                           "Player/MainCamera": {"Camera": {"backgroundColor": sky}}}}
 
 
@@ -308,23 +308,26 @@ def spawners(night):
         children=[soldier_template("Enemy1", "Enemy1", "rifle", True),
                   soldier_template("Enemy2", "Enemy2", "smg", True),
                   soldier_template("Enemy3", "Enemy3", "heavy", True)])
-    allies_children = [soldier_template("Ally1", "Ally1", "rifle", False),
-                       soldier_template("Ally2", "Ally2", "smg", False),
-                       soldier_template("Ally3", "Ally3", "heavy", False),
-                       player_rig("PlayerTemplate", False, night)]
-    if night:
-        # The first player stands in the scene already; the template makes the later ones.
-        first = player_rig("PlayerOne", True, night)
-        first["position"] = list(PLAYER_MARKER)
-        allies_children.append(first)
     allies = obj("Playerspawning", components=[
         dict({"type": "EnemySpawning"},
              **{f"player{i + 4}": f"Playerspawning/Ally{i + 1}" for i in range(3)},
              **{f"spawningposition{i + 4}": f"Markers/AllyMarker{i + 1}" for i in range(3)}),
-        {"type": "PlayerSpawning", "myplayer": "Playerspawning/PlayerTemplate",
+    ], children=[soldier_template("Ally1", "Ally1", "rifle", False),
+                 soldier_template("Ally2", "Ally2", "smg", False),
+                 soldier_template("Ally3", "Ally3", "heavy", False)])
+    # The player has a spawner of its own, so that hiding the soldier groups at the end
+    # leaves the player's view of the field behind the result panel.
+    players = [player_rig("PlayerTemplate", False, night)]
+    if night:
+        # The first player stands in the scene already; the template makes the later ones.
+        first = player_rig("PlayerOne", True, night)
+        first["position"] = list(PLAYER_MARKER)
+        players.append(first)
+    player = obj("PlayerSpawner", components=[
+        {"type": "PlayerSpawning", "myplayer": "PlayerSpawner/PlayerTemplate",
          "spawnposition": "Markers/PlayerMarker", "controller": CONTROLLER},
-    ], children=allies_children)
-    return [enemies, allies]
+    ], children=players)
+    return [enemies, allies, player]
 
 
 VOICES = ["voice_battle_start_1", "voice_reloading", "voice_grenade", "voice_team_leading",
@@ -402,7 +405,7 @@ def canvas():
             "onValueChanged": [{"target": CONTROLLER, "operation": "scopesensitivitycall"}]}],
             children=[obj("Label", components=[rect((0.5, 1.2), (360, 30)), text("Scope sensitivity", 16)])]),
     ])
-    ending = obj("Ending", components=[rect((0.5, 0.97), (600, 40)), text("Battle over", 24)], active=False)
+    ending = obj("Ending", components=[rect((0.5, 0.035), (600, 36)), text("Battle over", 24)], active=False)
     menu = obj("MenuButtons", active=False, children=[
         button("Menu", (0.35, 0.2), (200, 56), "Menu", [(CONTROLLER, "MainMenu", 0)])])
     nxt = obj("NextButtons", active=False, children=[
@@ -424,7 +427,7 @@ def controller(night):
         "NextScene": "BoxP5" if night else "NightP5",
         "team1": "Enemies",
         "team2": "Playerspawning",
-        "Players": [{"PlayerObject": "Playerspawning/PlayerOne" if night else None}],
+        "Players": [{"PlayerObject": "PlayerSpawner/PlayerOne" if night else None}],
         "Game_Elements": {"LevelComplete": "Canvas/LevelComplete", "LevelFailed": "Canvas/LevelFailed",
                           "PauseMenu": "Canvas/PauseMenu"},
         "Ekill": "Canvas/HUD/Ekill",
