@@ -81,6 +81,9 @@ class Autoplayer {
     std::string scene_;
     double sceneSince_ = 0.0, nextClick_ = 0.0, idleSince_ = -1.0, resultSince_ = 0.0;
     std::optional<glm::vec3> destination_;
+    long fullMagazine_ = 0;  // the most rounds seen in the gun
+    double reloadedAt_ = -10.0, hurtAt_ = -10.0;
+    std::optional<float> health_;
     double plannedAt_ = -1.0;
     bool finished_ = false;
     Result final_ = Result::Open;

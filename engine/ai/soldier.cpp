@@ -14,6 +14,7 @@
 #include "engine/core/messages.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
+#include "engine/kit/hit.h"
 #include "engine/physics/physics.h"
 
 namespace dusk {
@@ -545,7 +546,8 @@ void Soldier::Damage(float amount) {
 }
 
 void Soldier::Damage1(float amount) {
-    takeDamage(amount, true);
+    // The weapon kit marks the player's bullets and blows; its grenades come unmarked.
+    takeDamage(amount, hitIsPlayers());
 }
 
 void Soldier::takeDamage(float amount, bool byPlayer, const glm::vec3* from) {

@@ -94,7 +94,8 @@ class Soldier : public Behaviour {
     void onDestroy() override;
 
     // --- damage ---
-    // An unmarked hit (another soldier, an explosion) and one marked as the player's.
+    // An unmarked hit (another soldier, an explosion), and the weapon kit's hit, which is
+    // the player's when the kit marks it so.
     void Damage(float amount);
     void Damage1(float amount);
     void takeDamage(float amount, bool byPlayer, const glm::vec3* from = nullptr);

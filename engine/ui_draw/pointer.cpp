@@ -83,7 +83,7 @@ void UiPointer::dispatch(Runtime& rt, int width, int height) {
                 layout = layoutCanvas(rt, width, height);
     }
     if (input)
-        for (auto* pad : rt.findObjectsOfType<TouchLookArea>()) pad->feed(*input);
+        for (auto* pad : rt.objectsOfType<TouchLookArea>()) pad->feed(*input);
 }
 
 bool UiPointer::handle(const Event& e, const CanvasLayout& layout, Input* input) {

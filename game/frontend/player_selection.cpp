@@ -474,8 +474,9 @@ dusk::Sequence PlayerSelection::LevelStart() {
     }
     show(PL_Selection_UI.LoadingScreen, true);
     if (!async) co_return;
-    auto op = async;
-    co_await dusk::waitUntil([op] { return op->isDone() || op->failed(); });
+    // The condition reads the member: a sequence stopped while it waits must not own the
+    // load operation through its captures.
+    co_await dusk::waitUntil([this] { return !async || async->isDone() || async->failed(); });
 }
 
 void PlayerSelection::BackBtn() {

@@ -66,9 +66,9 @@ void LevelControllerBase::stopMusic() {
 
 void LevelControllerBase::keepOnlyLevel(const std::vector<Level_Data>& levels,
                                         std::int32_t levelNumber) {
-    dusk::Runtime& rt = dusk::Runtime::current();
+    dusk::Runtime& rt = context().runtime();
     for (std::size_t i = 0; i < levels.size(); ++i) {
-        if (static_cast<std::int32_t>(i) == levelNumber - 1) {
+        if (static_cast<std::int64_t>(i) + 1 == levelNumber) {  // no wrap at the limits
             if (dusk::GameObject* root = levels[i].LevelObject.get()) root->setActive(true);
         } else {
             if (auto* spawn = levels[i].PrimaryPlayer.SpawnPoint.get()) rt.destroy(spawn);

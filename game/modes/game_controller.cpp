@@ -51,7 +51,8 @@ std::string pvpEvent(const char* what) {
 }
 
 void logUsage(const std::string& name, const char* value) {
-    if (dusk::Services* s = runtime().context().services()) s->usageStats.logEvent(name, name, value);
+    if (dusk::Services* s = runtime().context().services())
+        s->usageStats.logEvent(name, name, value);
 }
 
 std::int32_t addCoins(std::int32_t coins, std::int64_t amount) {
