@@ -8,6 +8,31 @@
 
 namespace duskline {
 
+dusk::GameObject* slotObject(const Game_Dialogues& panels, const PanelSlot& slot) {
+    dusk::GameObject* panel = (panels.*slot.panel).get();
+    return panel ? panel->childAt(slot.path) : nullptr;
+}
+
+dusk::Text* slotText(const Game_Dialogues& panels, const PanelSlot& slot) {
+    dusk::GameObject* o = slotObject(panels, slot);
+    return o ? o->getComponent<dusk::Text>() : nullptr;
+}
+
+void checkSlots(const Game_Dialogues& panels, std::span<const PanelSlot* const> slots,
+                std::vector<std::string>& problems) {
+    for (const PanelSlot* s : slots) {
+        if (!(panels.*s->panel).get()) {
+            problems.push_back(std::string(s->field) + ": no panel");
+            continue;
+        }
+        if (s->text ? slotText(panels, *s) != nullptr : slotObject(panels, *s) != nullptr) continue;
+        std::string at;
+        for (int i : s->path) at += (at.empty() ? "" : "/") + std::to_string(i);
+        problems.push_back(std::string(s->field) + ": no " + (s->text ? "text element" : "object") +
+                           " at path " + at + " (it shows " + s->shows + ")");
+    }
+}
+
 void LevelControllerBase::sharedFields(dusk::FieldVisitor& v) {
     v("PreviousScene", PreviousScene);
     v("Players", Players);

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,26 @@
 #include "game/level/scenes.h"
 
 namespace duskline {
+
+// A child of a level panel that a controller writes into, found by its child path. A
+// controller names its slots once; validate() checks the same table the code writes
+// through, so the two can not drift apart.
+struct PanelSlot {
+    const char* field;  // the panel as designers set it: "Game_Elements.LevelFailed"
+    ObjectRef Game_Dialogues::*panel;
+    std::initializer_list<int> path;
+    bool text;          // must carry a text element (else any object does)
+    const char* shows;  // what it shows, for the message
+};
+
+// The slot's object in these panels, or nullptr.
+dusk::GameObject* slotObject(const Game_Dialogues& panels, const PanelSlot& slot);
+// Its text element, or nullptr.
+dusk::Text* slotText(const Game_Dialogues& panels, const PanelSlot& slot);
+// One problem for each slot whose panel is not set or has nothing fit at the path:
+// "Game_Elements.LevelFailed: no text element at path 0/1/0 (it shows kills x 10)".
+void checkSlots(const Game_Dialogues& panels, std::span<const PanelSlot* const> slots,
+                std::vector<std::string>& problems);
 
 class LevelController {
   public:

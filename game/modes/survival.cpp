@@ -286,8 +286,8 @@ void GameControllerSurvival::calculateRankOnWin1() {
     dusk::GameObject* panel = Game_Elements.LevelComplete.get();
     dusk::GameObject* barObject = panel ? panel->childAt({1, 0}) : nullptr;
     auto* bar = barObject ? barObject->getComponent<dusk::Image>() : nullptr;
-    const std::int32_t L = currentLevel;
-    const float G = float(50 * L + (2 * L + 8) * Mykills);
+    const double L = currentLevel;  // in double: any level and kill count, no overflow
+    const float G = float(50 * L + (2 * L + 8) * double(Mykills));
     if (CurrentPowerValueLimit <= 0.0f) {
         // This controller never loads a power limit: there is no bar to fill against.
         dusk::Log::warning("Survival rank bar: no power limit, nothing to show");
@@ -348,7 +348,9 @@ void GameControllerSurvival::calculateRemaiingRankOnWin(std::int32_t next) {
 
 void GameControllerSurvival::UpdateLevel() {
     SaveData& save = SaveLoad::EnsureLoaded();
-    if (currentLevel != save.Level2) return;
+    // A counter at the 32-bit limit (a file can hold it) stays there instead of wrapping.
+    if (currentLevel != save.Level2 || save.Level2 == std::numeric_limits<std::int32_t>::max())
+        return;
     save.Level2 += 1;
     SaveLoad::SaveProgress();
     GameManager::Instance().CurrentLevel = save.Level2;

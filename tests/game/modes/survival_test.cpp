@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -260,6 +262,48 @@ TEST_F(Survival, ItsOwnEndSequencePaysAndShowsTheResult) {
         const float left = s.LevelTime;
         advance(3.0);
         EXPECT_EQ(s.LevelTime, left);
+        rt->destroy(&s.object());
+        frames(1);
+    }
+}
+
+// Story progress and coins a digest-valid save can hold though play never makes them: the
+// level counter does not wrap at the limit, coins stay in range and the countdown, the
+// result texts and the rank bar are worked out without overflow.
+TEST_F(Survival, ExtremeSavedValuesNeitherWrapNorOverflow) {
+    constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr int kMin = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        int level2, coins;
+        bool lost;
+        int level2After;
+        long long coinsAfter;
+    } cases[] = {
+        {kMax, kMax, false, kMax, kMax},
+        {kMax, 0, true, kMax, kMax},  // kill coins at that level reach the limit
+        {1000, kMin, false, 1001, kMin + 10000LL + 50 + 4LL * 2005},
+        {kMin, kMin, false, kMin + 1, kMin},
+        {-5, 0, false, -4, 0},
+        {0, 0, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level2 << ", coins " << c.coins
+                                        << (c.lost ? ", lost" : ", won"));
+        GameManager::ResetForTests();
+        saved(c.level2, c.coins);
+        GameControllerSurvival& s = make();
+        frames(1);
+        EXPECT_EQ(s.currentLevel, c.level2);
+        EXPECT_TRUE(std::isfinite(s.FullLevelTime));
+        s.Mykills = 4;
+        gm().Objectives = 0;
+        if (c.lost) gm().GameStatus = "Loose";
+        s.OnLevelCheck(0);
+        advance(3.0);
+        EXPECT_EQ(SaveData::Instance()->Level2, c.level2After);
+        if (c.coinsAfter >= kMin && c.coinsAfter <= kMax && c.level2 > 0) {
+            EXPECT_EQ(SaveData::Instance()->Coins, c.coinsAfter);
+        }
         rt->destroy(&s.object());
         frames(1);
     }
