@@ -231,6 +231,13 @@ def area(level, name, pos, kind):
                             camera("Camera", (6, 5, -6), (fpos[0], 1, fpos[2] + 2), depth=cam2_depth)))
     comps = [{"type": "BoxCollider", "isTrigger": True, "size": [6, 3, 6], "centre": [0, 1.5, 0]}]
     level_path = f"Level{level}/Areas/{name}"
+    # The rig cameras follow their character, keeping the distance they start at (the
+    # dolly of the blast scene moves on its own clip instead).
+    for r in children:
+        if r["name"] in ("Cam1", "Cam2") and not (name == "Obj3_4" and r["name"] == "Cam2"):
+            cam = r["children"][1]
+            cam["components"].append({"type": "camera_follow", "player": f"{level_path}/{r['name']}/Figure",
+                                      "smoothrate": 0.08})
     area_obj = {"name": name, "position": list(pos), "components": comps, "children": children}
     checker = {"type": "checker", "player": "Players", "player_cam1": f"{level_path}/Cam1",
                "player_cam2": f"{level_path}/Cam2", "sounds": f"Level{level}/Sounds",
