@@ -274,8 +274,6 @@ def level_root(n, L):
              for i, (_, pos, _, _, _) in enumerate(L["areas"])]
     lamps.append(point_light("CampLamp", (0, 3.5, -14), intensity=2.0, rng=22))
     lamps.append(point_light("SpawnLamp", (2, 3.0, 2), intensity=1.2, rng=14))
-    posts = [mesh(f"Post{i}", "cylinder", add(pos, (2.5, 1.5, -2.5)), (0.15, 3, 0.15),
-                  color=(0.3, 0.3, 0.3, 1), collider=False) for i, (_, pos, _, _, _) in enumerate(L["areas"])]
     effects = []
     for (name, pos, _, _, kind) in L["areas"]:
         effects.append(fire(f"Fire_{name}", add(pos, (2.5, 0, 6.5))))
@@ -312,7 +310,7 @@ def level_root(n, L):
         "children": [
             {"name": "Spawn", "position": [0, 0, 0], "rotation": [0, 0, 0]},
             ground,
-            {"name": "Props", "children": props + lamps + posts + outpost},
+            {"name": "Props", "children": props + lamps + outpost},
             {"name": "EnemySpots", "children": enemy_spots},
             {"name": "Areas", "children": areas},
             {"name": "Effects", "children": effects},
