@@ -324,7 +324,8 @@ dusk::Sequence GameControllerSurvival::fillbar(float total_num, float step, std:
             co_return;
         }
         if (fill == target) {
-            if (std::lround(bar->fillAmount()) == 1) UpdateLevel();
+            // Rounded halves to even: a bar back at one half does not promote again.
+            if (std::nearbyint(bar->fillAmount()) == 1.0f) UpdateLevel();
             if (next == 1 || next == 2) calculateRemaiingRankOnWin(next);
         }
         co_return;
