@@ -213,7 +213,7 @@ def area(level, name, pos, kind):
         children.append(rig("Cam2", staged("Figure", desk, 180),
                             camera("Camera", (1.0, 1.7, 0.6), (3, 1.2, 2.9))))
     elif name == "Obj3_4":
-        cpos, ctarget = (0.0, 2.2, -4.0), (0.0, 1.0, 8.0)
+        cpos, ctarget = (2.0, 2.6, -2.5), (0.0, 1.0, 8.0)
         rot = look(cpos, ctarget)
         shake = [(0.0, rot), (0.1, add(rot, (2, -1.5, 0))), (0.2, add(rot, (-1.5, 1, 0))),
                  (0.3, add(rot, (1, 1, 0))), (0.45, rot)]
@@ -223,7 +223,7 @@ def area(level, name, pos, kind):
             {"name": "running1", "length": 1, "loop": True, "tracks": [figure.track("", [(0, rot)])],
              "speed": -1.2},
             {"name": "burningback", "length": 0.45, "loop": False, "tracks": [figure.track("", shake)]}]}
-        children.append(rig("Cam2", staged("Figure", (0, 0, 2), 180, jacket=(0.5, 0.3, 0.3, 1)),
+        children.append(rig("Cam2", staged("Figure", (0, 0, 11), 180, jacket=(0.5, 0.3, 0.3, 1)),
                             camera("Camera", cpos, ctarget, extra=(cam_anim, cam_pose))))
     else:
         # A wide shot of the place from higher up.
