@@ -1,6 +1,7 @@
 // Runtime set-up shared by the headless runner and the window.
 #include "app/session.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include "engine/core/log.h"
@@ -84,6 +85,8 @@ void Session::startAutoplay(const Options& o) {
     settings.goal = *autoplay::parseGoal(o.autoplay);  // checked by the option parser
     settings.timeLimit = autoplayTimeLimit(o);
     settings.handsOff = script.has_value();
+    const char* trace = std::getenv("DUSKLINE_AUTOPLAY_TRACE");
+    settings.trace = trace && *trace && std::string_view(trace) != "0";
     autoplay::Hands hands(
         input, [this](std::string_view path) { return clickButton(path); },
         o.recordFile.empty() ? nullptr : &recording);

@@ -329,6 +329,21 @@ void Autoplayer::play(const Sight& s) {
         result(s, *won);
         return;
     }
+    if (settings_.trace && s.clock >= nextTrace_) {
+        nextTrace_ = s.clock + 2.0;
+        int inSight = 0;
+        for (const auto& e : s.enemies) inSight += e.inSight;
+        char buf[256];
+        std::snprintf(buf, sizeof buf,
+                      "Autoplay sees: body %s at (%.1f %.1f %.1f) yaw %.0f pitch %.0f, %zu "
+                      "enemies (%d in sight), %zu markers, %zu food, hunger %.2f, health %.2f, "
+                      "ammo %ld/%ld, path %zu, stuck %d",
+                      s.hasBody ? "yes" : "no", s.feet.x, s.feet.y, s.feet.z, s.yaw, s.pitch,
+                      s.enemies.size(), inSight, s.markers.size(), s.food.size(),
+                      s.hunger.value_or(-1.0f), s.health.value_or(-1.0f), s.magazine.value_or(-1),
+                      s.reserve.value_or(-1), pilot_.path().size(), pilot_.stuckCount());
+        dusk::Log::info(buf);
+    }
     if (dialogs(s) || s.paused || !s.hasBody) {
         pilot_.idle(hands_);
         return;

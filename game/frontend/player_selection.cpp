@@ -54,6 +54,12 @@ std::optional<std::pair<std::string_view, int>> upgradeKey(int gunIndex, int kin
     return std::pair{g->clipSizeKey, g->clipSizeCap};
 }
 
+// The stored upgrade level held to 0..cap: a hand-edited store can hold any number, and
+// prices and stats are computed from it.
+int upgradeLevel(const std::pair<std::string_view, int>& key) {
+    return std::clamp(prefs().getInt(key.first), 0, key.second);
+}
+
 }  // namespace
 
 const GunStats& gunStats(int index) {
@@ -184,7 +190,7 @@ float PlayerSelection::Gunspecificationnumber(std::int32_t kind) {
     auto key = upgradeKey(current_Gun, kind);
     if (!g || !key) return 0.0f;
     const GunStats& s = gunStats(current_Gun);
-    const int level = prefs().getInt(key->first);
+    const int level = upgradeLevel(*key);
     if (kind == 1) return float(s.damageAt(level)) / float(s.damageBarMax);
     return float(s.clipAt(level)) / float(s.clipBarMax);
 }
@@ -222,7 +228,7 @@ void PlayerSelection::GetGunsInfo() {
     for (int kind : {1, 2}) {
         auto key = upgradeKey(current_Gun, kind);
         if (!key) continue;
-        const int level = prefs().getInt(key->first);
+        const int level = upgradeLevel(*key);
         const bool capped = level >= key->second;
         label(kind == 1 ? DamageLevelLabel : ClipLevelLabel,
               "LEVEL " + std::to_string(level) + " / " + std::to_string(key->second));
@@ -299,7 +305,7 @@ std::int32_t PlayerSelection::basePrice(int index) const {
 std::int32_t PlayerSelection::gunsupdate(std::int32_t kind) {
     auto key = upgradeKey(current_Gun, kind);
     if (!key) return 0;
-    const std::int32_t price = (basePrice(current_Gun) / 10) * (prefs().getInt(key->first) + 1);
+    const std::int32_t price = (basePrice(current_Gun) / 10) * (upgradeLevel(*key) + 1);
     if (current_Gun == 6 && kind == 1)
         dusk::Log::info("AM Rifle damage step: " + std::to_string(price));
     return price;
@@ -308,7 +314,7 @@ std::int32_t PlayerSelection::gunsupdate(std::int32_t kind) {
 void PlayerSelection::GunSpecificationUpdate(std::int32_t kind) {
     if (auto key = upgradeKey(current_Gun, kind)) {
         const std::int32_t price = gunsupdate(kind);
-        const std::int32_t level = prefs().getInt(key->first);
+        const std::int32_t level = upgradeLevel(*key);
         // The price is checked before the cap: at the cap a player short of the next
         // step's price still sees the shop.
         if (coins() < price) {
