@@ -19,11 +19,11 @@
 #include "engine/platform/frame_stats.h"
 #include "engine/platform/mouse_capture.h"
 #include "engine/platform/window.h"
-#include "game/frontend/settings_screen.h"
 #include "engine/render/gl/renderer.h"
 #include "engine/render/scene_view.h"
 #include "engine/ui_draw/canvas.h"
 #include "engine/ui_draw/pointer.h"
+#include "game/frontend/settings_screen.h"
 
 namespace duskline {
 
@@ -81,6 +81,9 @@ class DesktopRun {
           showFrameTime_(o.frameTime),
           limit_(frameLimit(o)) {
         stats_.setRecording(o.benchFrames.has_value());
+        // The settings screen rebinds keys and pad buttons through the device layer.
+        device_.setBindingsFile(data / "bindings.json", defaultControls());
+        session_.input.setBindingEditor(&device_);
         startAudio();
         // Begin-frame: pointer events against this frame's layout; render: scene and canvas.
         rt_.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
@@ -93,6 +96,8 @@ class DesktopRun {
         dusk::Log::info("Window " + std::to_string(window_.width()) + "x" +
                         std::to_string(window_.height()) + " on " + renderer_.device().describe());
     }
+
+    ~DesktopRun() { session_.input.setBindingEditor(nullptr); }
 
     // Runs frames until the window closes, the game quits or the frame limit is reached.
     void run() {

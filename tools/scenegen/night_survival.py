@@ -450,6 +450,23 @@ def build():
                        "Canvas/HUD/Instruction", "Canvas/HUD/MinimapFrame"],
         "bars": ["Canvas/HUD/Progress/Fill"]}]
 
+    # The pause panel: keys and the gamepad work it, and it opens the settings.
+    pause = find(canvas["children"], "PauseMenu")
+    pause["components"] = [c for c in pause["components"] if c["type"] != "FocusScope"] + [
+        {"type": "FocusScope"}]
+    pause["children"] = [c for c in pause["children"] if c["name"] != "Settings"] + [{
+        "name": "Settings", "components": [
+            {"type": "RectLayout", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+             "anchoredPosition": [-16, -16], "sizeDelta": [130, 44]},
+            {"type": "Image", "color": [0.14, 0.17, 0.24, 1]},
+            {"type": "Button", "onClick": [
+                {"target": "Canvas/SettingsPanel", "operation": "SetActive", "argument": 1}]}],
+        "children": [{"name": "Label", "components": [
+            {"type": "RectLayout", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+            {"type": "Text", "text": "Settings", "fontSize": 18, "alignment": "MiddleCenter"}]}]}]
+    canvas["children"] = [c for c in canvas["children"] if c.get("name") != "SettingsPanel"] + [
+        {"prefab": "ui/SettingsPanel", "name": "SettingsPanel", "active": False}]
+
     gc_obj = find(out, "GameController")
     gc = gc_obj["components"][0]
     gc["Levels"] = [record(n + 1, L) for n, L in enumerate(LEVELS)]
