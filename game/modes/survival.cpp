@@ -197,7 +197,11 @@ void GameControllerSurvival::GameTimer() {
     if (TimerPaused) return;
     GameManager& gm = GameManager::Instance();
     if (LevelTime >= 0.0f && gm.GameStatus != kStatusLost) LevelTime -= 1.0f;
-    const auto s = static_cast<std::int32_t>(std::trunc(LevelTime));
+    // The countdown grows with the level, which a saved file can set to anything: the
+    // whole seconds are held to 32 bits before they are converted.
+    const auto s = static_cast<std::int32_t>(
+        std::clamp(std::trunc(double(LevelTime)), double(std::numeric_limits<std::int32_t>::min()),
+                   double(std::numeric_limits<std::int32_t>::max())));
     minutes = s / 60;
     seconds = s % 60;
     time = formatClock(minutes, seconds);
