@@ -132,6 +132,7 @@ void PlayerSelection::start() {
     InitializeGame();
     GetPlayersInfo();
     weaponsspriteupdate();
+    refreshShop();
     if (AdvertisingFront* ads = AdvertisingFront::Instance()) ads->ShowInterstitial(1);
     logUsage("player_selection_started", "started");
 }
@@ -200,7 +201,11 @@ void PlayerSelection::GetGunsInfo() {
         show(Guns[g].PlayerObject, here);
         show(childAt(GunClip.get(), {static_cast<int>(g)}), here);
     }
-    setLabel(Guncanvas.get(), {3, 0}, Gunname());
+    const std::string name = Gunname();
+    setLabel(Guncanvas.get(), {3, 0}, name);
+    // The upgrade panel's title names the gun it works on, where the scene has one.
+    if (dusk::GameObject* title = childAt(upgradecanvas.get(), {0}))
+        if (auto* t = title->getComponent<dusk::Text>()) t->text = "UPGRADE " + name;
 
     auto fill = [](const dusk::Ref<dusk::Image>& bar, float amount) {
         if (dusk::Image* img = bar.get()) img->setFillAmount(amount);
@@ -237,7 +242,18 @@ void PlayerSelection::GetGunsInfo() {
 
 // ----------------------------------------------------------------- buying and upgrades
 
+void PlayerSelection::refreshShop() {
+    // Each item's buy button (page 0, item i, child 3) says when the gun is owned already.
+    for (std::size_t i = 0; i < kShop.size(); ++i) {
+        dusk::GameObject* label = childAt(store.get(), {0, 0, int(i), 3, 0});
+        auto* t = label ? label->getComponent<dusk::Text>() : nullptr;
+        if (t)
+            t->text = prefs().getInt(keys::gun(kShop[i].gun)->ownershipKey) != 0 ? "OWNED" : "BUY";
+    }
+}
+
 void PlayerSelection::getcoins() {
+    refreshShop();
     dusk::GameObject* shop = store.get();
     show(childAt(shop, {0, 0}), true);
     show(childAt(shop, {0, 1}), false);
@@ -262,6 +278,7 @@ void PlayerSelection::Buy_Guns(std::int32_t item) {
     setCoins(coins() - price);
     savegame();
     show(childAt(store.get(), {8}), true);
+    refreshShop();
     // The lock badge of the gun on the panel goes as soon as it is bought.
     if (shopItem.gun == current_Gun) Gunname();
 }
@@ -480,8 +497,9 @@ dusk::Sequence PlayerSelection::LevelStart() {
     }
     show(PL_Selection_UI.LoadingScreen, true);
     if (!async) co_return;
-    auto op = async;
-    co_await dusk::waitUntil([op] { return op->isDone() || op->failed(); });
+    // The condition reads the member: a sequence stopped while it waits must not own the
+    // load operation through its captures.
+    co_await dusk::waitUntil([this] { return !async || async->isDone() || async->failed(); });
 }
 
 void PlayerSelection::BackBtn() {

@@ -133,14 +133,7 @@ void GameControllerSurvival::start() {
 }
 
 void GameControllerSurvival::ActivateLevel() {
-    for (std::size_t i = 0; i < Levels.size(); ++i) {
-        if (static_cast<std::int32_t>(i) == currentLevel - 1) {
-            show(Levels[i].LevelObject, true);
-        } else {
-            if (auto* spawn = Levels[i].PrimaryPlayer.SpawnPoint.get()) runtime().destroy(spawn);
-            if (auto* root = Levels[i].LevelObject.get()) runtime().destroy(root);
-        }
-    }
+    keepOnlyLevel(Levels, currentLevel);
 }
 
 // ---------------------------------------------------------------- food
@@ -197,11 +190,12 @@ void GameControllerSurvival::GameTimer() {
     if (TimerPaused) return;
     GameManager& gm = GameManager::Instance();
     if (LevelTime >= 0.0f && gm.GameStatus != kStatusLost) LevelTime -= 1.0f;
-    // The countdown grows with the level, which a saved file can set to anything: the
-    // whole seconds are held to 32 bits before they are converted.
-    const auto s = static_cast<std::int32_t>(
-        std::clamp(std::trunc(double(LevelTime)), double(std::numeric_limits<std::int32_t>::min()),
-                   double(std::numeric_limits<std::int32_t>::max())));
+    // The tick after dawn takes the time to -1; the clock stays at 00:00 rather than show it.
+    // The countdown grows with the level, which a saved file can set to anything: the whole
+    // seconds are held to 32 bits before they are converted.
+    const auto s =
+        static_cast<std::int32_t>(std::min(std::trunc(std::max(double(LevelTime), 0.0)),
+                                           double(std::numeric_limits<std::int32_t>::max())));
     minutes = s / 60;
     seconds = s % 60;
     time = formatClock(minutes, seconds);
@@ -209,7 +203,11 @@ void GameControllerSurvival::GameTimer() {
     if (text) text->text = time;
     if (LevelTime >= 0.0f && LevelTime <= 30.0f) {
         if (text) text->color = kRed;
-        if (LevelTime == 0.0f) gm.TaskComplete();
+        if (LevelTime == 0.0f) {
+            dusk::Log::info("Survived: the countdown of level " + std::to_string(currentLevel) +
+                            " is over");
+            gm.TaskComplete();
+        }
     } else if (LevelTime == FullLevelTime / 2.0f) {
         gm.StateOfGame = kAlertAttacking;
     }
@@ -368,20 +366,11 @@ void GameControllerSurvival::UpdateLevel() {
 }
 
 void GameControllerSurvival::SetGameOverReason(std::int32_t reasonIndex) {
-    if (States.empty() || reasonIndex < 0 ||
-        reasonIndex >= static_cast<std::int32_t>(States.size())) {
-        dusk::Log::error("Game over reason for index " + std::to_string(reasonIndex) +
-                         " does not exist !");
-        return;
-    }
-    const GameOver& reason = States[static_cast<std::size_t>(reasonIndex)];
-    show(Game_Elements.ReasonObject, true);
-    if (dusk::Image* logo = Game_Elements.GameOverLogo.get()) logo->sprite = reason.Icon;
-    if (dusk::Text* text = Game_Elements.GameOverText.get()) text->text = reason.Reason;
+    showLossReason(States, reasonIndex);
 }
 
 void GameControllerSurvival::DisableAudio() {
-    for (const auto& music : SFX_Elements.BGMusicLoops) show(music, false);
+    stopMusic();
 }
 
 // ---------------------------------------------------------------- controls

@@ -15,30 +15,20 @@
 #include "game/game.h"
 #include "game/level/game_controller1.h"
 #include "game/level/game_manager.h"
-#include "tests/support/runtime_fixture.h"
+#include "tests/game/missions/game_fixture.h"
 
 namespace duskline {
 namespace {
 
-class Survival : public dusk::test::RuntimeTest {
+class Survival : public test::GameTest {
   protected:
     void SetUp() override {
-        RuntimeTest::SetUp();
-        registerComponents();
-        GameManager::ResetForTests();
-        SaveData::ClearInstance();
+        GameTest::SetUp();
         rt->createEmptyScene("NightSurvival");
         frames(1);
     }
-    void TearDown() override {
-        RuntimeTest::TearDown();
-        GameManager::ResetForTests();
-        SaveData::ClearInstance();
-    }
-    GameManager& gm() { return GameManager::Instance(); }
-
-    // Story progress on disk, as an earlier run left it.
     void saved(int level2, int coins = 0) {
+        // Level1 (the rank) 3, as the result panels show it.
         SaveData::SetInstance(SaveData(3, level2, 1, coins));
         SaveLoad::SaveProgress();
         SaveData::ClearInstance();
@@ -167,6 +157,7 @@ TEST_F(Survival, LevelOneCountsDownFromOneFiftyNineToTheTask) {
     EXPECT_EQ(gm().Objectives, 2);
     advance(3.0);
     EXPECT_EQ(s.LevelTime, -1.0f);
+    EXPECT_EQ(timer->text, "00:00");
     EXPECT_EQ(gm().Objectives, 2);
 }
 
