@@ -187,7 +187,11 @@ void GameControllerSurvival::GameTimer() {
     GameManager& gm = GameManager::Instance();
     if (LevelTime >= 0.0f && gm.GameStatus != kStatusLost) LevelTime -= 1.0f;
     // The tick after dawn takes the time to -1; the clock stays at 00:00 rather than show it.
-    const auto s = static_cast<std::int32_t>(std::trunc(std::max(LevelTime, 0.0f)));
+    // The countdown grows with the level, which a saved file can set to anything: the whole
+    // seconds are held to 32 bits before they are converted.
+    const auto s =
+        static_cast<std::int32_t>(std::min(std::trunc(std::max(double(LevelTime), 0.0)),
+                                           double(std::numeric_limits<std::int32_t>::max())));
     minutes = s / 60;
     seconds = s % 60;
     time = formatClock(minutes, seconds);
