@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/alloc_count.h"
 #include "app/options.h"
 #include "app/session.h"
 #if DUSKLINE_HAS_WINDOW
@@ -73,11 +74,25 @@ int runHeadless(const Options& o, const std::filesystem::path& assets,
             o.seconds ? *o.seconds : (session.script ? session.script->endTime() + 1.0 : 10.0);
         frames = std::lround(seconds / o.dt);
     }
+    // --bench-frames: warm-up frames, then the measured ones, profiled like a window's.
+    std::optional<dusk::FrameProfiler> profile;
+    if (o.benchFrames) {
+        frames = *o.benchFrames + kBenchWarmupFrames;
+        profile.emplace(std::size_t(*o.benchFrames));
+        setUpBenchProfile(o, *profile);
+        dusk::FrameProfiler::setActive(&*profile);
+    }
     long ran = 0;
     for (; ran < frames; ++ran) {
         if (session.quitRequested() || session.autoplayFinished()) break;
+        if (profile) profile->beginFrame();
         rt.frame(o.dt);
+        if (profile) profile->endFrame(ran >= kBenchWarmupFrames);
+        if (profile && ran + 1 == kBenchWarmupFrames && o.allocationSites) alloc::recordSites(true);
+        if (ran == 0) dusk::Log::info("Start-up: first headless frame done " + startupTime());
     }
+    alloc::recordSites(false);
+    if (profile && profile->frames() > 0) printBenchReport(o, *profile, scene + " headless");
     dusk::Log::info("Ran " + std::to_string(ran) + " frames of " + scene + " (" +
                     (rt.activeScene() ? rt.activeScene()->name() : std::string("no scene")) +
                     " at the end)");
@@ -92,18 +107,11 @@ int main(int argc, char** argv) {
     if (!options) return exitCode;
     Options& o = *options;
 
-    if (o.headless && (!o.screenshot.empty() || o.benchFrames)) {
-        std::cerr << "duskline: --screenshot and --bench-frames draw in a window; leave out "
-                     "--headless\n";
+    if (o.headless && !o.screenshot.empty()) {
+        std::cerr << "duskline: --screenshot draws in a window; leave out --headless\n";
         return 2;
     }
-#if DUSKLINE_HAS_WINDOW
-    if (o.benchFrames) installBenchClock(true);
-#endif
     registerComponents();
-#if DUSKLINE_HAS_WINDOW
-    if (o.benchFrames) installBenchClock(false);
-#endif
     std::filesystem::path assets = o.assetsDir.empty() ? DUSKLINE_ASSETS_DIR : o.assetsDir;
     if (o.checkScenes) return checkScenes(assets);
 

@@ -11,6 +11,7 @@
 
 #include "engine/ai/navmesh.h"
 #include "engine/core/component.h"
+#include "engine/core/profile.h"
 #include "engine/core/scene.h"
 
 namespace dusk {
@@ -75,7 +76,7 @@ class Navigation : public SceneSystem {
     bool tried_ = false;
 };
 
-// Adds to a timing slot for the life of the scope.
+// Adds to a timing slot for the life of the scope, and counts as AI in the frame profile.
 class ScopedTimer {
   public:
     explicit ScopedTimer(double& slot) : slot_(slot), start_(std::chrono::steady_clock::now()) {}
@@ -88,6 +89,7 @@ class ScopedTimer {
   private:
     double& slot_;
     std::chrono::steady_clock::time_point start_;
+    ProfileScope profile_{ProfileSection::AI};
 };
 
 // Registers the AI components and gives every scene made from now on its Navigation.
