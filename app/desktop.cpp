@@ -25,6 +25,7 @@
 #include "engine/ui_draw/canvas.h"
 #include "engine/ui_draw/pointer.h"
 #include "engine/ui_draw/profile_overlay.h"
+#include "game/frontend/settings_screen.h"
 
 namespace duskline {
 
@@ -41,6 +42,15 @@ long frameLimit(const Options& o) {
     if (o.seconds) return std::max(1L, std::lround(*o.seconds / o.dt));
     return -1;
 }
+
+// The settings screen's full-screen switch.
+struct WindowFullScreen final : dusk::WindowControl {
+    explicit WindowFullScreen(dusk::Window& w) : window(w) {}
+    void setFullScreen(bool on) override {
+        SDL_SetWindowFullscreen(window.sdl(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    dusk::Window& window;
+};
 
 // One desktop run from the open window to the report; runDesktop below is its outline.
 class DesktopRun {
@@ -71,6 +81,8 @@ class DesktopRun {
         startAudio();
         // Begin-frame: pointer events against this frame's layout; render: scene and canvas.
         rt_.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
+            session_.screenWidth = window_.width();
+            session_.screenHeight = window_.height();
             device_.beginFrame();
             pointer_.dispatch(rt_, window_.width(), window_.height());
         });
@@ -166,8 +178,11 @@ class DesktopRun {
     }
 
     void applyMouseCapture() {
-        bool capture = !fixedSteps_ && dusk::mouseCaptureWanted(dusk::mouseCaptureState(
-                                           rt_, session_.input, pointer_, pump_.focused()));
+        dusk::MouseCaptureState state =
+            dusk::mouseCaptureState(rt_, session_.input, pointer_, pump_.focused());
+        // A window that stands in for a phone still has a mouse to turn the view with.
+        state.desktop = state.desktop || o_.platform.empty();
+        bool capture = !fixedSteps_ && dusk::mouseCaptureWanted(state);
         if (capture == device_.mouseCaptured()) return;
         window_.setMouseCaptured(capture);
         device_.setMouseCaptured(capture);
@@ -195,7 +210,7 @@ class DesktopRun {
         dusk::gatherScene(rt_, width, height, view_);
         ui_.clear();
         dusk::layoutCanvas(rt_, width, height, layout_);
-        dusk::drawCanvas(layout_, ui_);
+        dusk::drawCanvas(layout_, ui_, session_.focus.focused());
         if (showProfile_) {
             overlay_.update(profiler_, rt_.time().unscaledTime);
             overlay_.draw(ui_, width, height);
@@ -262,6 +277,13 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
     std::optional<dusk::InputScript> script;
     if (!loadScript(o, script)) return result;
     Session session(o, assets, data, std::move(script));
+    // A phone game: in the window Escape is the phone's back key unless told otherwise.
+    if (o.platform.empty()) session.input.setPlatform(dusk::Platform::Phone);
+    WindowFullScreen fullScreen(window);
+    if (!fixedSteps) {
+        session.serviceSet.window = &fullScreen;
+        applyStoredSettings(session.rt);
+    }
     if (!o.autoplay.empty()) session.startAutoplay(o);  // the game plays itself: a demo
     DesktopRun run(o, data, window, renderer, session);
 

@@ -1,9 +1,13 @@
 // `duskline`: the desktop window, the headless runner and the scene checker. With no display
 // a window start fails in one line (exit 2), or with --fallback-headless runs the story scene
-// headless and says so; a build without window support always does the latter.
+// headless and says so; a build without window support always does the latter. Built twice:
+// `duskline` without the window's libraries hands window runs over to `duskline-window`.
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <optional>
 
@@ -99,6 +103,25 @@ int runHeadless(const Options& o, const std::filesystem::path& assets,
     return autoplaying ? session.finishAutoplay(o) : 0;
 }
 
+#ifdef DUSKLINE_WINDOW_PROGRAM
+// Runs the window program beside this one in this process, with the same arguments; returns
+// only when it can not be started.
+int handOverToWindow(char** argv) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::filesystem::path program =
+        n > 0 ? std::filesystem::path(std::string(self, std::size_t(n))).parent_path() /
+                    DUSKLINE_WINDOW_PROGRAM
+              : std::filesystem::path(DUSKLINE_WINDOW_PROGRAM);
+    std::string name = program.string();
+    argv[0] = name.data();
+    ::execv(name.c_str(), argv);
+    std::cerr << "duskline: can not start the window program " << name << ": "
+              << std::strerror(errno) << "; use --headless to run without a window\n";
+    return 2;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +134,9 @@ int main(int argc, char** argv) {
         std::cerr << "duskline: --screenshot draws in a window; leave out --headless\n";
         return 2;
     }
+#ifdef DUSKLINE_WINDOW_PROGRAM
+    if (!o.headless && !o.checkScenes) return handOverToWindow(argv);
+#endif
     registerComponents();
     std::filesystem::path assets = o.assetsDir.empty() ? DUSKLINE_ASSETS_DIR : o.assetsDir;
     if (o.checkScenes) return checkScenes(assets);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
+#include "game/frontend/settings_screen.h"
 #include "game/game.h"
 #include "game/level/scenes.h"
 
@@ -56,6 +58,7 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
     rt.context().setServices(&serviceSet);
     // Ads count down on the runtime's real clock, so fixed-step runs are reproducible.
     services->advertising.setClock([this] { return rt.time().unscaledTime; });
+    applyStoredSettings(rt);
 
     rt.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
         input.beginFrame();
@@ -65,6 +68,7 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
         // The autoplayer acts where a script does, so that its recording replays alike.
         if (autoplayer) autoplayer->frame();
         services->advertising.pump();
+        focus.update(rt, screenWidth, screenHeight);
     });
     rt.addFrameHook(dusk::Runtime::Stage::EndFrame, [this] { input.endFrame(); });
 }
@@ -93,6 +97,8 @@ void Session::startAutoplay(const Options& o) {
     settings.goal = *autoplay::parseGoal(o.autoplay);  // checked by the option parser
     settings.timeLimit = autoplayTimeLimit(o);
     settings.handsOff = script.has_value();
+    const char* trace = std::getenv("DUSKLINE_AUTOPLAY_TRACE");
+    settings.trace = trace && *trace && std::string_view(trace) != "0";
     autoplay::Hands hands(
         input, [this](std::string_view path) { return clickButton(path); },
         o.recordFile.empty() ? nullptr : &recording);

@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <glm/gtc/quaternion.hpp>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -12,7 +14,7 @@ class Spinner : public dusk::Behaviour {
     DUSK_BEHAVIOUR(Spinner)
   public:
     float angle = 0;
-    void update() override { angle += dusk::Runtime::current().time().deltaTime; }
+    void update() override { angle += context().time().deltaTime; }
 };
 
 class Waiter : public dusk::Behaviour {
@@ -63,7 +65,8 @@ void BM_Resume10000Sequences(benchmark::State& state) {
 }
 BENCHMARK(BM_Resume10000Sequences);
 
-// Finding the last tagged object among 5,000 (the worst case of a tree-order search).
+// Finding the last tagged object among 5,000 (the worst case of a tree walk; the tag index
+// makes it one hash lookup).
 void BM_FindByTagAmong5000(benchmark::State& state) {
     dusk::Log::setConsole(false);
     dusk::Runtime rt(config());
@@ -76,5 +79,51 @@ void BM_FindByTagAmong5000(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(rt.findWithTag("GameController"));
 }
 BENCHMARK(BM_FindByTagAmong5000);
+
+// A battle's lookups: the first and all of 11 soldiers sharing a tag among 5,000 objects,
+// some hidden; the index sorts the few candidates by tree order.
+void BM_FindSoldiersAmong5000(benchmark::State& state) {
+    dusk::Log::setConsole(false);
+    dusk::Runtime rt(config());
+    rt.createEmptyScene("Bench");
+    for (int g = 0; g < 50; ++g) {
+        auto* group = rt.createObject("Group");
+        for (int i = 0; i < 99; ++i) {
+            auto* o = rt.createObject("Item", group);
+            if ((g * 99 + i) % 450 == 449) o->tag = "Enemy1";
+        }
+        if (g % 10 == 3) group->setActive(false);
+    }
+    const bool all = state.range(0) != 0;
+    for (auto _ : state) {
+        if (all)
+            benchmark::DoNotOptimize(rt.findAllWithTag("Enemy1"));
+        else
+            benchmark::DoNotOptimize(rt.findWithTag("Enemy1"));
+    }
+}
+BENCHMARK(BM_FindSoldiersAmong5000)->Arg(0)->Arg(1)->ArgName("all");
+
+// World position of an object 8 levels deep: clean (nothing moved since the last read),
+// and after its root moved (the whole chain is computed again).
+void BM_WorldPositionDepth8(benchmark::State& state) {
+    dusk::Log::setConsole(false);
+    dusk::Runtime rt(config());
+    rt.createEmptyScene("Bench");
+    dusk::GameObject* root = rt.createObject("L0");
+    dusk::GameObject* leaf = root;
+    for (int i = 1; i < 8; ++i) {
+        leaf = rt.createObject("L" + std::to_string(i), leaf);
+        leaf->localPosition = glm::vec3(0.5f, 0.25f, 0.0f);
+        leaf->localRotation = glm::angleAxis(0.1f * float(i), glm::vec3(0, 1, 0));
+    }
+    const bool moved = state.range(0) != 0;
+    float x = 0.0f;
+    for (auto _ : state) {
+        if (moved) root->localPosition = glm::vec3(x += 0.001f, 0.0f, 0.0f);
+        benchmark::DoNotOptimize(leaf->position());
+    }
+}
+BENCHMARK(BM_WorldPositionDepth8)->Arg(0)->Arg(1)->ArgName("rootMoved");
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    dusk::fuzz::scratch();
+    dusk::fuzz::Round round;
     dusk::gl::Font font;
     std::string error;
     if (!font.loadBytes(dusk::fuzz::text(data, size), "fuzz.ttf", error)) return 0;

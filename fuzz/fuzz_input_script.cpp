@@ -3,7 +3,7 @@
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    dusk::fuzz::scratch();
+    dusk::fuzz::Round round;
     std::string error;
     auto script = dusk::InputScript::parse(dusk::fuzz::text(data, size), "fuzz.txt", &error);
     if (script) {

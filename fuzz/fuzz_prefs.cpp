@@ -3,6 +3,7 @@
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    dusk::fuzz::Round round;
     const auto file = dusk::fuzz::scratch() / "prefs.txt";
     dusk::fuzz::put(file, data, size);
     dusk::PrefStore store;

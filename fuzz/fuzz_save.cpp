@@ -7,6 +7,7 @@
 #include "game/frontend/save_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    dusk::fuzz::Round round;
     static dusk::Runtime* rt = [] {
         dusk::RuntimeConfig config;
         config.dataDir = dusk::fuzz::scratch() / "data";

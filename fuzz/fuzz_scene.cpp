@@ -38,6 +38,7 @@ const std::filesystem::path& assets() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    dusk::fuzz::Round round;
     static dusk::Runtime* rt = [] {
         duskline::registerComponents();
         dusk::RuntimeConfig config;

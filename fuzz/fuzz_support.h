@@ -50,6 +50,14 @@ inline void put(const std::filesystem::path& file, const std::uint8_t* data, std
     ::close(fd);
 }
 
+// Put at the top of each input's run: what the loaders logged goes at its end, so memory
+// kept between inputs does not grow (libFuzzer would take the growth for a leak and scan
+// for one after every input).
+struct Round {
+    Round() { scratch(); }
+    ~Round() { Log::clearLines(); }
+};
+
 inline std::string text(const std::uint8_t* data, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
 }

@@ -4,6 +4,7 @@
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    dusk::fuzz::Round round;
     const auto file = dusk::fuzz::scratch() / "clip.wav";
     dusk::fuzz::put(file, data, size);
     dusk::WavInfo info;

@@ -189,24 +189,12 @@ def soldier_template(name, tag, kind, enemy):
             "overrides": overrides}
 
 
-def player_body(name, active, night):
-    """The player's body in the battle: a capsule that soldiers shoot, its eyes the camera."""
-    head_components = [
-        {"type": "LookRotator"},
-        {"type": "Camera", "fieldOfView": 65, "nearClip": 0.1, "farClip": 300,
-         "backgroundColor": [0.02, 0.03, 0.06, 1] if night else [0.55, 0.7, 0.9, 1]},
-        {"type": "AudioListener"},
-    ]
-    head_children = []
-    if night:
-        head_children.append(obj("Torch", [0.3, -0.2, 0.3], [
-            {"type": "Light", "lightType": "Spot", "color": [1, 0.95, 0.85, 1],
-             "intensity": 2.0, "range": 30, "spotAngle": 40}]))
-    return obj(name, [0, 0, 0], [
-        {"type": "CharacterController", "centre": [0, 0.9, 0], "height": 1.8, "radius": 0.4},
-        {"type": "StandInPlayer", "health": 100},
-    ], [obj("Head", [0, 1.7, 0], head_components, head_children, tag="MainCamera")],
-        tag="Player", active=active)
+def player_rig(name, active, night):
+    """The player's rig; its death goes back to the scene's player spawner."""
+    sky = [0.02, 0.03, 0.06, 1] if night else [0.55, 0.7, 0.9, 1]
+    return {"prefab": "PlayerRig", "name": name, "active": active,
+            "overrides": {"Player": {"playercontroller": {"spawning": "Playerspawning"}},
+                          "Player/MainCamera": {"Camera": {"backgroundColor": sky}}}}
 
 
 # ------------------------------------------------------------------ the maps
@@ -296,10 +284,10 @@ def spawners(night):
     allies_children = [soldier_template("Ally1", "Ally1", "rifle", False),
                        soldier_template("Ally2", "Ally2", "smg", False),
                        soldier_template("Ally3", "Ally3", "heavy", False),
-                       player_body("PlayerTemplate", False, night)]
+                       player_rig("PlayerTemplate", False, night)]
     if night:
         # The first player stands in the scene already; the template makes the later ones.
-        first = player_body("Player", True, night)
+        first = player_rig("PlayerOne", True, night)
         first["position"] = list(PLAYER_MARKER)
         allies_children.append(first)
     allies = obj("Playerspawning", components=[
@@ -370,7 +358,6 @@ def canvas():
         obj("Kills", components=[rect((0.5, 0.84), (400, 30)), text("First side to the kill target wins", 16)]),
         button("Pause", (0.95, 0.93), (72, 72), "Pause",
                [("Canvas/PauseMenu", "SetActive", 1), (CONTROLLER, "PauseGame", 0)]),
-        obj("Crosshair", components=[rect((0.5, 0.5), (6, 6)), image([1, 1, 1, 0.8])]),
     ])
     pause = obj("PauseMenu", components=[rect((0.5, 0.5), (560, 460)), image([0.04, 0.06, 0.09, 0.88])],
                 active=False, children=[
@@ -410,7 +397,7 @@ def controller(night):
         "NextScene": "BoxP5" if night else "NightP5",
         "team1": "Enemies",
         "team2": "Playerspawning",
-        "Players": [{"PlayerObject": "Playerspawning/Player" if night else None}],
+        "Players": [{"PlayerObject": "Playerspawning/PlayerOne" if night else None}],
         "Game_Elements": {"LevelComplete": "Canvas/LevelComplete", "LevelFailed": "Canvas/LevelFailed",
                           "PauseMenu": "Canvas/PauseMenu"},
         "Ekill": "Canvas/HUD/Ekill",

@@ -38,7 +38,7 @@ constexpr std::string_view kWonTexts[] = {"mission complete", "level complete", 
                                           "you win",          "mission accomplished", "you won"};
 constexpr std::string_view kLostTexts[] = {"mission failed", "level failed", "defeat",
                                            "you lose",       "you lost",     "game over"};
-constexpr std::string_view kKillCaptions[] = {"your kills", "my kills", "kills", "kill"};
+constexpr std::string_view kKillCaptions[] = {"you", "your kills", "my kills", "kills", "kill"};
 constexpr std::string_view kBackOrMenu[] = {"back", "menu"};
 constexpr std::string_view kWonPanels[] = {"LevelComplete", "FinalComplete"};
 constexpr std::string_view kLostPanels[] = {"LevelFailed"};
@@ -163,8 +163,9 @@ void Autoplayer::stop(const std::string& why) {
 
 bool Autoplayer::click(const Sight& s, const SeenButton* b) {
     if (!b || s.clock < nextClick_ || s.clock - sceneSince_ < 0.5) return false;
-    // A person's pace: one press, then a look at what it did.
-    nextClick_ = s.clock + 0.6;
+    // A person's pace: one press, then a look at what it did (a screen may take a second
+    // to move on).
+    nextClick_ = s.clock + 1.5;
     idleSince_ = -1.0;
     if (!settings_.handsOff)
         dusk::Log::info("Autoplay clicks " + b->path +
@@ -190,6 +191,13 @@ void Autoplayer::frame() {
     if (s.scene == "MainMenu")
         if (auto c = coinsShown()) coins_ = c;
 
+    // An ad over the screen: a person closes it before anything else.
+    for (const auto& b : s.buttons)
+        if (b.overlay && b.usable && score(b, kDismiss) > 0) {
+            click(s, &b);
+            return;
+        }
+
     switch (phase_) {
         case Phase::Menus:
             if (isScreen(s.scene)) {
@@ -203,6 +211,8 @@ void Autoplayer::frame() {
                 phase_ = Phase::Playing;
                 pilot_ = Pilot();
                 destination_.reset();
+                fullMagazine_ = 0;
+                health_.reset();
                 dusk::Log::info("Autoplay plays " + current_.text() + " in " + s.scene);
                 play(s);
             }
@@ -319,6 +329,21 @@ void Autoplayer::play(const Sight& s) {
         result(s, *won);
         return;
     }
+    if (settings_.trace && s.clock >= nextTrace_) {
+        nextTrace_ = s.clock + 2.0;
+        int inSight = 0;
+        for (const auto& e : s.enemies) inSight += e.inSight;
+        char buf[256];
+        std::snprintf(buf, sizeof buf,
+                      "Autoplay sees: body %s at (%.1f %.1f %.1f) yaw %.0f pitch %.0f, %zu "
+                      "enemies (%d in sight), %zu markers, %zu food, hunger %.2f, health %.2f, "
+                      "ammo %ld/%ld, path %zu, stuck %d",
+                      s.hasBody ? "yes" : "no", s.feet.x, s.feet.y, s.feet.z, s.yaw, s.pitch,
+                      s.enemies.size(), inSight, s.markers.size(), s.food.size(),
+                      s.hunger.value_or(-1.0f), s.health.value_or(-1.0f), s.magazine.value_or(-1),
+                      s.reserve.value_or(-1), pilot_.path().size(), pilot_.stuckCount());
+        dusk::Log::info(buf);
+    }
     if (dialogs(s) || s.paused || !s.hasBody) {
         pilot_.idle(hands_);
         return;
@@ -352,7 +377,18 @@ void Autoplayer::play(const Sight& s) {
         pilot_.follow({});
         destination_.reset();
     }
-    pilot_.drive(s, hands_, enemy);
+
+    // Reload in a quiet moment, before the magazine runs dry in a fight.
+    if (s.magazine) fullMagazine_ = std::max(fullMagazine_, *s.magazine);
+    if (!enemy && s.magazine && s.reserve && *s.reserve > 0 && *s.magazine * 3 < fullMagazine_ &&
+        s.clock - reloadedAt_ > 3.0) {
+        hands_.tap(ControlNames::reload);
+        reloadedAt_ = s.clock;
+    }
+    // Hurt with nobody in view: someone shoots from behind.
+    if (s.health && health_ && *s.health < *health_ - 0.001f) hurtAt_ = s.clock;
+    health_ = s.health;
+    pilot_.drive(s, hands_, enemy, !enemy && s.clock - hurtAt_ < 2.5);
 }
 
 void Autoplayer::result(const Sight& s, bool won) {
@@ -361,8 +397,10 @@ void Autoplayer::result(const Sight& s, bool won) {
     p.ended = s.clock;
     for (auto name : won ? Words(kWonPanels) : Words(kLostPanels))
         if (const dusk::GameObject* panel = rt_.find(name)) {
-            for (auto w : kKillCaptions)
-                if ((p.kills = labelledNumber(*panel, w))) break;
+            // "You" beside its count first, then a caption with "kills" in it.
+            for (bool exact : {true, false})
+                for (auto w : kKillCaptions)
+                    if (!p.kills) p.kills = labelledNumber(*panel, w, exact);
             if (p.kills) break;
         }
     dusk::Log::info("Autoplay sees the " + std::string(won ? "win" : "failure") + " panel of " +

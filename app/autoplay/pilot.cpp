@@ -101,7 +101,7 @@ glm::vec3 Pilot::steer(const Sight& s, glm::vec3 wanted) const {
     return wanted;
 }
 
-void Pilot::drive(const Sight& s, Hands& hands, const SeenThing* target) {
+void Pilot::drive(const Sight& s, Hands& hands, const SeenThing* target, bool scan) {
     if (!s.hasBody || s.paused) {
         idle(hands);
         return;
@@ -151,6 +151,8 @@ void Pilot::drive(const Sight& s, Hands& hands, const SeenThing* target) {
         const glm::vec3 d = target->aimPoint - s.eye;
         wantYaw = yawOf(d);
         wantPitch = std::atan2(d.y, glm::length(flat(d))) * 57.29578f;
+    } else if (scan) {
+        wantYaw = s.yaw + 25.0f;
     } else if (glm::length(move) > 0.1f) {
         wantYaw = yawOf(move);
     }

@@ -35,8 +35,8 @@ class Pilot {
     float arriveRadius = 1.2f;
 
     // One frame: steer along the path; when `target` is given, look and shoot at it
-    // instead of looking where it walks.
-    void drive(const Sight& s, Hands& hands, const SeenThing* target);
+    // instead of looking where it walks; with `scan`, look round (shot at from out of view).
+    void drive(const Sight& s, Hands& hands, const SeenThing* target, bool scan = false);
     // Lets go of the controls (scripted scene, menus, paused).
     void idle(Hands& hands);
 

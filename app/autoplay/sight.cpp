@@ -81,11 +81,13 @@ std::string labelOf(const dusk::GameObject& obj) {
     return {};
 }
 
-std::optional<long> labelledNumber(const dusk::GameObject& panel, std::string_view word) {
+std::optional<long> labelledNumber(const dusk::GameObject& panel, std::string_view word,
+                                   bool exact) {
     const std::string w = lower(word);
     for (auto* caption : panel.getComponentsInChildren<dusk::Text>()) {
-        if (lower(caption->text).find(w) == std::string::npos) continue;
-        if (auto n = numberIn(caption->text)) return n;  // "Kills: 4"
+        const std::string said = lower(caption->text);
+        if (exact ? said != w : said.find(w) == std::string::npos) continue;
+        if (auto n = numberIn(caption->text)) return n;
         const dusk::GameObject* group = caption->gameObject()->parent();
         if (!group) continue;
         for (auto* value : group->getComponentsInChildren<dusk::Text>())
@@ -122,16 +124,36 @@ Sight look(const dusk::Runtime& rt, float viewRange) {
         const dusk::GameObject& obj = b->object();
         auto* g = obj.getComponent<dusk::Graphic>();
         if (g && g->opacity() < 0.05f) continue;  // faded out: not there for the eye
-        // A click finds its button by path; one hidden behind a namesake is out of reach.
+        // A click finds its button by path, in the active scene first, then among what
+        // lives across scenes (an ad's overlay); one hidden behind a namesake is out of reach.
         const std::string path = obj.path();
-        if (scene->findPath(path) != &obj) continue;
-        s.buttons.push_back({path, obj.name, labelOf(obj), b->isInteractable()});
+        const dusk::GameObject* found = scene->findPath(path);
+        if (!found && obj.scene()) found = obj.scene()->findPath(path);
+        if (found != &obj) continue;
+        s.buttons.push_back(
+            {path, obj.name, labelOf(obj), b->isInteractable(), obj.scene() != scene});
     }
     for (auto* t : rt.findObjectsOfType<dusk::Text>())
         if (!t->text.empty() && t->opacity() >= 0.05f) s.texts.push_back(t->text);
-    for (auto* img : rt.findObjectsOfType<dusk::Image>())
-        if (img->fillEnabled && lower(img->object().name).find("hunger") != std::string::npos)
-            s.hunger = img->fillAmount();
+    // A bar is a filled picture on an object named after what it shows, or inside one.
+    for (auto* img : rt.findObjectsOfType<dusk::Image>()) {
+        if (!img->fillEnabled) continue;
+        const dusk::GameObject* o = img->gameObject();
+        const std::string names =
+            lower(o->name) + " " + (o->parent() ? lower(o->parent()->name) : std::string());
+        if (names.find("hunger") != std::string::npos) s.hunger = img->fillAmount();
+        if (names.find("health") != std::string::npos) s.health = img->fillAmount();
+    }
+    // The ammunition counter: the magazine's and the reserve's numbers.
+    for (auto* t : rt.findObjectsOfType<dusk::Text>()) {
+        const dusk::GameObject* o = t->gameObject();
+        if (!o->parent() || lower(o->parent()->name).find("ammo") == std::string::npos) continue;
+        const std::string name = lower(o->name);
+        if (name.find("magazine") != std::string::npos || name.find("clip") != std::string::npos)
+            s.magazine = numberIn(t->text);
+        else if (name.find("reserve") != std::string::npos)
+            s.reserve = numberIn(t->text);
+    }
 
     const dusk::GameObject* body = rt.findWithTag("Player");
     if (!body) return s;

@@ -23,6 +23,7 @@ struct SeenButton {
     std::string name;   // the object's name
     std::string label;  // the text shown on it, empty when it has none
     bool usable = false;
+    bool overlay = false;  // drawn over every scene (an ad), not part of the screen
 };
 
 struct SeenThing {
@@ -54,6 +55,9 @@ struct Sight {
     std::vector<SeenThing> markers;  // objective markers shown, nearest first
     std::vector<SeenThing> food;     // nearest first
     std::optional<float> hunger;     // the hunger bar, 1 full .. 0 starving
+    std::optional<float> health;     // the health bar, 1 full .. 0
+    std::optional<long> magazine;    // rounds in the gun, as the ammunition counter shows
+    std::optional<long> reserve;     // rounds left to load
 
     const SeenButton* button(std::string_view path) const;
     bool showsText(std::span<const std::string_view> words) const;
@@ -68,8 +72,10 @@ std::string labelOf(const dusk::GameObject& obj);
 std::string lower(std::string_view s);
 // The first whole number in a text ("Coins: 1,250" -> 1250), if any.
 std::optional<long> numberIn(std::string_view text);
-// A shown number next to a shown label containing `word` under `panel` (a value and its
-// caption side by side, as result panels and counters show them).
-std::optional<long> labelledNumber(const dusk::GameObject& panel, std::string_view word);
+// A shown number next to a shown caption under `panel` (a value and its caption side by
+// side, as result panels and counters show them): a caption that says just `word`, or with
+// `exact` false one that has it among other words ("Your kills: 4").
+std::optional<long> labelledNumber(const dusk::GameObject& panel, std::string_view word,
+                                   bool exact);
 
 }  // namespace duskline::autoplay

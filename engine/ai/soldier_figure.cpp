@@ -41,7 +41,7 @@ void SoldierFigure::awake() {
     gun_ = part("Gun");
     flash_ = part("Flash");
     tracer_ = part("Tracer");
-    baseY_ = object().localPosition.y;
+    baseY_ = object().localPosition.y();
     if (!soldier_) {
         // A body left behind: arms and legs lie still, no fire.
         show(flash_.get(), false);
@@ -70,7 +70,9 @@ void SoldierFigure::update() {
     const bool aiming = s.targetInSight() || s.state() == SoldierState::Engage;
     const bool crouched = s.crouched();
 
-    object().localPosition.y = baseY_ - (crouched ? 0.5f : 0.0f);
+    glm::vec3 at = object().localPosition;
+    at.y = baseY_ - (crouched ? 0.5f : 0.0f);
+    object().localPosition = at;
     if (GameObject* l = legL_.get()) l->localRotation = pitch(crouched ? -70.0f : legSwing_);
     if (GameObject* r = legR_.get()) r->localRotation = pitch(crouched ? -70.0f : -legSwing_);
     const float armSwing = aiming ? -85.0f : -legSwing_ * 0.6f;

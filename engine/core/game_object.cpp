@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
+#include <utility>
 
 #include "engine/core/check.h"
 #include "engine/core/runtime.h"
@@ -31,6 +32,30 @@ GameObject::~GameObject() {
     // object intact.
     children_.clear();
     components_.clear();
+    if (tagIndexedIn_) tagIndexedIn_->unindexTag(*this, tag.str());
+}
+
+ObjectTag& ObjectTag::operator=(std::string_view value) {
+    if (value_ == value) return *this;
+    std::string old = std::exchange(value_, std::string(value));
+    if (Runtime* rt = owner_.tagIndexedIn_) {
+        rt->unindexTag(owner_, old);
+        rt->indexTag(owner_);
+    }
+    return *this;
+}
+
+Runtime* GameObject::indexOwner() const {
+    return scene_ && scene_->live() ? scene_->runtime() : nullptr;
+}
+
+void GameObject::syncTagIndex() {
+    Runtime* want = indexOwner();
+    if (want != tagIndexedIn_) {
+        if (tagIndexedIn_) tagIndexedIn_->unindexTag(*this, tag.str());
+        if (want) want->indexTag(*this);
+    }
+    for (auto& ch : children_) ch->syncTagIndex();
 }
 
 bool GameObject::activeInHierarchy() const {
@@ -44,7 +69,10 @@ void GameObject::setActive(bool active) {
     bool was = activeInHierarchy();
     activeSelf_ = active;
     bool now = activeInHierarchy();
-    if (was != now && scene_ && scene_->live()) activityChanged(now);
+    if (was != now && scene_ && scene_->live()) {
+        if (Runtime* rt = scene_->runtime()) rt->noteActivityChange();
+        activityChanged(now);
+    }
 }
 
 namespace {
@@ -147,8 +175,12 @@ std::string GameObject::path() const {
 }
 
 void GameObject::setSceneRecursive(Scene* s) {
-    scene_ = s;
-    for (auto& ch : children_) ch->setSceneRecursive(s);
+    auto set = [s](auto&& self, GameObject& o) -> void {
+        o.scene_ = s;
+        for (auto& ch : o.children_) self(self, *ch);
+    };
+    set(set, *this);
+    syncTagIndex();
 }
 
 void GameObject::setParent(GameObject* newParent, bool keepWorld) {
@@ -160,7 +192,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorld) {
     glm::vec3 wp = position();
     glm::quat wr = rotation();
     glm::vec3 ws = localScale;
-    for (GameObject* p = parent_; p; p = p->parent_) ws *= p->localScale;
+    for (GameObject* p = parent_; p; p = p->parent_) ws *= p->localScale.value();
     bool was = activeInHierarchy();
 
     std::unique_ptr<GameObject> self;
@@ -179,6 +211,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorld) {
     if (!DUSK_CHECK(self, "the object is owned by its parent or its scene")) return;
     Scene* target = newParent ? newParent->scene_ : scene_;
     parent_ = newParent;
+    placementChanged();
     if (newParent)
         newParent->children_.push_back(std::move(self));
     else if (target)
@@ -187,7 +220,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorld) {
 
     if (keepWorld) {
         glm::vec3 ps(1.0f);
-        for (GameObject* p = parent_; p; p = p->parent_) ps *= p->localScale;
+        for (GameObject* p = parent_; p; p = p->parent_) ps *= p->localScale.value();
         localScale = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                                ps.z != 0 ? ws.z / ps.z : ws.z);
         setPosition(wp);
@@ -205,26 +238,29 @@ void GameObject::setParent(GameObject* newParent, bool keepWorld) {
 }
 
 glm::mat4 GameObject::localMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
-    m *= glm::mat4_cast(localRotation);
-    return glm::scale(m, localScale);
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition.value());
+    m *= glm::mat4_cast(localRotation.value());
+    return glm::scale(m, localScale.value());
 }
 
-glm::mat4 GameObject::worldMatrix() const {
-    glm::mat4 m = localMatrix();
-    for (const GameObject* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
-    return m;
+void GameObject::placementChanged() {
+    // A dirty object's subtree is dirty already (the world is computed top down), so the
+    // walk stops there: a second change before the next read costs nothing.
+    if (worldDirty_) return;
+    worldDirty_ = true;
+    for (auto& ch : children_) ch->placementChanged();
 }
 
-glm::vec3 GameObject::position() const {
-    if (!parent_) return localPosition;
-    return glm::vec3(parent_->worldMatrix() * glm::vec4(localPosition, 1.0f));
-}
-
-glm::quat GameObject::rotation() const {
-    glm::quat r = localRotation;
-    for (const GameObject* p = parent_; p; p = p->parent_) r = p->localRotation * r;
-    return r;
+void GameObject::updateWorld() const {
+    if (parent_) {
+        const glm::mat4& pw = parent_->worldMatrix();
+        world_ = pw * localMatrix();
+        worldRotation_ = parent_->worldRotation_ * localRotation.value();
+    } else {
+        world_ = localMatrix();
+        worldRotation_ = localRotation;
+    }
+    worldDirty_ = false;
 }
 
 void GameObject::setPosition(const glm::vec3& world) {

@@ -18,7 +18,83 @@
 namespace dusk {
 
 class Context;
+class GameObject;
+class Runtime;
 class Scene;
+
+// An object's tag: reads as a string, and assigning one keeps the runtime's tag index (which
+// makes finds by tag cheap) up to date.
+class ObjectTag {
+  public:
+    explicit ObjectTag(GameObject& owner) : owner_(owner) {}
+    ObjectTag(const ObjectTag&) = delete;
+    ObjectTag& operator=(const ObjectTag& other) { return *this = other.str(); }
+    ObjectTag& operator=(std::string_view value);
+
+    const std::string& str() const { return value_; }
+    operator const std::string&() const { return value_; }
+    operator std::string_view() const { return value_; }
+    bool empty() const { return value_.empty(); }
+    const char* c_str() const { return value_.c_str(); }
+    friend bool operator==(const ObjectTag& a, std::string_view b) { return a.value_ == b; }
+
+  private:
+    GameObject& owner_;
+    std::string value_ = "Untagged";
+};
+
+// A local placement value (position, rotation or scale) that reads and computes like its
+// glm type, and on assignment marks the object's cached world placement, and its subtree's,
+// as out of date. Assign whole values (`o->localPosition = p`, `+=`): the components read
+// through x(), y(), z(), w(), because a write to one of them would not be seen.
+template <class T>
+class LocalValue : public T {
+  public:
+    LocalValue(GameObject* owner, const T& value) : T(value), owner_(owner) {}
+    // A copy is a plain value, tied to no object.
+    LocalValue(const LocalValue& other) : T(other), owner_(nullptr) {}
+    LocalValue& operator=(const LocalValue& other) { return *this = static_cast<const T&>(other); }
+    LocalValue& operator=(const T& value) {
+        T::operator=(value);
+        touch();
+        return *this;
+    }
+    template <class U>
+    LocalValue& operator+=(const U& v) {
+        static_cast<T&>(*this) += v;
+        touch();
+        return *this;
+    }
+    template <class U>
+    LocalValue& operator-=(const U& v) {
+        static_cast<T&>(*this) -= v;
+        touch();
+        return *this;
+    }
+    template <class U>
+    LocalValue& operator*=(const U& v) {
+        static_cast<T&>(*this) *= v;
+        touch();
+        return *this;
+    }
+    template <class U>
+    LocalValue& operator/=(const U& v) {
+        static_cast<T&>(*this) /= v;
+        touch();
+        return *this;
+    }
+
+    const T& value() const { return *this; }
+    float x() const { return T::x; }
+    float y() const { return T::y; }
+    float z() const { return T::z; }
+    float w() const { return T::w; }
+    float operator[](int i) const { return T::operator[](i); }
+
+  private:
+    void touch();
+    GameObject* owner_;
+};
 
 class GameObject : public Object {
   public:
@@ -30,7 +106,7 @@ class GameObject : public Object {
     static const char* staticTypeName() { return "GameObject"; }
 
     std::string name;
-    std::string tag = "Untagged";
+    ObjectTag tag{*this};
     int layer = 0;
 
     // Activation. Hiding an object hides its subtree; showing it restores what was active.
@@ -59,15 +135,22 @@ class GameObject : public Object {
     Context* contextOrNull() const;
     Context& context() const;
 
-    // Placement, local to the parent.
-    glm::vec3 localPosition{0.0f};
-    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 localScale{1.0f};
+    // Placement, local to the parent. The world placement is kept, computed when first read
+    // after a change of the object's or a parent's placement or of its parent.
+    LocalValue<glm::vec3> localPosition{this, glm::vec3(0.0f)};
+    LocalValue<glm::quat> localRotation{this, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)};
+    LocalValue<glm::vec3> localScale{this, glm::vec3(1.0f)};
 
     glm::mat4 localMatrix() const;
-    glm::mat4 worldMatrix() const;
-    glm::vec3 position() const;
-    glm::quat rotation() const;
+    const glm::mat4& worldMatrix() const {
+        if (worldDirty_) updateWorld();
+        return world_;
+    }
+    glm::vec3 position() const { return glm::vec3(worldMatrix()[3]); }
+    glm::quat rotation() const {
+        if (worldDirty_) updateWorld();
+        return worldRotation_;
+    }
     void setPosition(const glm::vec3& world);
     void setRotation(const glm::quat& world);
     void setPositionAndRotation(const glm::vec3& p, const glm::quat& r) {
@@ -126,6 +209,18 @@ class GameObject : public Object {
     friend class Scene;
     friend class Runtime;
     friend class SceneBuilder;
+    friend class ObjectTag;
+    template <class T>
+    friend class LocalValue;
+
+    // The world placement of this object and its subtree is out of date.
+    void placementChanged();
+    void updateWorld() const;
+    // The runtime whose tag index should hold this object: its scene's, when that is live.
+    Runtime* indexOwner() const;
+    // Brings this object's and its subtree's entries in the tag index in line with their
+    // scene (after the scene changed or went live).
+    void syncTagIndex();
 
     template <class T>
     void collect(std::vector<T*>& out, bool includeInactive) const {
@@ -140,10 +235,19 @@ class GameObject : public Object {
 
     bool activeSelf_ = true;
     bool destroyPending_ = false;
+    mutable bool worldDirty_ = true;
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    Runtime* tagIndexedIn_ = nullptr;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+template <class T>
+void LocalValue<T>::touch() {
+    if (owner_) owner_->placementChanged();
+}
 
 }  // namespace dusk

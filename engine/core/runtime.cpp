@@ -264,21 +264,81 @@ GameObject* Runtime::find(std::string_view name) const {
     return found;
 }
 
+void Runtime::indexTag(GameObject& obj) {
+    auto it = tagIndex_.find(obj.tag.str());
+    if (it == tagIndex_.end()) it = tagIndex_.emplace(obj.tag.str(), TagList{}).first;
+    it->second.objects.push_back(&obj);
+    it->second.sortedAt = 0;
+    obj.tagIndexedIn_ = this;
+}
+
+void Runtime::unindexTag(GameObject& obj, std::string_view tag) {
+    obj.tagIndexedIn_ = nullptr;
+    auto it = tagIndex_.find(tag);
+    if (!DUSK_CHECK(it != tagIndex_.end(), "an indexed object is in its tag's list")) return;
+    auto& list = it->second.objects;
+    auto at = std::find(list.begin(), list.end(), &obj);
+    if (!DUSK_CHECK(at != list.end(), "an indexed object is in its tag's list")) return;
+    list.erase(at);  // keeps the rest in order
+}
+
+namespace {
+int depthOf(const GameObject* o) {
+    int d = 0;
+    for (; o->parent(); o = o->parent()) ++d;
+    return d;
+}
+}  // namespace
+
+bool Runtime::precedes(const GameObject& a, const GameObject& b) const {
+    const bool aFirst = a.scene_ == active_.get(), bFirst = b.scene_ == active_.get();
+    if (aFirst != bFirst) return aFirst;
+    // Up to the level below the common ancestor; an ancestor comes before its subtree.
+    const GameObject *x = &a, *y = &b;
+    const int depthA = depthOf(x), depthB = depthOf(y);
+    for (int d = depthA; d > depthB; --d) x = x->parent_;
+    for (int d = depthB; d > depthA; --d) y = y->parent_;
+    if (x == y) return depthA < depthB;  // `a` is `b`'s ancestor (or `b` itself: false)
+    while (x->parent_ != y->parent_) {
+        x = x->parent_;
+        y = y->parent_;
+    }
+    // Siblings: whichever comes first in its parent's children or the scene's roots.
+    auto first = [&](const auto& list) {
+        for (auto& o : list) {
+            if (o.get() == x) return true;
+            if (o.get() == y) return false;
+        }
+        return false;
+    };
+    if (x->parent_) return first(x->parent_->children_);
+    return x->scene_ ? first(x->scene_->roots_) : false;
+}
+
+const std::vector<GameObject*>* Runtime::sortedTagList(std::string_view tag) const {
+    auto it = tagIndex_.find(tag);
+    if (it == tagIndex_.end()) return nullptr;
+    TagList& list = it->second;
+    if (list.sortedAt != treeVersion_) {
+        std::sort(list.objects.begin(), list.objects.end(),
+                  [this](GameObject* a, GameObject* b) { return precedes(*a, *b); });
+        list.sortedAt = treeVersion_;
+    }
+    return &list.objects;
+}
+
 GameObject* Runtime::findWithTag(std::string_view tag) const {
-    GameObject* found = nullptr;
-    walkActive([&](GameObject& o) {
-        if (o.tag == tag) found = &o;
-        return found == nullptr;
-    });
-    return found;
+    if (auto* list = sortedTagList(tag))
+        for (GameObject* o : *list)
+            if (o->activeInHierarchy()) return o;
+    return nullptr;
 }
 
 std::vector<GameObject*> Runtime::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    walkActive([&](GameObject& o) {
-        if (o.tag == tag) out.push_back(&o);
-        return true;
-    });
+    if (auto* list = sortedTagList(tag))
+        for (GameObject* o : *list)
+            if (o->activeInHierarchy()) out.push_back(o);
     return out;
 }
 
@@ -604,6 +664,7 @@ void Runtime::activate(std::unique_ptr<Scene> scene) {
     }
     active_ = std::move(scene);
     active_->live_ = true;
+    for (auto& r : active_->roots_) r->syncTagIndex();
     // Only the scene's own clock restarts: waits, calls and delayed destruction of persistent
     // objects are due on the one scaled clock, which runs on.
     time_.timeSinceLevelLoad = 0.0;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -126,23 +127,34 @@ class Runtime {
     GameObject* find(std::string_view name) const;
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    // Components of a type on objects active in the hierarchy, in tree order. Kept per type
+    // until the tree or an object's activity changes, so asking every frame walks the tree
+    // only in frames that changed it. The list is valid until then.
+    template <class T>
+    const std::vector<T*>& objectsOfType() const {
+        auto& slot = typeCache_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_unique<TypeList<T>>();
+        auto& list = static_cast<TypeList<T>&>(*slot);
+        if (list.tree != treeVersion_ || list.activity != activityVersion_) {
+            list.all.clear();
+            forEachActiveObject([&](GameObject& o) {
+                for (auto& c : o.components())
+                    if (auto* t = dynamic_cast<T*>(c.get())) list.all.push_back(t);
+                return true;
+            });
+            list.tree = treeVersion_;
+            list.activity = activityVersion_;
+        }
+        return list.all;
+    }
     template <class T>
     T* findObjectOfType() const {
-        T* found = nullptr;
-        forEachActiveObject([&](GameObject& o) {
-            if (!found) found = o.getComponent<T>();
-            return found == nullptr;
-        });
-        return found;
+        const auto& all = objectsOfType<T>();
+        return all.empty() ? nullptr : all.front();
     }
     template <class T>
     std::vector<T*> findObjectsOfType() const {
-        std::vector<T*> out;
-        forEachActiveObject([&](GameObject& o) {
-            for (auto* c : o.getComponents<T>()) out.push_back(c);
-            return true;
-        });
-        return out;
+        return objectsOfType<T>();
     }
     // Visits live objects active in the hierarchy in tree order until `fn` returns false.
     void forEachActiveObject(const std::function<bool(GameObject&)>& fn) const;
@@ -171,15 +183,27 @@ class Runtime {
     void cancelCall(std::uint64_t id);
     void cancelCalls(const Behaviour& owner);
     bool hasCalls(const Behaviour& owner) const;
+    // An object of a live scene became active or inactive in the hierarchy.
+    void noteActivityChange() { ++activityVersion_; }
     // The structure of the live tree changed: the per-frame order is rebuilt.
-    void markOrderDirty() { orderDirty_ = true; }
+    void markOrderDirty() {
+        orderDirty_ = true;
+        ++treeVersion_;
+    }
     void notifyActivity(GameObject& obj, bool active);
+    // The tag index: every object of this runtime's live scenes under its tag. Objects keep
+    // it up to date themselves (on a new tag, entering or leaving a live scene, destruction).
+    void indexTag(GameObject& obj);
+    void unindexTag(GameObject& obj, std::string_view tag);
     // Counts for tests and benchmarks.
     std::size_t runningSequences() const;
 
   private:
     template <class Fn>
     void walkActive(Fn&& fn) const;
+    // Whether `a` comes before `b` in the order lookups go: the active scene, then the
+    // persistent one, each in tree order.
+    bool precedes(const GameObject& a, const GameObject& b) const;
     void switchInPending();
     void runFixedSteps();
     void rebuildOrder();
@@ -198,6 +222,32 @@ class Runtime {
     std::unique_ptr<Random> random_;
     std::unique_ptr<AssetDatabase> assets_;
     Context context_{*this};
+    struct TagHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    struct TagList {
+        std::vector<GameObject*> objects;
+        std::uint64_t sortedAt = 0;  // tree version the list is in lookup order for; 0: none
+    };
+    // Sorted lazily by the lookups, which are const.
+    mutable std::unordered_map<std::string, TagList, TagHash, std::equal_to<>> tagIndex_;
+    // Counts changes of the tree's order (creation, re-parenting, new components,
+    // destruction, switches) and of activity; cached lookups are valid for one pair.
+    std::uint64_t treeVersion_ = 1;
+    std::uint64_t activityVersion_ = 1;
+    struct TypeListBase {
+        virtual ~TypeListBase() = default;
+        std::uint64_t tree = 0, activity = 0;
+    };
+    template <class T>
+    struct TypeList final : TypeListBase {
+        std::vector<T*> all;
+    };
+    mutable std::unordered_map<std::type_index, std::unique_ptr<TypeListBase>> typeCache_;
+    const std::vector<GameObject*>* sortedTagList(std::string_view tag) const;
     std::vector<std::pair<Stage, std::function<void()>>> hooks_;
 
     struct PendingLoad;

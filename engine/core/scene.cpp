@@ -42,7 +42,10 @@ GameObject* Scene::createObject(std::string name, GameObject* parent) {
         p->scene_ = this;
         roots_.push_back(std::move(obj));
     }
-    if (live_ && runtime_) runtime_->markOrderDirty();
+    if (live_ && runtime_) {
+        runtime_->markOrderDirty();
+        p->syncTagIndex();
+    }
     return p;
 }
 

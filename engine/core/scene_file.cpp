@@ -325,8 +325,16 @@ struct SceneBuilder::Impl {
     void applyPlacement(GameObject& o, std::string_view key, const Json& v, const SourceFile* file,
                         const std::string& objPath) {
         std::string err;
+        // Read into plain values and assigned: the tag index and the world cache follow.
+        auto into = [&](auto& field) {
+            std::remove_cvref_t<decltype(field.value())> value = field;
+            err = jsonfields::read(v, value);
+            if (err.empty()) field = value;
+        };
         if (key == "tag") {
-            err = jsonfields::read(v, o.tag);
+            std::string tag = o.tag;
+            err = jsonfields::read(v, tag);
+            if (err.empty()) o.tag = tag;
         } else if (key == "active") {
             bool on = true;
             err = jsonfields::read(v, on);
@@ -336,11 +344,11 @@ struct SceneBuilder::Impl {
             err = jsonfields::read(v, layer);
             if (err.empty()) o.layer = layer;
         } else if (key == "position") {
-            err = jsonfields::read(v, o.localPosition);
+            into(o.localPosition);
         } else if (key == "rotation") {
-            err = jsonfields::read(v, o.localRotation);
+            into(o.localRotation);
         } else if (key == "scale") {
-            err = jsonfields::read(v, o.localScale);
+            into(o.localScale);
         }
         if (!err.empty()) error(file, objPath, std::string(key), err);
     }

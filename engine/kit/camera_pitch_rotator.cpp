@@ -5,8 +5,8 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/core/game_object.h"
 #include "engine/core/context.h"
+#include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 
 namespace dusk {

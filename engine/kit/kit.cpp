@@ -12,6 +12,7 @@ void registerKitComponents() {
     registerComponent<Grenade>();
     registerComponent<MeleeWeapon>();
     registerComponent<LadderVolume>();
+    registerComponent<TwoHandedPistol>();
 }
 
 }  // namespace dusk

@@ -5,8 +5,8 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/core/random.h"
 #include "engine/core/context.h"
+#include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/kit/hit.h"
 #include "engine/kit/weapon_inventory.h"

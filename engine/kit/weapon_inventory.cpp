@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/core/game_object.h"
 #include "engine/core/context.h"
+#include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 
@@ -28,6 +28,7 @@ std::int32_t clampedSum(std::int32_t a, std::int32_t b) {
 void WeaponInventory::fields(FieldVisitor& v) {
     v("weaponRoot", weaponRoot);
     v("firstWeaponChild", firstWeaponChild);
+    v("firstGun", firstGun);
     v("grenades", grenades);
     v("switchSeconds", switchSeconds);
     v("switchButton", switchButton);
@@ -80,9 +81,13 @@ void WeaponInventory::start() {
         for (std::size_t i = first; i < root->childCount() && carried_.size() < kMaxGuns; ++i)
             if (root->child(i)->activeSelf()) carried_.push_back(std::int32_t(i - first));
     }
-    // The first carried gun is in hand; the others wait hidden.
-    for (std::size_t k = 1; k < carried_.size(); ++k) gunObject(carried_[k])->setActive(false);
-    if (!carried_.empty()) current_ = carried_.front();
+    // One carried gun is in hand; the others wait hidden.
+    if (!carried_.empty())
+        current_ = std::find(carried_.begin(), carried_.end(), firstGun) != carried_.end()
+                       ? firstGun
+                       : carried_.front();
+    for (std::int32_t gun : carried_)
+        if (gun != current_) gunObject(gun)->setActive(false);
     showCrosshair(false);
     if (hitMarker) hitMarker->setActive(false);
     updateHud();

@@ -22,6 +22,7 @@ class WeaponInventory : public Behaviour {
     // --- scene data ---
     Ref<GameObject> weaponRoot;
     std::int32_t firstWeaponChild = 1;
+    std::int32_t firstGun = -1;   // gun in hand at the start; -1: the first carried
     std::int32_t grenades = 3;    // grenade stock
     float switchSeconds = 0.35f;  // put-away time before the next gun is drawn
     std::string switchButton = "SwitchWeapon";

@@ -80,8 +80,9 @@ void Bindings::loadOverrides(const std::filesystem::path& file) {
     std::string where;
     try {
         j = nlohmann::json::parse(*text, nullptr, true, true);
-    } catch (const nlohmann::json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at line 1, column 9: ..."
+    } catch (const nlohmann::json::exception& e) {
+        // "[json.exception.parse_error.101] parse error at line 1, column 9: ...", or a
+        // number beyond a double ("[json.exception.out_of_range.406] number overflow ...").
         const std::string what = e.what();
         const auto start = what.find("] ");
         where = " (" + (start == std::string::npos ? what : what.substr(start + 2)) + ")";

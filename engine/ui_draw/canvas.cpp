@@ -57,7 +57,43 @@ void layoutCanvas(Runtime& rt, int width, int height, CanvasLayout& layout) {
     walk(&rt.persistentScene());
 }
 
-void drawCanvas(const CanvasLayout& layout, DrawList2D& out) {
+TextAnchor textAnchorOf(TextAlignment alignment) {
+    switch (alignment) {
+        case TextAlignment::UpperLeft:
+            return TextAnchor::UpperLeft;
+        case TextAlignment::UpperCenter:
+            return TextAnchor::UpperCenter;
+        case TextAlignment::UpperRight:
+            return TextAnchor::UpperRight;
+        case TextAlignment::MiddleLeft:
+            return TextAnchor::MiddleLeft;
+        case TextAlignment::MiddleCenter:
+            return TextAnchor::MiddleCenter;
+        case TextAlignment::MiddleRight:
+            return TextAnchor::MiddleRight;
+        case TextAlignment::LowerLeft:
+            return TextAnchor::LowerLeft;
+        case TextAlignment::LowerCenter:
+            return TextAnchor::LowerCenter;
+        case TextAlignment::LowerRight:
+            return TextAnchor::LowerRight;
+    }
+    return TextAnchor::UpperLeft;
+}
+
+static void drawFocusFrame(const UiElement& e, float scale, DrawList2D& out) {
+    // A bright frame just outside the control and a light wash over it.
+    const float w = std::max(3.0f * scale, 2.0f), gap = std::max(2.0f * scale, 1.0f);
+    const glm::vec2 lo = e.rect.min - glm::vec2(gap + w), hi = e.rect.max() + glm::vec2(gap + w);
+    const glm::vec4 edge{1.0f, 0.86f, 0.45f, 1.0f};
+    out.rect(plainRect(e.rect.min, e.rect.max(), {1.0f, 1.0f, 1.0f, 0.12f}));
+    out.rect(plainRect(lo, {hi.x, lo.y + w}, edge));
+    out.rect(plainRect({lo.x, hi.y - w}, hi, edge));
+    out.rect(plainRect(lo, {lo.x + w, hi.y}, edge));
+    out.rect(plainRect({hi.x - w, lo.y}, hi, edge));
+}
+
+void drawCanvas(const CanvasLayout& layout, DrawList2D& out, const GameObject* focused) {
     for (auto& e : layout.elements) {
         GameObject& o = *e.object;
         const glm::vec2 lo = e.rect.min, hi = e.rect.max();
@@ -82,7 +118,7 @@ void drawCanvas(const CanvasLayout& layout, DrawList2D& out) {
                            hi,
                            txt->text,
                            float(txt->fontSize) * layout.scale,
-                           static_cast<TextAnchor>(txt->alignment),
+                           textAnchorOf(txt->alignment),
                            tint(txt->color, txt->opacity())};
                 out.text(t);
             } else if (auto* s = dynamic_cast<Slider*>(c.get())) {
@@ -110,6 +146,7 @@ void drawCanvas(const CanvasLayout& layout, DrawList2D& out) {
                                    DrawShape::Disc));
             }
         }
+        if (&o == focused) drawFocusFrame(e, layout.scale, out);
     }
 }
 

@@ -25,9 +25,9 @@ bool isTarget(const GameObject& o) {
     return false;
 }
 
-// The control that takes a press on `o`: the first Button, Slider or touch control on it or
-// on its parents.
-Behaviour* controlFor(GameObject* o) {
+}  // namespace
+
+Behaviour* UiPointer::controlFor(GameObject* o) {
     for (; o; o = o->parent()) {
         for (auto& c : o->components()) {
             auto* b = dynamic_cast<Behaviour*>(c.get());
@@ -39,6 +39,8 @@ Behaviour* controlFor(GameObject* o) {
     }
     return nullptr;
 }
+
+namespace {
 
 const UiElement* elementOf(const CanvasLayout& layout, const GameObject* o) {
     for (auto& e : layout.elements)
@@ -96,7 +98,7 @@ bool UiPointer::handle(const Event& e, const CanvasLayout& layout, Input* input)
             pressed_.erase(held);
             if (old && input) old->releaseAll(*input);
         }
-        Behaviour* control = controlFor(hit(layout, e.position));
+        Behaviour* control = UiPointer::controlFor(hit(layout, e.position));
         if (!control) return false;
         pressed_[e.id] = {Ref<Behaviour>(control), e.position};
         auto* slider = dynamic_cast<Slider*>(control);
@@ -131,7 +133,7 @@ bool UiPointer::handle(const Event& e, const CanvasLayout& layout, Input* input)
     }
     if (e.kind == Kind::Release)
         if (auto* b = dynamic_cast<Button*>(control);
-            b && controlFor(hit(layout, e.position)) == b) {
+            b && UiPointer::controlFor(hit(layout, e.position)) == b) {
             b->click();
             return true;
         }

@@ -6,6 +6,7 @@
 
 #include "engine/core/runtime.h"
 #include "engine/ui_draw/ad_overlay.h"
+#include "engine/ui_draw/focus.h"
 
 namespace dusk {
 
@@ -87,6 +88,7 @@ void registerUiDrawComponents() {
     registerComponent<TouchButton>();
     registerComponent<TouchLookArea>();
     registerComponent<AdOverlay>();
+    registerComponent<FocusScope>();
 }
 
 }  // namespace dusk

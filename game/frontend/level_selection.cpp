@@ -89,8 +89,7 @@ void LevelSelection::PlayLevel(std::int32_t level) {
 
 dusk::Sequence LevelSelection::LevelStart() {
     async = runtime().loadSceneAsync(sceneName(NextScene));
-    auto op = async;
-    co_await dusk::waitUntil([op] { return op->isDone() || op->failed(); });
+    co_await dusk::waitUntil([this] { return !async || async->isDone() || async->failed(); });
 }
 
 void LevelSelection::NextLevelPVP(std::int32_t killTarget) {

@@ -1,5 +1,6 @@
 // Scene helpers of the story levels: the HUD while a cutscene plays, a panel that confirms
-// itself when nobody answers it, and the placement of shared objects for the level played.
+// itself when nobody answers it, the placement of shared objects for the level played, and
+// the minimap's camera over the player.
 #pragma once
 
 #include <string>
@@ -12,8 +13,9 @@
 
 namespace duskline {
 
-// While a cutscene rig shows and the player rig is hidden, shows `showDuring` (the progress
-// bar) and hides `hideDuring` (the play controls); each cutscene starts its bars empty.
+// While a cutscene rig shows and the player rig is hidden, hides `hideDuring` (the play
+// controls) and, once one of `bars` fills, shows `showDuring` (the progress bar); each
+// cutscene starts its bars empty.
 class CutsceneHud : public dusk::Behaviour {
     DUSK_BEHAVIOUR(CutsceneHud)
   public:
@@ -61,6 +63,17 @@ class LevelPlacement : public dusk::Behaviour {
 
     void fields(dusk::FieldVisitor& v) override { v("Items", Items); }
     void awake() override;
+};
+
+// Keeps its object (the minimap's camera) `height` metres straight above the player's
+// body, north up, whichever character is played.
+class MinimapFollow : public dusk::Behaviour {
+    DUSK_BEHAVIOUR(MinimapFollow)
+  public:
+    float height = 70.0f;
+
+    void fields(dusk::FieldVisitor& v) override { v("height", height); }
+    void lateUpdate() override;
 };
 
 }  // namespace duskline

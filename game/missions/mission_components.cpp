@@ -5,7 +5,6 @@
 #include "game/missions/cutscene_hud.h"
 #include "game/missions/objective_areas.h"
 #include "game/missions/stage_figure.h"
-#include "game/missions/stand_in_body.h"
 
 namespace duskline {
 
@@ -17,7 +16,7 @@ void registerMissionComponents() {
     dusk::registerComponent<CutsceneHud>();
     dusk::registerComponent<PanelTimeout>();
     dusk::registerComponent<LevelPlacement>();
-    dusk::registerComponent<StandInBody>();
+    dusk::registerComponent<MinimapFollow>();
 }
 
 }  // namespace duskline

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -51,7 +52,8 @@ std::string pvpEvent(const char* what) {
 }
 
 void logUsage(const std::string& name, const char* value) {
-    if (dusk::Services* s = runtime().context().services()) s->usageStats.logEvent(name, name, value);
+    if (dusk::Services* s = runtime().context().services())
+        s->usageStats.logEvent(name, name, value);
 }
 
 std::int32_t addCoins(std::int32_t coins, std::int64_t amount) {
@@ -435,7 +437,9 @@ dusk::Sequence GameController::fillbar(float total_num, float step, std::int32_t
 
 void GameController::UpdateLevel() {
     SaveData& save = SaveLoad::EnsureLoaded();
-    if (currentLevel != save.Level1) return;
+    // A rank at the 32-bit limit (a file can hold it) stays there instead of wrapping.
+    if (currentLevel != save.Level1 || save.Level1 == std::numeric_limits<std::int32_t>::max())
+        return;
     save.Level1 += 1;
     SaveLoad::SaveProgress();
     GameManager::Instance().CurrentLevel = save.Level1;

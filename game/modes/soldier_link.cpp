@@ -41,16 +41,14 @@ dusk::GameObject* GameSoldierHooks::playerTarget() {
     if (GameManager::Instance().levelend) return nullptr;
     dusk::Runtime* rt = dusk::Runtime::currentOrNull();
     if (!rt) return nullptr;
-    // Asked by every enemy at each look round: one search per frame is enough.
-    static const dusk::Runtime* owner = nullptr;
-    static std::uint64_t frame = ~0ull;
+    // Asked by every enemy at each look round: the player found last time stays the answer
+    // while it lives, is shown and keeps its tag (a dead stand-in drops it).
     static dusk::Ref<dusk::GameObject> player;
-    if (rt != owner || rt->time().frameCount != frame) {
-        owner = rt;
-        frame = rt->time().frameCount;
-        player = rt->findWithTag("Player");
-    }
-    return player.get();
+    dusk::GameObject* p = player.get();
+    if (p && p->tag == "Player" && p->activeInHierarchy() && !p->destroyPending()) return p;
+    p = rt->findWithTag("Player");
+    player = p;
+    return p;
 }
 
 void installSoldierHooks() {

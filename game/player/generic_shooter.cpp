@@ -6,9 +6,9 @@
 #include <glm/common.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/context.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
-#include "engine/core/context.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
@@ -19,7 +19,6 @@
 
 namespace duskline {
 namespace {
-
 
 constexpr GunUpgrade kUpgrades[] = {
     {"arms@pistol", "PistolDamage", 1, 10, "PistolClipsize", 2, 10},
@@ -39,13 +38,6 @@ std::int32_t upgraded(std::int32_t level, std::int32_t step, std::int32_t base) 
 
 bool pressedOrAxis(const dusk::Input* input, const char* name) {
     return input && (input->held(name) || input->axis(name) > 0.1f);
-}
-
-glm::vec3 moveTowards(glm::vec3 from, glm::vec3 to, float maxStep) {
-    const glm::vec3 d = to - from;
-    const float len = glm::length(d);
-    if (len <= maxStep || len < 1e-6f) return to;
-    return from + d / len * maxStep;
 }
 
 }  // namespace
@@ -138,12 +130,12 @@ float genericShooter::clipLength(const std::string& name) const {
 
 void genericShooter::awake() {
     if (const GunUpgrade* u = gunUpgrade(object().name)) {
-        const dusk::PrefStore& prefs = context().runtime().prefs();
+        const dusk::PrefStore& prefs = context().prefs();
         damage = float(upgraded(prefs.getInt(u->damageKey), u->damagePerLevel, u->baseDamage));
         clipSize = upgraded(prefs.getInt(u->clipSizeKey), u->clipPerLevel, u->baseClip);
         currentammo = clipSize;
     }
-    const float fov = context().runtime().prefs().getFloat(keys::kFieldOfView);
+    const float fov = context().prefs().getFloat(keys::kFieldOfView);
     if (fov >= keys::kMinFieldOfView && fov <= keys::kMaxFieldOfView) normalFOV = fov;
     if (dusk::GameObject* f = rayfirer.get()) weaponfirer = f->getComponent<dusk::RayFirer>();
     if (dusk::GameObject* p = player.get()) {
@@ -155,7 +147,7 @@ void genericShooter::awake() {
     myanimation = object().getComponent<dusk::ClipPlayer>();
     if (dusk::GameObject* r = recoilCamera.get())
         cameracontroller = r->getComponent<dusk::CameraPitchRotator>();
-    if (dusk::GameObject* s = shell.get(); s && shells_.empty()) shells_.fill(s, 12);
+    shells_.fill(shell.get());
 }
 
 void genericShooter::start() {
@@ -208,7 +200,7 @@ void genericShooter::doRetract() {
 // ---------------------------------------------------------------- every frame
 
 void genericShooter::moveArmsTowards(glm::vec3 target, float maxStep) {
-    object().localPosition = moveTowards(object().localPosition, target, maxStep);
+    object().localPosition = dusk::moveTowards(object().localPosition, target, maxStep);
 }
 
 void genericShooter::update() {
@@ -223,31 +215,8 @@ void genericShooter::update() {
     const bool playerRunning = pc && pc->running;
 
     // Effects on their timers: the flash, and the cases due now or made last frame.
-    if (muzzleLeft_ > 0.0f && (muzzleLeft_ -= dt) <= 0.0f)
-        if (dusk::GameObject* m = muzzle.get()) m->setActive(false);
-    for (int i = 0; i < kPendingShells; ++i) {
-        if (dusk::GameObject* c = shellPush_[i].get()) {
-            if (dusk::Rigidbody* b = c->getComponent<dusk::Rigidbody>()) {
-                b->addRelativeForce(glm::vec3(60, 70, 0));
-                b->addRelativeTorque(glm::vec3(500, 20, 800));
-            }
-            const float turn = glm::radians(rt.random().range(-90.0f, 90.0f));
-            c->localRotation = object().localRotation * glm::angleAxis(turn, glm::vec3(0, 1, 0));
-            shellPush_[i] = nullptr;
-        }
-        if (shellDue_[i] >= 0.0f && (shellDue_[i] -= dt) < 0.0f) {
-            shellDue_[i] = -1.0f;
-            const dusk::GameObject* at = shellPos.get();
-            if (dusk::GameObject* c = at ? shells_.take(0.0f) : nullptr) {
-                c->setPositionAndRotation(at->position(), at->rotation());
-                if (dusk::Rigidbody* b = c->getComponent<dusk::Rigidbody>()) {
-                    b->setVelocity(glm::vec3(0.0f));
-                    b->setAngularVelocity(glm::vec3(0.0f));
-                }
-                shellPush_[i] = c;
-            }
-        }
-    }
+    flash_.tick(dt);
+    shells_.tick(dt, shellPos.get(), object(), rt.random());
 
     // 1. Reload on request.
     if (input && input->held("Reload") && currentammo != clipSize && ammo > 0) reload();
@@ -337,7 +306,7 @@ void genericShooter::fire() {
     dusk::ClipPlayer* anim = myanimation.get();
     if (anim && anim->isPlaying()) return;
     dusk::Runtime& rt = context().runtime();
-    object().localPosition.z += rt.random().range(-0.05f, -0.01f);
+    object().localPosition += glm::vec3(0.0f, 0.0f, rt.random().range(-0.05f, -0.01f));
     if (dusk::CameraPitchRotator* cam = cameracontroller.get())
         cam->addPitch(recoil * recoilFactor * rt.time().deltaTime * 2.0f);
     flashthemuzzle();
@@ -400,22 +369,11 @@ dusk::Sequence genericShooter::deactivateShell(float waitTime) {
 }
 
 void genericShooter::ejectshell(float waitTime) {
-    for (float& due : shellDue_)
-        if (due < 0.0f) {
-            due = std::max(waitTime, 0.0f);
-            return;
-        }
+    shells_.eject(waitTime);
 }
 
 void genericShooter::flashthemuzzle() {
-    if (dusk::GameObject* smoke = muzzlesmoke.get())
-        if (auto* p = smoke->getComponent<dusk::ParticleSystem>()) p->emit(1);
-    if (dusk::GameObject* m = muzzle.get()) {
-        const float roll = glm::radians(context().runtime().random().range(0.0f, 360.0f));
-        m->localRotation = glm::angleAxis(roll, glm::vec3(0, 0, 1));
-        m->setActive(true);
-        muzzleLeft_ = 0.05f;
-    }
+    flash_.fire(muzzle.get(), muzzlesmoke.get(), context().random());
 }
 
 dusk::Sequence genericShooter::setThrowGrenade() {

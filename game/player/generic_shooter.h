@@ -15,6 +15,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/component.h"
 #include "engine/core/sequence.h"
+#include "engine/kit/firearm_parts.h"
 #include "engine/kit/kit.h"
 #include "engine/render/render_components.h"
 
@@ -125,13 +126,8 @@ class genericShooter : public dusk::Behaviour {
     void moveArmsTowards(glm::vec3 target, float maxStep);
 
     dusk::Ref<dusk::Camera> mainCamera_;
-    dusk::EffectPool shells_;
-    float muzzleLeft_ = 0.0f;  // seconds the flash still shows
-    // Cases on their way: seconds until each appears (below 0: none), and the cases made
-    // last frame, pushed in this one. A fixed few, so that firing allocates nothing.
-    static constexpr int kPendingShells = 8;
-    float shellDue_[kPendingShells] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    dusk::Ref<dusk::GameObject> shellPush_[kPendingShells];
+    dusk::MuzzleFlash flash_;
+    dusk::ShellEjector shells_;
 };
 
 }  // namespace duskline

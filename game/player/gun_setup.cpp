@@ -5,12 +5,14 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/kit/weapon_inventory.h"
 #include "engine/render/render_components.h"
 #include "game/level/game_manager.h"
 
 namespace duskline {
 
 void GunsSelection::awake() {
+    if (!enabled()) return;  // switched off in the scene: the scene's own choice of guns stands
     const GameManager& gm = GameManager::Instance();
     for (std::int32_t slot : {gm.Gun1, gm.Gun2}) {
         dusk::GameObject* gun = slot >= 0 ? object().child(std::size_t(slot)) : nullptr;
@@ -22,6 +24,12 @@ void GunsSelection::awake() {
         }
         gun->setActive(true);
     }
+    // The first slot's gun is the one in hand when play starts.
+    for (dusk::GameObject* o = object().parent(); o; o = o->parent())
+        if (auto* inv = o->getComponent<dusk::WeaponInventory>()) {
+            inv->firstGun = gm.Gun1 - inv->firstWeaponChild;
+            break;
+        }
 }
 
 void TextureForGun::awake() {

@@ -6,10 +6,10 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
-#include "engine/core/context.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/render/render_components.h"
@@ -21,7 +21,6 @@
 
 namespace duskline {
 namespace {
-
 
 // Unit length, or zero for a vector too short to have a direction (no input).
 glm::vec3 normalised(glm::vec3 v) {
@@ -143,7 +142,15 @@ void playercontroller::start() {
     if (dusk::Image* pain = painflashtexture.get()) pain->setFadeAlpha(0.0f);
     cameranextposition = camerahighposition;
     if (dusk::LookRotator* look = rotatescript.get())
-        look->invertY = context().runtime().prefs().getInt(keys::kInvertY) == 1;
+        look->invertY = context().prefs().getInt(keys::kInvertY) == 1;
+    // The on-screen sticks and buttons are for phones; a desktop plays with its own devices.
+    const dusk::Input* input = context().input();
+    if (dusk::GameObject* touch = CF2.get();
+        touch && input && input->platform() == dusk::Platform::Desktop)
+        if (dusk::GameObject* controls = touch->child(0)) controls->setActive(false);
+    // Hunger is a rule of the story scene only.
+    if (dusk::Image* bar = Hunger.get(); bar && kind_ != SceneKind::Story)
+        if (dusk::GameObject* holder = bar->object().parent()) holder->setActive(false);
 }
 
 // ---------------------------------------------------------------- every frame
@@ -298,9 +305,9 @@ void playercontroller::update() {
     dusk::GameObject* cam = mycamera.get();
     if (cam) {
         cameranewpositionY =
-            std::lerp(cam->localPosition.y, cameranextposition, std::clamp(dt * 4.0f, 0.0f, 1.0f));
+            std::lerp(cam->localPosition.y(), cameranextposition, std::clamp(dt * 4.0f, 0.0f, 1.0f));
         cameranewposition =
-            glm::vec3(cam->localPosition.x, cameranewpositionY, cam->localPosition.z);
+            glm::vec3(cam->localPosition.x(), cameranewpositionY, cam->localPosition.z());
         cam->localPosition = cameranewposition;
     }
     setAnimators(grounded, dt);
@@ -353,9 +360,9 @@ void playercontroller::Damage(float damage) {
     const std::size_t n = hurtsounds.size();
     // Two clips at least: the one just played waits in slot 0 and is never drawn next.
     if ((!loop || !loop->isPlaying()) && hitpoints > 0.0f && n >= 2) {
-        const std::size_t a = std::size_t(context().runtime().random().range(1, int(n)));
+        const std::size_t a = std::size_t(context().random().range(1, int(n)));
         if (dusk::AudioSource* s = myAudioSource2.get(); s && hurtsounds[a]) {
-            s->pitch = 0.9f + 0.1f * context().runtime().random().value();
+            s->pitch = 0.9f + 0.1f * context().random().value();
             s->playOneShot(hurtsounds[a]);
         }
         std::swap(hurtsounds[a], hurtsounds[0]);
@@ -373,7 +380,8 @@ dusk::Sequence playercontroller::die_on() {
     co_await dusk::waitRealSeconds(1.2);
     if (kind_ == SceneKind::Battle) {
         if (dusk::GameObject* s = spawning.get()) dusk::sendMessage(s, "another");
-        if (LevelController* lc = controllerNamed(context().runtime(), kTeamControllerName)) lc->countTeamKill(false);
+        if (LevelController* lc = controllerNamed(context().runtime(), kTeamControllerName))
+            lc->countTeamKill(false);
     } else if (kind_ == SceneKind::Story) {
         GameManager::Instance().GameLoose(0);
     }

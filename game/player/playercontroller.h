@@ -14,6 +14,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/component.h"
 #include "engine/core/sequence.h"
+#include "engine/kit/firearm_parts.h"
 #include "engine/kit/kit.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/graphic.h"
@@ -22,7 +23,9 @@ namespace duskline {
 
 using ObjectRef = dusk::Ref<dusk::GameObject>;
 
-class playercontroller : public dusk::Behaviour, public dusk::LadderClimber {
+class playercontroller : public dusk::Behaviour,
+                         public dusk::LadderClimber,
+                         public dusk::FirearmCarrier {
     DUSK_BEHAVIOUR(playercontroller)
   public:
     ObjectRef spawning;  // object with the scene's player spawner (answers "another")
@@ -105,6 +108,9 @@ class playercontroller : public dusk::Behaviour, public dusk::LadderClimber {
     // The ladder volume's side.
     void onLadder(glm::vec3 position, glm::vec3 forward, glm::vec3 climbDirection) override;
     void offLadder() override;
+    // The kit's firearms' side.
+    bool carrierRunning() const override { return running; }
+    void setClimbAllowed(bool allowed) override { canclimb = allowed; }
 
     // --- engine callbacks ---
     void awake() override;

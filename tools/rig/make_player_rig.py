@@ -10,6 +10,7 @@ repository root after changing a gun's shape or numbers:
 import json
 import os
 
+MODEL_SCALE = 0.6   # the models are drawn by the narrow weapon camera
 ARMS_LAYER = 9      # drawn by the weapon camera only
 PLAYER_LAYER = 8
 SHELL_LAYER = 10    # cases and grenades: they never touch the player's capsule
@@ -18,8 +19,8 @@ WORLD_MASK = 0xFFFFFFFF & ~ARMS_MASK
 SHOT_MASK = 0xFFFFFFFF & ~((1 << ARMS_LAYER) | (1 << SHELL_LAYER) | (1 << PLAYER_LAYER))
 
 SOLDIER_TAGS = ["Enemy1", "Enemy2", "Enemy3", "Ally1", "Ally2", "Ally3", "Target"]
-METAL = [0.16, 0.16, 0.18, 1]
-BLACK = [0.07, 0.07, 0.08, 1]
+METAL = [0.32, 0.32, 0.35, 1]
+BLACK = [0.15, 0.15, 0.16, 1]
 TAN = [0.55, 0.47, 0.33, 1]
 OLIVE = [0.25, 0.3, 0.2, 1]
 STEEL = [0.42, 0.43, 0.46, 1]
@@ -51,6 +52,9 @@ def part(name, mesh, pos, scale, color, rot=None, tag=None, emission=None):
     if emission:
         material["emission"] = emission
         material["unlit"] = True
+    if not emission:
+        # A little light of their own: the arms read at night, away from the lamps.
+        material["emission"] = [c * 0.18 for c in color[:3]] + [1]
     kw = {"layer": ARMS_LAYER, "position": pos, "scale": scale}
     if rot:
         kw["rotation"] = rot
@@ -148,32 +152,32 @@ def models():
 
 # name, gun index, model, normal position, aim position, numbers, sounds, clips
 GUNS = [
-    dict(obj="arms@pistol", model="pistol", normal=[0.16, -0.17, 0.34], aim=[0.0, -0.09, 0.3],
-         muzzle=[0, 0.03, 0.2], shellpos=[0.03, 0.05, 0.1], spreadNormal=0.05, spreadAim=0.012,
+    dict(obj="arms@pistol", model="pistol", normal=[0.1, -0.075, 0.42], aim=[0.0, -0.033, 0.36],
+         muzzle=[0, 0.018, 0.12], shellpos=[0.03, 0.05, 0.1], spreadNormal=0.05, spreadAim=0.012,
          recoilFactor=6, range=80, force=300, fire=0.24, reload=1.5, shot="shot_pistol", reloadSound="reload_pistol",
          ammo=120, runX=25),
-    dict(obj="arms@pistol3", model="pistol3", normal=[0.0, -0.17, 0.34], aim=[0.0, -0.12, 0.3],
-         muzzle=[0.11, 0.03, 0.2], muzzle2=[-0.11, 0.03, 0.2], shellpos=[0.14, 0.05, 0.1], spreadNormal=0.06,
+    dict(obj="arms@pistol3", model="pistol3", normal=[0.0, -0.085, 0.42], aim=[0.0, -0.06, 0.36],
+         muzzle=[0.066, 0.018, 0.12], muzzle2=[-0.066, 0.018, 0.12], shellpos=[0.14, 0.05, 0.1], spreadNormal=0.06,
          spreadAim=0.02, recoilFactor=5, range=80, force=300, fire=0.16, reload=2.0, shot="shot_pistol",
          reloadSound="reload_pistol", ammo=160, runX=25, two=True),
-    dict(obj="arms@smg", model="smg", normal=[0.15, -0.18, 0.3], aim=[0.0, -0.085, 0.22],
-         muzzle=[0, 0.0, 0.31], shellpos=[0.03, 0.04, 0.1], spreadNormal=0.07, spreadAim=0.03,
+    dict(obj="arms@smg", model="smg", normal=[0.11, -0.085, 0.4], aim=[0.0, -0.03, 0.32],
+         muzzle=[0, 0.0, 0.19], shellpos=[0.03, 0.04, 0.1], spreadNormal=0.07, spreadAim=0.03,
          recoilFactor=3, range=70, force=300, fire=0.075, reload=1.9, shot="shot_smg", reloadSound="reload_smg",
          ammo=240, runX=30),
-    dict(obj="arms@PDR", model="PDR", normal=[0.15, -0.18, 0.28], aim=[0.0, -0.11, 0.2],
-         muzzle=[0, 0.0, 0.31], shellpos=[0.03, 0.05, 0.0], spreadNormal=0.06, spreadAim=0.02,
+    dict(obj="arms@PDR", model="PDR", normal=[0.11, -0.085, 0.38], aim=[0.0, -0.06, 0.3],
+         muzzle=[0, 0.0, 0.19], shellpos=[0.03, 0.05, 0.0], spreadNormal=0.06, spreadAim=0.02,
          recoilFactor=3.5, range=90, force=400, fire=0.09, reload=2.1, shot="shot_smg", reloadSound="reload_smg",
          ammo=220, runX=30),
-    dict(obj="arms@SCrifle", model="SCrifle", normal=[0.15, -0.19, 0.26], aim=[0.0, -0.125, 0.14],
-         muzzle=[0, 0.0, 0.56], shellpos=[0.03, 0.04, 0.08], spreadNormal=0.05, spreadAim=0.008,
+    dict(obj="arms@SCrifle", model="SCrifle", normal=[0.11, -0.09, 0.38], aim=[0.0, -0.065, 0.24],
+         muzzle=[0, 0.0, 0.34], shellpos=[0.03, 0.04, 0.08], spreadNormal=0.05, spreadAim=0.008,
          recoilFactor=5, range=150, force=600, fire=0.12, reload=2.4, shot="shot_rifle", reloadSound="reload_rifle",
          ammo=200, runX=35),
-    dict(obj="arms@CQ16", model="CQ16", normal=[0.15, -0.19, 0.27], aim=[0.0, -0.09, 0.16],
-         muzzle=[0, 0.0, 0.43], shellpos=[0.03, 0.04, 0.06], spreadNormal=0.045, spreadAim=0.006,
+    dict(obj="arms@CQ16", model="CQ16", normal=[0.11, -0.09, 0.38], aim=[0.0, -0.045, 0.26],
+         muzzle=[0, 0.0, 0.26], shellpos=[0.03, 0.04, 0.06], spreadNormal=0.045, spreadAim=0.006,
          recoilFactor=9, range=150, force=700, fire=0.32, reload=2.3, shot="shot_rifle", reloadSound="reload_rifle",
          ammo=100, runX=35),
-    dict(obj="arms@AMrifle", model="AMrifle", normal=[0.16, -0.2, 0.3], aim=[0.0, -0.16, 0.12],
-         muzzle=[0, 0.0, 0.95], shellpos=[0.04, 0.05, 0.1], spreadNormal=0.09, spreadAim=0.001,
+    dict(obj="arms@AMrifle", model="AMrifle", normal=[0.12, -0.1, 0.36], aim=[0.0, -0.075, 0.2],
+         muzzle=[0, 0.0, 0.57], shellpos=[0.04, 0.05, 0.1], spreadNormal=0.09, spreadAim=0.001,
          recoilFactor=40, range=300, force=2500, fire=1.1, reload=3.2, shot="shot_sniper",
          reloadSound="reload_sniper", ammo=40, runX=40, aimFOV=20, weaponaimFOV=12),
 ]
@@ -222,14 +226,20 @@ def gun(g, index):
         "meleeweapon": "Player/MainCamera/WeaponRoot/Hands/MeleeArms",
         "rayfirer": "Player/MainCamera/Firer", "player": "Player", "voices": "Player/Voices",
     }
-    shooter["type"] = "genericShooter"
     if two:
-        shooter.update({"damage": 10, "clipSize": 20, "currentammo": 20})
+        # Driven by the kit's two-handed firearm, with the double pistol's own upgrade keys.
+        for k in ("inaccuracy", "fireAnimSpeed"):
+            shooter.pop(k)
+        shooter.update({"type": "TwoHandedPistol", "secondMuzzle": f"{base}/Muzzle2", "damageKey": "Pistol3Damage",
+                        "damagePerLevel": 1, "baseDamage": 10, "clipSizeKey": "Pistol3Clipsize",
+                        "clipPerLevel": 4, "baseClip": 20})
+    else:
+        shooter["type"] = "genericShooter"
     components.append(shooter)
     components.append({"type": "TextureForGun", "current_Gun": index,
                        "gun_skins": ["metal", "wood", "rock", "ice", "concrete", "asphalt", "ground", "metal"]})
     children = [
-        obj("Model", children=models()[g["model"]]),
+        obj("Model", scale=[MODEL_SCALE] * 3, children=models()[g["model"]]),
         flash("Muzzle", g["muzzle"]),
         smoke("Smoke", g["muzzle"]),
         obj("ShellPos", position=g["shellpos"], rotation=[0, 90, 0]),
@@ -281,8 +291,8 @@ def hud():
             text("Label", [0.5, 0.5], [0, 0], [252, 12], "HUNGER", font=11),
         ]),
         image("Ammo", [0.97, 0.07], [0, 0], [230, 64], [0.05, 0.05, 0.05, 0.6], pivot=[1, 0.5], children=[
-            text("Magazine", [0.5, 0.5], [-40, 4], [110, 50], "0", font=40, align="MiddleRight"),
-            text("Reserve", [0.5, 0.5], [45, 0], [80, 40], "0", font=22, align="MiddleLeft",
+            text("Magazine", [0.5, 0.5], [-55, 4], [110, 50], "0", font=40, align="MiddleRight"),
+            text("Reserve", [0.5, 0.5], [52, 0], [80, 40], "0", font=22, align="MiddleLeft",
                  color=[0.8, 0.8, 0.8, 1]),
             text("Grenades", [0.5, 0.5], [95, 0], [40, 40], "0", font=18, color=[0.9, 0.75, 0.3, 1]),
         ]),
@@ -292,8 +302,7 @@ def hud():
 
 
 def button(name, anchor, pos, size, label, which):
-    return obj(name, components=[ui_rect(anchor, pos, size), {"type": "Image", "color": [1, 1, 1, 0.18]},
-                                 {"type": "TouchButton", "button": which}],
+    return obj(name, components=[ui_rect(anchor, pos, size), {"type": "TouchButton", "button": which}],
                children=[text("Label", [0.5, 0.5], [0, 0], size, label, font=16)])
 
 
@@ -318,8 +327,7 @@ def touch():
             obj("LookPad", components=[ui_rect([0.75, 0.5], [0, 0], [640, 720]),
                                        {"type": "TouchLookArea", "sensitivity": 0.05}]),
             obj("Buttons", components=[ui_rect([0.5, 0.5], [0, 0], [1280, 720])], children=buttons),
-            obj("MoveStick", components=[ui_rect([0.13, 0.2], [0, 0], [200, 200]),
-                                         {"type": "Image", "color": [1, 1, 1, 0.15]}, {"type": "TouchStick"}]),
+            obj("MoveStick", components=[ui_rect([0.13, 0.2], [0, 0], [200, 200]), {"type": "TouchStick"}]),
         ])])])
 
 

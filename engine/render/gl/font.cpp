@@ -5,6 +5,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -198,11 +199,21 @@ const Font::Atlas& Font::atlas(int pixelSize) {
     for (int i = 0; i < kCount; ++i) {
         Glyph& g = a.glyphs[i];
         const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(kFirst + i));
-        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) continue;
+        if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0) continue;
         const FT_GlyphSlot slotG = face->glyph;
-        const FT_Bitmap& bm = slotG->bitmap;
         const float advance = fromFixed(slotG->advance.x);
         g.advance = std::isfinite(advance) ? std::clamp(advance, 0.0f, limit) : 0.0f;
+        // Measured before it is drawn: a damaged font can make a glyph of millions of pixels.
+        if (slotG->format != FT_GLYPH_FORMAT_OUTLINE) continue;
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slotG->outline, &box);
+        const FT_Pos maxSide = FT_Pos(maxGlyphSide) * 64;
+        if (box.xMax - box.xMin > maxSide || box.yMax - box.yMin > maxSide ||
+            box.xMin < -8 * maxSide || box.xMax > 8 * maxSide || box.yMin < -8 * maxSide ||
+            box.yMax > 8 * maxSide)
+            continue;
+        if (FT_Render_Glyph(slotG, FT_RENDER_MODE_LIGHT) != 0) continue;
+        const FT_Bitmap& bm = slotG->bitmap;
         if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0 ||
             int(bm.width) > maxGlyphSide || int(bm.rows) > maxGlyphSide)
             continue;

@@ -255,6 +255,44 @@ TEST(FontFile, CorruptedFontsLoadOrFailButNeverReadOutOfBounds) {
     }
 }
 
+// A font whose line is one font unit high scales every glyph to tens of thousands of
+// pixels: such glyphs are measured and left out before anything is drawn (drawing them
+// first took minutes and gigabytes; the fuzzer found it).
+TEST(FontFile, GlyphsScaledBeyondReasonAreLeftOutBeforeTheyAreDrawn) {
+    const fs::path good = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!fs::exists(good)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    const std::vector<char> whole = bytesOf(good);
+    std::string bytes(whole.begin(), whole.end());
+    auto be = [&](std::size_t at, int n) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v = v << 8 | std::uint8_t(bytes[at + std::size_t(i)]);
+        return v;
+    };
+    auto put16 = [&](std::size_t at, std::uint16_t v) {
+        bytes[at] = char(v >> 8);
+        bytes[at + 1] = char(v & 0xff);
+    };
+    for (std::uint32_t i = 0, n = be(4, 2); i < n; ++i) {
+        const std::size_t record = 12 + 16 * std::size_t(i);
+        const std::size_t table = be(record + 8, 4);
+        const std::string tag = bytes.substr(record, 4);
+        if (tag == "hhea") put16(table + 4, 1), put16(table + 6, 0);  // ascender, descender
+        if (tag == "OS/2")  // typo and win ascender and descender
+            put16(table + 68, 1), put16(table + 70, 0), put16(table + 74, 1), put16(table + 76, 0);
+    }
+    gl::Font font;
+    std::string error;
+    ASSERT_TRUE(font.loadBytes(bytes, "tiny-line.ttf", error)) << error;
+    const auto& atlas = font.atlas(16);
+    EXPECT_LE(font.atlasWidth(atlas), 4096);
+    DrawText run;
+    run.text = "Mission";
+    run.max = {200, 50};
+    run.pixelSize = 16;
+    int size = 0;
+    EXPECT_TRUE(font.layout(run, size).empty()) << "every glyph is far too big to draw";
+}
+
 TEST(PictureFile, DamagedOrOversizedPicturesAreRefusedBeforeDecoding) {
     const fs::path dir = test::makeTempDir("duskline-picture");
     Image8 one;

@@ -6,6 +6,7 @@
 
 #include "engine/ai/soldier_figure.h"
 #include "engine/core/runtime.h"
+#include "engine/kit/hit.h"
 #include "tests/engine/ai/ai_test_support.h"
 
 namespace dusk::test {
@@ -123,7 +124,7 @@ TEST_F(SoldierTest, HitsAreMarkedShieldsStopHalfFromTheFrontAndDeathIsFinal) {
     s->takeDamage(20, false, &front);
     EXPECT_FLOAT_EQ(s->health, 50);
 
-    sendMessage(&s->object(), "Damage1", 60.0f);
+    sendHit(&s->object(), 60.0f, HitSource::Player);
     EXPECT_EQ(s->state(), SoldierState::Die);
     sendMessage(&s->object(), "Damage", 5.0f);  // a body is hit again
     ASSERT_EQ(hooks.hits.size(), 5u);

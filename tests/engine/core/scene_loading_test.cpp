@@ -51,6 +51,25 @@ TEST_F(SceneLoading, LoadSwitchesAtTheStartOfTheNextFrame) {
     EXPECT_NE(rt->find("Menu"), nullptr);
 }
 
+TEST_F(SceneLoading, ObjectsOfALoadedSceneAreFoundByTagOnceItIsIn) {
+    write("MainMenu", R"({"objects": [
+        {"name": "Hidden", "tag": "Target", "active": false,
+         "children": [{"name": "Under", "tag": "Target"}]},
+        {"name": "Panel", "children": [{"name": "First", "tag": "Target"}]},
+        {"name": "Second", "tag": "Target"}]})");
+    auto op = rt->loadSceneAsync("MainMenu");
+    rt->frame(0.016f);
+    EXPECT_EQ(rt->findWithTag("Target"), nullptr) << "built, not yet switched in";
+    while (!op->isDone() && !op->failed()) rt->frame(0.016f);
+    ASSERT_TRUE(op->isDone());
+    auto all = rt->findAllWithTag("Target");
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]->name, "First");
+    EXPECT_EQ(all[1]->name, "Second");
+    rt->find("Panel")->setActive(false);
+    EXPECT_EQ(rt->findWithTag("Target")->name, "Second");
+}
+
 TEST_F(SceneLoading, LoadByBuildPosition) {
     ASSERT_TRUE(rt->loadScene(6));
     rt->frame(0.016f);

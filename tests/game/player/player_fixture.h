@@ -78,6 +78,12 @@ class PlayerTest : public dusk::test::RuntimeTest {
         return g ? g->getComponent<genericShooter>() : nullptr;
     }
     glm::vec3 feet() { return playerObject()->position(); }
+    // Whether the clip was started (as a clip or a one-shot) since the test began.
+    static bool played(const std::string& clip) {
+        for (const auto& p : dusk::Audio::plays())
+            if (p.clip == clip) return true;
+        return false;
+    }
 
     dusk::Input input;
     std::optional<dusk::InputScript> script;

@@ -1,0 +1,82 @@
+// Pieces of the kit's firearms.
+#include "engine/kit/firearm_parts.h"
+
+#include <algorithm>
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/random.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/render_components.h"
+
+namespace dusk {
+
+FirearmCarrier* firearmCarrier(GameObject* player) {
+    if (!player) return nullptr;
+    for (const auto& c : player->components())
+        if (auto* f = dynamic_cast<FirearmCarrier*>(c.get())) return f;
+    return nullptr;
+}
+
+glm::vec3 moveTowards(glm::vec3 from, glm::vec3 to, float maxStep) {
+    const glm::vec3 d = to - from;
+    const float len = glm::length(d);
+    if (len <= maxStep || len < 1e-6f) return to;
+    return from + d / len * maxStep;
+}
+
+void MuzzleFlash::fire(GameObject* flash, GameObject* smoke, Random& random) {
+    if (smoke)
+        if (auto* p = smoke->getComponent<ParticleSystem>()) p->emit(1);
+    if (!flash) return;
+    const float roll = glm::radians(random.range(0.0f, 360.0f));
+    flash->localRotation = glm::angleAxis(roll, glm::vec3(0, 0, 1));
+    flash->setActive(true);
+    // A flash still showing from the other hand goes out now.
+    if (GameObject* old = flash_.get(); old && old != flash) old->setActive(false);
+    flash_ = flash;
+    left_ = 0.05f;
+}
+
+void MuzzleFlash::tick(float dt) {
+    if (left_ > 0.0f && (left_ -= dt) <= 0.0f)
+        if (GameObject* f = flash_.get()) f->setActive(false);
+}
+
+void ShellEjector::fill(const GameObject* shell, int count) {
+    if (shell && pool_.empty()) pool_.fill(shell, count);
+}
+
+void ShellEjector::eject(float delay) {
+    for (float& due : due_)
+        if (due < 0.0f) {
+            due = std::max(delay, 0.0f);
+            return;
+        }
+}
+
+void ShellEjector::tick(float dt, const GameObject* at, const GameObject& arms, Random& random) {
+    for (int i = 0; i < kPending; ++i) {
+        if (GameObject* c = push_[i].get()) {
+            if (Rigidbody* b = c->getComponent<Rigidbody>()) {
+                b->addRelativeForce(glm::vec3(60, 70, 0));
+                b->addRelativeTorque(glm::vec3(500, 20, 800));
+            }
+            const float turn = glm::radians(random.range(-90.0f, 90.0f));
+            c->localRotation = arms.localRotation * glm::angleAxis(turn, glm::vec3(0, 1, 0));
+            push_[i] = nullptr;
+        }
+        if (due_[i] < 0.0f || (due_[i] -= dt) >= 0.0f) continue;
+        due_[i] = -1.0f;
+        GameObject* c = at ? pool_.take(0.0f) : nullptr;
+        if (!c) continue;
+        c->setPositionAndRotation(at->position(), at->rotation());
+        if (Rigidbody* b = c->getComponent<Rigidbody>()) {
+            b->setVelocity(glm::vec3(0.0f));
+            b->setAngularVelocity(glm::vec3(0.0f));
+        }
+        push_[i] = c;
+    }
+}
+
+}  // namespace dusk

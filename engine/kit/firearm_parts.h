@@ -1,0 +1,62 @@
+// Pieces every first-person firearm of the kit uses: the muzzle flash on a short timer, the
+// ejected cases (pooled, each pushed out one frame after it appears), and what a firearm
+// needs of the body that carries it (running, ladder climbing during a reload).
+#pragma once
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/kit/effect_pool.h"
+
+namespace dusk {
+
+class Random;
+
+// What a firearm asks of the player's body (the game's player controller).
+class FirearmCarrier {
+  public:
+    virtual ~FirearmCarrier() = default;
+    virtual bool carrierRunning() const = 0;
+    // False for the length of a reload: no ladder climbing with the hands busy.
+    virtual void setClimbAllowed(bool allowed) = 0;
+};
+
+// The carrier on `player`, or nullptr.
+FirearmCarrier* firearmCarrier(GameObject* player);
+
+// Moves `from` towards `to` by at most `maxStep`.
+glm::vec3 moveTowards(glm::vec3 from, glm::vec3 to, float maxStep);
+
+class MuzzleFlash {
+  public:
+    // Shows `flash` turned at random about its forward for 0.05 s, and puffs `smoke` (a
+    // particle system) once. Either may be missing.
+    void fire(GameObject* flash, GameObject* smoke, Random& random);
+    // Hides the flash whose time ran out; call once per frame.
+    void tick(float dt);
+
+  private:
+    Ref<GameObject> flash_;
+    float left_ = 0.0f;
+};
+
+class ShellEjector {
+  public:
+    // Makes the pool of cases from `shell` (once).
+    void fill(const GameObject* shell, int count = 12);
+    void clear() { pool_.clear(); }
+    // A case appears at `at` after `delay` seconds.
+    void eject(float delay);
+    // Makes the cases that are due at `at` and pushes those made last frame: force
+    // (60, 70, 0) and torque (500, 20, 800) in their own axes, turned like `arms` and a
+    // random half turn about the vertical.
+    void tick(float dt, const GameObject* at, const GameObject& arms, Random& random);
+
+  private:
+    static constexpr int kPending = 8;
+    EffectPool pool_;
+    float due_[kPending] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    Ref<GameObject> push_[kPending];
+};
+
+}  // namespace dusk

@@ -1,0 +1,195 @@
+// The guns in the player's hands: damage and magazine from the upgrade levels, firing and
+// its gates, reloads and their arithmetic, the crosshair, and weapon switching.
+#include "engine/core/prefs.h"
+#include "tests/game/player/player_fixture.h"
+#include "tests/game/player/target.h"
+
+namespace duskline {
+namespace {
+
+class Guns : public test::PlayerTest {
+  protected:
+    // The rig with gun `index` (0..6) in hand and the smg as the second gun.
+    void holding(int index, glm::vec3 at = {0, 0, 0}) {
+        GameManager::Instance().Gun1 = index + 1;
+        GameManager::Instance().Gun2 = index == 2 ? 1 : 3;
+        yard("PlayerYard", at);
+        advance(0.6);  // the draw
+    }
+    test::ShootingTarget& targetAhead(float distance = 6.0f) {
+        dusk::GameObject* t = box("Target", {0, 1.5f, distance}, {2, 3, 0.5f}, "Target");
+        return *t->addComponent<test::ShootingTarget>();
+    }
+};
+
+TEST_F(Guns, UpgradeLevelsGiveDamageAndMagazine) {
+    struct Case {
+        const char* arms;
+        int gun;  // armory index
+        const char* damageKey;
+        const char* clipKey;
+        int level;
+        float damage;
+        int clip;
+    };
+    const Case cases[] = {
+        {"arms@pistol", 0, "PistolDamage", "PistolClipsize", 0, 10, 10},
+        {"arms@smg", 2, "SmgDamage", "SmgClipsize", 0, 20, 15},
+        {"arms@PDR", 3, "PDRDamage", "PDRClipsize", 0, 15, 20},
+        {"arms@SCrifle", 4, "SCrifleDamage", "SCrifleClipsize", 0, 50, 20},
+        {"arms@CQ16", 5, "CQ16Damage", "CQ16Clipsize", 0, 40, 5},
+        {"arms@AMrifle", 6, "AMrifleDamage", "AMrifleClipsize", 0, 100, 2},
+        {"arms@AMrifle", 6, "AMrifleDamage", "AMrifleClipsize", 3, 400, 5},
+        {"arms@SCrifle", 4, "SCrifleDamage", "SCrifleClipsize", 2, 60, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.arms) + " level " + std::to_string(c.level));
+        rt->prefs().setInt(c.damageKey, c.level);
+        rt->prefs().setInt(c.clipKey, c.level);
+        holding(c.gun);
+        genericShooter* gun = gunInHand();
+        ASSERT_TRUE(gun);
+        EXPECT_EQ(gun->object().name, c.arms);
+        EXPECT_EQ(gun->damage, c.damage);
+        EXPECT_EQ(gun->clipSize, c.clip);
+        EXPECT_EQ(gun->currentammo, c.clip);
+    }
+}
+
+TEST_F(Guns, TheDoublePistolTakesItsOwnKeys) {
+    rt->prefs().setInt("Pistol3Damage", 5);
+    rt->prefs().setInt("Pistol3Clipsize", 2);
+    rt->prefs().setInt("PistolDamage", 9);
+    holding(1);
+    auto* two = inventory().currentWeapon()->getComponent<dusk::TwoHandedPistol>();
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->damage, 15.0f);
+    EXPECT_EQ(two->clipSize, 28);
+    EXPECT_EQ(two->currentammo, 28);
+    // It fires from each hand in turn.
+    auto& target = targetAhead();
+    input.press("Fire1");
+    advance(1.0);
+    input.release("Fire1");
+    EXPECT_GE(two->shotsFired, 4);
+    EXPECT_EQ(target.playersHits, target.hits);
+    EXPECT_GE(target.hits, 3);
+}
+
+TEST_F(Guns, AMagazineEmptiedAtATargetReloadsItselfAndDropsNothingBack) {
+    holding(0);
+    genericShooter& gun = *gunInHand();
+    auto& target = targetAhead();
+    const int magazine = gun.currentammo, reserve = gun.ammo;
+    input.press("Fire1");
+    for (int i = 0; i < 600 && !gun.isreloading; ++i) frames(1);
+    input.release("Fire1");
+    ASSERT_TRUE(gun.isreloading) << "the last round did not start a reload";
+    EXPECT_EQ(gun.shotsFired, magazine);
+    EXPECT_EQ(target.hits, magazine);  // hip fire at 6 units stays on a 2 x 3 target
+    EXPECT_EQ(target.playersHits, magazine);
+    EXPECT_EQ(target.health, 1000.0f - magazine * gun.damage);
+    EXPECT_TRUE(GameManager::Instance().reloading);
+    EXPECT_FALSE(inventory().crosshairShown());
+    advance(1.7);
+    EXPECT_FALSE(gun.isreloading);
+    EXPECT_FALSE(GameManager::Instance().reloading);
+    EXPECT_EQ(gun.currentammo, magazine);
+    EXPECT_EQ(gun.ammo, reserve - magazine);
+    EXPECT_EQ(inventory().reserve(), reserve - magazine);
+    EXPECT_EQ(inventory().magazineCount, magazine);
+}
+
+TEST_F(Guns, ReloadArithmetic) {
+    struct Case {
+        int magazine, reserve, size;
+        int magazineAfter, reserveAfter;
+        bool reloads;
+    };
+    const Case cases[] = {
+        {20, 200, 20, 20, 200, false},  // full: the button does nothing
+        {5, 100, 20, 20, 80, true},     // the five left are dropped
+        {0, 7, 20, 7, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.magazine) + "/" + std::to_string(c.reserve));
+        holding(4);  // the rifle: a 20-round magazine at level 0
+        genericShooter& gun = *gunInHand();
+        gun.clipSize = c.size;
+        gun.currentammo = c.magazine;
+        gun.ammo = c.reserve;
+        inventory().setReserve(c.reserve);
+        input.press("Reload");
+        frames(2);
+        input.release("Reload");
+        EXPECT_EQ(gun.isreloading, c.reloads);
+        advance(2.6);
+        EXPECT_EQ(gun.currentammo, c.magazineAfter);
+        EXPECT_EQ(gun.ammo, c.reserveAfter);
+    }
+}
+
+TEST_F(Guns, ADryGunReloadsOnTheFrameAfterAnAmmunitionPickUp) {
+    holding(0);
+    genericShooter& gun = *gunInHand();
+    gun.currentammo = 0;
+    gun.ammo = 0;
+    inventory().setReserve(0);
+    input.press("Fire1");
+    frames(3);
+    EXPECT_FALSE(gun.isreloading);
+    EXPECT_EQ(gun.shotsFired, 0);
+    EXPECT_TRUE(played("dry_fire")) << "no empty click";
+    input.release("Fire1");
+    inventory().pickAmmo(20);
+    EXPECT_EQ(gun.ammo, 20);
+    frames(1);
+    EXPECT_TRUE(gun.isreloading);
+}
+
+TEST_F(Guns, RunningHoldsTheTriggerAndTiltsTheArms) {
+    holding(2);
+    genericShooter& gun = *gunInHand();
+    targetAhead(30);
+    input.setAxis("Vertical", 1);
+    input.press("Fire2");
+    advance(1.0);
+    ASSERT_TRUE(player().running);
+    const int before = gun.shotsFired;
+    input.press("Fire1");
+    advance(0.5);
+    EXPECT_EQ(gun.shotsFired, before);
+    EXPECT_NEAR(glm::degrees(glm::eulerAngles(gun.object().localRotation).x), gun.runXrotation,
+                3.0f);
+}
+
+TEST_F(Guns, TheCrosshairHidesWhileAiming) {
+    holding(0);
+    EXPECT_TRUE(inventory().crosshairShown());
+    input.press("Aim");
+    frames(2);
+    EXPECT_FALSE(inventory().crosshairShown());
+    input.release("Aim");
+    frames(2);
+    EXPECT_TRUE(inventory().crosshairShown());
+}
+
+TEST_F(Guns, SwitchingIsRefusedDuringAReload) {
+    holding(0);
+    genericShooter& gun = *gunInHand();
+    gun.currentammo = 3;
+    input.press("Reload");
+    frames(2);
+    input.release("Reload");
+    ASSERT_TRUE(gun.isreloading);
+    EXPECT_FALSE(inventory().switchWeapon());
+    advance(1.7);
+    EXPECT_TRUE(inventory().switchWeapon());
+    advance(0.5);
+    ASSERT_TRUE(gunInHand());
+    EXPECT_EQ(gunInHand()->object().name, "arms@smg");
+    EXPECT_EQ(inventory().currentGun(), 2);
+}
+
+}  // namespace
+}  // namespace duskline

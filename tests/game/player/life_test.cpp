@@ -1,0 +1,175 @@
+// The player's life: damage and the hurt sounds, the pick-ups and hunger of the story
+// scene, the low-health voice, and the death sequence in each kind of scene.
+#include "game/level/level_controller.h"
+#include "tests/game/player/player_fixture.h"
+
+namespace duskline {
+namespace {
+
+class Life : public test::PlayerTest {
+  protected:
+    // A pick-up of that tag where the player stands.
+    dusk::GameObject* pickUp(const std::string& tag) {
+        dusk::GameObject* o = box(tag, feet() + glm::vec3(0, 1, 0), {1, 1, 1}, tag);
+        o->getComponent<dusk::BoxCollider>()->setTrigger(true);
+        return o;
+    }
+};
+
+TEST_F(Life, HurtSoundsNeverRepeatAndFewerThanTwoPlayNone) {
+    yard();
+    advance(0.5);  // standing still: the footsteps are quiet
+    player().hurtsounds.resize(3);
+    const char* clips[] = {"hurt_1", "hurt_2", "death"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::string error;
+        player().hurtsounds[i] = rt->assets().load<dusk::AudioClip>(clips[i], error);
+        ASSERT_TRUE(player().hurtsounds[i]) << error;
+    }
+    std::string last;
+    for (int i = 0; i < 12; ++i) {
+        dusk::Audio::clearPlays();
+        player().Damage(1.0f);
+        auto shots = dusk::Audio::oneShots();
+        ASSERT_EQ(shots.size(), 1u);
+        EXPECT_NE(shots[0].clip, last) << "hurt " << i;
+        last = shots[0].clip;
+        advance(1.0);  // the clip is over
+    }
+    EXPECT_EQ(player().hitpoints, 88.0f);
+
+    player().hurtsounds.resize(1);
+    dusk::Audio::clearPlays();
+    player().Damage(1.0f);
+    EXPECT_TRUE(dusk::Audio::oneShots().empty());
+    EXPECT_EQ(player().hitpoints, 87.0f);
+
+    // Health ends at 0, not below: the bar reads empty.
+    player().Damage(500.0f);
+    EXPECT_EQ(player().hitpoints, 0.0f);
+}
+
+TEST_F(Life, PickUpsOfTheStoryScene) {
+    struct Case {
+        const char* tag;
+        float health;
+        int hunger;
+        float healthAfter;
+        int hungerAfter;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"Medic", 10, 100, 30, 100, true},    {"Medic", 95, 100, 100, 100, true},
+        {"Medic", 100, 100, 100, 100, false}, {"Food", 100, 60, 100, 100, true},
+        {"Food", 100, 30, 100, 80, true},     {"Ammo", 100, 100, 100, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tag) + " at " + std::to_string(c.health) + "/" +
+                     std::to_string(c.hunger));
+        GameManager::Instance().Foodtrigger = false;
+        yard("NightSurvival");
+        advance(0.6);
+        player().hitpoints = c.health;
+        player().Hunger_time = c.hunger;
+        const int reserve = inventory().reserve();
+        dusk::Audio::clearPlays();
+        dusk::Ref<dusk::GameObject> item = pickUp(c.tag);
+        frames(3);
+        EXPECT_EQ(player().hitpoints, c.healthAfter);
+        EXPECT_EQ(player().Hunger_time, c.hungerAfter);
+        EXPECT_EQ(!item, c.taken);
+        EXPECT_TRUE(played("pickup_ammo"));
+        EXPECT_EQ(GameManager::Instance().Foodtrigger, std::string(c.tag) == "Food");
+        EXPECT_EQ(inventory().reserve(), reserve + (std::string(c.tag) == "Ammo" ? 20 : 0));
+    }
+    // Elsewhere a kit is just a box.
+    yard("BoxP5");
+    frames(5);
+    player().hitpoints = 50;
+    dusk::Ref<dusk::GameObject> kit = pickUp("Medic");
+    frames(3);
+    EXPECT_TRUE(kit);
+    EXPECT_EQ(player().hitpoints, 50.0f);
+}
+
+TEST_F(Life, HungerFallsOncePerIntervalAndStarvingLosesOnce) {
+    yard("NightSurvival");
+    frames(1);
+    EXPECT_EQ(player().Hunger_time, 100);
+    EXPECT_DOUBLE_EQ(player().hungertimeintervel, 1.5);
+    advance(1.4);
+    EXPECT_EQ(player().Hunger_time, 100);
+    advance(0.2);
+    EXPECT_EQ(player().Hunger_time, 99);
+    EXPECT_NEAR(player().Hunger->fillAmount(), 0.99f, 1e-5f);
+    player().Hunger_time = 2;
+    advance(3.1);
+    EXPECT_EQ(player().Hunger_time, 0);
+    EXPECT_EQ(GameManager::Instance().GameStatus, "Loose");
+    advance(5);
+    EXPECT_EQ(player().Hunger_time, 0) << "the hunger steps go on after starving";
+}
+
+TEST_F(Life, TheLowHealthVoiceWaitsEightSecondsBetweenCalls) {
+    yard("NightSurvival");
+    frames(2);
+    player().hitpoints = 24;
+    auto voiceCalls = [] {
+        int n = 0;
+        for (auto& p : dusk::Audio::plays()) n += p.clip == "voice_low_health";
+        return n;
+    };
+    dusk::Audio::clearPlays();
+    frames(1);
+    EXPECT_EQ(voiceCalls(), 1);
+    advance(7.5);
+    EXPECT_EQ(voiceCalls(), 1);
+    advance(1.0);
+    EXPECT_EQ(voiceCalls(), 2);
+}
+
+// Stands in for the battle controller and the player spawner.
+class BattleDouble : public dusk::Behaviour, public TeamBattleHooks {
+    DUSK_BEHAVIOUR(BattleDouble)
+  public:
+    int enemyKills = 0, another = 0;
+    void OnLevelCheck(std::int32_t) override {}
+    void onFinish() override {}
+    void SwitchPlayer(std::int32_t, bool) override {}
+    void setTimerPaused(bool) override {}
+    void countPlayerKill() override {}
+    void countTeamKill(bool enemyDied) override { enemyKills += enemyDied ? 0 : 1; }
+    void spawn() { ++another; }
+    void declareMessages(dusk::MessageTable& t) override { t.on("another", &BattleDouble::spawn); }
+};
+
+TEST_F(Life, ADeathInABattleScoresOneEnemyKillAndAsksForAnotherPlayer) {
+    yard("BoxP5");
+    dusk::GameObject* c = rt->createObject("GameContoller");
+    auto* battle = c->addComponent<BattleDouble>();
+    player().spawning = c;
+    frames(2);
+    dusk::Ref<dusk::GameObject> rigRef = rig;
+    for (int i = 0; i < 90; ++i) {  // hit on every frame, through the death and after
+        if (auto* p = rigRef ? rigRef->child(0) : nullptr) dusk::sendMessage(p, "Damage", 15.0f);
+        frames(1);
+    }
+    EXPECT_FALSE(rigRef) << "the rig was not removed";
+    EXPECT_EQ(battle->enemyKills, 1);
+    EXPECT_EQ(battle->another, 1);
+    EXPECT_EQ(GameManager::Instance().GameStatusOn, 1);
+    EXPECT_TRUE(played("voice_player_down"));
+}
+
+TEST_F(Life, ADeathInTheStorySceneLosesTheLevel) {
+    yard("NightSurvival");
+    frames(2);
+    player().Damage(200);
+    advance(1.0);
+    EXPECT_EQ(GameManager::Instance().GameStatus, "");  // 1.2 s of real time first
+    advance(0.3);
+    EXPECT_EQ(GameManager::Instance().GameStatus, "Loose");
+}
+
+}  // namespace
+}  // namespace duskline
