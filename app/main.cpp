@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -65,7 +67,9 @@ int runHeadless(const Options& o, const std::filesystem::path& assets,
     const bool autoplaying = !o.autoplay.empty();
     std::string scene = !o.scene.empty() ? o.scene : autoplaying ? "SplashScreen" : "NightSurvival";
     if (autoplaying) session.startAutoplay(o);
+    const auto loadStart = std::chrono::steady_clock::now();
     if (int code = session.start(scene); code != 0) return code;
+    const auto loaded = std::chrono::steady_clock::now();
 
     long frames;
     if (autoplaying) {
@@ -90,10 +94,18 @@ int runHeadless(const Options& o, const std::filesystem::path& assets,
     for (; ran < frames; ++ran) {
         if (session.quitRequested() || session.autoplayFinished()) break;
         if (profile) profile->beginFrame();
+        const auto frameStart = std::chrono::steady_clock::now();
         rt.frame(o.dt);
         if (profile) profile->endFrame(ran >= kBenchWarmupFrames);
         if (profile && ran + 1 == kBenchWarmupFrames && o.allocationSites) alloc::recordSites(true);
-        if (ran == 0) dusk::Log::info("Start-up: first headless frame done " + startupTime());
+        if (ran == 0) {
+            using Ms = std::chrono::duration<double, std::milli>;
+            char parts[96];
+            std::snprintf(parts, sizeof parts, " (loading the scene %.1f ms, the frame %.2f ms)",
+                          Ms(loaded - loadStart).count(),
+                          Ms(std::chrono::steady_clock::now() - frameStart).count());
+            dusk::Log::info("Start-up: first headless frame done " + startupTime() + parts);
+        }
     }
     alloc::recordSites(false);
     if (profile && profile->frames() > 0) printBenchReport(o, *profile, scene + " headless");
