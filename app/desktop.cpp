@@ -19,6 +19,7 @@
 #include "engine/platform/frame_stats.h"
 #include "engine/platform/mouse_capture.h"
 #include "engine/platform/window.h"
+#include "game/frontend/settings_screen.h"
 #include "engine/render/gl/renderer.h"
 #include "engine/render/scene_view.h"
 #include "engine/ui_draw/canvas.h"
@@ -53,6 +54,15 @@ long frameLimit(const Options& o) {
     return -1;
 }
 
+// The settings screen's full-screen switch.
+struct WindowFullScreen final : dusk::WindowControl {
+    explicit WindowFullScreen(dusk::Window& w) : window(w) {}
+    void setFullScreen(bool on) override {
+        SDL_SetWindowFullscreen(window.sdl(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    dusk::Window& window;
+};
+
 // One desktop run from the open window to the report; runDesktop below is its outline.
 class DesktopRun {
   public:
@@ -74,6 +84,8 @@ class DesktopRun {
         startAudio();
         // Begin-frame: pointer events against this frame's layout; render: scene and canvas.
         rt_.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
+            session_.screenWidth = window_.width();
+            session_.screenHeight = window_.height();
             device_.beginFrame();
             pointer_.dispatch(rt_, window_.width(), window_.height());
         });
@@ -156,8 +168,11 @@ class DesktopRun {
     }
 
     void applyMouseCapture() {
-        bool capture = !fixedSteps_ && dusk::mouseCaptureWanted(dusk::mouseCaptureState(
-                                           rt_, session_.input, pointer_, pump_.focused()));
+        dusk::MouseCaptureState state =
+            dusk::mouseCaptureState(rt_, session_.input, pointer_, pump_.focused());
+        // A window that stands in for a phone still has a mouse to turn the view with.
+        state.desktop = state.desktop || o_.platform.empty();
+        bool capture = !fixedSteps_ && dusk::mouseCaptureWanted(state);
         if (capture == device_.mouseCaptured()) return;
         window_.setMouseCaptured(capture);
         device_.setMouseCaptured(capture);
@@ -185,7 +200,7 @@ class DesktopRun {
         auto t0 = Clock::now();
         dusk::SceneView view = dusk::gatherScene(rt_, width, height);
         dusk::DrawList2D ui;
-        dusk::drawCanvas(dusk::layoutCanvas(rt_, width, height), ui);
+        dusk::drawCanvas(dusk::layoutCanvas(rt_, width, height), ui, session_.focus.focused());
         if (showFrameTime_) drawFrameTime(ui, width, height);
         renderer_.render(view, ui, width, height);
         if (o_.benchFrames) renderer_.finish();
@@ -269,6 +284,13 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
     std::optional<dusk::InputScript> script;
     if (!loadScript(o, script)) return result;
     Session session(o, assets, data, std::move(script));
+    // A phone game: in the window Escape is the phone's back key unless told otherwise.
+    if (o.platform.empty()) session.input.setPlatform(dusk::Platform::Phone);
+    WindowFullScreen fullScreen(window);
+    if (!fixedSteps) {
+        session.serviceSet.window = &fullScreen;
+        applyStoredSettings(session.rt);
+    }
     if (!o.autoplay.empty()) session.startAutoplay(o);  // the game plays itself: a demo
     DesktopRun run(o, data, window, renderer, session);
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
+#include "game/frontend/settings_screen.h"
 #include "game/game.h"
 #include "game/level/scenes.h"
 
@@ -45,6 +46,7 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
     rt.context().setServices(&serviceSet);
     // Ads count down on the runtime's real clock, so fixed-step runs are reproducible.
     services->advertising.setClock([this] { return rt.time().unscaledTime; });
+    applyStoredSettings(rt);
 
     rt.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
         input.beginFrame();
@@ -54,6 +56,7 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
         // The autoplayer acts where a script does, so that its recording replays alike.
         if (autoplayer) autoplayer->frame();
         services->advertising.pump();
+        focus.update(rt, screenWidth, screenHeight);
     });
     rt.addFrameHook(dusk::Runtime::Stage::EndFrame, [this] { input.endFrame(); });
 }

@@ -13,6 +13,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/services/local_services.h"
+#include "engine/ui_draw/focus.h"
 
 namespace duskline {
 
@@ -44,6 +45,8 @@ class Session {
     std::optional<dusk::InputScript> script;
     std::unique_ptr<autoplay::Autoplayer> autoplayer;
     autoplay::Recording recording;
+    dusk::FocusNavigator focus;                  // keys and gamepad on the interface
+    int screenWidth = 1280, screenHeight = 720;  // the window's pixels (headless: the reference)
 };
 
 // Seconds of the run's clock an autoplay run may take before it gives up (--seconds or

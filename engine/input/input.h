@@ -74,6 +74,12 @@ class Input {
     // The mouse's own motion since the last frame, in look-axis units and not clamped: a
     // fast flick turns the view as far as the hand moved, where the look axes saturate.
     glm::vec2 lookMotion() const { return lookMotion_; }
+    // The screen that touch positions are pixels of (the device layer sets it; headless
+    // runs keep the 1280 x 720 of the user interface's layout).
+    glm::vec2 screenSize() const { return screenSize_; }
+    void setScreenSize(glm::vec2 size) {
+        if (size.x >= 1.0f && size.y >= 1.0f) screenSize_ = size;
+    }
 
     // --- Feeding ---
     // NaN reads as 0; 0 removes the source's contribution.
@@ -135,6 +141,7 @@ class Input {
     std::uint64_t frame_ = 0;
     bool backPressed_ = false;
     glm::vec2 lookMotion_{0.0f};
+    glm::vec2 screenSize_{1280.0f, 720.0f};
 #if defined(__ANDROID__)
     Platform platform_ = Platform::Phone;
 #else

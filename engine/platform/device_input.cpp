@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/ui_draw/focus.h"
 
 namespace dusk {
 
@@ -61,6 +62,48 @@ void DeviceInput::feed(Device device, const std::string& control, float value, b
     }
 }
 
+namespace {
+
+// Keys and gamepad buttons that work the interface's focus, besides their bindings.
+const char* focusKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_UP:
+            return dusk::FocusNavigator::kUp;
+        case SDLK_DOWN:
+            return dusk::FocusNavigator::kDown;
+        case SDLK_LEFT:
+            return dusk::FocusNavigator::kLeft;
+        case SDLK_RIGHT:
+            return dusk::FocusNavigator::kRight;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return dusk::FocusNavigator::kSubmit;
+        default:
+            return nullptr;
+    }
+}
+
+const char* focusButton(SDL_GameControllerButton b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return dusk::FocusNavigator::kUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return dusk::FocusNavigator::kDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return dusk::FocusNavigator::kLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return dusk::FocusNavigator::kRight;
+        case SDL_CONTROLLER_BUTTON_A:
+            return dusk::FocusNavigator::kSubmit;
+        case SDL_CONTROLLER_BUTTON_B:
+            return dusk::FocusNavigator::kCancel;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
 bool DeviceInput::handle(const SDL_Event& e, int width, int height) {
     auto pixel = [&](float nx, float ny) { return glm::vec2(nx * width, (1.0f - ny) * height); };
     switch (e.type) {
@@ -70,9 +113,13 @@ bool DeviceInput::handle(const SDL_Event& e, int width, int height) {
             SDL_Keycode k = e.key.keysym.sym;
             if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
                 if (down && !e.key.repeat) input_.pressBack();
+                // Off phones Escape is also the interface's Cancel (back and close buttons).
+                if (input_.platform() == dusk::Platform::Desktop)
+                    input_.setButton(dusk::FocusNavigator::kCancel, down, InputSource::Keyboard);
                 return true;
             }
             if (e.key.repeat) return true;
+            if (const char* ui = focusKey(k)) input_.setButton(ui, down, InputSource::Keyboard);
             feed(Device::Keyboard, SDL_GetKeyName(k), down ? 1.0f : 0.0f, down,
                  InputSource::Keyboard);
             return true;
@@ -149,6 +196,8 @@ bool DeviceInput::handle(const SDL_Event& e, int width, int height) {
                 if (down) input_.pressBack();
                 return true;
             }
+            if (const char* ui = focusButton(button))
+                input_.setButton(ui, down, InputSource::Gamepad);
             if (const char* name = SDL_GameControllerGetStringForButton(button))
                 feed(Device::Gamepad, name, down ? 1.0f : 0.0f, down, InputSource::Gamepad);
             return true;
@@ -168,6 +217,15 @@ bool DeviceInput::handle(const SDL_Event& e, int width, int height) {
                         ? 0.0f
                         : std::copysign((mag - kStickDeadZone) / (1.0f - kStickDeadZone), v);
                 feed(Device::Gamepad, name, v, std::abs(v) > 0.5f, InputSource::Gamepad);
+                // The left stick also moves the interface's focus.
+                if (axis == SDL_CONTROLLER_AXIS_LEFTX || axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                    const bool x = axis == SDL_CONTROLLER_AXIS_LEFTX;
+                    // SDL's stick y grows downwards.
+                    input_.setButton(x ? dusk::FocusNavigator::kLeft : dusk::FocusNavigator::kUp,
+                                     v < -0.6f, InputSource::Gamepad);
+                    input_.setButton(x ? dusk::FocusNavigator::kRight : dusk::FocusNavigator::kDown,
+                                     v > 0.6f, InputSource::Gamepad);
+                }
             }
             return true;
         }

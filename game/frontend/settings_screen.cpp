@@ -172,6 +172,10 @@ void SettingsScreen::Close() {
     show(gameObject(), false);
 }
 
+void applyStoredSettings(dusk::Runtime& rt) {
+    PlayerSettings::load(rt.prefs()).apply(rt);
+}
+
 namespace {
 // Gives each play scene's main camera the stored field of view as the scene starts.
 class ViewSettingsSystem final : public dusk::SceneSystem {

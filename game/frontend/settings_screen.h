@@ -65,6 +65,9 @@ class SettingsScreen : public dusk::Behaviour {
     bool filling_ = false;  // the sliders are being set from the store: no writes back
 };
 
+// Applies what the player stored (at start, once the services are installed).
+void applyStoredSettings(dusk::Runtime& rt);
+
 // Registers the scene system that gives each play scene the stored field of view.
 void registerSettingsSystem();
 

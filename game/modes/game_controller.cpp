@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -436,7 +437,9 @@ dusk::Sequence GameController::fillbar(float total_num, float step, std::int32_t
 
 void GameController::UpdateLevel() {
     SaveData& save = SaveLoad::EnsureLoaded();
-    if (currentLevel != save.Level1) return;
+    // A rank at the 32-bit limit (a file can hold it) stays there instead of wrapping.
+    if (currentLevel != save.Level1 || save.Level1 == std::numeric_limits<std::int32_t>::max())
+        return;
     save.Level1 += 1;
     SaveLoad::SaveProgress();
     GameManager::Instance().CurrentLevel = save.Level1;

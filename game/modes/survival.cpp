@@ -133,14 +133,7 @@ void GameControllerSurvival::start() {
 }
 
 void GameControllerSurvival::ActivateLevel() {
-    for (std::size_t i = 0; i < Levels.size(); ++i) {
-        if (static_cast<std::int32_t>(i) == currentLevel - 1) {
-            show(Levels[i].LevelObject, true);
-        } else {
-            if (auto* spawn = Levels[i].PrimaryPlayer.SpawnPoint.get()) runtime().destroy(spawn);
-            if (auto* root = Levels[i].LevelObject.get()) runtime().destroy(root);
-        }
-    }
+    keepOnlyLevel(Levels, currentLevel);
 }
 
 // ---------------------------------------------------------------- food
@@ -297,8 +290,8 @@ void GameControllerSurvival::calculateRankOnWin1() {
     dusk::GameObject* panel = Game_Elements.LevelComplete.get();
     dusk::GameObject* barObject = panel ? panel->childAt({1, 0}) : nullptr;
     auto* bar = barObject ? barObject->getComponent<dusk::Image>() : nullptr;
-    const std::int32_t L = currentLevel;
-    const float G = float(50 * L + (2 * L + 8) * Mykills);
+    const double L = currentLevel;  // in double: any level and kill count, no overflow
+    const float G = float(50 * L + (2 * L + 8) * double(Mykills));
     if (CurrentPowerValueLimit <= 0.0f) {
         // This controller never loads a power limit: there is no bar to fill against.
         dusk::Log::warning("Survival rank bar: no power limit, nothing to show");
@@ -359,7 +352,9 @@ void GameControllerSurvival::calculateRemaiingRankOnWin(std::int32_t next) {
 
 void GameControllerSurvival::UpdateLevel() {
     SaveData& save = SaveLoad::EnsureLoaded();
-    if (currentLevel != save.Level2) return;
+    // A counter at the 32-bit limit (a file can hold it) stays there instead of wrapping.
+    if (currentLevel != save.Level2 || save.Level2 == std::numeric_limits<std::int32_t>::max())
+        return;
     save.Level2 += 1;
     SaveLoad::SaveProgress();
     GameManager::Instance().CurrentLevel = save.Level2;
@@ -367,20 +362,11 @@ void GameControllerSurvival::UpdateLevel() {
 }
 
 void GameControllerSurvival::SetGameOverReason(std::int32_t reasonIndex) {
-    if (States.empty() || reasonIndex < 0 ||
-        reasonIndex >= static_cast<std::int32_t>(States.size())) {
-        dusk::Log::error("Game over reason for index " + std::to_string(reasonIndex) +
-                         " does not exist !");
-        return;
-    }
-    const GameOver& reason = States[static_cast<std::size_t>(reasonIndex)];
-    show(Game_Elements.ReasonObject, true);
-    if (dusk::Image* logo = Game_Elements.GameOverLogo.get()) logo->sprite = reason.Icon;
-    if (dusk::Text* text = Game_Elements.GameOverText.get()) text->text = reason.Reason;
+    showLossReason(States, reasonIndex);
 }
 
 void GameControllerSurvival::DisableAudio() {
-    for (const auto& music : SFX_Elements.BGMusicLoops) show(music, false);
+    stopMusic();
 }
 
 // ---------------------------------------------------------------- controls

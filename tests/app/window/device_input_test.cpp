@@ -13,6 +13,7 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
+#include "engine/ui_draw/focus.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace duskline {
@@ -152,6 +153,47 @@ TEST_F(DeviceInputTest, GamepadButtonsSticksAndTriggers) {
     send(gone);
     EXPECT_EQ(input.axis("Horizontal"), 0.0f);
     EXPECT_EQ(input.axis("Vertical"), 0.0f);
+}
+
+TEST_F(DeviceInputTest, KeysAndPadAlsoWorkTheInterfaceFocus) {
+    using F = dusk::FocusNavigator;
+    struct Case {
+        SDL_Keycode key;
+        const char* name;
+    };
+    for (Case c : {Case{SDLK_UP, F::kUp},
+                   {SDLK_DOWN, F::kDown},
+                   {SDLK_LEFT, F::kLeft},
+                   {SDLK_RIGHT, F::kRight},
+                   {SDLK_RETURN, F::kSubmit},
+                   {SDLK_KP_ENTER, F::kSubmit}}) {
+        key(c.key, true);
+        EXPECT_TRUE(input.held(c.name)) << c.name;
+        key(c.key, false);
+        EXPECT_FALSE(input.held(c.name)) << c.name;
+    }
+    EXPECT_EQ(input.axis("Vertical"), 0.0f);
+    padButton(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_TRUE(input.held(F::kSubmit));
+    EXPECT_TRUE(input.held("Jump")) << "A still jumps in play";
+    padButton(SDL_CONTROLLER_BUTTON_B, true);
+    EXPECT_TRUE(input.held(F::kCancel));
+    padButton(SDL_CONTROLLER_BUTTON_B, false);
+    padAxis(SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    EXPECT_TRUE(input.held(F::kDown));
+    padAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    EXPECT_FALSE(input.held(F::kDown));
+
+    // Escape is the back key; off phones it is also Cancel, on phones only the back key.
+    for (auto platform : {dusk::Platform::Desktop, dusk::Platform::Phone}) {
+        input.setPlatform(platform);
+        input.endFrame();
+        input.beginFrame();
+        key(SDLK_ESCAPE, true);
+        EXPECT_TRUE(input.backPressed());
+        EXPECT_EQ(input.held(F::kCancel), platform == dusk::Platform::Desktop);
+        key(SDLK_ESCAPE, false);
+    }
 }
 
 TEST_F(DeviceInputTest, TouchesBecomeTouchesFromTheLowerLeft) {
