@@ -128,7 +128,9 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavAg
     cfg.minRegionArea = 8 * 8;
     cfg.mergeRegionArea = 20 * 20;
     cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = cfg.cs * 6.0f;
+    // The levels are flat floors, ramps and box tops: a coarse height sampling is exact
+    // enough. (This Recast crashes without any sampling.)
+    cfg.detailSampleDist = cfg.cs * 16.0f;
     cfg.detailSampleMaxError = cfg.ch;
     rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
@@ -206,12 +208,13 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavAg
     m.crowd = dtAllocCrowd();
     if (!m.crowd || !m.crowd->init(kMaxAgents, agent.radius * 1.5f, m.nav))
         return fail("no crowd memory");
-    // Soldiers weave round each other: the best of Detour's avoidance settings.
+    // Soldiers weave round each other with Detour's cheaper avoidance: a handful of walkers
+    // on open ground need no finer sampling, and the crowd is most of the navigation cost.
     dtObstacleAvoidanceParams avoid = *m.crowd->getObstacleAvoidanceParams(0);
     avoid.velBias = 0.5f;
-    avoid.adaptiveDivs = 7;
-    avoid.adaptiveRings = 3;
-    avoid.adaptiveDepth = 3;
+    avoid.adaptiveDivs = 5;
+    avoid.adaptiveRings = 2;
+    avoid.adaptiveDepth = 1;
     m.crowd->setObstacleAvoidanceParams(0, &avoid);
     m.filter.setIncludeFlags(kWalkFlag);
     m.used.assign(kMaxAgents, false);

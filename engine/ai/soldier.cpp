@@ -431,6 +431,7 @@ void Soldier::setCrouched(bool on) {
     crouched_ = on;
     if (!body_) return;
     const float h = on ? kCrouchHeight : kStandHeight;
+    standingSweep_ = true;
     body_->setHeight(h);
     body_->setCentre(glm::vec3(0.0f, h * 0.5f, 0.0f));
 }
@@ -453,8 +454,14 @@ void Soldier::moveBody(float dt) {
     velocity_ = v;
     if (body_ && body_->inWorld()) {
         ScopedTimer t(Navigation::timings().physicsSeconds);
-        fallSpeed_ = body_->isGrounded() ? -2.0f : fallSpeed_ - 9.81f * dt;
-        body_->move(v * dt + glm::vec3(0.0f, fallSpeed_ * dt, 0.0f), dt);
+        const bool grounded = body_->isGrounded();
+        // A soldier standing on the ground stays put without a sweep: most of a fight is
+        // spent standing and firing, and the sweeps are the physics' main cost.
+        if (!grounded || glm::length(v) > 0.01f || standingSweep_) {
+            fallSpeed_ = grounded ? -2.0f : fallSpeed_ - 9.81f * dt;
+            body_->move(v * dt + glm::vec3(0.0f, fallSpeed_ * dt, 0.0f), dt);
+        }
+        standingSweep_ = false;
     }
     const glm::vec3 p = object().position();
     if (mesh && agent_ >= 0) mesh->placeAgent(agent_, p);
@@ -468,7 +475,13 @@ void Soldier::moveBody(float dt) {
     const bool hunting = target_ && !targetVisible_ &&
                          (state_ == SoldierState::Patrol || state_ == SoldierState::Flank ||
                           state_ == SoldierState::TakeCover);
-    if (hunting) stats().longestStuck = std::max(stats().longestStuck, t - stillSince_);
+    // Stuck: standing still all the while it hunts a target it can not see (standing to
+    // fire or to reload does not count).
+    if (!hunting)
+        stuckSince_ = -1;
+    else if (stuckSince_ < 0 || stillSince_ > stuckSince_)
+        stuckSince_ = std::max(stillSince_, t);
+    if (hunting) stats().longestStuck = std::max(stats().longestStuck, t - stuckSince_);
 
     if (glm::length(v) > 1.0f && t >= nextStep_) {
         nextStep_ = t + (glm::length(v) > 3.0f ? 0.33 : 0.5);

@@ -164,6 +164,7 @@ class Soldier : public Behaviour {
     int rounds_ = 0;
     bool crouched_ = false;
     float fallSpeed_ = 0;
+    bool standingSweep_ = true;  // sweep once even when standing (after a spawn or crouch)
     glm::vec3 velocity_{0.0f};
     glm::vec3 stillFrom_{0.0f};
     double stillSince_ = 0;

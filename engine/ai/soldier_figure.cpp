@@ -58,8 +58,9 @@ bool SoldierFigure::tracerShown() const {
 }
 
 void SoldierFigure::update() {
-    if (!soldier_) return;
-    const Soldier& s = *soldier_;
+    const Soldier* alive = soldier_.get();
+    if (!alive) return;
+    const Soldier& s = *alive;
     const float dt = context().time().deltaTime;
     const double now = context().time().time;
     const float speed = glm::length(s.velocity());

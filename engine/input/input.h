@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <glm/vec2.hpp>
 #include <map>
 #include <optional>
@@ -43,6 +44,23 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// The device layer's key and gamepad bindings as a settings screen works them; the app
+// installs one on the Input where there are devices to bind.
+class BindingEditor {
+  public:
+    enum class Device { Keyboard, Gamepad };
+    virtual ~BindingEditor() = default;
+
+    // The control that holds the named button ("Space" for "Jump"), or "" for none.
+    virtual std::string controlFor(Device device, std::string_view button) const = 0;
+    // The next key (or pad button) goes to `done` instead of the game; Escape (Back or
+    // Start on a pad) gives up and hands over "".
+    virtual void capture(Device device, std::function<void(std::string control)> done) = 0;
+    // `control` now holds the named button, in place of the control that held it, and the
+    // bindings file is written. False with the reason logged when it can not be saved.
+    virtual bool rebind(Device device, std::string_view button, std::string_view control) = 0;
+};
+
 // The frame loop calls beginFrame() before the frame's behaviours and endFrame() after
 // them. Input fed at any time is visible at once and stays visible until the endFrame()
 // after it, so a press fed between frames (the usual device polling) is seen in the next
@@ -74,6 +92,12 @@ class Input {
     // The mouse's own motion since the last frame, in look-axis units and not clamped: a
     // fast flick turns the view as far as the hand moved, where the look axes saturate.
     glm::vec2 lookMotion() const { return lookMotion_; }
+    // The screen that touch positions are pixels of (the device layer sets it; headless
+    // runs keep the 1280 x 720 of the user interface's layout).
+    glm::vec2 screenSize() const { return screenSize_; }
+    void setScreenSize(glm::vec2 size) {
+        if (size.x >= 1.0f && size.y >= 1.0f) screenSize_ = size;
+    }
 
     // --- Feeding ---
     // NaN reads as 0; 0 removes the source's contribution.
@@ -104,6 +128,9 @@ class Input {
     void addLookMotion(glm::vec2 units) {
         if (std::isfinite(units.x) && std::isfinite(units.y)) lookMotion_ += units;
     }
+    // The bindings of the devices, or nullptr (headless runs, tests).
+    BindingEditor* bindingEditor() const { return bindingEditor_; }
+    void setBindingEditor(BindingEditor* editor) { bindingEditor_ = editor; }
     // Reads of the axis come out turned round (the player's inverted look).
     void setAxisInverted(std::string_view name, bool inverted);
     void setPlatform(Platform platform) { platform_ = platform; }
@@ -129,12 +156,14 @@ class Input {
     std::map<std::string, Button, std::less<>> buttons_;
     std::map<std::string, std::vector<AxisSource>, std::less<>> axes_;
     std::set<std::string, std::less<>> inverted_;
+    BindingEditor* bindingEditor_ = nullptr;
     std::vector<Touch> touches_;
     std::vector<PendingEnd> pendingEnds_;  // touches that ended in their first frame
     std::int64_t nextTapId_ = -1;
     std::uint64_t frame_ = 0;
     bool backPressed_ = false;
     glm::vec2 lookMotion_{0.0f};
+    glm::vec2 screenSize_{1280.0f, 720.0f};
 #if defined(__ANDROID__)
     Platform platform_ = Platform::Phone;
 #else

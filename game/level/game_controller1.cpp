@@ -301,15 +301,7 @@ void GameController1::DeactivatePlayer(std::int32_t PlayerIndex, bool isActive) 
 // ---------------------------------------------------------------- level and objectives
 
 void GameController1::ActivateLevel() {
-    for (std::size_t i = 0; i < Levels.size(); ++i) {
-        if (static_cast<std::int64_t>(i) + 1 == currentLevel) {  // no wrap at the limits
-            show(Levels[i].LevelObject, true);
-        } else {
-            if (auto* spawn = Levels[i].PrimaryPlayer.SpawnPoint.get())
-                context().runtime().destroy(spawn);
-            if (auto* root = Levels[i].LevelObject.get()) context().runtime().destroy(root);
-        }
-    }
+    keepOnlyLevel(Levels, currentLevel);
     const Level_Data& r = record();
     GameManager::Instance().Objectives = static_cast<std::int32_t>(r.Objectives.size());
     ObjectivesLeft = GameManager::Instance().Objectives;
@@ -440,20 +432,11 @@ void GameController1::onFinish() {
 }
 
 void GameController1::DisableAudio() {
-    for (const auto& music : SFX_Elements.BGMusicLoops) show(music, false);
+    stopMusic();
 }
 
 void GameController1::SetGameOverReason(std::int32_t reasonIndex) {
-    if (States.empty() || reasonIndex < 0 ||
-        reasonIndex >= static_cast<std::int32_t>(States.size())) {
-        dusk::Log::error("Game over reason for index " + std::to_string(reasonIndex) +
-                         " does not exist !");
-        return;
-    }
-    const GameOver& reason = States[static_cast<std::size_t>(reasonIndex)];
-    show(Game_Elements.ReasonObject, true);
-    if (dusk::Image* logo = Game_Elements.GameOverLogo.get()) logo->sprite = reason.Icon;
-    if (dusk::Text* text = Game_Elements.GameOverText.get()) text->text = reason.Reason;
+    showLossReason(States, reasonIndex);
 }
 
 void GameController1::GiveRewards() {

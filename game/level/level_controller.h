@@ -89,6 +89,14 @@ class LevelControllerBase : public dusk::Behaviour, public LevelController {
     void resumePlay();
     // An audio source object named `name` under "SFXController" (the scene root without).
     void createEffectsSource(const std::string& name);
+    // Shows loss reason `reasonIndex` of `states` in the failure panel; an index outside the
+    // list is logged ("Game over reason for index ... does not exist !").
+    void showLossReason(const std::vector<GameOver>& states, std::int32_t reasonIndex);
+    // Switches off the level's background music.
+    void stopMusic();
+    // Shows the root of level `levelNumber` (from 1) of `levels` and destroys the roots and
+    // primary spawn points of all the others.
+    void keepOnlyLevel(const std::vector<Level_Data>& levels, std::int32_t levelNumber);
 };
 
 }  // namespace duskline

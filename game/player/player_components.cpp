@@ -5,6 +5,7 @@
 #include "game/player/generic_shooter.h"
 #include "game/player/gun_setup.h"
 #include "game/player/playercontroller.h"
+#include "game/player/scene_scripts.h"
 
 namespace duskline {
 
@@ -13,6 +14,15 @@ void registerPlayerComponents() {
     dusk::registerComponent<genericShooter>();
     dusk::registerComponent<GunsSelection>();
     dusk::registerComponent<TextureForGun>();
+    dusk::registerComponent<camera_follow>();
+    dusk::registerComponent<scr_camera>();
+    dusk::registerComponent<cameraflash>();
+    dusk::registerComponent<cameraon>();
+    dusk::registerComponent<Lightflicker>();
+    dusk::registerComponent<FireOn>();
+    dusk::registerComponent<Onclick>();
+    dusk::registerComponent<onplay>();
+    dusk::registerComponent<Restart>();
 }
 
 }  // namespace duskline

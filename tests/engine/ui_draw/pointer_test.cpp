@@ -227,9 +227,10 @@ TEST_F(PointerTest, TextIsAnchoredAsItsAlignmentIsNamed) {
     ASSERT_EQ(names.size(), std::size(expected));
     Text* label = panel->child(0)->child(0)->getComponent<Text>();
     for (const auto& row : expected) {
-        const std::string_view name = row.first;
+        // Named, not a structured binding: clang 14 cannot capture those in a lambda.
+        const char* name = row.first;
         const TextAnchor anchor = row.second;
-        SCOPED_TRACE(row.first);
+        SCOPED_TRACE(name);
         auto at = std::find_if(names.begin(), names.end(),
                                [&](const char* n) { return std::string_view(n) == name; });
         ASSERT_NE(at, names.end());
