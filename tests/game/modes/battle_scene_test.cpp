@@ -249,6 +249,7 @@ TEST_F(RealBattle, ABattleOfTheSoldiersAloneIsDecidedTheSameWayTwice) {
         const std::string first = fight(name, 11, 300);
         EXPECT_NE(first, "no decision");
         EXPECT_EQ(dusk::Soldier::stats().blockedHits, 0);
+        EXPECT_LT(dusk::Soldier::stats().longestStuck, 10.0);
         EXPECT_TRUE(dusk::Log::contains(dusk::LogLevel::Info, "start--- powervalue 0"));
         EXPECT_EQ(fight(name, 11, 300), first);
     }
