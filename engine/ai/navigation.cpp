@@ -179,6 +179,16 @@ void Navigation::removeSoldier(Soldier* s) {
     soldiers_.erase(std::remove(soldiers_.begin(), soldiers_.end(), s), soldiers_.end());
 }
 
+void Navigation::addBody(GameObject* body) {
+    bodies_.erase(std::remove_if(bodies_.begin(), bodies_.end(),
+                                 [](const Ref<GameObject>& b) { return !b.get(); }),
+                  bodies_.end());
+    bodies_.emplace_back(body);
+    if (bodies_.size() <= kMaxBodies) return;
+    if (GameObject* oldest = bodies_.front().get()) Runtime::current().destroy(oldest);
+    bodies_.erase(bodies_.begin());
+}
+
 void registerAiComponents() {
     static bool done = false;
     if (done) return;

@@ -11,6 +11,7 @@
 
 #include "engine/ai/navmesh.h"
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "engine/core/scene.h"
 
 namespace dusk {
@@ -66,12 +67,18 @@ class Navigation : public SceneSystem {
 
     static AiTimings& timings();
 
+    // A body left by a dead soldier. The scene keeps the latest kMaxBodies; older ones go,
+    // so a long battle does not pile up figures for the renderer.
+    void addBody(GameObject* body);
+    static constexpr std::size_t kMaxBodies = 16;
+
   private:
     void build();
     Scene* scene_;
     std::unique_ptr<NavMesh> mesh_;
     std::vector<CoverSpot> cover_;
     std::vector<Soldier*> soldiers_;
+    std::vector<Ref<GameObject>> bodies_;
     bool tried_ = false;
 };
 

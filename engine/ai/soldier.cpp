@@ -597,6 +597,7 @@ void Soldier::die() {
     ++stats().deaths;
     target_ = nullptr;
     targetVisible_ = false;
+    Navigation* nav = nav_;
     onDisable();
     if (body_) body_->setEnabled(false);
     // The body stays where it fell as its own object; the soldier itself goes soon after.
@@ -614,6 +615,7 @@ void Soldier::die() {
         body->setPosition(object().position());
     }
     body->name = "Soldier_Ragdoll";
+    if (nav) nav->addBody(body);
 }
 
 void Soldier::removeBody() {
