@@ -391,9 +391,12 @@ def canvas():
         button("Pause", (0.95, 0.93), (72, 72), "Pause",
                [("Canvas/PauseMenu", "SetActive", 1), (CONTROLLER, "PauseGame", 0)]),
     ])
-    pause = obj("PauseMenu", components=[rect((0.5, 0.5), (560, 460)), image([0.04, 0.06, 0.09, 0.88])],
+    # FocusScope: keys and the gamepad work the pause panel; the settings open over it.
+    pause = obj("PauseMenu", components=[rect((0.5, 0.5), (560, 460)), image([0.04, 0.06, 0.09, 0.88]),
+                                         {"type": "FocusScope"}],
                 active=False, children=[
         obj("Title", components=[rect((0.5, 0.9), (500, 50)), text("PAUSED", 30)]),
+        button("Settings", (0.86, 0.9), (120, 44), "Settings", [("Canvas/SettingsPanel", "SetActive", 1)]),
         button("Resume", (0.5, 0.72), (220, 56), "Resume",
                [("Canvas/PauseMenu", "SetActive", 0), (CONTROLLER, "ResumeGame", 0)]),
         button("Retry", (0.5, 0.58), (220, 56), "Retry", [(CONTROLLER, "RetryLevel", 0)]),
@@ -414,7 +417,7 @@ def canvas():
         button("Next", (0.65, 0.2), (200, 56), "Next battle", [(CONTROLLER, "NextLevel", 0)])])
     return obj("Canvas", components=[{
         "type": "RectLayout", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
-        children=[hud, pause,
+        children=[hud, pause, {"prefab": "ui/SettingsPanel", "name": "SettingsPanel", "active": False},
                   result_panel("LevelComplete", "VICTORY", [0.4, 1, 0.5, 1], True),
                   result_panel("LevelFailed", "DEFEAT", [1, 0.4, 0.35, 1], False),
                   ending, menu, nxt])

@@ -40,6 +40,12 @@ glm::vec4 tint(const glm::vec4& color, float opacity) {
 
 CanvasLayout layoutCanvas(Runtime& rt, int width, int height) {
     CanvasLayout layout;
+    layoutCanvas(rt, width, height, layout);
+    return layout;
+}
+
+void layoutCanvas(Runtime& rt, int width, int height, CanvasLayout& layout) {
+    layout.elements.clear();
     layout.scale = canvasScale(width, height);
     UiRect screen{{0.0f, 0.0f}, glm::vec2(width, height) / layout.scale};
     auto walk = [&](Scene* s) {
@@ -49,7 +55,6 @@ CanvasLayout layoutCanvas(Runtime& rt, int width, int height) {
     };
     walk(rt.activeScene());
     walk(&rt.persistentScene());
-    return layout;
 }
 
 TextAnchor textAnchorOf(TextAlignment alignment) {
@@ -97,7 +102,7 @@ void drawCanvas(const CanvasLayout& layout, DrawList2D& out, const GameObject* f
             if (auto* img = dynamic_cast<Image*>(c.get())) {
                 if (!img->enabled()) continue;
                 DrawRect r = plainRect(lo, hi, tint(img->color, img->opacity()));
-                if (img->sprite) r.image = img->sprite->file;
+                if (img->sprite) r.image = &img->sprite->file;
                 if (img->fillEnabled) {
                     float f = img->fillAmount();
                     r.max.x = lo.x + (hi.x - lo.x) * f;
@@ -106,7 +111,7 @@ void drawCanvas(const CanvasLayout& layout, DrawList2D& out, const GameObject* f
                 if (auto* b = o.getComponent<Button>(); b && !b->isInteractable())
                     r.color *= glm::vec4(0.78f, 0.78f, 0.78f, 0.5f);
                 if (auto* d = o.getComponent<Dissolve>(); d && d->enabled()) r.dissolve = d->amount;
-                if (r.dissolve < 1.0f) out.rect(std::move(r));
+                if (r.dissolve < 1.0f) out.rect(r);
             } else if (auto* txt = dynamic_cast<Text*>(c.get())) {
                 if (!txt->enabled() || txt->text.empty()) continue;
                 DrawText t{lo,
@@ -115,7 +120,7 @@ void drawCanvas(const CanvasLayout& layout, DrawList2D& out, const GameObject* f
                            float(txt->fontSize) * layout.scale,
                            textAnchorOf(txt->alignment),
                            tint(txt->color, txt->opacity())};
-                out.text(std::move(t));
+                out.text(t);
             } else if (auto* s = dynamic_cast<Slider*>(c.get())) {
                 if (!s->enabled()) continue;
                 float dim = s->isInteractable() ? 1.0f : 0.5f;

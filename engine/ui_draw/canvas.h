@@ -33,7 +33,9 @@ struct CanvasLayout {
 
 // Objects with a RectLayout, active in the hierarchy, of the active and persistent scenes.
 // A RectLayout without one above it sits in the whole screen.
+// The second form refills `out`, keeping its list, so a steady frame allocates nothing.
 CanvasLayout layoutCanvas(Runtime& rt, int width, int height);
+void layoutCanvas(Runtime& rt, int width, int height, CanvasLayout& out);
 
 // Where the renderer anchors a text element's lines for its alignment; named case by case,
 // so that reordering either enumeration can not misplace text.

@@ -77,15 +77,16 @@ void UiPointer::dispatch(Runtime& rt, int width, int height) {
     if (!events_.empty()) {
         // Laid out once for the frame's events, and again only after one ran a handler: that
         // may have changed the interface, and the next event must see it as it is then.
-        auto events = std::move(events_);
-        events_.clear();
-        CanvasLayout layout = layoutCanvas(rt, width, height);
-        for (std::size_t i = 0; i < events.size(); ++i)
-            if (handle(events[i], layout, input) && i + 1 < events.size())
-                layout = layoutCanvas(rt, width, height);
+        // Events the handlers queue wait for the next frame; both lists are kept.
+        dispatching_.swap(events_);
+        layoutCanvas(rt, width, height, layout_);
+        for (std::size_t i = 0; i < dispatching_.size(); ++i)
+            if (handle(dispatching_[i], layout_, input) && i + 1 < dispatching_.size())
+                layoutCanvas(rt, width, height, layout_);
+        dispatching_.clear();
     }
     if (input)
-        for (auto* pad : rt.objectsOfType<TouchLookArea>()) pad->feed(*input);
+        for (auto* pad : touchLookAreas()) pad->feed(*input);
 }
 
 bool UiPointer::handle(const Event& e, const CanvasLayout& layout, Input* input) {

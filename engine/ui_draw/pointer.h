@@ -58,7 +58,8 @@ class UiPointer {
     // changed the interface.
     bool handle(const Event& e, const CanvasLayout& layout, Input* input);
 
-    std::vector<Event> events_;
+    std::vector<Event> events_, dispatching_;  // two lists swapped, both kept
+    CanvasLayout layout_;
     std::map<std::int64_t, Press> pressed_;
 };
 
