@@ -442,7 +442,7 @@ def build():
         label("Caption", "LIMIT", (0.5, -0.25), (120, 20), 13, (0.75, 0.8, 0.9, 1))]
     statement = find(canvas["children"], "MissionStatement")
     statement["components"] = [c for c in statement["components"] if c["type"] != "PanelTimeout"] + [
-        {"type": "PanelTimeout", "button": "Canvas/MissionStatement/Confirm", "seconds": 12}]
+        {"type": "PanelTimeout", "button": "Canvas/MissionStatement/Confirm", "seconds": 20}]
     rigs = [f"Level{n + 1}/Areas/{a[0]}/Cam{k}" for n, L in enumerate(LEVELS) for a in L["areas"] for k in (1, 2)]
     canvas["components"] = [c for c in canvas["components"] if c["type"] != "CutsceneHud"] + [{
         "type": "CutsceneHud", "player": "Players", "rigs": rigs,
