@@ -249,9 +249,10 @@ class ViewSettingsSystem final : public dusk::SceneSystem {
     void sceneStarted() override {
         const SceneRole role = sceneRole(scene_.name());
         if (role != SceneRole::StoryMission && role != SceneRole::TeamBattle) return;
-        dusk::Runtime& rt = dusk::Runtime::current();
-        const PlayerSettings s = PlayerSettings::load(rt.prefs());
-        if (dusk::GameObject* cam = rt.mainCamera())
+        dusk::Runtime* rt = scene_.runtime();
+        if (!rt) return;
+        const PlayerSettings s = PlayerSettings::load(rt->prefs());
+        if (dusk::GameObject* cam = rt->mainCamera())
             if (auto* c = cam->getComponent<dusk::Camera>()) c->fieldOfView = s.fieldOfView;
     }
 

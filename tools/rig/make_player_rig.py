@@ -439,7 +439,8 @@ def rig():
         {"type": "WeaponInventory", "weaponRoot": "Player/MainCamera/WeaponRoot", "firstWeaponChild": 1,
          "grenades": 3, "magazineText": "HUD/Ammo/Magazine", "reserveText": "HUD/Ammo/Reserve",
          "grenadeText": "HUD/Ammo/Grenades", "crosshair": "HUD/Crosshair", "hitMarker": "HUD/HitMarker"},
-        {"type": "playercontroller", "CF2": "Touch/CF2", "mycamera": "Player/MainCamera",
+        # A jump of knee height: at the code's 2 units/s against gravity 20 it would clear 0.1.
+        {"type": "playercontroller", "CF2": "Touch/CF2", "mycamera": "Player/MainCamera", "jumpHeight": 5.5,
          "Hunger": "HUD/HungerBar/Bar", "healthtext": "HUD/Health/Bar", "hurtsounds": ["hurt_1", "hurt_2"],
          "painflashtexture": "HUD/PainOverlay", "recoilCamera": "Player/MainCamera",
          "myAudioSource": sounds + "Footsteps", "myAudioSource2": sounds + "Effects",
