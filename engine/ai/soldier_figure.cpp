@@ -61,8 +61,8 @@ void SoldierFigure::update() {
     const Soldier* alive = soldier_.get();
     if (!alive) return;
     const Soldier& s = *alive;
-    const float dt = Runtime::current().time().deltaTime;
-    const double now = Runtime::current().time().time;
+    const float dt = context().time().deltaTime;
+    const double now = context().time().time;
     const float speed = glm::length(s.velocity());
 
     phase_ += speed * strideRate * dt;

@@ -13,10 +13,6 @@
 namespace duskline {
 namespace {
 
-dusk::Runtime& runtime() {
-    return dusk::Runtime::current();
-}
-
 void show(const ObjectRef& o, bool on) {
     if (dusk::GameObject* g = o.get()) g->setActive(on);
 }
@@ -63,7 +59,7 @@ void ObjectiveControllerVariant::declareMessages(dusk::MessageTable& t) {
 }
 
 void ObjectiveControllerVariant::InitializeLevel() {
-    runtime().time().timeScale = 1.0f;
+    context().runtime().time().timeScale = 1.0f;
     for (const ObjectRef* panel :
          {&Game_Elements.LevelComplete, &Game_Elements.FinalComplete, &Game_Elements.LevelFailed,
           &Game_Elements.GameExit, &Game_Elements.LoadingScreen, &Game_Elements.PauseMenu,
@@ -154,7 +150,7 @@ dusk::Sequence ObjectiveControllerVariant::OnLevelStatus() {
              true);
     }
     co_await dusk::waitSeconds(2.0);
-    runtime().time().timeScale = 0.0f;
+    context().runtime().time().timeScale = 0.0f;
     ShowAds(0);
 }
 
@@ -180,7 +176,7 @@ void ObjectiveControllerVariant::PauseGame() {
 }
 
 void ObjectiveControllerVariant::ResumeGame() {
-    runtime().time().timeScale = 1.0f;
+    context().runtime().time().timeScale = 1.0f;
     dusk::Audio::setPaused(false);
 }
 
@@ -190,7 +186,7 @@ void ObjectiveControllerVariant::NextLevel() {
     if (gm.CurrentLevel == std::numeric_limits<std::int32_t>::max()) return;
     gm.CurrentLevel += 1;
     show(Game_Elements.LoadingScreen, true);
-    runtime().loadScene(sceneName(NextScene));
+    context().runtime().loadScene(sceneName(NextScene));
 }
 
 }  // namespace duskline

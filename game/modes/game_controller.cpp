@@ -23,10 +23,6 @@
 namespace duskline {
 namespace {
 
-dusk::Runtime& runtime() {
-    return dusk::Runtime::current();
-}
-
 void show(const ObjectRef& o, bool on) {
     if (dusk::GameObject* g = o.get()) g->setActive(on);
 }
@@ -51,8 +47,8 @@ std::string pvpEvent(const char* what) {
     return "pvp_mode_" + std::to_string(GameManager::Instance().pvpCounter) + "_" + what;
 }
 
-void logUsage(const std::string& name, const char* value) {
-    if (dusk::Services* s = runtime().context().services())
+void logUsage(dusk::Context& cx, const std::string& name, const char* value) {
+    if (dusk::Services* s = cx.services())
         s->usageStats.logEvent(name, name, value);
 }
 
@@ -300,7 +296,7 @@ dusk::Sequence GameController::endSequence() {
         playVoice(kVoiceDefeat);
         distributemyteamkills(true);
         show(Ending, true);
-        logUsage(pvpEvent("failed"), "failed");
+        logUsage(context(), pvpEvent("failed"), "failed");
         show(team1, false);
         show(team2, false);
         logPanel("LevelFailed", Game_Elements.LevelFailed.get());
@@ -319,7 +315,7 @@ dusk::Sequence GameController::endSequence() {
         show(menu, true);
         show(next, true);
         show(Ending, true);
-        logUsage(pvpEvent("completed"), "completed");
+        logUsage(context(), pvpEvent("completed"), "completed");
         show(team1, false);
         show(team2, false);
         co_await dusk::waitSeconds(1.0);
