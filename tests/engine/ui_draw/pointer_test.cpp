@@ -228,8 +228,10 @@ TEST_F(PointerTest, TextIsAnchoredAsItsAlignmentIsNamed) {
     Text* label = panel->child(0)->child(0)->getComponent<Text>();
     for (auto [name, anchor] : expected) {
         SCOPED_TRACE(name);
+        // A copy: clang 14 does not let a lambda capture a structured binding.
+        const std::string_view wanted = name;
         auto at = std::find_if(names.begin(), names.end(),
-                               [&](const char* n) { return std::string_view(n) == name; });
+                               [&](const char* n) { return std::string_view(n) == wanted; });
         ASSERT_NE(at, names.end());
         label->alignment = static_cast<TextAlignment>(at - names.begin());
         DrawList2D list;
