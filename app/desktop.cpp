@@ -71,6 +71,9 @@ class DesktopRun {
           showProfile_(o.frameTime),
           profiler_(o.benchFrames ? std::size_t(*o.benchFrames) : 240),
           limit_(frameLimit(o)) {
+        // The settings screen rebinds keys and pad buttons through the device layer.
+        device_.setBindingsFile(data / "bindings.json", defaultControls());
+        session_.input.setBindingEditor(&device_);
         // The window's run always keeps a profile (F3 shows it); a scope costs next to nothing.
         setUpBenchProfile(o, profiler_);
         dusk::FrameProfiler::setActive(&profiler_);
@@ -91,6 +94,8 @@ class DesktopRun {
         dusk::Log::info("Window " + std::to_string(window_.width()) + "x" +
                         std::to_string(window_.height()) + " on " + renderer_.device().describe());
     }
+
+    ~DesktopRun() { session_.input.setBindingEditor(nullptr); }
 
     // Runs frames until the window closes, the game quits or the frame limit is reached.
     void run() {

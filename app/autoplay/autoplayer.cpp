@@ -367,10 +367,12 @@ void Autoplayer::play(const Sight& s) {
     else if (!current_.story() && !s.enemies.empty())
         to = s.enemies.front().position;
 
-    if (enemy && (!current_.story() || enemy->distance < 35.0f)) {
-        // Stand and fight what is close; keep closing in on what is far.
-        if (enemy->distance < 25.0f) to.reset();
-    }
+    // Stand and fight what is close; keep closing in on what is far, in a battle straight
+    // at it.
+    if (enemy && enemy->distance < 28.0f)
+        to.reset();
+    else if (enemy && !current_.story())
+        to = enemy->position;
     if (to)
         planRoute(s, *to);
     else {

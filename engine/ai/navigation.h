@@ -73,6 +73,7 @@ class Navigation : public SceneSystem {
     std::unique_ptr<NavMesh> mesh_;
     std::vector<CoverSpot> cover_;
     std::vector<Soldier*> soldiers_;
+    std::vector<Ref<Soldier>> refs_;  // the same soldiers, for the goodbye at teardown
     bool tried_ = false;
 };
 

@@ -189,6 +189,11 @@ void GameObject::setParent(GameObject* newParent, bool keepWorld) {
     // the parents endless.
     for (GameObject* p = newParent; p; p = p->parent_)
         if (!DUSK_CHECK(p != this, "an object can not become its own descendant")) return;
+    // Each runtime's frame holds its own objects' behaviours: one can not move between them.
+    if (newParent && newParent->scene_ && scene_ &&
+        !DUSK_CHECK(newParent->scene_->runtime() == scene_->runtime(),
+                    "an object stays in its own runtime's scenes"))
+        return;
     glm::vec3 wp = position();
     glm::quat wr = rotation();
     glm::vec3 ws = localScale;

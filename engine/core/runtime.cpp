@@ -456,6 +456,9 @@ GameObject* Runtime::instantiate(const GameObject& original, const glm::vec3& po
 
 void Runtime::destroy(GameObject* obj) {
     if (!obj || obj->destroyPending_) return;
+    if (obj->scene_ &&
+        !DUSK_CHECK(obj->scene_->runtime() == this, "an object is destroyed by its own runtime"))
+        return;
     obj->destroyPending_ = true;
     destroyQueue_.push_back(obj->handle());
 }
@@ -548,6 +551,7 @@ void Runtime::dontDestroyOnLoad(GameObject* obj) {
     if (!obj) return;
     GameObject* r = obj->root();
     if (r->scene_ == persistent_.get() || !r->scene_) return;
+    if (!DUSK_CHECK(r->scene_->runtime() == this, "an object is kept by its own runtime")) return;
     auto owned = r->scene_->releaseRoot(r);
     if (owned) persistent_->adoptRoot(std::move(owned));
     markOrderDirty();
