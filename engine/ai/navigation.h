@@ -11,6 +11,7 @@
 
 #include "engine/ai/navmesh.h"
 #include "engine/core/component.h"
+#include "engine/core/profile.h"
 #include "engine/core/scene.h"
 
 namespace dusk {
@@ -72,11 +73,13 @@ class Navigation : public SceneSystem {
     std::unique_ptr<NavMesh> mesh_;
     std::vector<CoverSpot> cover_;
     std::vector<Soldier*> soldiers_;
+    std::vector<Ref<Soldier>> refs_;  // the same soldiers, for the goodbye at teardown
     bool tried_ = false;
 };
 
-// Adds to a timing slot for the life of the scope. Nested timers pause the outer one, so
-// each slot holds only its own part (a ray cast inside a decision counts as physics).
+// Adds to a timing slot for the life of the scope, and counts as AI in the frame profile.
+// Nested timers pause the outer one, so each slot holds only its own part (a ray cast
+// inside a decision counts as physics).
 class ScopedTimer {
   public:
     using Clock = std::chrono::steady_clock;
@@ -107,6 +110,7 @@ class ScopedTimer {
     double& slot_;
     ScopedTimer* outer_;
     Clock::time_point start_;
+    ProfileScope profile_{ProfileSection::AI};
 };
 
 // Registers the AI components and gives every scene made from now on its Navigation.

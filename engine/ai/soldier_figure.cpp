@@ -58,10 +58,11 @@ bool SoldierFigure::tracerShown() const {
 }
 
 void SoldierFigure::update() {
-    if (!soldier_) return;
-    const Soldier& s = *soldier_;
-    const float dt = Runtime::current().time().deltaTime;
-    const double now = Runtime::current().time().time;
+    const Soldier* alive = soldier_.get();
+    if (!alive) return;
+    const Soldier& s = *alive;
+    const float dt = context().time().deltaTime;
+    const double now = context().time().time;
     const float speed = glm::length(s.velocity());
 
     phase_ += speed * strideRate * dt;

@@ -56,6 +56,7 @@ void ShellEjector::eject(float delay) {
 }
 
 void ShellEjector::tick(float dt, const GameObject* at, const GameObject& arms, Random& random) {
+    pool_.tick(dt);
     for (int i = 0; i < kPending; ++i) {
         if (GameObject* c = push_[i].get()) {
             if (Rigidbody* b = c->getComponent<Rigidbody>()) {
@@ -68,7 +69,7 @@ void ShellEjector::tick(float dt, const GameObject* at, const GameObject& arms, 
         }
         if (due_[i] < 0.0f || (due_[i] -= dt) >= 0.0f) continue;
         due_[i] = -1.0f;
-        GameObject* c = at ? pool_.take(0.0f) : nullptr;
+        GameObject* c = at ? pool_.take(kShellSeconds) : nullptr;
         if (!c) continue;
         c->setPositionAndRotation(at->position(), at->rotation());
         if (Rigidbody* b = c->getComponent<Rigidbody>()) {

@@ -40,10 +40,13 @@ class MuzzleFlash {
     float left_ = 0.0f;
 };
 
+// Cases lie where they fell for a few seconds, then go back to the pool: a case is a
+// simulated body, and a floor strewn with them would cost every physics step.
 class ShellEjector {
   public:
+    static constexpr float kShellSeconds = 3.0f;
     // Makes the pool of cases from `shell` (once).
-    void fill(const GameObject* shell, int count = 12);
+    void fill(const GameObject* shell, int count = 8);
     void clear() { pool_.clear(); }
     // A case appears at `at` after `delay` seconds.
     void eject(float delay);

@@ -384,6 +384,17 @@ CollisionFlags PhysicsWorld::move(MoverId id, glm::vec3 displacement, float dt) 
     // A step that lands on a slope too steep to stand on, or on a rim too high, was no
     // step: walk level instead.
     if (stepUp > 0 && r.steepLanding) r = impl_->passes(m, centre, displacement, 0);
+    // Lifted by the step offset, a mover under a low ceiling (crouched under a bar) meets
+    // what it fits under level: when the stepped pass fell short of the way asked for,
+    // walking level may get further, and then it does.
+    else if (stepUp > 0) {
+        const glm::vec3 want = horizontal(displacement), got = horizontal(r.centre - centre);
+        if (glm::dot(got, got) < 0.81f * glm::dot(want, want)) {
+            PassResult level = impl_->passes(m, centre, displacement, 0);
+            const glm::vec3 b = horizontal(level.centre - centre);
+            if (glm::dot(b, b) > glm::dot(got, got) + 1e-8f) r = level;
+        }
+    }
 
     m.position = r.centre - m.settings.centre;
     m.flags = r.flags;

@@ -23,7 +23,7 @@ constexpr glm::vec4 kPale{0.72f, 0.76f, 0.85f, 1.0f};
 
 GameObject* rect(GameObject* parent, const char* name, glm::vec2 anchorMin, glm::vec2 anchorMax,
                  glm::vec2 position, glm::vec2 size, glm::vec2 pivot = glm::vec2(0.5f)) {
-    GameObject* o = Runtime::current().createObject(name, parent);
+    GameObject* o = parent->context().runtime().createObject(name, parent);
     auto* r = o->addComponent<RectLayout>();
     r->anchorMin = anchorMin;
     r->anchorMax = anchorMax;
@@ -167,7 +167,7 @@ void AdOverlay::update() {
     if (videoClose_) videoClose_->setActive(done);
     if (videoNote_) videoNote_->setActive(!done);
     // The back key leaves the video early, as on a phone.
-    if (auto* input = Runtime::current().context().input(); input && input->backPressed() && p)
+    if (auto* input = context().input(); input && input->backPressed() && p)
         p->close();
 }
 

@@ -11,10 +11,6 @@
 namespace duskline {
 namespace {
 
-dusk::Runtime& runtime() {
-    return dusk::Runtime::current();
-}
-
 void show(const ObjectRef& o, bool on) {
     if (dusk::GameObject* g = o.get()) g->setActive(on);
 }
@@ -61,7 +57,7 @@ void ObjectiveControllerVariant::declareMessages(dusk::MessageTable& t) {
 }
 
 void ObjectiveControllerVariant::InitializeLevel() {
-    runtime().time().timeScale = 1.0f;
+    context().runtime().time().timeScale = 1.0f;
     for (const ObjectRef* panel :
          {&Game_Elements.LevelComplete, &Game_Elements.FinalComplete, &Game_Elements.LevelFailed,
           &Game_Elements.GameExit, &Game_Elements.LoadingScreen, &Game_Elements.PauseMenu,
@@ -152,7 +148,7 @@ dusk::Sequence ObjectiveControllerVariant::OnLevelStatus() {
              true);
     }
     co_await dusk::waitSeconds(2.0);
-    runtime().time().timeScale = 0.0f;
+    context().runtime().time().timeScale = 0.0f;
     ShowAds(0);
 }
 
@@ -176,7 +172,7 @@ void ObjectiveControllerVariant::PauseGame() {
 }
 
 void ObjectiveControllerVariant::ResumeGame() {
-    runtime().time().timeScale = 1.0f;
+    context().runtime().time().timeScale = 1.0f;
     dusk::Audio::setPaused(false);
 }
 
@@ -184,7 +180,7 @@ void ObjectiveControllerVariant::NextLevel() {
     if (currentLevel == PlayableLevels) return;
     GameManager::Instance().CurrentLevel += 1;
     show(Game_Elements.LoadingScreen, true);
-    runtime().loadScene(sceneName(NextScene));
+    context().runtime().loadScene(sceneName(NextScene));
 }
 
 }  // namespace duskline

@@ -40,7 +40,7 @@ void CutsceneHud::apply(bool cutscene) {
 }
 
 void PanelTimeout::update() {
-    const double now = dusk::Runtime::current().time().unscaledTime;
+    const double now = context().runtime().time().unscaledTime;
     if (shownAt_ < 0.0) shownAt_ = now;
     if (now - shownAt_ < seconds) return;
     shownAt_ = now;  // once per showing; a panel that stays up is pressed again later
@@ -56,7 +56,7 @@ void LevelPlacement::awake() {
 }
 
 void MinimapFollow::lateUpdate() {
-    if (dusk::GameObject* body = dusk::Runtime::current().findWithTag("Player")) {
+    if (dusk::GameObject* body = context().runtime().findWithTag("Player")) {
         const glm::vec3 p = body->position();
         object().setPosition({p.x, p.y + height, p.z});
     }

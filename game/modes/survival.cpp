@@ -18,10 +18,6 @@
 namespace duskline {
 namespace {
 
-dusk::Runtime& runtime() {
-    return dusk::Runtime::current();
-}
-
 void show(const ObjectRef& o, bool on) {
     if (dusk::GameObject* g = o.get()) g->setActive(on);
 }
@@ -151,7 +147,7 @@ bool GameControllerSurvival::FoodServer() {
     // Drawn at random a bounded number of times, then searched in order, so that a scene
     // with too few free points can not hold the frame.
     for (int draw = 0; draw < kFoodDraws && chosen < 0; ++draw) {
-        const int i = runtime().random().range(0, kFoodPoints);
+        const int i = context().runtime().random().range(0, kFoodPoints);
         if (i < n && freePoint(i)) chosen = i;
     }
     for (int i = 0; i < n && chosen < 0; ++i)
@@ -162,7 +158,7 @@ bool GameControllerSurvival::FoodServer() {
     }
     dusk::GameObject* point = points->child(std::size_t(chosen));
     dusk::GameObject* copy =
-        runtime().instantiate(*food, glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        context().runtime().instantiate(*food, glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     copy->setParent(point, true);
     copy->localPosition = glm::vec3(0.0f);
     return true;
@@ -191,7 +187,11 @@ void GameControllerSurvival::GameTimer() {
     GameManager& gm = GameManager::Instance();
     if (LevelTime >= 0.0f && gm.GameStatus != kStatusLost) LevelTime -= 1.0f;
     // The tick after dawn takes the time to -1; the clock stays at 00:00 rather than show it.
-    const auto s = static_cast<std::int32_t>(std::trunc(std::max(LevelTime, 0.0f)));
+    // The countdown grows with the level, which a saved file can set to anything: the whole
+    // seconds are held to 32 bits before they are converted.
+    const auto s =
+        static_cast<std::int32_t>(std::min(std::trunc(std::max(double(LevelTime), 0.0)),
+                                           double(std::numeric_limits<std::int32_t>::max())));
     minutes = s / 60;
     seconds = s % 60;
     time = formatClock(minutes, seconds);
@@ -328,7 +328,8 @@ dusk::Sequence GameControllerSurvival::fillbar(float total_num, float step, std:
             co_return;
         }
         if (fill == target) {
-            if (std::lround(bar->fillAmount()) == 1) UpdateLevel();
+            // Rounded halves to even: a bar back at one half does not promote again.
+            if (std::nearbyint(bar->fillAmount()) == 1.0f) UpdateLevel();
             if (next == 1 || next == 2) calculateRemaiingRankOnWin(next);
         }
         co_return;
@@ -414,17 +415,18 @@ void GameControllerSurvival::ResumeGame() {
 void GameControllerSurvival::RetryLevel() {
     GameManager::Instance().GameStatusOn = 0;
     dusk::Log::info("change");
-    if (dusk::Scene* s = runtime().activeScene()) runtime().loadScene(s->buildIndex());
+    if (dusk::Scene* s = context().runtime().activeScene())
+        context().runtime().loadScene(s->buildIndex());
 }
 
 void GameControllerSurvival::NextLevel() {
     GameManager::Instance().GameStatusOn = 0;
-    runtime().loadScene(sceneName(NextScene));
+    context().runtime().loadScene(sceneName(NextScene));
 }
 
 void GameControllerSurvival::MainMenu() {
     GameManager::Instance().GameStatusOn = 0;
-    runtime().loadScene(sceneName(PreviousScene));
+    context().runtime().loadScene(sceneName(PreviousScene));
 }
 
 void registerSurvivalComponents() {

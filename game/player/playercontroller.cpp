@@ -158,7 +158,11 @@ void playercontroller::start() {
 void playercontroller::movementLoop(const dusk::AssetRef<dusk::AudioClip>& clip) {
     dusk::AudioSource* s = myAudioSource.get();
     if (!s) return;
-    if (!sameClip(s->clip, clip)) s->clip = clip;
+    // A new clip replaces the one playing, from its start.
+    if (!sameClip(s->clip, clip)) {
+        s->stop();
+        s->clip = clip;
+    }
     if (!s->isPlaying()) {
         s->loop = true;
         s->play();
@@ -262,15 +266,15 @@ void playercontroller::update() {
                 if (a) a->setBool("jump", jump);
             if (moving >= 0.1f) {
                 dusk::AudioSource* s = myAudioSource.get();
+                dusk::AssetRef<dusk::AudioClip> clip = s ? s->clip : walkloop;
                 if (speed == runspeed) {
-                    if (s && (sameClip(s->clip, walkloop) || sameClip(s->clip, crouchloop)))
-                        s->clip = runloop;
+                    if (sameClip(clip, walkloop) || sameClip(clip, crouchloop)) clip = runloop;
                 } else if (speed != crouchspeed) {
-                    if (s) s->clip = walkloop;
-                } else if (s && (sameClip(s->clip, walkloop) || sameClip(s->clip, runloop))) {
-                    s->clip = crouchloop;
+                    clip = walkloop;
+                } else if (sameClip(clip, walkloop) || sameClip(clip, runloop)) {
+                    clip = crouchloop;
                 }
-                movementLoop(s ? s->clip : walkloop);
+                movementLoop(clip);
             } else if (dusk::AudioSource* s = myAudioSource.get()) {
                 s->pause();
             }
@@ -304,8 +308,8 @@ void playercontroller::update() {
     // 7-9. Camera height and the animators.
     dusk::GameObject* cam = mycamera.get();
     if (cam) {
-        cameranewpositionY =
-            std::lerp(cam->localPosition.y(), cameranextposition, std::clamp(dt * 4.0f, 0.0f, 1.0f));
+        cameranewpositionY = std::lerp(cam->localPosition.y(), cameranextposition,
+                                       std::clamp(dt * 4.0f, 0.0f, 1.0f));
         cameranewposition =
             glm::vec3(cam->localPosition.x(), cameranewpositionY, cam->localPosition.z());
         cam->localPosition = cameranewposition;

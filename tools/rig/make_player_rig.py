@@ -237,7 +237,7 @@ def gun(g, index):
         shooter["type"] = "genericShooter"
     components.append(shooter)
     components.append({"type": "TextureForGun", "current_Gun": index,
-                       "gun_skins": ["metal", "wood", "rock", "ice", "concrete", "asphalt", "ground", "metal"]})
+                       "gun_skins": [f"skins/gun{index}_{s}" for s in range(8)]})
     children = [
         obj("Model", scale=[MODEL_SCALE] * 3, children=models()[g["model"]]),
         flash("Muzzle", g["muzzle"]),
@@ -439,7 +439,8 @@ def rig():
         {"type": "WeaponInventory", "weaponRoot": "Player/MainCamera/WeaponRoot", "firstWeaponChild": 1,
          "grenades": 3, "magazineText": "HUD/Ammo/Magazine", "reserveText": "HUD/Ammo/Reserve",
          "grenadeText": "HUD/Ammo/Grenades", "crosshair": "HUD/Crosshair", "hitMarker": "HUD/HitMarker"},
-        {"type": "playercontroller", "CF2": "Touch/CF2", "mycamera": "Player/MainCamera",
+        # A jump of knee height: at the code's 2 units/s against gravity 20 it would clear 0.1.
+        {"type": "playercontroller", "CF2": "Touch/CF2", "mycamera": "Player/MainCamera", "jumpHeight": 5.5,
          "Hunger": "HUD/HungerBar/Bar", "healthtext": "HUD/Health/Bar", "hurtsounds": ["hurt_1", "hurt_2"],
          "painflashtexture": "HUD/PainOverlay", "recoilCamera": "Player/MainCamera",
          "myAudioSource": sounds + "Footsteps", "myAudioSource2": sounds + "Effects",

@@ -213,7 +213,7 @@ def area(level, name, pos, kind):
         children.append(rig("Cam2", staged("Figure", desk, 180),
                             camera("Camera", (1.0, 1.7, 0.6), (3, 1.2, 2.9))))
     elif name == "Obj3_4":
-        cpos, ctarget = (0.0, 2.2, -4.0), (0.0, 1.0, 8.0)
+        cpos, ctarget = (2.0, 2.6, -2.5), (0.0, 1.0, 8.0)
         rot = look(cpos, ctarget)
         shake = [(0.0, rot), (0.1, add(rot, (2, -1.5, 0))), (0.2, add(rot, (-1.5, 1, 0))),
                  (0.3, add(rot, (1, 1, 0))), (0.45, rot)]
@@ -223,7 +223,7 @@ def area(level, name, pos, kind):
             {"name": "running1", "length": 1, "loop": True, "tracks": [figure.track("", [(0, rot)])],
              "speed": -1.2},
             {"name": "burningback", "length": 0.45, "loop": False, "tracks": [figure.track("", shake)]}]}
-        children.append(rig("Cam2", staged("Figure", (0, 0, 2), 180, jacket=(0.5, 0.3, 0.3, 1)),
+        children.append(rig("Cam2", staged("Figure", (0, 0, 11), 180, jacket=(0.5, 0.3, 0.3, 1)),
                             camera("Camera", cpos, ctarget, extra=(cam_anim, cam_pose))))
     else:
         # A wide shot of the place from higher up.
@@ -231,6 +231,13 @@ def area(level, name, pos, kind):
                             camera("Camera", (6, 5, -6), (fpos[0], 1, fpos[2] + 2), depth=cam2_depth)))
     comps = [{"type": "BoxCollider", "isTrigger": True, "size": [6, 3, 6], "centre": [0, 1.5, 0]}]
     level_path = f"Level{level}/Areas/{name}"
+    # The rig cameras follow their character, keeping the distance they start at (the
+    # dolly of the blast scene moves on its own clip instead).
+    for r in children:
+        if r["name"] in ("Cam1", "Cam2") and not (name == "Obj3_4" and r["name"] == "Cam2"):
+            cam = r["children"][1]
+            cam["components"].append({"type": "camera_follow", "player": f"{level_path}/{r['name']}/Figure",
+                                      "smoothrate": 0.08})
     area_obj = {"name": name, "position": list(pos), "components": comps, "children": children}
     checker = {"type": "checker", "player": "Players", "player_cam1": f"{level_path}/Cam1",
                "player_cam2": f"{level_path}/Cam2", "sounds": f"Level{level}/Sounds",
@@ -267,8 +274,6 @@ def level_root(n, L):
              for i, (_, pos, _, _, _) in enumerate(L["areas"])]
     lamps.append(point_light("CampLamp", (0, 3.5, -14), intensity=2.0, rng=22))
     lamps.append(point_light("SpawnLamp", (2, 3.0, 2), intensity=1.2, rng=14))
-    posts = [mesh(f"Post{i}", "cylinder", add(pos, (2.5, 1.5, -2.5)), (0.15, 3, 0.15),
-                  color=(0.3, 0.3, 0.3, 1), collider=False) for i, (_, pos, _, _, _) in enumerate(L["areas"])]
     effects = []
     for (name, pos, _, _, kind) in L["areas"]:
         effects.append(fire(f"Fire_{name}", add(pos, (2.5, 0, 6.5))))
@@ -305,7 +310,7 @@ def level_root(n, L):
         "children": [
             {"name": "Spawn", "position": [0, 0, 0], "rotation": [0, 0, 0]},
             ground,
-            {"name": "Props", "children": props + lamps + posts + outpost},
+            {"name": "Props", "children": props + lamps + outpost},
             {"name": "EnemySpots", "children": enemy_spots},
             {"name": "Areas", "children": areas},
             {"name": "Effects", "children": effects},
@@ -444,6 +449,23 @@ def build():
         "hideDuring": ["Minimap", "Canvas/Controls", "Canvas/HUD/Pause", "Canvas/HUD/Help", "Canvas/HUD/Exit",
                        "Canvas/HUD/Instruction", "Canvas/HUD/MinimapFrame"],
         "bars": ["Canvas/HUD/Progress/Fill"]}]
+
+    # The pause panel: keys and the gamepad work it, and it opens the settings.
+    pause = find(canvas["children"], "PauseMenu")
+    pause["components"] = [c for c in pause["components"] if c["type"] != "FocusScope"] + [
+        {"type": "FocusScope"}]
+    pause["children"] = [c for c in pause["children"] if c["name"] != "Settings"] + [{
+        "name": "Settings", "components": [
+            {"type": "RectLayout", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+             "anchoredPosition": [-16, -16], "sizeDelta": [130, 44]},
+            {"type": "Image", "color": [0.14, 0.17, 0.24, 1]},
+            {"type": "Button", "onClick": [
+                {"target": "Canvas/SettingsPanel", "operation": "SetActive", "argument": 1}]}],
+        "children": [{"name": "Label", "components": [
+            {"type": "RectLayout", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+            {"type": "Text", "text": "Settings", "fontSize": 18, "alignment": "MiddleCenter"}]}]}]
+    canvas["children"] = [c for c in canvas["children"] if c.get("name") != "SettingsPanel"] + [
+        {"prefab": "ui/SettingsPanel", "name": "SettingsPanel", "active": False}]
 
     gc_obj = find(out, "GameController")
     gc = gc_obj["components"][0]

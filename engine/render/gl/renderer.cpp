@@ -278,6 +278,18 @@ bool GlRenderer::init(std::string& error) {
     if (!flat_) return false;
     blur_ = make("blur", kFlatVertex, kBlurFragment);
     if (!blur_) return false;
+    // Room for a busy frame up front, so a panel that first appears in play does not
+    // allocate: texts (with their quads), UI vertices, billboards.
+    textRuns_.resize(96);
+    for (TextRun& r : textRuns_) {
+        r.text.reserve(96);
+        r.quads.reserve(96);
+    }
+    batch_.reserve(1 << 16);
+    blended_.reserve(1 << 14);
+    added_.reserve(1 << 14);
+    opaque_.reserve(1024);
+    transparent_.reserve(256);
     particleStream_ = device_.createStream({3, 2, 4});
     flatStream_ = device_.createStream({2, 2, 2, 4, 2});
     const std::uint8_t px[4] = {255, 255, 255, 255};
@@ -658,7 +670,7 @@ void GlRenderer::drawUi(const DrawList2D& ui, int width, int height) {
                 run.min = t->min;
                 run.max = t->max;
                 run.anchor = t->anchor;
-                run.quads = font_.layout(*t, run.atlasSize);
+                font_.layout(*t, run.atlasSize, run.quads);
                 ++stats_.textLayouts;
             }
             const auto& quads = run.quads;

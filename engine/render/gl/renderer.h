@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/profile.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/gl/device.h"
 #include "engine/render/gl/font.h"
@@ -46,7 +47,11 @@ class GlRenderer {
     void render(const SceneView& view, const DrawList2D& ui, int width, int height);
     // The window's picture as last drawn; empty for a size without pixels.
     Image8 readFrame(int width, int height);
-    void finish() { device_.finish(); }
+    // Waits until the GPU has drawn everything asked of it (the profile's GPU wait).
+    void finish() {
+        ProfileScope p(ProfileSection::GpuWait);
+        device_.finish();
+    }
 
     gl::Device& device() { return device_; }
     gl::Font& font() { return font_; }

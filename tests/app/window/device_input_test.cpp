@@ -228,6 +228,41 @@ TEST_F(DeviceInputTest, AClickAtAButtonsScreenPositionCallsItsHandler) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(DeviceInputTest, ARebindTakesTheNextKeyAndIsKeptInTheBindingsFile) {
+    using D = dusk::BindingEditor::Device;
+    auto file = dataDir / "bindings.json";
+    device->setBindingsFile(file, defaultControls());
+    EXPECT_EQ(device->controlFor(D::Keyboard, "Jump"), "space");
+    std::string got = "none";
+    device->capture(D::Keyboard, [&](std::string c) { got = c; });
+    key(SDLK_j, true);  // taken by the capture, not fed to the game
+    EXPECT_EQ(got, "J");
+    EXPECT_FALSE(input.held("Jump"));
+    ASSERT_TRUE(device->rebind(D::Keyboard, "Jump", got));
+    key(SDLK_j, false);
+    key(SDLK_SPACE, true);
+    EXPECT_FALSE(input.held("Jump")) << "the old key is free";
+    key(SDLK_j, true);
+    EXPECT_TRUE(input.held("Jump"));
+    key(SDLK_j, false);
+
+    // Escape gives up; a pad capture takes a pad button.
+    device->capture(D::Keyboard, [&](std::string c) { got = c; });
+    key(SDLK_ESCAPE, true);
+    EXPECT_EQ(got, "");
+    device->capture(D::Gamepad, [&](std::string c) { got = c; });
+    padButton(SDL_CONTROLLER_BUTTON_Y, true);
+    EXPECT_EQ(got, "y");
+
+    // The next run reads the same controls back from the file.
+    Bindings next = defaultControls();
+    next.loadOverrides(file);
+    EXPECT_EQ(next.controlFor(Bindings::Device::Keyboard, "Jump"), "j");
+    EXPECT_EQ(next.find(Bindings::Device::Keyboard, "Space"), nullptr);
+    ASSERT_NE(next.find(Bindings::Device::Keyboard, "W"), nullptr);
+    EXPECT_EQ(next.find(Bindings::Device::Keyboard, "W")->name, "Vertical");
+}
+
 TEST_F(DeviceInputTest, TheDataFoldersBindingsFileChangesControls) {
     auto file = dataDir / "bindings.json";
     std::ofstream(file) << R"({

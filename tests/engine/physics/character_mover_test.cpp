@@ -224,6 +224,24 @@ TEST_F(MoverLevel, CrouchesUnderALowCeilingKeepingItsFeetDown) {
     EXPECT_FALSE(world.rayCast(world.position(m), {0, 1, 0}, 2.2f));
 }
 
+TEST_F(MoverLevel, ACrouchedCapsuleFitsUnderACeilingBelowItsStepHeight) {
+    // Lifted by its step offset a crouched capsule would not fit under these; level it does.
+    for (float underside : {1.25f, 1.35f, 1.45f}) {
+        SCOPED_TRACE(underside);
+        const float z = -60.0f - underside * 10.0f;
+        box({5, underside + 0.5f, z}, {6, 1, 6});
+        MoverId m = player({0, 0, z});
+        MoverSettings crouched = world.moverSettings(m);
+        crouched.height = 1;
+        crouched.centre = {0, 0.5f, 0};
+        world.setMoverSettings(m, crouched);
+        walk(m, {4, -1, 0}, 30);
+        EXPECT_GT(world.position(m).x, 3.5f);  // under the slab, which starts at x = 2
+        EXPECT_NEAR(world.position(m).y, restHeight, 0.002f);
+        world.removeMover(m);
+    }
+}
+
 TEST_F(MoverLevel, WalksSlopesWithoutLeavingTheGround) {
     MoverId m = player({-1, 0, 20});
     std::vector<float> heights;

@@ -226,7 +226,10 @@ TEST_F(PointerTest, TextIsAnchoredAsItsAlignmentIsNamed) {
     const auto& names = EnumNames<TextAlignment>::names;
     ASSERT_EQ(names.size(), std::size(expected));
     Text* label = panel->child(0)->child(0)->getComponent<Text>();
-    for (auto [name, anchor] : expected) {
+    for (const auto& row : expected) {
+        // Named, not a structured binding: clang 14 cannot capture those in a lambda.
+        const char* name = row.first;
+        const TextAnchor anchor = row.second;
         SCOPED_TRACE(name);
         auto at = std::find_if(names.begin(), names.end(),
                                [&](const char* n) { return std::string_view(n) == name; });

@@ -2,6 +2,9 @@
 // at once, in the keys the play scenes' sliders share, and used at once.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "engine/audio/audio.h"
 #include "engine/services/local_services.h"
 #include "game/frontend/pref_keys.h"
@@ -91,6 +94,39 @@ TEST_F(Settings, KeysReachEveryControlAndChangesAreStoredAndUsed) {
     EXPECT_FALSE(back.adsOn);
     EXPECT_FLOAT_EQ(back.fieldOfView, 90.0f);
     rt->context().setServices(&serviceSet);
+}
+
+// Stands in for the device layer's bindings.
+struct FakeBindings final : dusk::BindingEditor {
+    std::map<std::string, std::string> keys{{"Jump", "space"}};
+    std::function<void(std::string)> pending;
+    std::string controlFor(Device d, std::string_view b) const override {
+        auto it = keys.find(std::string(b));
+        return d == Device::Keyboard && it != keys.end() ? it->second : "";
+    }
+    void capture(Device, std::function<void(std::string)> done) override { pending = done; }
+    bool rebind(Device, std::string_view b, std::string_view c) override {
+        keys[std::string(b)] = std::string(c);
+        return true;
+    }
+};
+
+TEST_F(Settings, TheControlsPageRebindsWithTheNextKey) {
+    FakeBindings fake;
+    input.setBindingEditor(&fake);
+    open("MainMenu");
+    frames(1);
+    click("Canvas/SettingsButton");
+    click("Canvas/SettingsPanel/Card/ControlsButton");
+    const std::string jump = "Canvas/SettingsPanel/Card/ControlsPage/Key3/Value";
+    EXPECT_EQ(text(jump), "Space");
+    click("Canvas/SettingsPanel/Card/ControlsPage/Key3");
+    EXPECT_EQ(text(jump), "PRESS A KEY");
+    ASSERT_TRUE(fake.pending);
+    fake.pending("left shift");
+    EXPECT_EQ(text(jump), "Left Shift");
+    EXPECT_EQ(fake.keys["Jump"], "left shift");
+    input.setBindingEditor(nullptr);
 }
 
 TEST_F(Settings, DamagedValuesReadAsSafeOnes) {

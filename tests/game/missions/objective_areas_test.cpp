@@ -13,15 +13,11 @@
 #include "engine/render/render_components.h"
 #include "game/game.h"
 #include "game/level/game_manager.h"
+#include "game/player/scene_scripts.h"
 #include "tests/game/missions/game_fixture.h"
 
 namespace duskline {
 namespace {
-
-// Stands in for the rig camera's follow script: the area only needs to switch it off.
-class camera_follow : public dusk::Behaviour {
-    DUSK_BEHAVIOUR(camera_follow)
-};
 
 enum class Kind { Checker, LevelObj };
 

@@ -49,6 +49,11 @@ class Survival : public test::GameTest {
         rt->createObject("Label", badge);
         textObject("Value", rt->createObject("Rank", badge));
         textObject("Value", rt->createObject("Story", badge));
+        // The rank bar of the unused bar variant: 1/0 the fill, 1/1/0 the label.
+        auto* rank = rt->createObject("RankBar", p);
+        auto* bar = rt->createObject("Fill", rank)->addComponent<dusk::Image>();
+        bar->setFillAmount(0.0f);
+        textObject("Value", rt->createObject("Label", rank));
         p->setActive(false);
         return p;
     }
@@ -307,6 +312,31 @@ TEST_F(Survival, ExtremeSavedValuesNeitherWrapNorOverflow) {
         rt->destroy(&s.object());
         frames(1);
     }
+}
+
+TEST_F(Survival, TheUnusedRankBarFillsToItsTargetAndPromotesOnAFullBar) {
+    saved(1);
+    GameControllerSurvival& s = make();
+    frames(1);
+    auto* bar = s.Game_Elements.LevelComplete->childAt({1, 0})->getComponent<dusk::Image>();
+    // No limit loaded (the controller never loads one): nothing to fill against.
+    s.calculateRankOnWin1();
+    EXPECT_EQ(dusk::Log::count(dusk::LogLevel::Warning,
+                               "Survival rank bar: no power limit, nothing to show"),
+              1u);
+
+    // A gain of 50 x 1 with no kills exactly fills the room of 50: the bar runs to full on
+    // real time, even paused, and the story level goes up once.
+    s.CurrentPowerValueLimit = 100.0f;
+    s.CurrentPowerValue = 50.0f;
+    rt->time().timeScale = 0.0f;
+    s.calculateRankOnWin1();
+    EXPECT_FLOAT_EQ(bar->fillAmount(), 0.51f);  // the first step at once
+    advance(6.0);
+    EXPECT_EQ(SaveData::Instance()->Level2, 2);
+    // The leftover step puts the bar back at the power held; at one half it promotes no more.
+    EXPECT_FLOAT_EQ(bar->fillAmount(), 0.5f);
+    EXPECT_EQ(textAtPath(s.Game_Elements.LevelComplete.get(), {1, 1, 0}), "2");
 }
 
 }  // namespace

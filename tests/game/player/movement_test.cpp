@@ -50,7 +50,7 @@ TEST_F(Movement, JumpGivesTheUpwardSpeedAndBlocksTheNextJumpAfterLanding) {
     advance(1.5);  // past the first jump time
     input.press("Jump");
     frames(1);
-    EXPECT_FLOAT_EQ(player().moveDirection.y, 2.0f);
+    EXPECT_FLOAT_EQ(player().moveDirection.y, player().jumpHeight);
     // Held on: it lands, and no second jump starts within 1.5 s of leaving the ground.
     double landed = -1, second = -1;
     bool wasGrounded = false;
@@ -58,7 +58,8 @@ TEST_F(Movement, JumpGivesTheUpwardSpeedAndBlocksTheNextJumpAfterLanding) {
         frames(1);
         const bool grounded = player().controller->isGrounded();
         if (grounded && !wasGrounded && landed < 0 && i > 2) landed = rt->time().time;
-        if (landed >= 0 && player().moveDirection.y == 2.0f && !grounded) second = rt->time().time;
+        if (landed >= 0 && player().moveDirection.y == player().jumpHeight && !grounded)
+            second = rt->time().time;
         wasGrounded = grounded;
     }
     ASSERT_GE(landed, 0.0);

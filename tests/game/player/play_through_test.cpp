@@ -1,0 +1,97 @@
+// A play-through driven only by an input script, as a player at the keyboard would: walk
+// 20 units, jump onto a box, crouch under a bar, empty a magazine into a target and let it
+// reload, throw a grenade at it and finish with the knife. The checks read what a player
+// sees and hears: the HUD's counts, the target's hits, the sounds.
+#include "tests/game/player/player_fixture.h"
+#include "tests/game/player/target.h"
+
+namespace duskline {
+namespace {
+
+class PlayThrough : public test::PlayerTest {};
+
+// A box 0.4 high: above the step the capsule climbs by itself, so only a jump gets on it.
+// A bar 1.3 above the floor: standing (2 high) the player can not pass, crouched (1) it can.
+TEST_F(PlayThrough, WalkJumpCrouchShootReloadThrowAndStrike) {
+    GameManager::Instance().Gun1 = 1;  // the pistol in hand, the smg in the other slot
+    GameManager::Instance().Gun2 = 3;
+    yard();
+    box("Step", {0, 0.2f, 22}, {3, 0.4f, 2.8f});
+    box("Bar", {0, 1.8f, 28}, {6, 1.0f, 2.0f});
+    dusk::GameObject* t = box("Target", {0, 1.5f, 40}, {2, 3, 1}, "Target");
+    auto& target = *t->addComponent<test::ShootingTarget>();
+
+    play(R"(# walk up to the step and jump onto it
+0.5  axis Vertical 1
+5.3  press Jump
+5.6  release Jump
+# down the other side and crouch before the bar
+7.0  press Crouch
+7.1  release Crouch
+# under the bar at crouching speed, then stand up past it
+12.0 axis Vertical 0
+12.2 press Crouch
+12.3 release Crouch
+# a magazine at the target; the last round starts the reload
+12.6 press Fire1
+15.5 release Fire1
+# a grenade, then close in and strike
+17.5 press ThrowGrenade
+17.7 release ThrowGrenade
+21.0 axis Vertical 1
+22.8 axis Vertical 0
+23.2 press Melee
+23.4 release Melee
+)");
+    const glm::vec3 start = feet();
+    float highestOnStep = 0, lowestCamera = 10;
+    bool crouchedUnderBar = false;
+    dusk::Ref<dusk::GameObject> alive = rig;
+    while (rt->time().unscaledTime < 25.0) {
+        frames(1);
+        ASSERT_TRUE(alive) << "the player died at " << rt->time().unscaledTime;
+        const glm::vec3 p = feet();
+        if (p.z > 20.8f && p.z < 23.2f && player().controller->isGrounded())
+            highestOnStep = std::max(highestOnStep, p.y);
+        if (p.z > 27.2f && p.z < 28.8f) {
+            crouchedUnderBar = crouchedUnderBar || player().crouching;
+            lowestCamera = std::min(lowestCamera, player().mycamera->localPosition.y());
+        }
+    }
+
+    // The walk: past 20 units, on top of the step, under the bar.
+    EXPECT_GT(feet().z - start.z, 20.0f);
+    EXPECT_NEAR(highestOnStep, 0.4f, 0.1f) << "never stood on the step";
+    EXPECT_TRUE(crouchedUnderBar);
+    EXPECT_LT(lowestCamera, 1.2f);
+    EXPECT_FALSE(player().crouching);
+
+    // The magazine, every round on the target and marked as the player's; then the reload.
+    const genericShooter& gun = *gunInHand();
+    EXPECT_EQ(gun.object().name, "arms@pistol");
+    EXPECT_EQ(gun.shotsFired, 10);
+    EXPECT_EQ(gun.currentammo, 10);
+    EXPECT_EQ(gun.ammo, 110);
+    // The grenade hurt it unmarked once, the knife marked once more.
+    EXPECT_EQ(target.hits, 12);
+    EXPECT_EQ(target.playersHits, 11);
+    EXPECT_LT(target.health, 1000.0f - 10 * 10 - 60);
+
+    // What the HUD shows.
+    auto hud = [&](const char* path) { return rig->find(path)->getComponent<dusk::Text>()->text; };
+    EXPECT_EQ(hud("HUD/Ammo/Magazine"), "10");
+    EXPECT_EQ(hud("HUD/Ammo/Reserve"), "110");
+    EXPECT_EQ(hud("HUD/Ammo/Grenades"), "2");
+    EXPECT_EQ(player().hitpoints, 100.0f);
+
+    // What the player heard.
+    int shots = 0;
+    for (const auto& p : dusk::Audio::plays()) shots += p.clip == "shot_pistol";
+    EXPECT_EQ(shots, 10);
+    for (const char* clip : {"jump", "land", "reload_pistol", "voice_grenade", "grenade_throw",
+                             "grenade_blast", "melee_swing", "walk_loop", "crouch_loop"})
+        EXPECT_TRUE(played(clip)) << clip;
+}
+
+}  // namespace
+}  // namespace duskline
