@@ -1,6 +1,8 @@
 // The two objective-controller variants.
 #include "game/level/game_controller_variants.h"
 
+#include <limits>
+
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -154,7 +156,9 @@ dusk::Sequence ObjectiveControllerVariant::OnLevelStatus() {
 
 void ObjectiveControllerVariant::UpdateLevel() {
     SaveData& save = SaveLoad::EnsureLoaded();
-    if (currentLevel == save.*progress_) {
+    // A counter at the 32-bit limit (a file can hold it) stays there instead of wrapping.
+    if (currentLevel == save.*progress_ &&
+        save.*progress_ < std::numeric_limits<std::int32_t>::max()) {
         save.*progress_ += 1;
         SaveLoad::SaveProgress();
     }
@@ -178,7 +182,9 @@ void ObjectiveControllerVariant::ResumeGame() {
 
 void ObjectiveControllerVariant::NextLevel() {
     if (currentLevel == PlayableLevels) return;
-    GameManager::Instance().CurrentLevel += 1;
+    GameManager& gm = GameManager::Instance();
+    if (gm.CurrentLevel == std::numeric_limits<std::int32_t>::max()) return;
+    gm.CurrentLevel += 1;
     show(Game_Elements.LoadingScreen, true);
     context().runtime().loadScene(sceneName(NextScene));
 }

@@ -231,7 +231,6 @@ TEST_F(PointerTest, TextIsAnchoredAsItsAlignmentIsNamed) {
         const char* name = row.first;
         const TextAnchor anchor = row.second;
         SCOPED_TRACE(name);
-        // A copy: clang does not let a lambda capture a structured binding.
         const std::string_view wanted = name;
         auto at = std::find_if(names.begin(), names.end(),
                                [&](const char* n) { return std::string_view(n) == wanted; });
