@@ -9,7 +9,6 @@
 #include <glm/vec2.hpp>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,8 +130,6 @@ class Input {
     // The bindings of the devices, or nullptr (headless runs, tests).
     BindingEditor* bindingEditor() const { return bindingEditor_; }
     void setBindingEditor(BindingEditor* editor) { bindingEditor_ = editor; }
-    // Reads of the axis come out turned round (the player's inverted look).
-    void setAxisInverted(std::string_view name, bool inverted);
     void setPlatform(Platform platform) { platform_ = platform; }
 
   private:
@@ -155,7 +152,6 @@ class Input {
 
     std::map<std::string, Button, std::less<>> buttons_;
     std::map<std::string, std::vector<AxisSource>, std::less<>> axes_;
-    std::set<std::string, std::less<>> inverted_;
     BindingEditor* bindingEditor_ = nullptr;
     std::vector<Touch> touches_;
     std::vector<PendingEnd> pendingEnds_;  // touches that ended in their first frame

@@ -11,6 +11,7 @@
 #include "engine/core/prefs.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
+#include "engine/kit/look_rotator.h"
 #include "engine/render/render_components.h"
 #include "engine/services/services.h"
 #include "game/frontend/pref_keys.h"
@@ -57,7 +58,9 @@ void PlayerSettings::save(dusk::PrefStore& prefs) const {
 
 void PlayerSettings::apply(dusk::Runtime& rt) const {
     dusk::Audio::setMix(masterVolume, musicVolume, effectsVolume);
-    if (auto* input = rt.context().input()) input->setAxisInverted("Mouse Y", invertLook);
+    // Every look, whatever drives it (mouse, stick, touch), and the views to come read it.
+    for (dusk::LookRotator* look : rt.objectsOfType<dusk::LookRotator>())
+        look->invertY = invertLook;
     if (dusk::Services* s = rt.context().services()) {
         if (s->adPresenter) s->adPresenter->setEnabled(adsOn);
         if (s->window) s->window->setFullScreen(fullScreen);

@@ -12,9 +12,9 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
+#include "game/frontend/pref_keys.h"
 #include "game/level/game_manager.h"
 #include "game/level/scenes.h"
-#include "game/player/player_settings.h"
 #include "game/player/playercontroller.h"
 
 namespace duskline {

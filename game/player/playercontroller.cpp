@@ -13,11 +13,11 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/render/render_components.h"
+#include "game/frontend/pref_keys.h"
 #include "game/level/enemy_hooks.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_controller.h"
 #include "game/level/scenes.h"
-#include "game/player/player_settings.h"
 
 namespace duskline {
 namespace {
@@ -139,7 +139,7 @@ void playercontroller::start() {
     if (dusk::Image* pain = painflashtexture.get()) pain->setFadeAlpha(0.0f);
     cameranextposition = camerahighposition;
     if (dusk::LookRotator* look = rotatescript.get())
-        look->invertY = context().prefs().getInt(keys::kInvertY) == 1;
+        look->invertY = context().prefs().getInt(keys::kInvertLook) == 1;
     // The on-screen sticks and buttons are for phones; a desktop plays with its own devices.
     const dusk::Input* input = context().input();
     if (dusk::GameObject* touch = CF2.get();
