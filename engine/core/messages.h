@@ -83,7 +83,8 @@ class MessageTable {
 };
 
 // Calls the handler `name` on every behaviour of `target` that has one, disabled ones too;
-// an object that is not active in the hierarchy receives nothing. No receiver: nothing happens. Returns the number of receivers.
+// an object that is not active in the hierarchy receives nothing. No receiver: nothing happens.
+// Returns the number of receivers.
 int sendMessage(GameObject* target, std::string_view name, const MessageArg& arg = {});
 // The object itself, then each parent up to the root.
 int sendMessageUpwards(GameObject* target, std::string_view name, const MessageArg& arg = {});

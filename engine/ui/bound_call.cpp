@@ -41,8 +41,7 @@ void validateBoundCalls(const std::vector<BoundCall>& calls, std::string_view fi
             problems.push_back(where + "no operation named");
         } else if (!target) {
             problems.push_back(where + "operation \"" + call.operation + "\" has no target");
-        } else if (call.operation != kSetActive &&
-                   !someBehaviourAnswers(*target, call.operation)) {
+        } else if (call.operation != kSetActive && !someBehaviourAnswers(*target, call.operation)) {
             problems.push_back(where + "no behaviour on " + target->path() +
                                " answers operation \"" + call.operation + "\"");
         }

@@ -167,8 +167,7 @@ void AdOverlay::update() {
     if (videoClose_) videoClose_->setActive(done);
     if (videoNote_) videoNote_->setActive(!done);
     // The back key leaves the video early, as on a phone.
-    if (auto* input = context().input(); input && input->backPressed() && p)
-        p->close();
+    if (auto* input = context().input(); input && input->backPressed() && p) p->close();
 }
 
 }  // namespace dusk

@@ -14,7 +14,8 @@ namespace {
 
 const std::string kFresh =
     "{\n    \"Level1\": 1,\n    \"Level2\": 1,\n    \"Level3\": 1,\n    \"Coins\": 0,\n"
-    "    \"hashOfSaveData\": \"7de54e06d83f297fbf6bf56cfcb477981506ec1b7bf6497ca4ee9abb996ed2fb\"\n}";
+    "    \"hashOfSaveData\": "
+    "\"7de54e06d83f297fbf6bf56cfcb477981506ec1b7bf6497ca4ee9abb996ed2fb\"\n}";
 
 // Runs the story scene for 3 seconds; returns its console output.
 std::string runStory(const std::filesystem::path& data) {

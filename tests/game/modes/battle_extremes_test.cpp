@@ -45,8 +45,8 @@ TEST_F(BattleExtremes, ExtremeRankPowerAndCoinsEndTheBattleWithinRange) {
         {-5, kMax, kMax, true},    {1, kMax, 0, false},       {1000, -1, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "rank " << c.rank << ", power " << c.power
-                                        << ", coins " << c.coins << (c.lost ? ", lost" : ""));
+        SCOPED_TRACE(testing::Message() << "rank " << c.rank << ", power " << c.power << ", coins "
+                                        << c.coins << (c.lost ? ", lost" : ""));
         GameManager::ResetForTests();
         SaveData::SetInstance(SaveData(c.rank, 1, 1, c.coins));
         SaveLoad::SaveProgress();
