@@ -7,6 +7,7 @@
 #include "engine/ui/button.h"
 #include "game/game.h"
 #include "game/level/scenes.h"
+#include "game/player/back_key.h"
 
 namespace duskline {
 
@@ -53,6 +54,7 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
         // The autoplayer acts where a script does, so that its recording replays alike.
         if (autoplayer) autoplayer->frame();
         services->advertising.pump();
+        answerBackKey(rt);
     });
     rt.addFrameHook(dusk::Runtime::Stage::EndFrame, [this] { input.endFrame(); });
 }

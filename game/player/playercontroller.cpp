@@ -17,7 +17,6 @@
 #include "game/level/game_manager.h"
 #include "game/level/level_controller.h"
 #include "game/level/scenes.h"
-#include "game/player/player_settings.h"
 
 namespace duskline {
 namespace {
@@ -141,8 +140,6 @@ void playercontroller::start() {
     speed = normalspeed;
     if (dusk::Image* pain = painflashtexture.get()) pain->setFadeAlpha(0.0f);
     cameranextposition = camerahighposition;
-    if (dusk::LookRotator* look = rotatescript.get())
-        look->invertY = context().prefs().getInt(keys::kInvertY) == 1;
     // The on-screen sticks and buttons are for phones; a desktop plays with its own devices.
     const dusk::Input* input = context().input();
     if (dusk::GameObject* touch = CF2.get();
