@@ -9,6 +9,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/alloc_count.h"
 #include "app/controls.h"
 #include "app/session.h"
 #include "engine/audio/audio.h"
@@ -23,23 +24,12 @@
 #include "engine/render/scene_view.h"
 #include "engine/ui_draw/canvas.h"
 #include "engine/ui_draw/pointer.h"
+#include "engine/ui_draw/profile_overlay.h"
+#include "game/frontend/settings_screen.h"
 
 namespace duskline {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Physics time of the current frame, from the bench clocks around the scene systems.
-Clock::time_point gSystemsStart;
-double gPhysicsFrameMs = 0.0;
-
-struct SystemsStart final : dusk::SceneSystem {
-    void fixedStep(float) override { gSystemsStart = Clock::now(); }
-};
-struct SystemsEnd final : dusk::SceneSystem {
-    void fixedStep(float) override { gPhysicsFrameMs += dusk::msSince(gSystemsStart); }
-};
 
 // Frames a run lasts: a screenshot after --seconds (or --frames) of fixed steps, a bench of
 // --bench-frames, otherwise until closed unless --frames or --seconds say so; -1: no limit.
@@ -47,11 +37,20 @@ long frameLimit(const Options& o) {
     if (!o.screenshot.empty())
         return std::max(
             1L, o.frames ? long(*o.frames) : std::lround((o.seconds ? *o.seconds : 1.0) / o.dt));
-    if (o.benchFrames) return *o.benchFrames;
+    if (o.benchFrames) return *o.benchFrames + kBenchWarmupFrames;
     if (o.frames) return *o.frames;
     if (o.seconds) return std::max(1L, std::lround(*o.seconds / o.dt));
     return -1;
 }
+
+// The settings screen's full-screen switch.
+struct WindowFullScreen final : dusk::WindowControl {
+    explicit WindowFullScreen(dusk::Window& w) : window(w) {}
+    void setFullScreen(bool on) override {
+        SDL_SetWindowFullscreen(window.sdl(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    dusk::Window& window;
+};
 
 // One desktop run from the open window to the report; runDesktop below is its outline.
 class DesktopRun {
@@ -68,12 +67,25 @@ class DesktopRun {
           pump_(window, {[this](const SDL_Event& e) { onInput(e); },
                          [this](bool minimised) { onMinimised(minimised); },
                          [this] { device_.releaseAll(); }}),
-          showFrameTime_(o.frameTime),
+          showProfile_(o.frameTime),
+          profiler_(o.benchFrames ? std::size_t(*o.benchFrames) : 240),
           limit_(frameLimit(o)) {
-        stats_.setRecording(o.benchFrames.has_value());
+        // The settings screen rebinds keys and pad buttons through the device layer.
+        device_.setBindingsFile(data / "bindings.json", defaultControls());
+        session_.input.setBindingEditor(&device_);
+        // The window's run always keeps a profile (F3 shows it); a scope costs next to nothing.
+        setUpBenchProfile(o, profiler_);
+        dusk::FrameProfiler::setActive(&profiler_);
+        // Room for a busy interface and scene up front (see render()).
+        layout_.elements.reserve(512);
+        ui_.items.reserve(1024);
+        view_.meshes.reserve(2048);
+        view_.lights.reserve(128);
         startAudio();
         // Begin-frame: pointer events against this frame's layout; render: scene and canvas.
         rt_.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
+            session_.screenWidth = window_.width();
+            session_.screenHeight = window_.height();
             device_.beginFrame();
             pointer_.dispatch(rt_, window_.width(), window_.height());
         });
@@ -82,19 +94,34 @@ class DesktopRun {
                         std::to_string(window_.height()) + " on " + renderer_.device().describe());
     }
 
+    ~DesktopRun() { session_.input.setBindingEditor(nullptr); }
+
     // Runs frames until the window closes, the game quits or the frame limit is reached.
     void run() {
-        while (pump_.poll()) {
+        for (;;) {
+            profiler_.beginFrame();
+            bool open;
+            {
+                dusk::ProfileScope input(dusk::ProfileSection::Input);
+                open = pump_.poll();
+            }
+            if (!open) break;
             if (pump_.hidden() && !fixedSteps_) {
+                profiler_.endFrame(false);
                 pump_.idle(100);
                 clock_.reset();
                 continue;
             }
             applyMouseCapture();
             frame(fixedSteps_ ? o_.dt : clock_.lap());
+            const bool measured = !o_.benchFrames || frames_ > kBenchWarmupFrames;
+            profiler_.endFrame(measured);
+            if (o_.benchFrames && frames_ == kBenchWarmupFrames && o_.allocationSites)
+                alloc::recordSites(true);
             if (limit_ > 0 && frames_ >= limit_) break;
             if (session_.quitRequested() || session_.autoplayFinished()) break;
         }
+        alloc::recordSites(false);
     }
 
     // The screenshot and the bench line; the exit code.
@@ -113,11 +140,11 @@ class DesktopRun {
                             " (" + std::to_string(shot_->width) + "x" +
                             std::to_string(shot_->height) + ")");
         }
-        if (o_.benchFrames && stats_.recorded() > 0)
-            dusk::Log::info(stats_.benchReport() + "; " + std::to_string(stats_.recorded()) +
-                            " frames of " + scene + " at " + std::to_string(window_.width()) + "x" +
-                            std::to_string(window_.height()) + " on " +
-                            renderer_.device().describe());
+        if (o_.benchFrames && profiler_.frames() > 0)
+            printBenchReport(o_, profiler_,
+                             scene + " at " + std::to_string(window_.width()) + "x" +
+                                 std::to_string(window_.height()) + " on " +
+                                 renderer_.device().describe());
         return session_.finishAutoplay(o_);
     }
 
@@ -140,7 +167,7 @@ class DesktopRun {
 
     void onInput(const SDL_Event& e) {
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3 && !e.key.repeat)
-            showFrameTime_ = !showFrameTime_;
+            showProfile_ = !showProfile_;
         else
             device_.handle(e, window_.width(), window_.height());
     }
@@ -156,8 +183,11 @@ class DesktopRun {
     }
 
     void applyMouseCapture() {
-        bool capture = !fixedSteps_ && dusk::mouseCaptureWanted(dusk::mouseCaptureState(
-                                           rt_, session_.input, pointer_, pump_.focused()));
+        dusk::MouseCaptureState state =
+            dusk::mouseCaptureState(rt_, session_.input, pointer_, pump_.focused());
+        // A window that stands in for a phone still has a mouse to turn the view with.
+        state.desktop = state.desktop || o_.platform.empty();
+        bool capture = !fixedSteps_ && dusk::mouseCaptureWanted(state);
         if (capture == device_.mouseCaptured()) return;
         window_.setMouseCaptured(capture);
         device_.setMouseCaptured(capture);
@@ -165,46 +195,36 @@ class DesktopRun {
 
     void frame(float dt) {
         drawThisFrame_ = o_.screenshot.empty() || frames_ == limit_ - 1;
-        lastRenderMs_ = 0.0;
-        gPhysicsFrameMs = 0.0;
-        auto t0 = Clock::now();
         rt_.frame(dt);
-        double work = dusk::msSince(t0);  // the counter shows work, not the wait for vsync
         if (drawThisFrame_) {
-            auto s0 = Clock::now();
+            // With vsync this is also the wait for the display, not only for the GPU.
+            dusk::ProfileScope wait(dusk::ProfileSection::GpuWait);
             window_.swap();
-            if (o_.benchFrames) lastRenderMs_ += dusk::msSince(s0);  // presenting is drawing
+            if (!firstPresented_) {
+                firstPresented_ = true;
+                dusk::Log::info("Start-up: first frame presented " + startupTime());
+            }
         }
-        stats_.add(dusk::msSince(t0), work, lastRenderMs_, gPhysicsFrameMs);
         ++frames_;
     }
 
+    // The lists are members: kept from frame to frame, a steady frame allocates nothing.
     void render() {
         const int width = window_.width(), height = window_.height();
         if (!drawThisFrame_ || width <= 0 || height <= 0) return;
-        auto t0 = Clock::now();
-        dusk::SceneView view = dusk::gatherScene(rt_, width, height);
-        dusk::DrawList2D ui;
-        dusk::drawCanvas(dusk::layoutCanvas(rt_, width, height), ui);
-        if (showFrameTime_) drawFrameTime(ui, width, height);
-        renderer_.render(view, ui, width, height);
+        dusk::gatherScene(rt_, width, height, view_);
+        ui_.clear();
+        dusk::layoutCanvas(rt_, width, height, layout_);
+        dusk::drawCanvas(layout_, ui_, session_.focus.focused());
+        if (showProfile_) {
+            overlay_.update(profiler_, rt_.time().unscaledTime);
+            overlay_.draw(ui_, width, height);
+        }
+        renderer_.render(view_, ui_, width, height);
+        // Measuring waits for the picture here, so the wait counts as the GPU's, not as the
+        // next frame's.
         if (o_.benchFrames) renderer_.finish();
         if (!o_.screenshot.empty()) shot_ = renderer_.readFrame(width, height);
-        lastRenderMs_ = dusk::msSince(t0);
-    }
-
-    void drawFrameTime(dusk::DrawList2D& ui, int width, int height) const {
-        float px = 16.0f * dusk::canvasScale(width, height);
-        glm::vec2 lo{8.0f, float(height) - px * 2.0f},
-            hi{float(width) * 0.5f, float(height) - 6.0f};
-        ui.rect(
-            dusk::plainRect(lo - glm::vec2(4, 2), {lo.x + px * 9.0f, hi.y + 2}, {0, 0, 0, 0.5f}));
-        ui.text({lo,
-                 hi,
-                 stats_.counterText(),
-                 px,
-                 dusk::TextAnchor::UpperLeft,
-                 {1.0f, 1.0f, 0.4f, 1.0f}});
     }
 
     const Options& o_;
@@ -218,28 +238,21 @@ class DesktopRun {
     dusk::EventPump pump_;
     std::unique_ptr<dusk::OpenALBackend> audio_;
     dusk::FrameClock clock_;
-    dusk::FrameStats stats_;
+    bool showProfile_;
+    dusk::FrameProfiler profiler_;
+    dusk::ProfileOverlay overlay_;
+    dusk::SceneView view_;
+    dusk::CanvasLayout layout_;
+    dusk::DrawList2D ui_;
     std::optional<dusk::Image8> shot_;
-    bool showFrameTime_;
     bool drawThisFrame_ = true;
+    bool firstPresented_ = false;
     bool pausedBeforeMinimise_ = false;
-    double lastRenderMs_ = 0.0;
     const long limit_;
     long frames_ = 0;
 };
 
 }  // namespace
-
-void installBenchClock(bool first) {
-    if (first)
-        dusk::Scene::registerSystemFactory([](dusk::Scene& s) {
-            s.addSystem(typeid(SystemsStart), std::make_unique<SystemsStart>());
-        });
-    else
-        dusk::Scene::registerSystemFactory([](dusk::Scene& s) {
-            s.addSystem(typeid(SystemsEnd), std::make_unique<SystemsEnd>());
-        });
-}
 
 DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
                          const std::filesystem::path& data) {
@@ -269,6 +282,13 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
     std::optional<dusk::InputScript> script;
     if (!loadScript(o, script)) return result;
     Session session(o, assets, data, std::move(script));
+    // A phone game: in the window Escape is the phone's back key unless told otherwise.
+    if (o.platform.empty()) session.input.setPlatform(dusk::Platform::Phone);
+    WindowFullScreen fullScreen(window);
+    if (!fixedSteps) {
+        session.serviceSet.window = &fullScreen;
+        applyStoredSettings(session.rt);
+    }
     if (!o.autoplay.empty()) session.startAutoplay(o);  // the game plays itself: a demo
     DesktopRun run(o, data, window, renderer, session);
 

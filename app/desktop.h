@@ -15,10 +15,6 @@ struct DesktopResult {
     int exitCode = 0;
 };
 
-// For --bench-frames: brackets the scene systems' fixed steps (physics) with clocks. Call
-// with `first` before any other layer registers its systems and again after them all.
-void installBenchClock(bool first);
-
 DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
                          const std::filesystem::path& data);
 

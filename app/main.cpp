@@ -1,12 +1,19 @@
 // `duskline`: the desktop window, the headless runner and the scene checker. With no display
 // a window start fails in one line (exit 2), or with --fallback-headless runs the story scene
-// headless and says so; a build without window support always does the latter.
+// headless and says so; a build without window support always does the latter. Built twice:
+// `duskline` without the window's libraries hands window runs over to `duskline-window`.
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 
+#include "app/alloc_count.h"
 #include "app/options.h"
 #include "app/session.h"
 #if DUSKLINE_HAS_WINDOW
@@ -60,7 +67,9 @@ int runHeadless(const Options& o, const std::filesystem::path& assets,
     const bool autoplaying = !o.autoplay.empty();
     std::string scene = !o.scene.empty() ? o.scene : autoplaying ? "SplashScreen" : "NightSurvival";
     if (autoplaying) session.startAutoplay(o);
+    const auto loadStart = std::chrono::steady_clock::now();
     if (int code = session.start(scene); code != 0) return code;
+    const auto loaded = std::chrono::steady_clock::now();
 
     long frames;
     if (autoplaying) {
@@ -73,16 +82,57 @@ int runHeadless(const Options& o, const std::filesystem::path& assets,
             o.seconds ? *o.seconds : (session.script ? session.script->endTime() + 1.0 : 10.0);
         frames = std::lround(seconds / o.dt);
     }
+    // --bench-frames: warm-up frames, then the measured ones, profiled like a window's.
+    std::optional<dusk::FrameProfiler> profile;
+    if (o.benchFrames) {
+        frames = *o.benchFrames + kBenchWarmupFrames;
+        profile.emplace(std::size_t(*o.benchFrames));
+        setUpBenchProfile(o, *profile);
+        dusk::FrameProfiler::setActive(&*profile);
+    }
     long ran = 0;
     for (; ran < frames; ++ran) {
         if (session.quitRequested() || session.autoplayFinished()) break;
+        if (profile) profile->beginFrame();
+        const auto frameStart = std::chrono::steady_clock::now();
         rt.frame(o.dt);
+        if (profile) profile->endFrame(ran >= kBenchWarmupFrames);
+        if (profile && ran + 1 == kBenchWarmupFrames && o.allocationSites) alloc::recordSites(true);
+        if (ran == 0) {
+            using Ms = std::chrono::duration<double, std::milli>;
+            char parts[96];
+            std::snprintf(parts, sizeof parts, " (loading the scene %.1f ms, the frame %.2f ms)",
+                          Ms(loaded - loadStart).count(),
+                          Ms(std::chrono::steady_clock::now() - frameStart).count());
+            dusk::Log::info("Start-up: first headless frame done " + startupTime() + parts);
+        }
     }
+    alloc::recordSites(false);
+    if (profile && profile->frames() > 0) printBenchReport(o, *profile, scene + " headless");
     dusk::Log::info("Ran " + std::to_string(ran) + " frames of " + scene + " (" +
                     (rt.activeScene() ? rt.activeScene()->name() : std::string("no scene")) +
                     " at the end)");
     return autoplaying ? session.finishAutoplay(o) : 0;
 }
+
+#ifdef DUSKLINE_WINDOW_PROGRAM
+// Runs the window program beside this one in this process, with the same arguments; returns
+// only when it can not be started.
+int handOverToWindow(char** argv) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::filesystem::path program =
+        n > 0 ? std::filesystem::path(std::string(self, std::size_t(n))).parent_path() /
+                    DUSKLINE_WINDOW_PROGRAM
+              : std::filesystem::path(DUSKLINE_WINDOW_PROGRAM);
+    std::string name = program.string();
+    argv[0] = name.data();
+    ::execv(name.c_str(), argv);
+    std::cerr << "duskline: can not start the window program " << name << ": "
+              << std::strerror(errno) << "; use --headless to run without a window\n";
+    return 2;
+}
+#endif
 
 }  // namespace
 
@@ -92,18 +142,14 @@ int main(int argc, char** argv) {
     if (!options) return exitCode;
     Options& o = *options;
 
-    if (o.headless && (!o.screenshot.empty() || o.benchFrames)) {
-        std::cerr << "duskline: --screenshot and --bench-frames draw in a window; leave out "
-                     "--headless\n";
+    if (o.headless && !o.screenshot.empty()) {
+        std::cerr << "duskline: --screenshot draws in a window; leave out --headless\n";
         return 2;
     }
-#if DUSKLINE_HAS_WINDOW
-    if (o.benchFrames) installBenchClock(true);
+#ifdef DUSKLINE_WINDOW_PROGRAM
+    if (!o.headless && !o.checkScenes) return handOverToWindow(argv);
 #endif
     registerComponents();
-#if DUSKLINE_HAS_WINDOW
-    if (o.benchFrames) installBenchClock(false);
-#endif
     std::filesystem::path assets = o.assetsDir.empty() ? DUSKLINE_ASSETS_DIR : o.assetsDir;
     if (o.checkScenes) return checkScenes(assets);
 

@@ -81,15 +81,19 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         ->check(CLI::Range(64, 16384));
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen (F11 toggles)");
     app.add_flag("--gles", o.gles, "Ask for an OpenGL ES 3.0 context instead of OpenGL 3.3 core");
-    app.add_flag("--frame-time", o.frameTime, "Show the frame-time counter (F3 toggles)");
+    app.add_flag("--frame-time", o.frameTime, "Show the frame profiler (F3 toggles)");
     auto* shot = app.add_option("--screenshot", o.screenshot,
                                 "Run the scene for --seconds (default 1) of fixed steps, write the "
                                 "last frame to this PNG file and quit");
     auto* bench = app.add_option("--bench-frames", o.benchFrames,
-                                 "Draw this many fixed steps as fast as possible and report the "
-                                 "median frame time split into logic, physics and rendering")
+                                 "After 60 warm-up frames, run this many fixed steps as fast as "
+                                 "possible and print the frame profile (median, p95, p99 of "
+                                 "each part of the frame, allocations, memory)")
                       ->check(CLI::Range(1, 1000000000));
     shot->excludes(bench);
+    app.add_flag("--allocation-sites", o.allocationSites,
+                 "With --bench-frames: name the code that allocated during the measured frames")
+        ->needs(bench);
     app.add_flag("--fallback-headless", o.fallbackHeadless,
                  "When there is no display, run the story scene headless instead of failing");
     try {

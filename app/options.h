@@ -32,7 +32,8 @@ struct Options {
     bool gles = false;                 // OpenGL ES 3.0 instead of OpenGL 3.3 core
     bool frameTime = false;            // the F3 frame-time counter from the start
     std::filesystem::path screenshot;  // write the last frame here and quit
-    std::optional<int> benchFrames;    // draw this many fixed steps and report timings
+    std::optional<int> benchFrames;    // run this many fixed steps and print the frame profile
+    bool allocationSites = false;      // with benchFrames: name where measured frames allocate
     // With no display, run the story scene headless instead of failing (the README's run
     // command uses this).
     bool fallbackHeadless = false;

@@ -1,10 +1,22 @@
 // Runtime set-up shared by the headless runner and the window.
 #include "app/session.h"
 
-#include <iostream>
+#include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/alloc_count.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
+#include "game/frontend/settings_screen.h"
 #include "game/game.h"
 #include "game/level/scenes.h"
 #include "game/player/back_key.h"
@@ -41,10 +53,13 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
       serviceSet(services->services()),
       script(std::move(s)) {
     if (auto p = dusk::parsePlatform(o.platform)) input.setPlatform(*p);
+    // The history of plays is for tests; the game keeps none.
+    dusk::Audio::setKeepingPlays(false);
     rt.context().setInput(&input);
     rt.context().setServices(&serviceSet);
     // Ads count down on the runtime's real clock, so fixed-step runs are reproducible.
     services->advertising.setClock([this] { return rt.time().unscaledTime; });
+    applyStoredSettings(rt);
 
     rt.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
         input.beginFrame();
@@ -54,6 +69,7 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
         // The autoplayer acts where a script does, so that its recording replays alike.
         if (autoplayer) autoplayer->frame();
         services->advertising.pump();
+        focus.update(rt, screenWidth, screenHeight);
         answerBackKey(rt);
     });
     rt.addFrameHook(dusk::Runtime::Stage::EndFrame, [this] { input.endFrame(); });
@@ -83,6 +99,8 @@ void Session::startAutoplay(const Options& o) {
     settings.goal = *autoplay::parseGoal(o.autoplay);  // checked by the option parser
     settings.timeLimit = autoplayTimeLimit(o);
     settings.handsOff = script.has_value();
+    const char* trace = std::getenv("DUSKLINE_AUTOPLAY_TRACE");
+    settings.trace = trace && *trace && std::string_view(trace) != "0";
     autoplay::Hands hands(
         input, [this](std::string_view path) { return clickButton(path); },
         o.recordFile.empty() ? nullptr : &recording);
@@ -117,6 +135,79 @@ int Session::start(const std::string& scene) {
         return 2;
     }
     return rt.loadSceneNow(scene) ? 0 : 1;
+}
+
+namespace {
+
+// Set while the program's statics are made: after the dynamic loader, before main.
+const auto gLoaded = std::chrono::steady_clock::now();
+
+// Milliseconds since the kernel started this process (to its clock tick, 10 ms on most
+// systems); negative when unknown.
+double msSinceProcessStart() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Field 22, counted after the command name, which may hold spaces but ends at the last ')'.
+    auto close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string f;
+    for (int i = 3; i <= 22 && fields >> f; ++i) {
+    }
+    const double ticks = std::atof(f.c_str()), hz = double(sysconf(_SC_CLK_TCK));
+    timespec now{};
+    if (hz <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+    return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - ticks / hz) * 1000.0;
+}
+
+// "resident memory 84.1 MB (peak 90.3 MB)" from the kernel's account of this process.
+std::string residentMemory() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    double rss = -1, peak = -1;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) rss = std::atof(line.c_str() + 6) / 1024.0;
+        if (line.rfind("VmHWM:", 0) == 0) peak = std::atof(line.c_str() + 6) / 1024.0;
+    }
+    if (rss < 0) return "resident memory unknown";
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "resident memory %.1f MB (peak %.1f MB)", rss, peak);
+    return buf;
+}
+
+}  // namespace
+
+std::string startupTime() {
+    const double loaded =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - gLoaded)
+            .count();
+    const double process = msSinceProcessStart();
+    char buf[128];
+    if (process >= 0)
+        std::snprintf(buf, sizeof buf,
+                      "%.0f ms after the process started (%.1f ms after its libraries were loaded)",
+                      std::max(process, loaded), loaded);
+    else
+        std::snprintf(buf, sizeof buf, "%.1f ms after the program's libraries were loaded", loaded);
+    return buf;
+}
+
+void setUpBenchProfile(const Options& o, dusk::FrameProfiler& profile) {
+    if (!alloc::available()) return;
+    profile.setAllocationCounter(&alloc::count);
+    (void)o;
+}
+
+void printBenchReport(const Options& o, const dusk::FrameProfiler& profile,
+                      const std::string& what) {
+    dusk::Log::info("Bench: " + std::to_string(profile.frames()) + " frames of " + what +
+                    ", after " + std::to_string(kBenchWarmupFrames) + " warm-up frames");
+    for (auto& line : profile.table()) dusk::Log::info("Bench: " + line);
+    dusk::Log::info("Bench: " + residentMemory());
+    if (!o.allocationSites) return;
+    auto sites = alloc::sites(12);
+    if (sites.empty()) dusk::Log::info("Bench: no allocations in the measured frames");
+    for (auto& s : sites) dusk::Log::info("Bench: allocated " + s.where);
 }
 
 }  // namespace duskline

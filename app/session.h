@@ -9,10 +9,12 @@
 
 #include "app/autoplay/autoplayer.h"
 #include "app/options.h"
+#include "engine/core/profile.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
 #include "engine/services/local_services.h"
+#include "engine/ui_draw/focus.h"
 
 namespace duskline {
 
@@ -44,11 +46,28 @@ class Session {
     std::optional<dusk::InputScript> script;
     std::unique_ptr<autoplay::Autoplayer> autoplayer;
     autoplay::Recording recording;
+    dusk::FocusNavigator focus;                  // keys and gamepad on the interface
+    int screenWidth = 1280, screenHeight = 720;  // the window's pixels (headless: the reference)
 };
 
 // Seconds of the run's clock an autoplay run may take before it gives up (--seconds or
 // --frames, else an hour).
 double autoplayTimeLimit(const Options& o);
+
+// Frames run before --bench-frames starts measuring: scene set-up, first uses of atlases
+// and lists, shaders compiled on first draw.
+constexpr int kBenchWarmupFrames = 60;
+
+// Prints the frame profile of a --bench-frames run to the log: the table, memory and, with
+// --allocation-sites, where the measured frames allocated.
+void printBenchReport(const Options& o, const dusk::FrameProfiler& profile,
+                      const std::string& what);
+// "38 ms after the process started (31 ms after its libraries were loaded)", for the
+// start-up lines.
+std::string startupTime();
+
+// Arms the allocation counter of this program for a --bench-frames run.
+void setUpBenchProfile(const Options& o, dusk::FrameProfiler& profile);
 
 // Reads --input; false with the message printed when the file is bad.
 bool loadScript(const Options& o, std::optional<dusk::InputScript>& script);

@@ -2,6 +2,7 @@
 // scene reloaded for each battle (BoxP5 and NightP5 in turn), with the resident memory
 // printed at the start and every few minutes and every error line the game logs.
 //   duskline-soak [--minutes M] [--battle-seconds S] [--report-minutes R] [--data-dir DIR]
+//                 [--assets DIR]
 // M minutes of wall-clock time (default 60), battles of S seconds of game time each
 // (default 240) and a report every R minutes (default 10). Exit 1 if any error was logged.
 #include <unistd.h>
@@ -47,9 +48,11 @@ int main(int argc, char** argv) {
                      "take a number above 0\n");
         return 2;
     }
-    std::filesystem::path data;
-    for (int i = 1; i + 1 < argc; ++i)
+    std::filesystem::path data, assets = DUSKLINE_ASSETS_DIR;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--data-dir") == 0) data = argv[i + 1];
+        if (std::strcmp(argv[i], "--assets") == 0) assets = argv[i + 1];
+    }
     if (data.empty())
         data = std::filesystem::temp_directory_path() /
                ("duskline-soak-" + std::to_string(::getpid()));
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
     dusk::Log::setConsole(false);
     duskline::Options o;
     o.headless = true;
-    duskline::Session session(o, DUSKLINE_ASSETS_DIR, data, std::nullopt);
+    duskline::Session session(o, assets, data, std::nullopt);
     const float dt = 1.0f / 60.0f;
     const auto start = Clock::now();
     auto elapsedMinutes = [&] {
@@ -77,6 +80,9 @@ int main(int argc, char** argv) {
         const char* scene = scenes[battles % 2];
         if (session.start(scene) != 0) {
             std::printf("soak: %s does not load\n", scene);
+            for (const auto& line : dusk::Log::lines())
+                if (line.level == dusk::LogLevel::Error)
+                    std::printf("soak: %s\n", line.text.c_str());
             return 1;
         }
         ++battles;

@@ -129,7 +129,9 @@ def soldier_prefab():
         ]),
         obj("Flash", [0.12, 1.31, 0.85], [mesh("sphere", material(
             [1, 0.85, 0.4, 1], emission=[1, 0.7, 0.2, 1], unlit=True))],
-            scale=[0.22, 0.22, 0.3], active=False),
+            scale=[0.22, 0.22, 0.3], active=False, children=[
+                obj("Glow", [0, 0, 0], [{"type": "Light", "lightType": "Point",
+                                         "color": [1, 0.75, 0.4, 1], "intensity": 2.0, "range": 5}])]),
         obj("Tracer", [0, 1.3, 1], [mesh("box", material(
             [1, 0.9, 0.5, 1], emission=[1, 0.8, 0.3, 1], unlit=True))], active=False),
         obj("Shield", [0, 1.1, 0.42], [mesh("box", material([0.35, 0.38, 0.4, 1]))],
@@ -189,24 +191,12 @@ def soldier_template(name, tag, kind, enemy):
             "overrides": overrides}
 
 
-def player_body(name, active, night):
-    """The player's body in the battle: a capsule that soldiers shoot, its eyes the camera."""
-    head_components = [
-        {"type": "LookRotator"},
-        {"type": "Camera", "fieldOfView": 65, "nearClip": 0.1, "farClip": 300,
-         "backgroundColor": [0.02, 0.03, 0.06, 1] if night else [0.55, 0.7, 0.9, 1]},
-        {"type": "AudioListener"},
-    ]
-    head_children = []
-    if night:
-        head_children.append(obj("Torch", [0.3, -0.2, 0.3], [
-            {"type": "Light", "lightType": "Spot", "color": [1, 0.95, 0.85, 1],
-             "intensity": 2.0, "range": 30, "spotAngle": 40}]))
-    return obj(name, [0, 0, 0], [
-        {"type": "CharacterController", "centre": [0, 0.9, 0], "height": 1.8, "radius": 0.4},
-        {"type": "StandInPlayer", "health": 100},
-    ], [obj("Head", [0, 1.7, 0], head_components, head_children, tag="MainCamera")],
-        tag="Player", active=active)
+def player_rig(name, active, night):
+    """The player's rig; its death goes back to the scene's player spawner."""
+    sky = [0.02, 0.03, 0.06, 1] if night else [0.55, 0.7, 0.9, 1]
+    return {"prefab": "PlayerRig", "name": name, "active": active,
+            "overrides": {"Player": {"playercontroller": {"spawning": "PlayerSpawner"}},
+                          "Player/MainCamera": {"Camera": {"backgroundColor": sky}}}}
 
 
 # ------------------------------------------------------------------ the maps
@@ -244,8 +234,35 @@ RAMPS = [  # name, centre, size, rotation about X (degrees)
 ]
 
 
+def depot_layout():
+    """The night map: a container depot. Rows of containers make three lanes, a shed
+    stands in the middle, sandbags give low cover, and a loading dock with a ramp at each
+    end runs along the west wall."""
+    L = [("WallNorth", (0, 2, 42.5), (66, 4, 1), "wall"), ("WallSouth", (0, 2, -42.5), (66, 4, 1), "wall"),
+         ("WallEast", (32.5, 2, 0), (1, 4, 84), "wall"), ("WallWest", (-32.5, 2, 0), (1, 4, 84), "wall")]
+    L.append(("Shed", (0, 2, 0), (10, 4, 6), "bunker"))
+    containers = [(-16, -24), (-4, -26), (10, -23), (20, -12), (-18, -10), (6, -12),
+                  (16, 24), (4, 26), (-10, 23), (-20, 12), (18, 10), (-6, 12)]
+    for i, (x, z) in enumerate(containers):
+        L.append((f"Container{i + 1}", (x, 1.3, z), (6, 2.6, 2.4), "container"))
+    bags = [(-8, -4), (8, 4), (-14, 2), (14, -2), (0, -18), (0, 18), (24, -30), (-24, 30),
+            (26, 2), (12, -33), (-12, 33)]
+    for i, (x, z) in enumerate(bags):
+        L.append((f"Sandbags{i + 1}", (x, 0.6, z), (3, 1.2, 0.8), "sandbags"))
+    L.append(("Dock", (-28, 0.75, 0), (4, 1.5, 14), "platform"))
+    return L
+
+
+DEPOT_RAMPS = [
+    ("DockRampSouth", (-28, 0.75, -10.05), (4, 0.3, 6.3), -14),
+    ("DockRampNorth", (-28, 0.75, 10.05), (4, 0.3, 6.3), 14),
+]
+
+
 def level_objects(night):
     looks = {
+        "container": material([0.45, 0.65, 0.55, 1], "metal", [2, 1]),
+        "sandbags": material([0.62, 0.56, 0.42, 1], "ground", [2, 1]),
         "wall": material([0.78, 0.78, 0.8, 1] if not night else [0.55, 0.56, 0.6, 1], "concrete", [4, 1]),
         "bunker": material([0.7, 0.72, 0.68, 1], "concrete", [2, 1]),
         "crate": material([0.85, 0.7, 0.5, 1], "wood", [1, 1]),
@@ -253,10 +270,10 @@ def level_objects(night):
         "ramp": material([0.7, 0.72, 0.75, 1], "metal", [1, 2]),
     }
     out = []
-    for name, centre, size, look in yard_layout():
+    for name, centre, size, look in (depot_layout() if night else yard_layout()):
         out.append(obj(name, centre, [mesh("box", looks[look]), {"type": "BoxCollider"}],
                        scale=list(size)))
-    for name, centre, size, angle in RAMPS:
+    for name, centre, size, angle in (DEPOT_RAMPS if night else RAMPS):
         out.append(obj(name, centre, [mesh("box", looks["ramp"]), {"type": "BoxCollider"}],
                        scale=list(size), rotation=[angle, 0, 0]))
     ground = "asphalt" if night else "concrete"
@@ -293,23 +310,26 @@ def spawners(night):
         children=[soldier_template("Enemy1", "Enemy1", "rifle", True),
                   soldier_template("Enemy2", "Enemy2", "smg", True),
                   soldier_template("Enemy3", "Enemy3", "heavy", True)])
-    allies_children = [soldier_template("Ally1", "Ally1", "rifle", False),
-                       soldier_template("Ally2", "Ally2", "smg", False),
-                       soldier_template("Ally3", "Ally3", "heavy", False),
-                       player_body("PlayerTemplate", False, night)]
-    if night:
-        # The first player stands in the scene already; the template makes the later ones.
-        first = player_body("Player", True, night)
-        first["position"] = list(PLAYER_MARKER)
-        allies_children.append(first)
     allies = obj("Playerspawning", components=[
         dict({"type": "EnemySpawning"},
              **{f"player{i + 4}": f"Playerspawning/Ally{i + 1}" for i in range(3)},
              **{f"spawningposition{i + 4}": f"Markers/AllyMarker{i + 1}" for i in range(3)}),
-        {"type": "PlayerSpawning", "myplayer": "Playerspawning/PlayerTemplate",
+    ], children=[soldier_template("Ally1", "Ally1", "rifle", False),
+                 soldier_template("Ally2", "Ally2", "smg", False),
+                 soldier_template("Ally3", "Ally3", "heavy", False)])
+    # The player has a spawner of its own, so that hiding the soldier groups at the end
+    # leaves the player's view of the field behind the result panel.
+    players = [player_rig("PlayerTemplate", False, night)]
+    if night:
+        # The first player stands in the scene already; the template makes the later ones.
+        first = player_rig("PlayerOne", True, night)
+        first["position"] = list(PLAYER_MARKER)
+        players.append(first)
+    player = obj("PlayerSpawner", components=[
+        {"type": "PlayerSpawning", "myplayer": "PlayerSpawner/PlayerTemplate",
          "spawnposition": "Markers/PlayerMarker", "controller": CONTROLLER},
-    ], children=allies_children)
-    return [enemies, allies]
+    ], children=players)
+    return [enemies, allies, player]
 
 
 VOICES = ["voice_battle_start_1", "voice_reloading", "voice_grenade", "voice_team_leading",
@@ -370,11 +390,13 @@ def canvas():
         obj("Kills", components=[rect((0.5, 0.84), (400, 30)), text("First side to the kill target wins", 16)]),
         button("Pause", (0.95, 0.93), (72, 72), "Pause",
                [("Canvas/PauseMenu", "SetActive", 1), (CONTROLLER, "PauseGame", 0)]),
-        obj("Crosshair", components=[rect((0.5, 0.5), (6, 6)), image([1, 1, 1, 0.8])]),
     ])
-    pause = obj("PauseMenu", components=[rect((0.5, 0.5), (560, 460)), image([0.04, 0.06, 0.09, 0.88])],
+    # FocusScope: keys and the gamepad work the pause panel; the settings open over it.
+    pause = obj("PauseMenu", components=[rect((0.5, 0.5), (560, 460)), image([0.04, 0.06, 0.09, 0.88]),
+                                         {"type": "FocusScope"}],
                 active=False, children=[
         obj("Title", components=[rect((0.5, 0.9), (500, 50)), text("PAUSED", 30)]),
+        button("Settings", (0.86, 0.9), (120, 44), "Settings", [("Canvas/SettingsPanel", "SetActive", 1)]),
         button("Resume", (0.5, 0.72), (220, 56), "Resume",
                [("Canvas/PauseMenu", "SetActive", 0), (CONTROLLER, "ResumeGame", 0)]),
         button("Retry", (0.5, 0.58), (220, 56), "Retry", [(CONTROLLER, "RetryLevel", 0)]),
@@ -388,14 +410,14 @@ def canvas():
             "onValueChanged": [{"target": CONTROLLER, "operation": "scopesensitivitycall"}]}],
             children=[obj("Label", components=[rect((0.5, 1.2), (360, 30)), text("Scope sensitivity", 16)])]),
     ])
-    ending = obj("Ending", components=[rect((0.5, 0.97), (600, 40)), text("Battle over", 24)], active=False)
+    ending = obj("Ending", components=[rect((0.5, 0.035), (600, 36)), text("Battle over", 24)], active=False)
     menu = obj("MenuButtons", active=False, children=[
         button("Menu", (0.35, 0.2), (200, 56), "Menu", [(CONTROLLER, "MainMenu", 0)])])
     nxt = obj("NextButtons", active=False, children=[
         button("Next", (0.65, 0.2), (200, 56), "Next battle", [(CONTROLLER, "NextLevel", 0)])])
     return obj("Canvas", components=[{
         "type": "RectLayout", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
-        children=[hud, pause,
+        children=[hud, pause, {"prefab": "ui/SettingsPanel", "name": "SettingsPanel", "active": False},
                   result_panel("LevelComplete", "VICTORY", [0.4, 1, 0.5, 1], True),
                   result_panel("LevelFailed", "DEFEAT", [1, 0.4, 0.35, 1], False),
                   ending, menu, nxt])
@@ -410,7 +432,7 @@ def controller(night):
         "NextScene": "BoxP5" if night else "NightP5",
         "team1": "Enemies",
         "team2": "Playerspawning",
-        "Players": [{"PlayerObject": "Playerspawning/Player" if night else None}],
+        "Players": [{"PlayerObject": "PlayerSpawner/PlayerOne" if night else None}],
         "Game_Elements": {"LevelComplete": "Canvas/LevelComplete", "LevelFailed": "Canvas/LevelFailed",
                           "PauseMenu": "Canvas/PauseMenu"},
         "Ekill": "Canvas/HUD/Ekill",
@@ -433,19 +455,20 @@ def environment(night):
                                                      "color": [1, 0.96, 0.88, 1], "intensity": 1.1}],
                                  rotation=[50, 30, 0])])
     lamps = []
-    for i, (x, z) in enumerate([(-20, -30), (20, -30), (-20, 30), (20, 30), (0, -6), (0, 6),
-                                (-28, 0), (28, 0), (-10, -18), (10, 18)]):
+    for i, (x, z) in enumerate([(-20, -34), (20, -34), (-20, 34), (20, 34), (0, -5), (0, 5),
+                                (-30, -8), (-30, 8), (29, 0), (-10, -17), (10, 17), (12, -5),
+                                (-12, 5), (26, -22), (-26, 22), (-6, -31), (6, 31)]):
         lamps.append(obj(f"Lamp{i + 1}", (x, 0, z), children=[
             obj("Post", (0, 2, 0), [mesh("cylinder", material([0.2, 0.2, 0.22, 1]))], scale=[0.15, 4, 0.15]),
             obj("Bulb", (0, 4.1, 0), [mesh("sphere", material([1, 0.9, 0.6, 1], emission=[1, 0.8, 0.4, 1], unlit=True))],
                 scale=[0.4, 0.4, 0.4]),
             obj("Light", (0, 4, 0), [{"type": "Light", "lightType": "Point", "color": [1, 0.8, 0.5, 1],
-                                       "intensity": 1.8, "range": 16}]),
+                                       "intensity": 2.6, "range": 20}]),
         ]))
-    return obj("Environment", components=[{"type": "RenderSettings", "ambientColor": [0.1, 0.12, 0.18, 1],
-                                           "fog": True, "fogColor": [0.03, 0.04, 0.07, 1], "fogDensity": 0.018}],
+    return obj("Environment", components=[{"type": "RenderSettings", "ambientColor": [0.3, 0.32, 0.42, 1],
+                                           "fog": True, "fogColor": [0.04, 0.05, 0.09, 1], "fogDensity": 0.014}],
                children=[obj("Moon", (-400, 300, 600), [{"type": "Light", "lightType": "Directional",
-                                                          "color": [0.55, 0.62, 0.85, 1], "intensity": 0.45}],
+                                                          "color": [0.55, 0.62, 0.85, 1], "intensity": 0.6}],
                              rotation=[35, 150, 0])] + lamps)
 
 

@@ -329,6 +329,21 @@ void Autoplayer::play(const Sight& s) {
         result(s, *won);
         return;
     }
+    if (settings_.trace && s.clock >= nextTrace_) {
+        nextTrace_ = s.clock + 2.0;
+        int inSight = 0;
+        for (const auto& e : s.enemies) inSight += e.inSight;
+        char buf[256];
+        std::snprintf(buf, sizeof buf,
+                      "Autoplay sees: body %s at (%.1f %.1f %.1f) yaw %.0f pitch %.0f, %zu "
+                      "enemies (%d in sight), %zu markers, %zu food, hunger %.2f, health %.2f, "
+                      "ammo %ld/%ld, path %zu, stuck %d",
+                      s.hasBody ? "yes" : "no", s.feet.x, s.feet.y, s.feet.z, s.yaw, s.pitch,
+                      s.enemies.size(), inSight, s.markers.size(), s.food.size(),
+                      s.hunger.value_or(-1.0f), s.health.value_or(-1.0f), s.magazine.value_or(-1),
+                      s.reserve.value_or(-1), pilot_.path().size(), pilot_.stuckCount());
+        dusk::Log::info(buf);
+    }
     if (dialogs(s) || s.paused || !s.hasBody) {
         pilot_.idle(hands_);
         return;
@@ -352,10 +367,12 @@ void Autoplayer::play(const Sight& s) {
     else if (!current_.story() && !s.enemies.empty())
         to = s.enemies.front().position;
 
-    if (enemy && (!current_.story() || enemy->distance < 35.0f)) {
-        // Stand and fight what is close; keep closing in on what is far.
-        if (enemy->distance < 25.0f) to.reset();
-    }
+    // Stand and fight what is close; keep closing in on what is far, in a battle straight
+    // at it.
+    if (enemy && enemy->distance < 28.0f)
+        to.reset();
+    else if (enemy && !current_.story())
+        to = enemy->position;
     if (to)
         planRoute(s, *to);
     else {

@@ -40,6 +40,7 @@ class Autoplayer {
         Goal goal;
         double timeLimit = 3600.0;  // seconds of the run's clock before it gives up
         bool handsOff = false;      // watch only
+        bool trace = false;         // log what it sees every two seconds of play
     };
     Autoplayer(const dusk::Runtime& rt, Hands hands, Settings settings);
 
@@ -84,7 +85,7 @@ class Autoplayer {
     long fullMagazine_ = 0;  // the most rounds seen in the gun
     double reloadedAt_ = -10.0, hurtAt_ = -10.0;
     std::optional<float> health_;
-    double plannedAt_ = -1.0;
+    double plannedAt_ = -1.0, nextTrace_ = 0.0;
     bool finished_ = false;
     Result final_ = Result::Open;
     std::string gaveUpWhy_;

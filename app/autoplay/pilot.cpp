@@ -13,6 +13,9 @@ namespace {
 
 using C = ControlNames;
 
+// Beyond this a gun's shots scatter too wide to be worth the rounds.
+constexpr float kFireRange = 45.0f;
+
 float wrap(float degrees) {
     while (degrees > 180.0f) degrees -= 360.0f;
     while (degrees < -180.0f) degrees += 360.0f;
@@ -170,7 +173,10 @@ void Pilot::drive(const Sight& s, Hands& hands, const SeenThing* target, bool sc
             std::clamp(std::atan2(0.35f, target->distance) * 57.29578f, 1.0f, 8.0f);
         onTarget = std::fabs(yawErr) < tolerance && std::fabs(pitchErr) < tolerance * 1.5f;
     }
-    hands.hold(C::fire, onTarget);
+    hands.hold(C::fire, onTarget && target->distance < kFireRange);
+    // Down the sights for anything but close work: the shots go much straighter.
+    hands.hold(C::aim,
+               target && target->inSight && target->distance > 8.0f && std::fabs(yawErr) < 10.0f);
 }
 
 }  // namespace duskline::autoplay

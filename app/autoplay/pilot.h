@@ -20,6 +20,7 @@ struct ControlNames {
     static constexpr const char* lookX = "Mouse X";
     static constexpr const char* lookY = "Mouse Y";
     static constexpr const char* fire = "Fire1";
+    static constexpr const char* aim = "Aim";
     static constexpr const char* run = "Fire2";
     static constexpr const char* jump = "Jump";
     static constexpr const char* reload = "Reload";

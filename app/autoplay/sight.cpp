@@ -83,16 +83,29 @@ std::string labelOf(const dusk::GameObject& obj) {
 
 std::optional<long> labelledNumber(const dusk::GameObject& panel, std::string_view word,
                                    bool exact) {
+    // A value is a text that is only a number ("12", "1,250").
+    auto valueOf = [](const dusk::Text* t) -> std::optional<long> {
+        for (char c : t->text)
+            if (!std::isdigit(static_cast<unsigned char>(c)) && c != ',' && c != ' ' && c != '-')
+                return std::nullopt;
+        return numberIn(t->text);
+    };
     const std::string w = lower(word);
     for (auto* caption : panel.getComponentsInChildren<dusk::Text>()) {
         const std::string said = lower(caption->text);
         if (exact ? said != w : said.find(w) == std::string::npos) continue;
-        if (auto n = numberIn(caption->text)) return n;
-        const dusk::GameObject* group = caption->gameObject()->parent();
-        if (!group) continue;
-        for (auto* value : group->getComponentsInChildren<dusk::Text>())
+        if (!exact)
+            if (auto n = numberIn(caption->text)) return n;  // "Kills: 4"
+        // The value under the caption's own object, else beside it.
+        const dusk::GameObject* own = caption->gameObject();
+        for (auto* value : own->getComponentsInChildren<dusk::Text>())
             if (value != caption)
-                if (auto n = numberIn(value->text)) return n;
+                if (auto n = valueOf(value)) return n;
+        if (const dusk::GameObject* group = own->parent())
+            for (std::size_t i = 0; i < group->childCount(); ++i)
+                if (const dusk::GameObject* sibling = group->child(i); sibling != own)
+                    if (auto* value = sibling->getComponent<dusk::Text>())
+                        if (auto n = valueOf(value)) return n;
     }
     return std::nullopt;
 }

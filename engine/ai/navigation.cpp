@@ -88,7 +88,9 @@ Navigation::Navigation(Scene& scene) : scene_(&scene) {}
 Navigation::~Navigation() {
     // A scene drops its systems before its objects: the soldiers still alive must not
     // reach back into this one when they go.
-    for (Soldier* s : soldiers_) s->navigationGone();
+    // Through handles: one that went without signing off is skipped, not touched.
+    for (const Ref<Soldier>& s : refs_)
+        if (Soldier* live = s.get()) live->navigationGone();
 }
 
 Navigation* Navigation::of(const GameObject& object) {
@@ -172,11 +174,24 @@ void Navigation::fixedStep(float dt) {
 }
 
 void Navigation::addSoldier(Soldier* s) {
-    if (std::find(soldiers_.begin(), soldiers_.end(), s) == soldiers_.end()) soldiers_.push_back(s);
+    if (std::find(soldiers_.begin(), soldiers_.end(), s) != soldiers_.end()) return;
+    soldiers_.push_back(s);
+    refs_.emplace_back(s);
 }
 
 void Navigation::removeSoldier(Soldier* s) {
     soldiers_.erase(std::remove(soldiers_.begin(), soldiers_.end(), s), soldiers_.end());
+    refs_.erase(std::remove(refs_.begin(), refs_.end(), Ref<Soldier>(s)), refs_.end());
+}
+
+void Navigation::addBody(GameObject* body) {
+    bodies_.erase(std::remove_if(bodies_.begin(), bodies_.end(),
+                                 [](const Ref<GameObject>& b) { return !b.get(); }),
+                  bodies_.end());
+    bodies_.emplace_back(body);
+    if (bodies_.size() <= kMaxBodies) return;
+    if (GameObject* oldest = bodies_.front().get()) Runtime::current().destroy(oldest);
+    bodies_.erase(bodies_.begin());
 }
 
 void registerAiComponents() {

@@ -11,6 +11,8 @@
 
 #include "engine/ai/navmesh.h"
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/profile.h"
 #include "engine/core/scene.h"
 
 namespace dusk {
@@ -66,28 +68,56 @@ class Navigation : public SceneSystem {
 
     static AiTimings& timings();
 
+    // A body left by a dead soldier. The scene keeps the latest kMaxBodies; older ones go,
+    // so a long battle does not pile up figures for the renderer.
+    void addBody(GameObject* body);
+    static constexpr std::size_t kMaxBodies = 16;
+
   private:
     void build();
     Scene* scene_;
     std::unique_ptr<NavMesh> mesh_;
     std::vector<CoverSpot> cover_;
     std::vector<Soldier*> soldiers_;
+    std::vector<Ref<GameObject>> bodies_;
+    std::vector<Ref<Soldier>> refs_;  // the same soldiers, for the goodbye at teardown
     bool tried_ = false;
 };
 
-// Adds to a timing slot for the life of the scope.
+// Adds to a timing slot for the life of the scope, and counts as AI in the frame profile.
+// Nested timers pause the outer one, so each slot holds only its own part (a ray cast
+// inside a decision counts as physics).
 class ScopedTimer {
   public:
-    explicit ScopedTimer(double& slot) : slot_(slot), start_(std::chrono::steady_clock::now()) {}
+    using Clock = std::chrono::steady_clock;
+    explicit ScopedTimer(double& slot) : slot_(slot), outer_(active()) {
+        const Clock::time_point now = Clock::now();
+        if (outer_) outer_->flush(now);
+        start_ = now;
+        active() = this;
+    }
     ~ScopedTimer() {
-        slot_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const Clock::time_point now = Clock::now();
+        flush(now);
+        active() = outer_;
+        if (outer_) outer_->start_ = now;
     }
     ScopedTimer(const ScopedTimer&) = delete;
     ScopedTimer& operator=(const ScopedTimer&) = delete;
 
   private:
+    static ScopedTimer*& active() {
+        static ScopedTimer* current = nullptr;
+        return current;
+    }
+    void flush(Clock::time_point now) {
+        slot_ += std::chrono::duration<double>(now - start_).count();
+        start_ = now;
+    }
     double& slot_;
-    std::chrono::steady_clock::time_point start_;
+    ScopedTimer* outer_;
+    Clock::time_point start_;
+    ProfileScope profile_{ProfileSection::AI};
 };
 
 // Registers the AI components and gives every scene made from now on its Navigation.

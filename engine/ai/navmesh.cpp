@@ -19,6 +19,8 @@ namespace dusk {
 namespace {
 
 constexpr int kMaxPathPolys = 512;
+// Most grid cells a level's walkable surface is built from (a 66 by 86 yard at 0.3).
+constexpr float kFineCells = 80000.0f;
 constexpr unsigned short kWalkFlag = 1;
 const float kExtents[3] = {2.0f, 4.0f, 2.0f};
 
@@ -119,6 +121,11 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavAg
     rcConfig cfg{};
     cfg.cs = agent.cellSize;
     cfg.ch = agent.cellHeight;
+    rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
+    // A large open level gets a coarser grid, so that building at load stays near 50 ms:
+    // the walkable surface of a wide valley needs less detail than a yard of crates.
+    const float area = (cfg.bmax[0] - cfg.bmin[0]) * (cfg.bmax[2] - cfg.bmin[2]);
+    if (area > kFineCells * cfg.cs * cfg.cs) cfg.cs = std::sqrt(area / kFineCells);
     cfg.walkableSlopeAngle = agent.maxSlope;
     cfg.walkableHeight = static_cast<int>(std::ceil(agent.height / cfg.ch));
     cfg.walkableClimb = static_cast<int>(std::floor(agent.climb / cfg.ch));
@@ -128,9 +135,10 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavAg
     cfg.minRegionArea = 8 * 8;
     cfg.mergeRegionArea = 20 * 20;
     cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = cfg.cs * 6.0f;
+    // The levels are flat floors, ramps and box tops: a coarse height sampling is exact
+    // enough. (This Recast crashes without any sampling.)
+    cfg.detailSampleDist = cfg.cs * 16.0f;
     cfg.detailSampleMaxError = cfg.ch;
-    rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     if (cfg.width <= 0 || cfg.height <= 0 || cfg.width > 4096 || cfg.height > 4096)
         return fail("level too large for the navigation grid");
@@ -206,12 +214,13 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavAg
     m.crowd = dtAllocCrowd();
     if (!m.crowd || !m.crowd->init(kMaxAgents, agent.radius * 1.5f, m.nav))
         return fail("no crowd memory");
-    // Soldiers weave round each other: the best of Detour's avoidance settings.
+    // Soldiers weave round each other with Detour's cheaper avoidance: a handful of walkers
+    // on open ground need no finer sampling, and the crowd is most of the navigation cost.
     dtObstacleAvoidanceParams avoid = *m.crowd->getObstacleAvoidanceParams(0);
     avoid.velBias = 0.5f;
-    avoid.adaptiveDivs = 7;
-    avoid.adaptiveRings = 3;
-    avoid.adaptiveDepth = 3;
+    avoid.adaptiveDivs = 5;
+    avoid.adaptiveRings = 2;
+    avoid.adaptiveDepth = 1;
     m.crowd->setObstacleAvoidanceParams(0, &avoid);
     m.filter.setIncludeFlags(kWalkFlag);
     m.used.assign(kMaxAgents, false);

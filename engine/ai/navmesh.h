@@ -19,10 +19,10 @@ class Random;
 struct NavAgentSize {
     float radius = 0.4f;
     float height = 1.8f;
-    float climb = 0.4f;       // highest step
-    float maxSlope = 45.0f;   // degrees
-    float cellSize = 0.25f;   // horizontal resolution of the walkable surface
-    float cellHeight = 0.1f;  // vertical resolution
+    float climb = 0.4f;        // highest step
+    float maxSlope = 45.0f;    // degrees
+    float cellSize = 0.3f;     // horizontal resolution of the walkable surface
+    float cellHeight = 0.15f;  // vertical resolution
 };
 
 // Triangles in world units, three indices per triangle.

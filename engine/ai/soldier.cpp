@@ -14,6 +14,7 @@
 #include "engine/core/messages.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
+#include "engine/kit/hit.h"
 #include "engine/physics/physics.h"
 
 namespace dusk {
@@ -96,6 +97,24 @@ void Soldier::fields(FieldVisitor& v) {
     v("muzzle", muzzle);
     v("shotSound", shotSound);
     v("stepSound", stepSound);
+}
+
+void Soldier::validate(std::vector<std::string>& problems) const {
+    const struct {
+        const char* name;
+        float value;
+        bool positive;
+    } checks[] = {{"maxHealth", maxHealth, true},    {"health", health, true},
+                  {"inaccuracy", inaccuracy, false}, {"damage", damage, false},
+                  {"fireRate", fireRate, false},     {"reloadTime", reloadTime, false},
+                  {"sightRange", sightRange, true},  {"runSpeed", runSpeed, false},
+                  {"walkSpeed", walkSpeed, false},   {"removeDelay", removeDelay, false}};
+    for (const auto& c : checks)
+        if (!std::isfinite(c.value) || c.value < 0 || (c.positive && c.value == 0))
+            problems.push_back(std::string(c.name) + " " + std::to_string(c.value) + " must be " +
+                               (c.positive ? "above 0" : "0 or more"));
+    if (magazine < 1)
+        problems.push_back("magazine " + std::to_string(magazine) + " must be 1 or more");
 }
 
 void Soldier::declareMessages(MessageTable& t) {
@@ -430,6 +449,7 @@ void Soldier::setCrouched(bool on) {
     crouched_ = on;
     if (!body_) return;
     const float h = on ? kCrouchHeight : kStandHeight;
+    standingSweep_ = true;
     body_->setHeight(h);
     body_->setCentre(glm::vec3(0.0f, h * 0.5f, 0.0f));
 }
@@ -452,8 +472,14 @@ void Soldier::moveBody(float dt) {
     velocity_ = v;
     if (body_ && body_->inWorld()) {
         ScopedTimer t(Navigation::timings().physicsSeconds);
-        fallSpeed_ = body_->isGrounded() ? -2.0f : fallSpeed_ - 9.81f * dt;
-        body_->move(v * dt + glm::vec3(0.0f, fallSpeed_ * dt, 0.0f), dt);
+        const bool grounded = body_->isGrounded();
+        // A soldier standing on the ground stays put without a sweep: most of a fight is
+        // spent standing and firing, and the sweeps are the physics' main cost.
+        if (!grounded || glm::length(v) > 0.01f || standingSweep_) {
+            fallSpeed_ = grounded ? -2.0f : fallSpeed_ - 9.81f * dt;
+            body_->move(v * dt + glm::vec3(0.0f, fallSpeed_ * dt, 0.0f), dt);
+        }
+        standingSweep_ = false;
     }
     const glm::vec3 p = object().position();
     if (mesh && agent_ >= 0) mesh->placeAgent(agent_, p);
@@ -467,7 +493,13 @@ void Soldier::moveBody(float dt) {
     const bool hunting = target_ && !targetVisible_ &&
                          (state_ == SoldierState::Patrol || state_ == SoldierState::Flank ||
                           state_ == SoldierState::TakeCover);
-    if (hunting) stats().longestStuck = std::max(stats().longestStuck, t - stillSince_);
+    // Stuck: standing still all the while it hunts a target it can not see (standing to
+    // fire or to reload does not count).
+    if (!hunting)
+        stuckSince_ = -1;
+    else if (stuckSince_ < 0 || stillSince_ > stuckSince_)
+        stuckSince_ = std::max(stillSince_, t);
+    if (hunting) stats().longestStuck = std::max(stats().longestStuck, t - stuckSince_);
 
     if (glm::length(v) > 1.0f && t >= nextStep_) {
         nextStep_ = t + (glm::length(v) > 3.0f ? 0.33 : 0.5);
@@ -545,7 +577,8 @@ void Soldier::Damage(float amount) {
 }
 
 void Soldier::Damage1(float amount) {
-    takeDamage(amount, true);
+    // The weapon kit marks the player's bullets and blows; its grenades come unmarked.
+    takeDamage(amount, hitIsPlayers());
 }
 
 void Soldier::takeDamage(float amount, bool byPlayer, const glm::vec3* from) {
@@ -582,6 +615,7 @@ void Soldier::die() {
     ++stats().deaths;
     target_ = nullptr;
     targetVisible_ = false;
+    Navigation* nav = nav_;
     onDisable();
     if (body_) body_->setEnabled(false);
     // The body stays where it fell as its own object; the soldier itself goes soon after.
@@ -599,6 +633,7 @@ void Soldier::die() {
         body->setPosition(object().position());
     }
     body->name = "Soldier_Ragdoll";
+    if (nav) nav->addBody(body);
 }
 
 void Soldier::removeBody() {

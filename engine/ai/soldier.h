@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/assets.h"
@@ -86,6 +87,8 @@ class Soldier : public Behaviour {
     AssetRef<AudioClip> stepSound;
 
     void fields(FieldVisitor& v) override;
+    // Health, aim, gun and speeds must be finite and not negative (health above 0).
+    void validate(std::vector<std::string>& problems) const override;
     void declareMessages(MessageTable& t) override;
     void awake() override;
     void onEnable() override;
@@ -94,7 +97,8 @@ class Soldier : public Behaviour {
     void onDestroy() override;
 
     // --- damage ---
-    // An unmarked hit (another soldier, an explosion) and one marked as the player's.
+    // An unmarked hit (another soldier, an explosion), and the weapon kit's hit, which is
+    // the player's when the kit marks it so.
     void Damage(float amount);
     void Damage1(float amount);
     void takeDamage(float amount, bool byPlayer, const glm::vec3* from = nullptr);
@@ -163,6 +167,7 @@ class Soldier : public Behaviour {
     int rounds_ = 0;
     bool crouched_ = false;
     float fallSpeed_ = 0;
+    bool standingSweep_ = true;  // sweep once even when standing (after a spawn or crouch)
     glm::vec3 velocity_{0.0f};
     glm::vec3 stillFrom_{0.0f};
     double stillSince_ = 0;

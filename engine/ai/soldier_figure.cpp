@@ -58,10 +58,11 @@ bool SoldierFigure::tracerShown() const {
 }
 
 void SoldierFigure::update() {
-    if (!soldier_) return;
-    const Soldier& s = *soldier_;
-    const float dt = Runtime::current().time().deltaTime;
-    const double now = Runtime::current().time().time;
+    const Soldier* alive = soldier_.get();
+    if (!alive) return;
+    const Soldier& s = *alive;
+    const float dt = context().time().deltaTime;
+    const double now = context().time().time;
     const float speed = glm::length(s.velocity());
 
     phase_ += speed * strideRate * dt;
@@ -70,9 +71,9 @@ void SoldierFigure::update() {
     const bool aiming = s.targetInSight() || s.state() == SoldierState::Engage;
     const bool crouched = s.crouched();
 
-    glm::vec3 p = object().localPosition;
-    p.y = baseY_ - (crouched ? 0.5f : 0.0f);
-    object().localPosition = p;
+    glm::vec3 at = object().localPosition;
+    at.y = baseY_ - (crouched ? 0.5f : 0.0f);
+    object().localPosition = at;
     if (GameObject* l = legL_.get()) l->localRotation = pitch(crouched ? -70.0f : legSwing_);
     if (GameObject* r = legR_.get()) r->localRotation = pitch(crouched ? -70.0f : -legSwing_);
     const float armSwing = aiming ? -85.0f : -legSwing_ * 0.6f;

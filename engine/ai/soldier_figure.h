@@ -27,7 +27,7 @@ class SoldierFigure : public Behaviour {
 
   private:
     GameObject* part(const char* name) const;
-    Soldier* soldier_ = nullptr;
+    Ref<Soldier> soldier_;  // empty once the soldier is gone (a body left behind)
     Ref<GameObject> armL_, armR_, legL_, legR_, gun_, flash_, tracer_;
     float phase_ = 0.0f;
     float legSwing_ = 0.0f;

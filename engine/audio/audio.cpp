@@ -91,6 +91,18 @@ AudioBackend& Audio::backend() {
     return silent;
 }
 
+namespace {
+bool gKeepPlays = true;
+}
+
+void Audio::setKeepingPlays(bool on) {
+    gKeepPlays = on;
+}
+
+bool Audio::keepingPlays() {
+    return gKeepPlays;
+}
+
 void Audio::recordPlay(AudioPlay play) {
     AudioState* s = state();
     if (!s) return;

@@ -44,6 +44,11 @@ class Audio {
     static void clearPlays();
     static constexpr std::size_t kPlayHistory = 1000;
 
+    // Whether plays are kept (on by default, for tests). The game's runner turns it off:
+    // each record copies names, which a steady frame must not allocate for.
+    static void setKeepingPlays(bool on);
+    static bool keepingPlays();
+
     // Used by the sources; fills in the time.
     static void recordPlay(AudioPlay play);
 };

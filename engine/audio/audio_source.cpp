@@ -37,8 +37,9 @@ void AudioSource::play() {
     pb_.clipDuration = durationOf(*c);
     pb_.clipSpeed = std::abs(double(pitch));
     Audio::backend().play(*this, *c, false, 1.0f);
-    Audio::recordPlay(
-        {clip.name(), gameObject() ? gameObject()->path() : "", 0.0, effectiveVolume(), false});
+    if (Audio::keepingPlays())
+        Audio::recordPlay(
+            {clip.name(), gameObject() ? gameObject()->path() : "", 0.0, effectiveVolume(), false});
 }
 
 void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
@@ -46,8 +47,9 @@ void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
     std::erase_if(pb_.oneShotEnds, [&](double end) { return end <= now + kEpsilon; });
     pb_.oneShotEnds.push_back(now + durationOf(c));
     Audio::backend().play(*this, c, true, volumeScale);
-    Audio::recordPlay({c.name, gameObject() ? gameObject()->path() : "", 0.0,
-                       effectiveVolume() * std::max(0.0f, volumeScale), true});
+    if (Audio::keepingPlays())
+        Audio::recordPlay({c.name, gameObject() ? gameObject()->path() : "", 0.0,
+                           effectiveVolume() * std::max(0.0f, volumeScale), true});
 }
 
 void AudioSource::playOneShot(const AssetRef<AudioClip>& c, float volumeScale) {

@@ -16,6 +16,7 @@
 #include "engine/audio_device/pcm_decode.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/profile.h"
 #include "engine/core/runtime.h"
 
 namespace dusk {
@@ -312,6 +313,7 @@ void OpenALBackend::setListener(const glm::vec3& position, const glm::quat& rota
 }
 
 void OpenALBackend::update() {
+    ProfileScope profile(ProfileSection::Audio);
     Impl& m = *impl_;
     for (Impl::Voice& v : m.voices) {
         if (!v.busy) continue;

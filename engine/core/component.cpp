@@ -19,6 +19,10 @@ Context& Component::context() const {
     return owner_ ? owner_->context() : Runtime::current().context();
 }
 
+Runtime& Component::runtime() const {
+    return context().runtime();
+}
+
 Behaviour::~Behaviour() {
     // Sequences and calls hold raw pointers to their owner; drop them with it.
     if (Context* cx = contextOrNull()) {

@@ -59,6 +59,8 @@ class Component : public Object {
     // no runtime at all; context() then is a fatal check.
     Context& context() const;
     Context* contextOrNull() const;
+    // context().runtime(): scenes, objects, time, prefs.
+    Runtime& runtime() const;
 
     virtual const char* typeName() const = 0;
     virtual std::unique_ptr<Component> clone() const = 0;

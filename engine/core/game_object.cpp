@@ -9,6 +9,7 @@
 #include "engine/core/check.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/core/scratch.h"
 
 namespace dusk {
 
@@ -74,17 +75,25 @@ void GameObject::setActive(bool active) {
     }
 }
 
+namespace {
+
+// Shared by the activity walks of all objects (see scratch.h).
+std::vector<Ref<Component>> gActivityComponents;
+std::vector<Ref<GameObject>> gActivityChildren;
+
+}  // namespace
+
 void GameObject::activityChanged(bool nowActive) {
     // Handles, not pointers: a callback may destroy or re-parent anything.
     Ref<GameObject> self(this);
-    std::vector<Ref<Component>> comps;
-    comps.reserve(components_.size());
-    for (auto& c : components_) comps.emplace_back(c.get());
+    ScratchStretch comps(gActivityComponents);
+    for (auto& c : components_) comps.push(Ref<Component>(c.get()));
+    const std::size_t compsEnd = comps.end();
     // A callback that flips the activity back has delivered what that needs itself.
     auto changedAgain = [&] { return !self || activeInHierarchy() != nowActive; };
-    for (auto& r : comps) {
+    for (std::size_t i = comps.start(); i < compsEnd; ++i) {
         if (changedAgain()) return;
-        Component* c = r.get();
+        Component* c = comps[i].get();
         if (!c || !c->isBehaviour()) continue;
         auto* b = static_cast<Behaviour*>(c);
         if (nowActive) {
@@ -110,11 +119,11 @@ void GameObject::activityChanged(bool nowActive) {
     }
     if (changedAgain()) return;
     if (Context* cx = contextOrNull()) cx->runtime().notifyActivity(*this, nowActive);
-    std::vector<Ref<GameObject>> kids;
-    kids.reserve(children_.size());
-    for (auto& ch : children_) kids.emplace_back(ch.get());
-    for (auto& k : kids) {
-        GameObject* ch = k.get();
+    ScratchStretch kids(gActivityChildren);
+    for (auto& ch : children_) kids.push(Ref<GameObject>(ch.get()));
+    const std::size_t kidsEnd = kids.end();
+    for (std::size_t i = kids.start(); i < kidsEnd; ++i) {
+        GameObject* ch = kids[i].get();
         if (!ch || ch->parent_ != this || !ch->activeSelf_) continue;
         if (nowActive != activeInHierarchy()) break;  // changed again by a callback
         ch->activityChanged(nowActive);
@@ -180,6 +189,11 @@ void GameObject::setParent(GameObject* newParent, bool keepWorld) {
     // the parents endless.
     for (GameObject* p = newParent; p; p = p->parent_)
         if (!DUSK_CHECK(p != this, "an object can not become its own descendant")) return;
+    // Each runtime's frame holds its own objects' behaviours: one can not move between them.
+    if (newParent && newParent->scene_ && scene_ &&
+        !DUSK_CHECK(newParent->scene_->runtime() == scene_->runtime(),
+                    "an object stays in its own runtime's scenes"))
+        return;
     glm::vec3 wp = position();
     glm::quat wr = rotation();
     glm::vec3 ws = localScale;

@@ -2,6 +2,7 @@
 // never resolves to a newer object.
 #include "engine/core/handle.h"
 
+#include <limits>
 #include <vector>
 
 namespace dusk {
@@ -47,9 +48,18 @@ Object::~Object() {
     auto& t = table();
     auto& s = t.slots[handle_.index];
     s.object = nullptr;
+    --t.live;
+    // A generation that wrapped round would let an old handle resolve to a new object: a
+    // slot used up is retired instead of reused.
+    if (s.generation == std::numeric_limits<std::uint32_t>::max()) return;
     ++s.generation;
     t.freeList.push_back(handle_.index);
-    --t.live;
+}
+
+void detail::ageSlotForTests(Handle h, std::uint32_t generation) {
+    auto& t = table();
+    if (h.index == 0 || h.index >= t.slots.size()) return;
+    t.slots[h.index].generation = generation;
 }
 
 Object* Object::resolve(Handle h) {

@@ -31,6 +31,12 @@ class Object {
     Handle handle_;
 };
 
+namespace detail {
+// Tests only: sets the generation of a live object's slot, to reach the end of its range
+// without four billion objects (handles made before keep the old generation).
+void ageSlotForTests(Handle h, std::uint32_t generation);
+}  // namespace detail
+
 // A typed, non-owning reference. Only ever made from a T, so the cast on access is safe.
 template <class T>
 class Ref {

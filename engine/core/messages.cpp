@@ -3,6 +3,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/scratch.h"
 
 namespace dusk {
 
@@ -28,13 +29,15 @@ std::string_view messageArgTypeName(const MessageArg& arg) {
 
 int sendMessage(GameObject* target, std::string_view name, const MessageArg& arg) {
     if (!target || !target->activeInHierarchy()) return 0;
-    // Collected first: a handler may add components to its own object.
-    std::vector<Ref<Behaviour>> receivers;
+    // Collected first: a handler may add components to its own object (or send a message).
+    static std::vector<Ref<Behaviour>> shared;
+    ScratchStretch receivers(shared);
     for (auto& c : target->components())
-        if (c->isBehaviour()) receivers.emplace_back(static_cast<Behaviour*>(c.get()));
+        if (c->isBehaviour()) receivers.push(Ref<Behaviour>(static_cast<Behaviour*>(c.get())));
+    const std::size_t end = receivers.end();
     int delivered = 0;
-    for (auto& r : receivers) {
-        Behaviour* b = r.get();
+    for (std::size_t i = receivers.start(); i < end; ++i) {
+        Behaviour* b = receivers[i].get();
         if (!b || !b->gameObject()->activeInHierarchy()) continue;
         const auto* handler = b->messageTable().find(name);
         if (!handler) continue;

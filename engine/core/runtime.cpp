@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -11,6 +12,7 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
+#include "engine/core/profile.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_file.h"
 
@@ -111,8 +113,11 @@ void Runtime::frame(float realStep) {
         explicit InFrame(bool& f) : flag(f) { flag = true; }
         ~InFrame() { flag = false; }
     } inFrame(inFrame_);
-    for (auto& [stage, fn] : hooks_)
-        if (stage == Stage::BeginFrame) fn();
+    {
+        ProfileScope p(ProfileSection::Input);
+        for (auto& [stage, fn] : hooks_)
+            if (stage == Stage::BeginFrame) fn();
+    }
 
     // 1. scene switch
     switchInPending();
@@ -132,6 +137,7 @@ void Runtime::frame(float realStep) {
     // 4. start, then update
     if (orderDirty_) rebuildOrder();
     const std::size_t n = order_.size();
+    std::optional<ProfileScope> behaviours(std::in_place, ProfileSection::Behaviours);
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = order_[i];
         if (b->started_ || !b->isActiveAndEnabled()) continue;
@@ -146,7 +152,10 @@ void Runtime::frame(float realStep) {
     // 5. repeating and delayed calls
     runCalls();
     // 6. timed sequences
-    runSequences();
+    {
+        ProfileScope p(ProfileSection::Sequences);
+        runSequences();
+    }
 
     // 7. late update (same order as this frame's update pass)
     for (std::size_t i = 0; i < n; ++i) {
@@ -154,10 +163,14 @@ void Runtime::frame(float realStep) {
         if ((b->callbackMask() & kLateUpdate) && b->started_ && b->isActiveAndEnabled())
             b->lateUpdate();
     }
+    behaviours.reset();
 
     // 8. render
-    for (auto& [stage, fn] : hooks_)
-        if (stage == Stage::Render) fn();
+    {
+        ProfileScope p(ProfileSection::RenderCpu);
+        for (auto& [stage, fn] : hooks_)
+            if (stage == Stage::Render) fn();
+    }
 
     // 9. destruction, prefs
     flushDestroyed();
@@ -188,11 +201,16 @@ void Runtime::runFixedSteps() {
         time_.fixedTime += dt;
         if (orderDirty_) rebuildOrder();
         const std::size_t n = order_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Behaviour* b = order_[i];
-            if ((b->callbackMask() & kFixedUpdate) && b->started_ && b->isActiveAndEnabled())
-                b->fixedUpdate();
+        {
+            ProfileScope p(ProfileSection::Behaviours);
+            for (std::size_t i = 0; i < n; ++i) {
+                Behaviour* b = order_[i];
+                if ((b->callbackMask() & kFixedUpdate) && b->started_ && b->isActiveAndEnabled())
+                    b->fixedUpdate();
+            }
         }
+        // Scene systems are the physics step; the soldiers' navigation marks itself as AI.
+        ProfileScope p(ProfileSection::Physics);
         if (active_)
             active_->forEachSystem([&](SceneSystem& s) { s.fixedStep(time_.fixedDeltaTime); });
         persistent_->forEachSystem([&](SceneSystem& s) { s.fixedStep(time_.fixedDeltaTime); });
@@ -246,16 +264,24 @@ GameObject* Runtime::find(std::string_view name) const {
     return found;
 }
 
+namespace {
+// Most objects carry the default tag, and nobody looks for it: keeping them out of the index
+// keeps destroying a big scene linear. A find of this tag walks the tree instead.
+constexpr std::string_view kUntagged = "Untagged";
+}  // namespace
+
 void Runtime::indexTag(GameObject& obj) {
+    obj.tagIndexedIn_ = this;
+    if (obj.tag == kUntagged) return;
     auto it = tagIndex_.find(obj.tag.str());
     if (it == tagIndex_.end()) it = tagIndex_.emplace(obj.tag.str(), TagList{}).first;
     it->second.objects.push_back(&obj);
     it->second.sortedAt = 0;
-    obj.tagIndexedIn_ = this;
 }
 
 void Runtime::unindexTag(GameObject& obj, std::string_view tag) {
     obj.tagIndexedIn_ = nullptr;
+    if (tag == kUntagged) return;
     auto it = tagIndex_.find(tag);
     if (!DUSK_CHECK(it != tagIndex_.end(), "an indexed object is in its tag's list")) return;
     auto& list = it->second.objects;
@@ -310,6 +336,14 @@ const std::vector<GameObject*>* Runtime::sortedTagList(std::string_view tag) con
 }
 
 GameObject* Runtime::findWithTag(std::string_view tag) const {
+    if (tag == kUntagged) {
+        GameObject* found = nullptr;
+        walkActive([&](GameObject& o) {
+            if (o.tag == tag) found = &o;
+            return found == nullptr;
+        });
+        return found;
+    }
     if (auto* list = sortedTagList(tag))
         for (GameObject* o : *list)
             if (o->activeInHierarchy()) return o;
@@ -318,6 +352,13 @@ GameObject* Runtime::findWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Runtime::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
+    if (tag == kUntagged) {
+        walkActive([&](GameObject& o) {
+            if (o.tag == tag) out.push_back(&o);
+            return true;
+        });
+        return out;
+    }
     if (auto* list = sortedTagList(tag))
         for (GameObject* o : *list)
             if (o->activeInHierarchy()) out.push_back(o);
@@ -438,6 +479,9 @@ GameObject* Runtime::instantiate(const GameObject& original, const glm::vec3& po
 
 void Runtime::destroy(GameObject* obj) {
     if (!obj || obj->destroyPending_) return;
+    if (obj->scene_ &&
+        !DUSK_CHECK(obj->scene_->runtime() == this, "an object is destroyed by its own runtime"))
+        return;
     obj->destroyPending_ = true;
     destroyQueue_.push_back(obj->handle());
 }
@@ -530,6 +574,7 @@ void Runtime::dontDestroyOnLoad(GameObject* obj) {
     if (!obj) return;
     GameObject* r = obj->root();
     if (r->scene_ == persistent_.get() || !r->scene_) return;
+    if (!DUSK_CHECK(r->scene_->runtime() == this, "an object is kept by its own runtime")) return;
     auto owned = r->scene_->releaseRoot(r);
     if (owned) persistent_->adoptRoot(std::move(owned));
     markOrderDirty();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <glm/vec2.hpp>
 #include <map>
 #include <optional>
@@ -41,6 +42,23 @@ struct Touch {
     std::int64_t id = 0;
     glm::vec2 position{0.0f};
     TouchPhase phase = TouchPhase::Began;
+};
+
+// The device layer's key and gamepad bindings as a settings screen works them; the app
+// installs one on the Input where there are devices to bind.
+class BindingEditor {
+  public:
+    enum class Device { Keyboard, Gamepad };
+    virtual ~BindingEditor() = default;
+
+    // The control that holds the named button ("Space" for "Jump"), or "" for none.
+    virtual std::string controlFor(Device device, std::string_view button) const = 0;
+    // The next key (or pad button) goes to `done` instead of the game; Escape (Back or
+    // Start on a pad) gives up and hands over "".
+    virtual void capture(Device device, std::function<void(std::string control)> done) = 0;
+    // `control` now holds the named button, in place of the control that held it, and the
+    // bindings file is written. False with the reason logged when it can not be saved.
+    virtual bool rebind(Device device, std::string_view button, std::string_view control) = 0;
 };
 
 // The frame loop calls beginFrame() before the frame's behaviours and endFrame() after
@@ -113,6 +131,9 @@ class Input {
     void addLookMotion(glm::vec2 units) {
         if (std::isfinite(units.x) && std::isfinite(units.y)) lookMotion_ += units;
     }
+    // The bindings of the devices, or nullptr (headless runs, tests).
+    BindingEditor* bindingEditor() const { return bindingEditor_; }
+    void setBindingEditor(BindingEditor* editor) { bindingEditor_ = editor; }
     // Reads of the axis come out turned round (the player's inverted look).
     void setAxisInverted(std::string_view name, bool inverted);
     bool axisInverted(std::string_view name) const {
@@ -141,6 +162,7 @@ class Input {
     std::map<std::string, Button, std::less<>> buttons_;
     std::map<std::string, std::vector<AxisSource>, std::less<>> axes_;
     std::set<std::string, std::less<>> inverted_;
+    BindingEditor* bindingEditor_ = nullptr;
     std::vector<Touch> touches_;
     std::vector<PendingEnd> pendingEnds_;  // touches that ended in their first frame
     std::int64_t nextTapId_ = -1;

@@ -197,6 +197,9 @@ struct PhysicsWorld::Impl {
     std::uint64_t revision = 1;
 
     std::vector<physics_internal::ColliderPair> overlaps;  // sorted
+    // Room updateTriggers reuses from step to step, so a steady step allocates nothing.
+    std::vector<physics_internal::ColliderPair> overlapsNow, overlapsChanged;
+    std::vector<Collider*> triggerCandidates;
     std::deque<TriggerEvent> pending;
     std::vector<std::pair<const btDbvtNode*, float>> rayStack;  // scratch of the ray walk
 

@@ -198,8 +198,10 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// Into a list the caller keeps, emptied first.
 struct CandidateCollector : btBroadphaseAabbCallback {
-    std::vector<Collider*> found;
+    explicit CandidateCollector(std::vector<Collider*>& into) : found(into) { found.clear(); }
+    std::vector<Collider*>& found;
     bool process(const btBroadphaseProxy* proxy) override {
         if (Collider* c = colliderOf(proxy)) found.push_back(c);
         return true;
@@ -332,13 +334,14 @@ TriggerEvent PhysicsWorld::Impl::event(TriggerPhase phase, const ColliderPair& p
 }
 
 void PhysicsWorld::Impl::updateTriggers() {
-    std::vector<ColliderPair> now;
+    std::vector<ColliderPair>& now = overlapsNow;
+    now.clear();
     for (auto& record : colliders) {
         Collider& t = *record;
         if (!t.alive || !t.inWorld || !t.trigger) continue;
         btVector3 lo, hi;
         t.btShape()->getAabb(t.object->getWorldTransform(), lo, hi);
-        CandidateCollector candidates;
+        CandidateCollector candidates(triggerCandidates);
         broadphase->aabbTest(lo, hi, candidates);
         for (Collider* o : candidates.found) {
             if (!triggerPair(t, *o)) continue;
@@ -352,7 +355,8 @@ void PhysicsWorld::Impl::updateTriggers() {
     std::sort(now.begin(), now.end());
     now.erase(std::unique(now.begin(), now.end()), now.end());
 
-    std::vector<ColliderPair> changed;
+    std::vector<ColliderPair>& changed = overlapsChanged;
+    changed.clear();
     std::set_difference(overlaps.begin(), overlaps.end(), now.begin(), now.end(),
                         std::back_inserter(changed));
     for (const ColliderPair& pair : changed) pending.push_back(event(TriggerPhase::Exit, pair));
@@ -360,7 +364,7 @@ void PhysicsWorld::Impl::updateTriggers() {
     std::set_difference(now.begin(), now.end(), overlaps.begin(), overlaps.end(),
                         std::back_inserter(changed));
     for (const ColliderPair& pair : changed) pending.push_back(event(TriggerPhase::Enter, pair));
-    overlaps = std::move(now);
+    overlaps.swap(now);
 }
 
 void PhysicsWorld::Impl::endOverlaps(ColliderId id) {

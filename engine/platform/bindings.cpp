@@ -136,3 +136,28 @@ void Bindings::loadOverrides(const std::filesystem::path& file) {
 }
 
 }  // namespace dusk
+
+namespace dusk {
+
+std::string Bindings::controlFor(Device device, std::string_view name) const {
+    for (const auto& [control, b] : maps_[int(device)])
+        if (!b.isAxis() && b.name == name) return control;
+    return "";
+}
+
+std::string Bindings::overridesJson(const Bindings& defaults) const {
+    static constexpr std::pair<const char*, Device> kDevices[] = {
+        {"keyboard", Device::Keyboard}, {"mouse", Device::Mouse}, {"gamepad", Device::Gamepad}};
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    for (auto [section, device] : kDevices) {
+        nlohmann::ordered_json entries = nlohmann::ordered_json::object();
+        for (const auto& [control, b] : maps_[int(device)])
+            entries[control] = (b.sign > 0 ? "+" : b.sign < 0 ? "-" : "") + b.name;
+        for (const auto& [control, b] : defaults.maps_[int(device)])
+            if (!maps_[int(device)].count(control)) entries[control] = "";
+        out[section] = entries;
+    }
+    return out.dump(2) + "\n";
+}
+
+}  // namespace dusk

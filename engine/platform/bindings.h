@@ -40,6 +40,15 @@ class Bindings {
     // bad entry, is logged with the file and the entry, and the rest still applies.
     void loadOverrides(const std::filesystem::path& file);
 
+    // The first control (in name order) that holds the button `name`, or "".
+    std::string controlFor(Device device, std::string_view name) const;
+    const std::map<std::string, Binding>& entries(Device device) const {
+        return maps_[int(device)];
+    }
+    // The file that turns `defaults` into these: every entry, and "" for each default
+    // control these no longer have.
+    std::string overridesJson(const Bindings& defaults) const;
+
   private:
     static std::string key(std::string_view control);
     std::map<std::string, Binding> maps_[3];

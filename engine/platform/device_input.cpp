@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/ui_draw/focus.h"
 
 namespace dusk {
 
@@ -45,7 +47,7 @@ void DeviceInput::axisChanged(const std::string& axis, InputSource source) {
     input_.setAxis(axis, std::clamp(sum, -1.0f, 1.0f), source);
 }
 
-void DeviceInput::feed(Device device, const std::string& control, float value, bool down,
+void DeviceInput::feed(Bindings::Device device, const std::string& control, float value, bool down,
                        InputSource source) {
     const Binding* b = bindings_.find(device, control);
     if (!b) return;
@@ -61,6 +63,48 @@ void DeviceInput::feed(Device device, const std::string& control, float value, b
     }
 }
 
+namespace {
+
+// Keys and gamepad buttons that work the interface's focus, besides their bindings.
+const char* focusKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_UP:
+            return dusk::FocusNavigator::kUp;
+        case SDLK_DOWN:
+            return dusk::FocusNavigator::kDown;
+        case SDLK_LEFT:
+            return dusk::FocusNavigator::kLeft;
+        case SDLK_RIGHT:
+            return dusk::FocusNavigator::kRight;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return dusk::FocusNavigator::kSubmit;
+        default:
+            return nullptr;
+    }
+}
+
+const char* focusButton(SDL_GameControllerButton b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return dusk::FocusNavigator::kUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return dusk::FocusNavigator::kDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return dusk::FocusNavigator::kLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return dusk::FocusNavigator::kRight;
+        case SDL_CONTROLLER_BUTTON_A:
+            return dusk::FocusNavigator::kSubmit;
+        case SDL_CONTROLLER_BUTTON_B:
+            return dusk::FocusNavigator::kCancel;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
 bool DeviceInput::handle(const SDL_Event& e, int width, int height) {
     auto pixel = [&](float nx, float ny) { return glm::vec2(nx * width, (1.0f - ny) * height); };
     switch (e.type) {
@@ -68,12 +112,20 @@ bool DeviceInput::handle(const SDL_Event& e, int width, int height) {
         case SDL_KEYUP: {
             bool down = e.type == SDL_KEYDOWN;
             SDL_Keycode k = e.key.keysym.sym;
+            if (down && !e.key.repeat && capturing_ == BindingEditor::Device::Keyboard) {
+                finishCapture(k == SDLK_ESCAPE || k == SDLK_AC_BACK ? "" : SDL_GetKeyName(k));
+                return true;
+            }
             if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
                 if (down && !e.key.repeat) input_.pressBack();
+                // Off phones Escape is also the interface's Cancel (back and close buttons).
+                if (input_.platform() == dusk::Platform::Desktop)
+                    input_.setButton(dusk::FocusNavigator::kCancel, down, InputSource::Keyboard);
                 return true;
             }
             if (e.key.repeat) return true;
-            feed(Device::Keyboard, SDL_GetKeyName(k), down ? 1.0f : 0.0f, down,
+            if (const char* ui = focusKey(k)) input_.setButton(ui, down, InputSource::Keyboard);
+            feed(Bindings::Device::Keyboard, SDL_GetKeyName(k), down ? 1.0f : 0.0f, down,
                  InputSource::Keyboard);
             return true;
         }
@@ -91,8 +143,8 @@ bool DeviceInput::handle(const SDL_Event& e, int width, int height) {
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) return true;
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            feed(Device::Mouse, mouseButtonName(e.button.button), down ? 1.0f : 0.0f, down,
-                 InputSource::Mouse);
+            feed(Bindings::Device::Mouse, mouseButtonName(e.button.button), down ? 1.0f : 0.0f,
+                 down, InputSource::Mouse);
             if (!captured_ && e.button.button == SDL_BUTTON_LEFT)
                 pointer_.queue(down ? dusk::UiPointer::Kind::Press : dusk::UiPointer::Kind::Release,
                                dusk::UiPointer::kMouse,
@@ -145,12 +197,22 @@ bool DeviceInput::handle(const SDL_Event& e, int width, int height) {
         case SDL_CONTROLLERBUTTONUP: {
             bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
             auto button = SDL_GameControllerButton(e.cbutton.button);
+            if (down && capturing_ == BindingEditor::Device::Gamepad) {
+                const char* name = SDL_GameControllerGetStringForButton(button);
+                const bool giveUp = button == SDL_CONTROLLER_BUTTON_START ||
+                                    button == SDL_CONTROLLER_BUTTON_BACK || !name;
+                finishCapture(giveUp ? "" : name);
+                return true;
+            }
             if (button == SDL_CONTROLLER_BUTTON_START || button == SDL_CONTROLLER_BUTTON_BACK) {
                 if (down) input_.pressBack();
                 return true;
             }
+            if (const char* ui = focusButton(button))
+                input_.setButton(ui, down, InputSource::Gamepad);
             if (const char* name = SDL_GameControllerGetStringForButton(button))
-                feed(Device::Gamepad, name, down ? 1.0f : 0.0f, down, InputSource::Gamepad);
+                feed(Bindings::Device::Gamepad, name, down ? 1.0f : 0.0f, down,
+                     InputSource::Gamepad);
             return true;
         }
         case SDL_CONTROLLERAXISMOTION: {
@@ -161,19 +223,77 @@ bool DeviceInput::handle(const SDL_Event& e, int width, int height) {
             bool trigger =
                 axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
             if (trigger) {
-                feed(Device::Gamepad, name, v, v > 0.5f, InputSource::Gamepad);
+                feed(Bindings::Device::Gamepad, name, v, v > 0.5f, InputSource::Gamepad);
             } else {
                 float mag = std::abs(v);
                 v = mag < kStickDeadZone
                         ? 0.0f
                         : std::copysign((mag - kStickDeadZone) / (1.0f - kStickDeadZone), v);
-                feed(Device::Gamepad, name, v, std::abs(v) > 0.5f, InputSource::Gamepad);
+                feed(Bindings::Device::Gamepad, name, v, std::abs(v) > 0.5f, InputSource::Gamepad);
+                // The left stick also moves the interface's focus.
+                if (axis == SDL_CONTROLLER_AXIS_LEFTX || axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                    const bool x = axis == SDL_CONTROLLER_AXIS_LEFTX;
+                    // SDL's stick y grows downwards.
+                    input_.setButton(x ? dusk::FocusNavigator::kLeft : dusk::FocusNavigator::kUp,
+                                     v < -0.6f, InputSource::Gamepad);
+                    input_.setButton(x ? dusk::FocusNavigator::kRight : dusk::FocusNavigator::kDown,
+                                     v > 0.6f, InputSource::Gamepad);
+                }
             }
             return true;
         }
         default:
             return false;
     }
+}
+
+void DeviceInput::setBindingsFile(std::filesystem::path file, Bindings defaults) {
+    bindingsFile_ = std::move(file);
+    defaults_ = std::move(defaults);
+}
+
+namespace {
+Bindings::Device bindingsDevice(BindingEditor::Device d) {
+    return d == BindingEditor::Device::Keyboard ? Bindings::Device::Keyboard
+                                                : Bindings::Device::Gamepad;
+}
+}  // namespace
+
+std::string DeviceInput::controlFor(BindingEditor::Device device, std::string_view button) const {
+    return bindings_.controlFor(bindingsDevice(device), button);
+}
+
+void DeviceInput::capture(BindingEditor::Device device, std::function<void(std::string)> done) {
+    // A capture already waiting gives up first, so its caller hears of it.
+    if (capturing_) finishCapture("");
+    capturing_ = device;
+    captureDone_ = std::move(done);
+}
+
+void DeviceInput::finishCapture(std::string control) {
+    auto done = std::move(captureDone_);
+    capturing_.reset();
+    captureDone_ = nullptr;
+    if (done) done(std::move(control));
+}
+
+bool DeviceInput::rebind(BindingEditor::Device device, std::string_view button,
+                         std::string_view control) {
+    const Bindings::Device d = bindingsDevice(device);
+    // The button leaves its old controls, so one key does one thing and the old key is free.
+    for (std::string old; !(old = bindings_.controlFor(d, button)).empty();)
+        bindings_.set(d, old, std::nullopt);
+    bindings_.set(d, control, Binding{std::string(button), 0.0f});
+    input_.releaseSource(device == BindingEditor::Device::Keyboard ? InputSource::Keyboard
+                                                                   : InputSource::Gamepad);
+    if (bindingsFile_.empty()) return true;
+    if (auto error = writeFileAtomic(bindingsFile_, bindings_.overridesJson(defaults_))) {
+        Log::error("Bindings not saved: " + *error);
+        return false;
+    }
+    Log::info("Bindings: " + std::string(control) + " now " + std::string(button) + ", saved to " +
+              bindingsFile_.string());
+    return true;
 }
 
 void DeviceInput::beginFrame() {

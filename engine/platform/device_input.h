@@ -5,7 +5,10 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -15,7 +18,7 @@
 
 namespace dusk {
 
-class DeviceInput {
+class DeviceInput final : public dusk::BindingEditor {
   public:
     DeviceInput(dusk::Input& input, dusk::UiPointer& pointer, Bindings bindings);
     ~DeviceInput();
@@ -33,6 +36,12 @@ class DeviceInput {
 
     float mouseSensitivity = 0.05f;  // look-axis units per pixel
 
+    // Where rebinding writes (bindings.json) and the defaults the file is written against.
+    void setBindingsFile(std::filesystem::path file, Bindings defaults);
+    std::string controlFor(Device device, std::string_view button) const override;
+    void capture(Device device, std::function<void(std::string control)> done) override;
+    bool rebind(Device device, std::string_view button, std::string_view control) override;
+
   private:
     void feed(Bindings::Device device, const std::string& control, float value, bool buttonDown,
               dusk::InputSource source);
@@ -46,6 +55,12 @@ class DeviceInput {
     // Per source and axis, the contributions of each control (keys add up, W and S cancel).
     std::map<std::pair<dusk::InputSource, std::string>, std::map<std::string, float>> axisParts_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
+    void finishCapture(std::string control);
+
+    std::filesystem::path bindingsFile_;
+    Bindings defaults_;
+    std::optional<Device> capturing_;
+    std::function<void(std::string)> captureDone_;
 };
 
 }  // namespace dusk

@@ -1,12 +1,15 @@
 // The 2D layer a renderer draws over the 3D view: rectangles (plain, pictures, discs) and
 // text runs in screen pixels, origin at the lower left, in the order given. The user
-// interface and the frame-time counter fill it; the renderer knows nothing of UI objects.
+// interface and the frame profiler fill it; the renderer knows nothing of UI objects.
+// Items point at pictures' paths and texts owned by their makers (components, the
+// profiler), which stay put until the frame is drawn, so filling a list kept from the last
+// frame allocates nothing.
 #pragma once
 
 #include <filesystem>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
-#include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -18,8 +21,8 @@ struct DrawRect {
     glm::vec2 min{0.0f};
     glm::vec2 max{0.0f};
     glm::vec4 color{1.0f};
-    std::filesystem::path image;           // empty: plain colour
-    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  // u0, v0, u1, v1 of the picture (v up)
+    const std::filesystem::path* image = nullptr;  // none: plain colour
+    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};          // u0, v0, u1, v1 of the picture (v up)
     DrawShape shape = DrawShape::Rect;
     float dissolve = 0.0f;
 };
@@ -50,7 +53,7 @@ enum class TextAnchor {
 struct DrawText {
     glm::vec2 min{0.0f};
     glm::vec2 max{0.0f};
-    std::string text;  // UTF-8; wraps at word breaks to the rectangle's width
+    std::string_view text;  // UTF-8; wraps at word breaks to the rectangle's width
     float pixelSize = 14.0f;
     TextAnchor anchor = TextAnchor::UpperLeft;
     glm::vec4 color{1.0f};
@@ -60,8 +63,8 @@ using DrawItem = std::variant<DrawRect, DrawText>;
 
 struct DrawList2D {
     std::vector<DrawItem> items;
-    void rect(DrawRect r) { items.emplace_back(std::move(r)); }
-    void text(DrawText t) { items.emplace_back(std::move(t)); }
+    void rect(const DrawRect& r) { items.emplace_back(r); }
+    void text(const DrawText& t) { items.emplace_back(t); }
     void clear() { items.clear(); }
 };
 

@@ -13,6 +13,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/component.h"
+#include "engine/render/live_list.h"
 #include "engine/render/mesh.h"
 
 namespace dusk {
@@ -28,6 +29,11 @@ struct EnumNames<CameraClear> {
 class Camera : public Behaviour {
     DUSK_BEHAVIOUR(Camera)
   public:
+    void onEnable() override;
+    void onDisable() override;
+    ~Camera() override;
+    ListSlot listSlot;  // in renderLists() while live
+
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000.0f;
@@ -71,6 +77,11 @@ struct EnumNames<LightType> {
 class Light : public Behaviour {
     DUSK_BEHAVIOUR(Light)
   public:
+    void onEnable() override;
+    void onDisable() override;
+    ~Light() override;
+    ListSlot listSlot;  // in renderLists() while live
+
     LightType type = LightType::Directional;
     glm::vec4 color{1.0f};
     float intensity = 1.0f;
@@ -111,6 +122,11 @@ struct Material {
 class MeshRenderer : public Behaviour {
     DUSK_BEHAVIOUR(MeshRenderer)
   public:
+    void onEnable() override;
+    void onDisable() override;
+    ~MeshRenderer() override;
+    ListSlot listSlot;  // in renderLists() while live
+
     AssetRef<Mesh> mesh;  // "box", "sphere", ... or an OBJ under models/
     Material material;
 
@@ -125,6 +141,11 @@ class MeshRenderer : public Behaviour {
 class RenderSettings : public Behaviour {
     DUSK_BEHAVIOUR(RenderSettings)
   public:
+    void onEnable() override;
+    void onDisable() override;
+    ~RenderSettings() override;
+    ListSlot listSlot;  // in renderLists() while live
+
     glm::vec4 ambientColor{0.25f, 0.25f, 0.3f, 1.0f};
     bool fog = false;
     glm::vec4 fogColor{0.1f, 0.1f, 0.15f, 1.0f};
@@ -142,6 +163,11 @@ class RenderSettings : public Behaviour {
 class ParticleSystem : public Behaviour {
     DUSK_BEHAVIOUR(ParticleSystem)
   public:
+    void onEnable() override;
+    void onDisable() override;
+    ~ParticleSystem() override;
+    ListSlot listSlot;  // in renderLists() while live
+
     struct Particle {
         glm::vec3 position;
         glm::vec3 velocity;
@@ -195,6 +221,11 @@ class ParticleSystem : public Behaviour {
 class CameraEffects : public Behaviour {
     DUSK_BEHAVIOUR(CameraEffects)
   public:
+    void onEnable() override;
+    void onDisable() override;
+    ~CameraEffects() override;
+    ListSlot listSlot;  // in renderLists() while live
+
     glm::vec4 fadeColor{0.0f, 0.0f, 0.0f, 0.0f};  // what is drawn now
     bool coversUi = false;                        // the fade also covers the user interface
 
@@ -220,6 +251,11 @@ class CameraEffects : public Behaviour {
 class MinimapMarker : public Behaviour {
     DUSK_BEHAVIOUR(MinimapMarker)
   public:
+    void onEnable() override;
+    void onDisable() override;
+    ~MinimapMarker() override;
+    ListSlot listSlot;  // in renderLists() while live
+
     glm::vec4 color{1.0f, 0.2f, 0.2f, 1.0f};
     float size = 2.0f;  // world units across
     bool visible = true;
@@ -259,6 +295,19 @@ class Dissolve : public Behaviour {
     void apply();
     bool playing_ = false;
 };
+
+// The live cameras, lights, renderers... of the loaded scenes, in no particular order (each
+// slot's `order` says which joined first). The renderer reads these instead of the tree.
+struct RenderLists {
+    LiveList<Camera> cameras;
+    LiveList<Light> lights;
+    LiveList<MeshRenderer> meshes;
+    LiveList<RenderSettings> settings;
+    LiveList<ParticleSystem> particles;
+    LiveList<CameraEffects> effects;
+    LiveList<MinimapMarker> markers;
+};
+RenderLists& renderLists();
 
 // Registers the components and the Mesh and Texture asset kinds; idempotent.
 void registerRenderComponents();

@@ -1,21 +1,15 @@
-// Gathering the frame's cameras, lights and drawables from the live scene.
+// Gathering the frame's cameras, lights and drawables from the live render components.
 #include "engine/render/scene_view.h"
 
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/runtime.h"
 
 namespace dusk {
-
-namespace {
-template <class T>
-bool live(const T* c) {
-    return c->enabled();
-}
-}  // namespace
 
 glm::mat4 cameraView(const GameObject& cameraObject) {
     // Rigid placement only: scale on a camera's parents must not squash the view.
@@ -35,10 +29,23 @@ glm::mat4 cameraProjection(const Camera& c, float aspect) {
     return glm::perspective(glm::radians(fov), aspect, nearClip, farClip);
 }
 
-SceneView gatherScene(const Runtime& rt, int width, int height) {
-    SceneView out;
-    for (auto* c : rt.findObjectsOfType<Camera>()) {
-        if (!live(c)) continue;
+void gatherScene(const Runtime& rt, int width, int height, SceneView& out) {
+    (void)rt;  // the lists are the live scenes' own
+    const RenderLists& lists = renderLists();
+    out.cameras.clear();
+    out.lights.clear();
+    out.meshes.clear();
+    out.particles.clear();
+    out.markers.clear();
+    out.settings = {};
+    out.effects = nullptr;
+
+    // Cameras of one depth draw in the order they went live.
+    thread_local std::vector<std::pair<std::uint64_t, ViewCamera>> cams;
+    cams.clear();
+    std::size_t i = 0;
+    for (const Camera* c : lists.cameras) {
+        const std::uint64_t order = lists.cameras.orderOf(i++);
         ViewCamera v;
         v.camera = c;
         glm::vec4 r = glm::clamp(c->viewportRect, glm::vec4(0.0f), glm::vec4(1.0f));
@@ -48,41 +55,46 @@ SceneView gatherScene(const Runtime& rt, int width, int height) {
         v.view = cameraView(c->object());
         v.projection = cameraProjection(*c, float(v.viewport.z) / float(v.viewport.w));
         v.position = c->object().position();
-        out.cameras.push_back(v);
+        cams.emplace_back(order, v);
     }
-    std::stable_sort(
-        out.cameras.begin(), out.cameras.end(),
-        [](const ViewCamera& a, const ViewCamera& b) { return a.camera->depth < b.camera->depth; });
-    for (auto* l : rt.findObjectsOfType<Light>()) {
-        if (!live(l) || l->intensity <= 0.0f) continue;
+    std::sort(cams.begin(), cams.end(), [](const auto& a, const auto& b) {
+        if (a.second.camera->depth != b.second.camera->depth)
+            return a.second.camera->depth < b.second.camera->depth;
+        return a.first < b.first;
+    });
+    for (auto& [order, v] : cams) out.cameras.push_back(v);
+
+    for (const Light* l : lists.lights) {
+        if (!(l->intensity > 0.0f)) continue;
         ViewLight v;
         v.type = l->type;
         v.position = l->object().position();
-        v.direction = l->object().forward();
+        const glm::vec3 f = l->object().forward();
+        const float len = glm::length(f);
+        v.direction = len > 0.0f ? f / len : glm::vec3(0.0f, 0.0f, 1.0f);
         v.color = glm::vec3(l->color) * l->intensity;
         v.range = std::max(l->range, 0.001f);
         v.cosCutoff = std::cos(glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f));
         out.lights.push_back(v);
     }
-    for (auto* m : rt.findObjectsOfType<MeshRenderer>())
-        if (live(m) && m->mesh && m->material.dissolve < 1.0f) out.meshes.push_back(m);
-    for (auto* p : rt.findObjectsOfType<ParticleSystem>())
-        if (live(p) && !p->particles().empty()) out.particles.push_back(p);
-    for (auto* m : rt.findObjectsOfType<MinimapMarker>())
-        if (live(m) && m->visible) out.markers.push_back(m);
-    for (auto* s : rt.findObjectsOfType<RenderSettings>())
-        if (live(s)) {
-            out.settings.ambient = glm::vec3(s->ambientColor);
-            out.settings.fog = s->fog;
-            out.settings.fogColor = glm::vec3(s->fogColor);
-            out.settings.fogDensity = s->fog ? std::max(s->fogDensity, 0.0f) : 0.0f;
-            break;
-        }
-    for (auto* e : rt.findObjectsOfType<CameraEffects>())
-        if (live(e)) {
-            out.effects = e;
-            break;
-        }
+    for (const MeshRenderer* m : lists.meshes)
+        if (m->mesh && m->material.dissolve < 1.0f) out.meshes.push_back(m);
+    for (const ParticleSystem* p : lists.particles)
+        if (!p->particles().empty()) out.particles.push_back(p);
+    for (const MinimapMarker* m : lists.markers)
+        if (m->visible) out.markers.push_back(m);
+    if (const RenderSettings* s = lists.settings.first()) {
+        out.settings.ambient = glm::vec3(s->ambientColor);
+        out.settings.fog = s->fog;
+        out.settings.fogColor = glm::vec3(s->fogColor);
+        out.settings.fogDensity = s->fog ? std::max(s->fogDensity, 0.0f) : 0.0f;
+    }
+    out.effects = lists.effects.first();
+}
+
+SceneView gatherScene(const Runtime& rt, int width, int height) {
+    SceneView out;
+    gatherScene(rt, width, height, out);
     return out;
 }
 

@@ -29,7 +29,7 @@ struct ViewCamera {
 struct ViewLight {
     LightType type = LightType::Directional;
     glm::vec3 position{0.0f};
-    glm::vec3 direction{0.0f, 0.0f, 1.0f};  // where it shines
+    glm::vec3 direction{0.0f, 0.0f, 1.0f};  // where it shines (unit length)
     glm::vec3 color{1.0f};                  // times intensity
     float range = 10.0f;
     float cosCutoff = 0.0f;  // spots: cosine of half the cone
@@ -43,9 +43,9 @@ struct ViewSettings {
 };
 
 struct SceneView {
-    std::vector<ViewCamera> cameras;  // by depth, lowest first
-    std::vector<ViewLight> lights;
-    std::vector<const MeshRenderer*> meshes;
+    std::vector<ViewCamera> cameras;          // by depth, lowest first
+    std::vector<ViewLight> lights;            // those that give light, in no particular order
+    std::vector<const MeshRenderer*> meshes;  // in no particular order
     std::vector<const ParticleSystem*> particles;
     std::vector<const MinimapMarker*> markers;
     ViewSettings settings;                   // the scene's RenderSettings, or the defaults
@@ -54,6 +54,9 @@ struct SceneView {
 
 glm::mat4 cameraView(const GameObject& cameraObject);
 glm::mat4 cameraProjection(const Camera& camera, float aspect);
+// Fills `out` from the live render components (renderLists()), reusing its lists, so a
+// steady frame allocates nothing.
+void gatherScene(const Runtime& rt, int width, int height, SceneView& out);
 SceneView gatherScene(const Runtime& rt, int width, int height);
 
 // Headless stand-in for the renderer: gathers the scene each frame as a GL renderer would,
@@ -61,7 +64,7 @@ SceneView gatherScene(const Runtime& rt, int width, int height);
 class NullRenderer {
   public:
     void render(const Runtime& rt, int width, int height) {
-        last_ = gatherScene(rt, width, height);
+        gatherScene(rt, width, height, last_);
         ++frames_;
     }
     const SceneView& lastView() const { return last_; }

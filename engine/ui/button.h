@@ -14,6 +14,7 @@ class Button : public Behaviour {
     DUSK_BEHAVIOUR(Button)
   public:
     bool interactable = true;
+    bool cancel = false;  // a back or close button: the Cancel key (B, Escape) presses it
     std::vector<BoundCall> onClick;  // each gets its own argument
     Listeners<> clickListeners;
 
@@ -24,6 +25,7 @@ class Button : public Behaviour {
 
     void fields(FieldVisitor& v) override {
         v("interactable", interactable);
+        v("cancel", cancel);
         v("onClick", onClick);
     }
     void validate(std::vector<std::string>& problems) const override {

@@ -15,8 +15,11 @@ template <class Fn>
 void forEachGoverningGroup(const GameObject& obj, Fn&& fn) {
     for (const GameObject* o = &obj; o; o = o->parent()) {
         bool stop = false;
-        for (auto* g : o->getComponents<ControlGroup>()) {
-            if (!g->enabled()) continue;
+        // Over the components themselves: a list of them per object would allocate, and
+        // this runs for every drawn element every frame.
+        for (const auto& c : o->components()) {
+            auto* g = dynamic_cast<const ControlGroup*>(c.get());
+            if (!g || !g->enabled()) continue;
             if (!fn(*g)) return;
             stop = stop || g->ignoreParentGroups;
         }

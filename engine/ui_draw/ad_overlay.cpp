@@ -11,6 +11,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_layout.h"
+#include "engine/ui_draw/focus.h"
 
 namespace dusk {
 namespace {
@@ -22,7 +23,7 @@ constexpr glm::vec4 kPale{0.72f, 0.76f, 0.85f, 1.0f};
 
 GameObject* rect(GameObject* parent, const char* name, glm::vec2 anchorMin, glm::vec2 anchorMax,
                  glm::vec2 position, glm::vec2 size, glm::vec2 pivot = glm::vec2(0.5f)) {
-    GameObject* o = Runtime::current().createObject(name, parent);
+    GameObject* o = parent->context().runtime().createObject(name, parent);
     auto* r = o->addComponent<RectLayout>();
     r->anchorMin = anchorMin;
     r->anchorMax = anchorMax;
@@ -56,7 +57,9 @@ GameObject* closeButton(GameObject* parent, const char* name, const char* text, 
                         glm::vec2 position, glm::vec2 size, AdPresenter* (*find)()) {
     GameObject* b = rect(parent, name, anchor, anchor, position, size);
     fill(b, kAccent);
-    b->addComponent<Button>()->clickListeners.add([find] {
+    auto* button = b->addComponent<Button>();
+    button->cancel = true;
+    button->clickListeners.add([find] {
         if (AdPresenter* p = find()) p->close();
     });
     label(b, "Label", text, 22, kInk);
@@ -82,6 +85,7 @@ AdPresenter* AdOverlay::presenter() const {
 void AdOverlay::awake() {
     if (video_) return;
     GameObject* root = gameObject();
+    if (!root->getComponent<FocusScope>()) root->addComponent<FocusScope>();
     if (!root->getComponent<RectLayout>()) {
         auto* r = root->addComponent<RectLayout>();
         r->anchorMin = glm::vec2(0.0f);
@@ -89,14 +93,14 @@ void AdOverlay::awake() {
         r->sizeDelta = glm::vec2(0.0f);
     }
 
-    // Banner: a slim card along the bottom edge, above nothing the screens need.
+    // Banner: a slim card in the lower left corner, where the screens keep nothing.
     GameObject* banner =
-        rect(root, "Banner", {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 6}, {560, 56}, {0.5f, 0.0f});
+        rect(root, "Banner", {0.0f, 0.0f}, {0.0f, 0.0f}, {12, 8}, {430, 50}, {0.0f, 0.0f});
     fill(banner, kCard);
     GameObject* tag = rect(banner, "Tag", {0, 0.5f}, {0, 0.5f}, {34, 0}, {48, 26});
     fill(tag, kAccent);
     label(tag, "Text", "AD", 16, kInk);
-    label(banner, "Text", "Duskline  -  new night missions every week", 18, kPale, {0, 0}, {1, 1},
+    label(banner, "Text", "Duskline - new night missions every week", 16, kPale, {0, 0}, {1, 1},
           {30, 0}, {-70, 0});
     banner_ = banner;
 
@@ -119,7 +123,7 @@ void AdOverlay::awake() {
 
     // Rewarded video: the whole screen, a moving "film" and the countdown.
     GameObject* video = rect(root, "Video", {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    fill(video, kInk);
+    fill(video, {kInk.r, kInk.g, kInk.b, 1.0f});
     label(video, "Kind", "REWARDED VIDEO", 20, kAccent, {0, 1}, {1, 1}, {0, -70}, {0, 40});
     label(video, "Title", "WATCH TO UNLOCK YOUR SKIN", 44, {1, 1, 1, 1}, {0, 0.5f}, {1, 0.5f},
           {0, 90}, {0, 70});
@@ -163,7 +167,7 @@ void AdOverlay::update() {
     if (videoClose_) videoClose_->setActive(done);
     if (videoNote_) videoNote_->setActive(!done);
     // The back key leaves the video early, as on a phone.
-    if (auto* input = Runtime::current().context().input(); input && input->backPressed() && p)
+    if (auto* input = context().input(); input && input->backPressed() && p)
         p->close();
 }
 

@@ -40,6 +40,12 @@ glm::vec4 tint(const glm::vec4& color, float opacity) {
 
 CanvasLayout layoutCanvas(Runtime& rt, int width, int height) {
     CanvasLayout layout;
+    layoutCanvas(rt, width, height, layout);
+    return layout;
+}
+
+void layoutCanvas(Runtime& rt, int width, int height, CanvasLayout& layout) {
+    layout.elements.clear();
     layout.scale = canvasScale(width, height);
     UiRect screen{{0.0f, 0.0f}, glm::vec2(width, height) / layout.scale};
     auto walk = [&](Scene* s) {
@@ -49,10 +55,45 @@ CanvasLayout layoutCanvas(Runtime& rt, int width, int height) {
     };
     walk(rt.activeScene());
     walk(&rt.persistentScene());
-    return layout;
 }
 
-void drawCanvas(const CanvasLayout& layout, DrawList2D& out) {
+TextAnchor textAnchorOf(TextAlignment alignment) {
+    switch (alignment) {
+        case TextAlignment::UpperLeft:
+            return TextAnchor::UpperLeft;
+        case TextAlignment::UpperCenter:
+            return TextAnchor::UpperCenter;
+        case TextAlignment::UpperRight:
+            return TextAnchor::UpperRight;
+        case TextAlignment::MiddleLeft:
+            return TextAnchor::MiddleLeft;
+        case TextAlignment::MiddleCenter:
+            return TextAnchor::MiddleCenter;
+        case TextAlignment::MiddleRight:
+            return TextAnchor::MiddleRight;
+        case TextAlignment::LowerLeft:
+            return TextAnchor::LowerLeft;
+        case TextAlignment::LowerCenter:
+            return TextAnchor::LowerCenter;
+        case TextAlignment::LowerRight:
+            return TextAnchor::LowerRight;
+    }
+    return TextAnchor::UpperLeft;
+}
+
+static void drawFocusFrame(const UiElement& e, float scale, DrawList2D& out) {
+    // A bright frame just outside the control and a light wash over it.
+    const float w = std::max(3.0f * scale, 2.0f), gap = std::max(2.0f * scale, 1.0f);
+    const glm::vec2 lo = e.rect.min - glm::vec2(gap + w), hi = e.rect.max() + glm::vec2(gap + w);
+    const glm::vec4 edge{1.0f, 0.86f, 0.45f, 1.0f};
+    out.rect(plainRect(e.rect.min, e.rect.max(), {1.0f, 1.0f, 1.0f, 0.12f}));
+    out.rect(plainRect(lo, {hi.x, lo.y + w}, edge));
+    out.rect(plainRect({lo.x, hi.y - w}, hi, edge));
+    out.rect(plainRect(lo, {lo.x + w, hi.y}, edge));
+    out.rect(plainRect({hi.x - w, lo.y}, hi, edge));
+}
+
+void drawCanvas(const CanvasLayout& layout, DrawList2D& out, const GameObject* focused) {
     for (auto& e : layout.elements) {
         GameObject& o = *e.object;
         const glm::vec2 lo = e.rect.min, hi = e.rect.max();
@@ -61,7 +102,7 @@ void drawCanvas(const CanvasLayout& layout, DrawList2D& out) {
             if (auto* img = dynamic_cast<Image*>(c.get())) {
                 if (!img->enabled()) continue;
                 DrawRect r = plainRect(lo, hi, tint(img->color, img->opacity()));
-                if (img->sprite) r.image = img->sprite->file;
+                if (img->sprite) r.image = &img->sprite->file;
                 if (img->fillEnabled) {
                     float f = img->fillAmount();
                     r.max.x = lo.x + (hi.x - lo.x) * f;
@@ -70,16 +111,16 @@ void drawCanvas(const CanvasLayout& layout, DrawList2D& out) {
                 if (auto* b = o.getComponent<Button>(); b && !b->isInteractable())
                     r.color *= glm::vec4(0.78f, 0.78f, 0.78f, 0.5f);
                 if (auto* d = o.getComponent<Dissolve>(); d && d->enabled()) r.dissolve = d->amount;
-                if (r.dissolve < 1.0f) out.rect(std::move(r));
+                if (r.dissolve < 1.0f) out.rect(r);
             } else if (auto* txt = dynamic_cast<Text*>(c.get())) {
                 if (!txt->enabled() || txt->text.empty()) continue;
                 DrawText t{lo,
                            hi,
                            txt->text,
                            float(txt->fontSize) * layout.scale,
-                           static_cast<TextAnchor>(txt->alignment),
+                           textAnchorOf(txt->alignment),
                            tint(txt->color, txt->opacity())};
-                out.text(std::move(t));
+                out.text(t);
             } else if (auto* s = dynamic_cast<Slider*>(c.get())) {
                 if (!s->enabled()) continue;
                 float dim = s->isInteractable() ? 1.0f : 0.5f;
@@ -105,6 +146,7 @@ void drawCanvas(const CanvasLayout& layout, DrawList2D& out) {
                                    DrawShape::Disc));
             }
         }
+        if (&o == focused) drawFocusFrame(e, layout.scale, out);
     }
 }
 

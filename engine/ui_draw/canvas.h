@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/draw_list.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_layout.h"
 
 namespace dusk {
@@ -32,9 +33,16 @@ struct CanvasLayout {
 
 // Objects with a RectLayout, active in the hierarchy, of the active and persistent scenes.
 // A RectLayout without one above it sits in the whole screen.
+// The second form refills `out`, keeping its list, so a steady frame allocates nothing.
 CanvasLayout layoutCanvas(Runtime& rt, int width, int height);
+void layoutCanvas(Runtime& rt, int width, int height, CanvasLayout& out);
 
-// Images, text, sliders and touch controls, in tree order (later ones on top).
-void drawCanvas(const CanvasLayout& layout, DrawList2D& out);
+// Where the renderer anchors a text element's lines for its alignment; named case by case,
+// so that reordering either enumeration can not misplace text.
+TextAnchor textAnchorOf(TextAlignment alignment);
+
+// Images, text, sliders and touch controls, in tree order (later ones on top); `focused`,
+// when given, is framed as the control the keys work on.
+void drawCanvas(const CanvasLayout& layout, DrawList2D& out, const GameObject* focused = nullptr);
 
 }  // namespace dusk

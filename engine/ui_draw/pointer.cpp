@@ -25,9 +25,9 @@ bool isTarget(const GameObject& o) {
     return false;
 }
 
-// The control that takes a press on `o`: the first Button, Slider or touch control on it or
-// on its parents.
-Behaviour* controlFor(GameObject* o) {
+}  // namespace
+
+Behaviour* UiPointer::controlFor(GameObject* o) {
     for (; o; o = o->parent()) {
         for (auto& c : o->components()) {
             auto* b = dynamic_cast<Behaviour*>(c.get());
@@ -39,6 +39,8 @@ Behaviour* controlFor(GameObject* o) {
     }
     return nullptr;
 }
+
+namespace {
 
 const UiElement* elementOf(const CanvasLayout& layout, const GameObject* o) {
     for (auto& e : layout.elements)
@@ -75,15 +77,16 @@ void UiPointer::dispatch(Runtime& rt, int width, int height) {
     if (!events_.empty()) {
         // Laid out once for the frame's events, and again only after one ran a handler: that
         // may have changed the interface, and the next event must see it as it is then.
-        auto events = std::move(events_);
-        events_.clear();
-        CanvasLayout layout = layoutCanvas(rt, width, height);
-        for (std::size_t i = 0; i < events.size(); ++i)
-            if (handle(events[i], layout, input) && i + 1 < events.size())
-                layout = layoutCanvas(rt, width, height);
+        // Events the handlers queue wait for the next frame; both lists are kept.
+        dispatching_.swap(events_);
+        layoutCanvas(rt, width, height, layout_);
+        for (std::size_t i = 0; i < dispatching_.size(); ++i)
+            if (handle(dispatching_[i], layout_, input) && i + 1 < dispatching_.size())
+                layoutCanvas(rt, width, height, layout_);
+        dispatching_.clear();
     }
     if (input)
-        for (auto* pad : rt.objectsOfType<TouchLookArea>()) pad->feed(*input);
+        for (auto* pad : touchLookAreas()) pad->feed(*input);
 }
 
 bool UiPointer::handle(const Event& e, const CanvasLayout& layout, Input* input) {
@@ -95,7 +98,7 @@ bool UiPointer::handle(const Event& e, const CanvasLayout& layout, Input* input)
             pressed_.erase(held);
             if (old && input) old->releaseAll(*input);
         }
-        Behaviour* control = controlFor(hit(layout, e.position));
+        Behaviour* control = UiPointer::controlFor(hit(layout, e.position));
         if (!control) return false;
         pressed_[e.id] = {Ref<Behaviour>(control), e.position};
         auto* slider = dynamic_cast<Slider*>(control);
@@ -130,7 +133,7 @@ bool UiPointer::handle(const Event& e, const CanvasLayout& layout, Input* input)
     }
     if (e.kind == Kind::Release)
         if (auto* b = dynamic_cast<Button*>(control);
-            b && controlFor(hit(layout, e.position)) == b) {
+            b && UiPointer::controlFor(hit(layout, e.position)) == b) {
             b->click();
             return true;
         }

@@ -36,6 +36,9 @@ class UiPointer {
     // Dispatches the queued events against the current layout and feeds the look pads.
     void dispatch(Runtime& rt, int width, int height);
 
+    // The Button, Slider or touch control that takes a press on `o`: the first on it or on
+    // its parents.
+    static Behaviour* controlFor(GameObject* o);
     // The object whose element is topmost under `position` and can be hit, or nullptr.
     static GameObject* hit(const CanvasLayout& layout, glm::vec2 position);
     // Whether a pointer is on a control now (the app keeps the mouse free meanwhile).
@@ -55,7 +58,8 @@ class UiPointer {
     // changed the interface.
     bool handle(const Event& e, const CanvasLayout& layout, Input* input);
 
-    std::vector<Event> events_;
+    std::vector<Event> events_, dispatching_;  // two lists swapped, both kept
+    CanvasLayout layout_;
     std::map<std::int64_t, Press> pressed_;
 };
 

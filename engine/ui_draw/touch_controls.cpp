@@ -6,6 +6,7 @@
 
 #include "engine/core/runtime.h"
 #include "engine/ui_draw/ad_overlay.h"
+#include "engine/ui_draw/focus.h"
 
 namespace dusk {
 
@@ -56,6 +57,24 @@ void TouchLookArea::feed(Input& input) {
     pending = glm::vec2(0.0f);
 }
 
+LiveList<TouchLookArea>& touchLookAreas() {
+    static LiveList<TouchLookArea> pads;
+    return pads;
+}
+
+void TouchLookArea::onEnable() {
+    touchLookAreas().add(this, listSlot);
+}
+
+void TouchLookArea::onDisable() {
+    touchLookAreas().remove(listSlot);
+    TouchControl::onDisable();
+}
+
+TouchLookArea::~TouchLookArea() {
+    touchLookAreas().remove(listSlot);
+}
+
 void TouchLookArea::releaseAll(Input& input) {
     pending = glm::vec2(0.0f);
     input.releaseSource(source());
@@ -69,6 +88,7 @@ void registerUiDrawComponents() {
     registerComponent<TouchButton>();
     registerComponent<TouchLookArea>();
     registerComponent<AdOverlay>();
+    registerComponent<FocusScope>();
 }
 
 }  // namespace dusk

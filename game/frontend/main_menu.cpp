@@ -92,10 +92,10 @@ void MainMenu::MoreFunBtn() {
 }
 
 void MainMenu::ResetSaveData() {
+    // The new game replaces the file in one atomic write: no delete first, so a kill or a
+    // failed write in between never leaves the player without a save.
     SaveData::ClearInstance();
-    SaveLoad::DeleteProgress();
-    SaveData::SetInstance();
-    SaveLoad::LoadProgress();
+    SaveLoad::ResetProgress();
 }
 
 void MainMenu::Exit() {

@@ -45,9 +45,9 @@ class PersistentSingleton : public dusk::Behaviour {
         T* current = live(slot().get());
         if (!current) {
             slot() = self;
-            dusk::Runtime::current().dontDestroyOnLoad(gameObject());
+            this->runtime().dontDestroyOnLoad(gameObject());
         } else if (current != self) {
-            dusk::Runtime::current().destroy(gameObject());
+            this->runtime().destroy(gameObject());
         }
     }
 

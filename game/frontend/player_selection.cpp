@@ -2,6 +2,7 @@
 #include "game/frontend/player_selection.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
@@ -52,6 +53,12 @@ std::optional<std::pair<std::string_view, int>> upgradeKey(int gunIndex, int kin
     if (!g || (kind != 1 && kind != 2)) return std::nullopt;
     if (kind == 1) return std::pair{g->damageKey, g->damageCap};
     return std::pair{g->clipSizeKey, g->clipSizeCap};
+}
+
+// The stored upgrade level held to 0..cap: a hand-edited store can hold any number, and
+// prices and stats are computed from it.
+int upgradeLevel(const std::pair<std::string_view, int>& key) {
+    return std::clamp(prefs().getInt(key.first), 0, key.second);
 }
 
 }  // namespace
@@ -126,6 +133,7 @@ void PlayerSelection::start() {
     InitializeGame();
     GetPlayersInfo();
     weaponsspriteupdate();
+    refreshShop();
     if (AdvertisingFront* ads = AdvertisingFront::Instance()) ads->ShowInterstitial(1);
     logUsage("player_selection_started", "started");
 }
@@ -183,7 +191,7 @@ float PlayerSelection::Gunspecificationnumber(std::int32_t kind) {
     auto key = upgradeKey(current_Gun, kind);
     if (!g || !key) return 0.0f;
     const GunStats& s = gunStats(current_Gun);
-    const int level = prefs().getInt(key->first);
+    const int level = upgradeLevel(*key);
     if (kind == 1) return float(s.damageAt(level)) / float(s.damageBarMax);
     return float(s.clipAt(level)) / float(s.clipBarMax);
 }
@@ -194,7 +202,14 @@ void PlayerSelection::GetGunsInfo() {
         show(Guns[g].PlayerObject, here);
         show(childAt(GunClip.get(), {static_cast<int>(g)}), here);
     }
-    setLabel(Guncanvas.get(), {3, 0}, Gunname());
+    const std::string name = Gunname();
+    setLabel(Guncanvas.get(), {3, 0}, name);
+    // The upgrade panel's title names the gun it works on, where the scene has one.
+    if (dusk::GameObject* title = childAt(upgradecanvas.get(), {0}))
+        if (auto* t = title->getComponent<dusk::Text>()) {
+            t->text = "UPGRADE " + name;
+            for (char& c : t->text) c = char(std::toupper(static_cast<unsigned char>(c)));
+        }
 
     auto fill = [](const dusk::Ref<dusk::Image>& bar, float amount) {
         if (dusk::Image* img = bar.get()) img->setFillAmount(amount);
@@ -217,7 +232,7 @@ void PlayerSelection::GetGunsInfo() {
     for (int kind : {1, 2}) {
         auto key = upgradeKey(current_Gun, kind);
         if (!key) continue;
-        const int level = prefs().getInt(key->first);
+        const int level = upgradeLevel(*key);
         const bool capped = level >= key->second;
         label(kind == 1 ? DamageLevelLabel : ClipLevelLabel,
               "LEVEL " + std::to_string(level) + " / " + std::to_string(key->second));
@@ -231,7 +246,18 @@ void PlayerSelection::GetGunsInfo() {
 
 // ----------------------------------------------------------------- buying and upgrades
 
+void PlayerSelection::refreshShop() {
+    // Each item's buy button (page 0, item i, child 3) says when the gun is owned already.
+    for (std::size_t i = 0; i < kShop.size(); ++i) {
+        dusk::GameObject* label = childAt(store.get(), {0, 0, int(i), 3, 0});
+        auto* t = label ? label->getComponent<dusk::Text>() : nullptr;
+        if (t)
+            t->text = prefs().getInt(keys::gun(kShop[i].gun)->ownershipKey) != 0 ? "OWNED" : "BUY";
+    }
+}
+
 void PlayerSelection::getcoins() {
+    refreshShop();
     dusk::GameObject* shop = store.get();
     show(childAt(shop, {0, 0}), true);
     show(childAt(shop, {0, 1}), false);
@@ -256,6 +282,7 @@ void PlayerSelection::Buy_Guns(std::int32_t item) {
     setCoins(coins() - price);
     savegame();
     show(childAt(store.get(), {8}), true);
+    refreshShop();
     // The lock badge of the gun on the panel goes as soon as it is bought.
     if (shopItem.gun == current_Gun) Gunname();
 }
@@ -282,7 +309,7 @@ std::int32_t PlayerSelection::basePrice(int index) const {
 std::int32_t PlayerSelection::gunsupdate(std::int32_t kind) {
     auto key = upgradeKey(current_Gun, kind);
     if (!key) return 0;
-    const std::int32_t price = (basePrice(current_Gun) / 10) * (prefs().getInt(key->first) + 1);
+    const std::int32_t price = (basePrice(current_Gun) / 10) * (upgradeLevel(*key) + 1);
     if (current_Gun == 6 && kind == 1)
         dusk::Log::info("AM Rifle damage step: " + std::to_string(price));
     return price;
@@ -291,7 +318,7 @@ std::int32_t PlayerSelection::gunsupdate(std::int32_t kind) {
 void PlayerSelection::GunSpecificationUpdate(std::int32_t kind) {
     if (auto key = upgradeKey(current_Gun, kind)) {
         const std::int32_t price = gunsupdate(kind);
-        const std::int32_t level = prefs().getInt(key->first);
+        const std::int32_t level = upgradeLevel(*key);
         // The price is checked before the cap: at the cap a player short of the next
         // step's price still sees the shop.
         if (coins() < price) {

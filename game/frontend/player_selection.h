@@ -159,6 +159,7 @@ class PlayerSelection : public dusk::Behaviour {
 
   private:
     void showPrevNext(const Selection_Elements& ui, int cursor, std::size_t count);
+    void refreshShop();
     std::int32_t coins() const;
     void setCoins(std::int32_t coins);
 };

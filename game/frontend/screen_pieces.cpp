@@ -24,7 +24,7 @@ dusk::Sequence HideAfter::hideLater() {
 }
 
 void Turntable::update() {
-    const float step = DegreesPerSecond * dusk::Runtime::current().time().unscaledDeltaTime;
+    const float step = DegreesPerSecond * context().time().unscaledDeltaTime;
     gameObject()->localRotation =
         glm::angleAxis(glm::radians(step), glm::vec3(0, 1, 0)) * gameObject()->localRotation;
 }
@@ -34,7 +34,7 @@ void SceneLink::declareMessages(dusk::MessageTable& t) {
 }
 
 void SceneLink::Open() {
-    dusk::Runtime::current().loadScene(sceneName(Scene));
+    runtime().loadScene(sceneName(Scene));
 }
 
 void registerFrontendComponents() {

@@ -2,10 +2,12 @@
 #include "game/frontend/settings_screen.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/audio/audio.h"
 #include "engine/core/context.h"
+#include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
@@ -73,6 +75,8 @@ void SettingsScreen::fields(dusk::FieldVisitor& v) {
     v("FullScreenValue", FullScreenValue);
     v("AdsValue", AdsValue);
     v("FieldOfViewValue", FieldOfViewValue);
+    v("KeyLabels", KeyLabels);
+    v("PadLabels", PadLabels);
 }
 
 void SettingsScreen::declareMessages(dusk::MessageTable& t) {
@@ -86,6 +90,8 @@ void SettingsScreen::declareMessages(dusk::MessageTable& t) {
     t.on("ToggleFullScreen", &SettingsScreen::ToggleFullScreen);
     t.on("ToggleAds", &SettingsScreen::ToggleAds);
     t.on("Close", &SettingsScreen::Close);
+    t.on("RebindKey", &SettingsScreen::RebindKey);
+    t.on("RebindPad", &SettingsScreen::RebindPad);
 }
 
 void SettingsScreen::onEnable() {
@@ -118,6 +124,65 @@ void SettingsScreen::refresh() {
     label(FullScreenValue, onOff(s.fullScreen));
     label(AdsValue, onOff(s.adsOn));
     label(FieldOfViewValue, std::to_string(int(std::lround(s.fieldOfView))) + "\xC2\xB0");
+    refreshControls();
+}
+
+namespace {
+// "left shift" -> "Left Shift" for keys; pad buttons in capitals ("A", "LEFTSHOULDER").
+std::string shownControl(std::string c, bool pad) {
+    if (c.empty()) return "-";
+    bool start = true;
+    for (char& ch : c) {
+        if (pad || start) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        start = ch == ' ';
+    }
+    return c;
+}
+}  // namespace
+
+void SettingsScreen::refreshControls() {
+    dusk::Input* input = runtime().context().input();
+    dusk::BindingEditor* editor = input ? input->bindingEditor() : nullptr;
+    for (std::size_t row = 0; row < std::size(kActions); ++row)
+        for (bool pad : {false, true}) {
+            auto& labels = pad ? PadLabels : KeyLabels;
+            dusk::Text* t = row < labels.size() ? labels[row].get() : nullptr;
+            if (!t) continue;
+            using D = dusk::BindingEditor::Device;
+            t->text = editor ? shownControl(editor->controlFor(pad ? D::Gamepad : D::Keyboard,
+                                                               kActions[row].button),
+                                            pad)
+                             : "-";
+        }
+}
+
+void SettingsScreen::rebind(std::int32_t row, bool pad) {
+    dusk::Input* input = runtime().context().input();
+    dusk::BindingEditor* editor = input ? input->bindingEditor() : nullptr;
+    if (!editor || row < 0 || row >= std::int32_t(std::size(kActions))) {
+        dusk::Log::warning("Settings: no bindings to change here");
+        return;
+    }
+    auto& labels = pad ? PadLabels : KeyLabels;
+    if (std::size_t(row) < labels.size())
+        if (dusk::Text* t = labels[std::size_t(row)].get())
+            t->text = pad ? "PRESS A BUTTON" : "PRESS A KEY";
+    // The screen may be gone when the key comes.
+    dusk::Ref<SettingsScreen> self(this);
+    const auto device =
+        pad ? dusk::BindingEditor::Device::Gamepad : dusk::BindingEditor::Device::Keyboard;
+    editor->capture(device, [self, editor, device, row](std::string control) {
+        if (!control.empty()) editor->rebind(device, kActions[row].button, control);
+        if (SettingsScreen* s = self.get()) s->refreshControls();
+    });
+}
+
+void SettingsScreen::RebindKey(std::int32_t row) {
+    rebind(row, false);
+}
+
+void SettingsScreen::RebindPad(std::int32_t row) {
+    rebind(row, true);
 }
 
 void SettingsScreen::change(void (*edit)(PlayerSettings&, float), float v) {
@@ -172,6 +237,10 @@ void SettingsScreen::Close() {
     show(gameObject(), false);
 }
 
+void applyStoredSettings(dusk::Runtime& rt) {
+    PlayerSettings::load(rt.prefs()).apply(rt);
+}
+
 namespace {
 // Gives each play scene's main camera the stored field of view as the scene starts.
 class ViewSettingsSystem final : public dusk::SceneSystem {
@@ -180,9 +249,11 @@ class ViewSettingsSystem final : public dusk::SceneSystem {
     void sceneStarted() override {
         const SceneRole role = sceneRole(scene_.name());
         if (role != SceneRole::StoryMission && role != SceneRole::TeamBattle) return;
-        dusk::Runtime& rt = dusk::Runtime::current();
-        const PlayerSettings s = PlayerSettings::load(rt.prefs());
-        if (dusk::GameObject* cam = rt.mainCamera())
+        dusk::Runtime* rt = scene_.runtime();
+        // Until the player chose one, each scene keeps the field of view it was made with.
+        if (!rt || rt->prefs().getInt(keys::kSettingsSaved) != 1) return;
+        const PlayerSettings s = PlayerSettings::load(rt->prefs());
+        if (dusk::GameObject* cam = rt->mainCamera())
             if (auto* c = cam->getComponent<dusk::Camera>()) c->fieldOfView = s.fieldOfView;
     }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/ui/graphic.h"
@@ -43,6 +44,24 @@ class SettingsScreen : public dusk::Behaviour {
     dusk::Ref<dusk::Slider> MasterVolume, MusicVolume, EffectsVolume;
     dusk::Ref<dusk::Slider> LookSensitivity, AimSensitivity, FieldOfView;
     dusk::Ref<dusk::Text> InvertLookValue, FullScreenValue, AdsValue, FieldOfViewValue;
+    // The controls page: one row per rebindable button, its key and its pad button.
+    std::vector<dusk::Ref<dusk::Text>> KeyLabels, PadLabels;
+
+    // The buttons the controls page rebinds, in row order, with the names rows show.
+    struct Action {
+        const char* button;
+        const char* shown;
+    };
+    static constexpr Action kActions[] = {
+        {"Fire1", "FIRE"},
+        {"Aim", "AIM"},
+        {"Fire2", "RUN"},
+        {"Jump", "JUMP"},
+        {"Crouch", "CROUCH"},
+        {"Reload", "RELOAD"},
+        {"ThrowGrenade", "GRENADE"},
+        {"Melee", "MELEE"},
+    };
 
     void fields(dusk::FieldVisitor& v) override;
     void declareMessages(dusk::MessageTable& t) override;
@@ -58,12 +77,19 @@ class SettingsScreen : public dusk::Behaviour {
     void ToggleFullScreen();
     void ToggleAds();
     void Close();
+    void RebindKey(std::int32_t row);
+    void RebindPad(std::int32_t row);
 
   private:
     void change(void (*edit)(PlayerSettings&, float), float v);
     void refresh();
+    void refreshControls();
+    void rebind(std::int32_t row, bool pad);
     bool filling_ = false;  // the sliders are being set from the store: no writes back
 };
+
+// Applies what the player stored (at start, once the services are installed).
+void applyStoredSettings(dusk::Runtime& rt);
 
 // Registers the scene system that gives each play scene the stored field of view.
 void registerSettingsSystem();

@@ -62,6 +62,43 @@ dusk::LookRotator* lookRotatorOf(dusk::GameObject* holder) {
     return holder ? holder->getComponent<dusk::LookRotator>() : nullptr;
 }
 
+// The panel children this controller writes into.
+namespace slot {
+const PanelSlot FailedKillCoins{
+    "Game_Elements.LevelFailed", &Game_Dialogues::LevelFailed, {0, 1, 0}, true, "kills x 10"};
+const PanelSlot FailedCoins{
+    "Game_Elements.LevelFailed", &Game_Dialogues::LevelFailed, {0, 2, 0}, true, "kills x 10"};
+const PanelSlot FailedKills{
+    "Game_Elements.LevelFailed", &Game_Dialogues::LevelFailed, {0, 3, 0}, true, "the kills"};
+const PanelSlot FailedLevel{"Game_Elements.LevelFailed",
+                            &Game_Dialogues::LevelFailed,
+                            {0, 6, 1, 0},
+                            true,
+                            "the level number"};
+const PanelSlot WonKillCoins{
+    "Game_Elements.LevelComplete", &Game_Dialogues::LevelComplete, {0, 1, 0}, true, "kills x 10"};
+const PanelSlot WonReward{"Game_Elements.LevelComplete",
+                          &Game_Dialogues::LevelComplete,
+                          {0, 2, 0},
+                          true,
+                          "the coin reward"};
+const PanelSlot WonKills{
+    "Game_Elements.LevelComplete", &Game_Dialogues::LevelComplete, {0, 3, 0}, true, "the kills"};
+const PanelSlot WonNextLevel{"Game_Elements.LevelComplete",
+                             &Game_Dialogues::LevelComplete,
+                             {0, 5},
+                             false,
+                             "the next-level control"};
+const PanelSlot Statement{"Game_Elements.MissionStatement",
+                          &Game_Dialogues::MissionStatement,
+                          {0},
+                          true,
+                          "the statement"};
+const PanelSlot* const kAll[] = {&FailedKillCoins, &FailedCoins,  &FailedKills,
+                                 &FailedLevel,     &WonKillCoins, &WonReward,
+                                 &WonKills,        &WonNextLevel, &Statement};
+}  // namespace slot
+
 const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 const char* kNoObjectives = "No Objectives have been defined in the inspector !";
 
@@ -94,38 +131,7 @@ void GameController1::fields(dusk::FieldVisitor& v) {
 }
 
 void GameController1::validate(std::vector<std::string>& problems) const {
-    struct Slot {
-        const char* panelName;
-        const ObjectRef& panel;
-        std::initializer_list<int> path;
-        bool text;
-        const char* receives;
-    };
-    const Slot slots[] = {
-        {"LevelFailed", Game_Elements.LevelFailed, {0, 1, 0}, true, "kills x 10"},
-        {"LevelFailed", Game_Elements.LevelFailed, {0, 2, 0}, true, "kills x 10"},
-        {"LevelFailed", Game_Elements.LevelFailed, {0, 3, 0}, true, "the kills"},
-        {"LevelFailed", Game_Elements.LevelFailed, {0, 6, 1, 0}, true, "the level number"},
-        {"LevelComplete", Game_Elements.LevelComplete, {0, 1, 0}, true, "kills x 10"},
-        {"LevelComplete", Game_Elements.LevelComplete, {0, 2, 0}, true, "the coin reward"},
-        {"LevelComplete", Game_Elements.LevelComplete, {0, 3, 0}, true, "the kills"},
-        {"LevelComplete", Game_Elements.LevelComplete, {0, 5}, false, "the next-level control"},
-        {"MissionStatement", Game_Elements.MissionStatement, {0}, true, "the statement"},
-    };
-    for (const Slot& s : slots) {
-        const std::string field = std::string("Game_Elements.") + s.panelName;
-        dusk::GameObject* panel = s.panel.get();
-        if (!panel) {
-            problems.push_back(field + ": no panel");
-            continue;
-        }
-        dusk::GameObject* o = panel->childAt(s.path);
-        if (o && (!s.text || o->getComponent<dusk::Text>())) continue;
-        std::string at;
-        for (int i : s.path) at += (at.empty() ? "" : "/") + std::to_string(i);
-        problems.push_back(field + ": no " + (s.text ? "text element" : "object") + " at path " +
-                           at + " (it shows " + s.receives + ")");
-    }
+    checkSlots(Game_Elements, slot::kAll, problems);
     checkEffectsParent(problems);
 }
 
@@ -295,15 +301,7 @@ void GameController1::DeactivatePlayer(std::int32_t PlayerIndex, bool isActive) 
 // ---------------------------------------------------------------- level and objectives
 
 void GameController1::ActivateLevel() {
-    for (std::size_t i = 0; i < Levels.size(); ++i) {
-        if (static_cast<std::int64_t>(i) + 1 == currentLevel) {  // no wrap at the limits
-            show(Levels[i].LevelObject, true);
-        } else {
-            if (auto* spawn = Levels[i].PrimaryPlayer.SpawnPoint.get())
-                context().runtime().destroy(spawn);
-            if (auto* root = Levels[i].LevelObject.get()) context().runtime().destroy(root);
-        }
-    }
+    keepOnlyLevel(Levels, currentLevel);
     const Level_Data& r = record();
     GameManager::Instance().Objectives = static_cast<std::int32_t>(r.Objectives.size());
     ObjectivesLeft = GameManager::Instance().Objectives;
@@ -338,7 +336,7 @@ dusk::Sequence GameController1::waitmissionstatement() {
     const auto& O = record().Objectives;
     const std::size_t F = static_cast<std::size_t>(FinishCount);
     if (F < O.size()) {
-        if (dusk::Text* t = textAt(Game_Elements.MissionStatement.get(), {0}))
+        if (dusk::Text* t = slotText(Game_Elements, slot::Statement))
             t->text = O[F].MissionStatement;
     }
     co_await dusk::waitSeconds(1.0);
@@ -434,20 +432,11 @@ void GameController1::onFinish() {
 }
 
 void GameController1::DisableAudio() {
-    for (const auto& music : SFX_Elements.BGMusicLoops) show(music, false);
+    stopMusic();
 }
 
 void GameController1::SetGameOverReason(std::int32_t reasonIndex) {
-    if (States.empty() || reasonIndex < 0 ||
-        reasonIndex >= static_cast<std::int32_t>(States.size())) {
-        dusk::Log::error("Game over reason for index " + std::to_string(reasonIndex) +
-                         " does not exist !");
-        return;
-    }
-    const GameOver& reason = States[static_cast<std::size_t>(reasonIndex)];
-    show(Game_Elements.ReasonObject, true);
-    if (dusk::Image* logo = Game_Elements.GameOverLogo.get()) logo->sprite = reason.Icon;
-    if (dusk::Text* text = Game_Elements.GameOverText.get()) text->text = reason.Reason;
+    showLossReason(States, reasonIndex);
 }
 
 void GameController1::GiveRewards() {
@@ -461,19 +450,16 @@ void GameController1::GiveRewards() {
     const std::int64_t killCoins = std::int64_t(Mykills) * 10;
     for (std::size_t i = 0; i < E.size(); ++i) {
         if (E[i].RewardType == RewardTypes::Coins) {
-            auto put = [](dusk::GameObject* panel, std::initializer_list<int> path,
-                          std::int64_t value) {
-                if (dusk::Text* t = textAt(panel, path)) t->text = std::to_string(value);
+            auto put = [this](const PanelSlot& at, std::int64_t value) {
+                if (dusk::Text* t = slotText(Game_Elements, at)) t->text = std::to_string(value);
             };
-            dusk::GameObject* failed = Game_Elements.LevelFailed.get();
-            dusk::GameObject* won = Game_Elements.LevelComplete.get();
-            put(failed, {0, 1, 0}, killCoins);
-            put(failed, {0, 2, 0}, killCoins);
-            put(failed, {0, 3, 0}, Mykills);
-            put(won, {0, 1, 0}, killCoins);
-            put(won, {0, 2, 0}, E[0].RewardAmount);
-            put(won, {0, 3, 0}, Mykills);
-            put(failed, {0, 6, 1, 0}, currentLevel);
+            put(slot::FailedKillCoins, killCoins);
+            put(slot::FailedCoins, killCoins);
+            put(slot::FailedKills, Mykills);
+            put(slot::WonKillCoins, killCoins);
+            put(slot::WonReward, E[0].RewardAmount);
+            put(slot::WonKills, Mykills);
+            put(slot::FailedLevel, currentLevel);
 
             SaveData& save = SaveLoad::EnsureLoaded();
             const bool lost = gm.GameStatus == kStatusLost;
@@ -516,8 +502,8 @@ dusk::Sequence GameController1::OnLevelStatus() {
         co_await dusk::waitSeconds(GameWinDelay);
         GameManager::Instance().GameStatusOn = 1;
         if (currentLevel == PlayableLevels) {
-            if (dusk::GameObject* panel = Game_Elements.LevelComplete.get())
-                if (dusk::GameObject* next = panel->childAt({0, 5})) next->setActive(false);
+            if (dusk::GameObject* next = slotObject(Game_Elements, slot::WonNextLevel))
+                next->setActive(false);
         }
         show(Game_Elements.LevelComplete, true);
         logUsage(context(), eventName(currentLevel, "completed"), "completed");

@@ -1,6 +1,8 @@
 // The two objective-controller variants.
 #include "game/level/game_controller_variants.h"
 
+#include <limits>
+
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -10,10 +12,6 @@
 
 namespace duskline {
 namespace {
-
-dusk::Runtime& runtime() {
-    return dusk::Runtime::current();
-}
 
 void show(const ObjectRef& o, bool on) {
     if (dusk::GameObject* g = o.get()) g->setActive(on);
@@ -61,7 +59,7 @@ void ObjectiveControllerVariant::declareMessages(dusk::MessageTable& t) {
 }
 
 void ObjectiveControllerVariant::InitializeLevel() {
-    runtime().time().timeScale = 1.0f;
+    context().runtime().time().timeScale = 1.0f;
     for (const ObjectRef* panel :
          {&Game_Elements.LevelComplete, &Game_Elements.FinalComplete, &Game_Elements.LevelFailed,
           &Game_Elements.GameExit, &Game_Elements.LoadingScreen, &Game_Elements.PauseMenu,
@@ -152,13 +150,15 @@ dusk::Sequence ObjectiveControllerVariant::OnLevelStatus() {
              true);
     }
     co_await dusk::waitSeconds(2.0);
-    runtime().time().timeScale = 0.0f;
+    context().runtime().time().timeScale = 0.0f;
     ShowAds(0);
 }
 
 void ObjectiveControllerVariant::UpdateLevel() {
     SaveData& save = SaveLoad::EnsureLoaded();
-    if (currentLevel == save.*progress_) {
+    // A counter at the 32-bit limit (a file can hold it) stays there instead of wrapping.
+    if (currentLevel == save.*progress_ &&
+        save.*progress_ < std::numeric_limits<std::int32_t>::max()) {
         save.*progress_ += 1;
         SaveLoad::SaveProgress();
     }
@@ -176,15 +176,17 @@ void ObjectiveControllerVariant::PauseGame() {
 }
 
 void ObjectiveControllerVariant::ResumeGame() {
-    runtime().time().timeScale = 1.0f;
+    context().runtime().time().timeScale = 1.0f;
     dusk::Audio::setPaused(false);
 }
 
 void ObjectiveControllerVariant::NextLevel() {
     if (currentLevel == PlayableLevels) return;
-    GameManager::Instance().CurrentLevel += 1;
+    GameManager& gm = GameManager::Instance();
+    if (gm.CurrentLevel == std::numeric_limits<std::int32_t>::max()) return;
+    gm.CurrentLevel += 1;
     show(Game_Elements.LoadingScreen, true);
-    runtime().loadScene(sceneName(NextScene));
+    context().runtime().loadScene(sceneName(NextScene));
 }
 
 }  // namespace duskline

@@ -8,6 +8,31 @@
 
 namespace duskline {
 
+dusk::GameObject* slotObject(const Game_Dialogues& panels, const PanelSlot& slot) {
+    dusk::GameObject* panel = (panels.*slot.panel).get();
+    return panel ? panel->childAt(slot.path) : nullptr;
+}
+
+dusk::Text* slotText(const Game_Dialogues& panels, const PanelSlot& slot) {
+    dusk::GameObject* o = slotObject(panels, slot);
+    return o ? o->getComponent<dusk::Text>() : nullptr;
+}
+
+void checkSlots(const Game_Dialogues& panels, std::span<const PanelSlot* const> slots,
+                std::vector<std::string>& problems) {
+    for (const PanelSlot* s : slots) {
+        if (!(panels.*s->panel).get()) {
+            problems.push_back(std::string(s->field) + ": no panel");
+            continue;
+        }
+        if (s->text ? slotText(panels, *s) != nullptr : slotObject(panels, *s) != nullptr) continue;
+        std::string at;
+        for (int i : s->path) at += (at.empty() ? "" : "/") + std::to_string(i);
+        problems.push_back(std::string(s->field) + ": no " + (s->text ? "text element" : "object") +
+                           " at path " + at + " (it shows " + s->shows + ")");
+    }
+}
+
 void LevelControllerBase::sharedFields(dusk::FieldVisitor& v) {
     v("PreviousScene", PreviousScene);
     v("Players", Players);
@@ -43,6 +68,38 @@ void LevelControllerBase::createEffectsSource(const std::string& name) {
         fx->setParent(parent, true);
     }
     fx->addComponent<dusk::AudioSource>()->priority = 128;
+}
+
+void LevelControllerBase::showLossReason(const std::vector<GameOver>& states,
+                                         std::int32_t reasonIndex) {
+    if (states.empty() || reasonIndex < 0 ||
+        reasonIndex >= static_cast<std::int32_t>(states.size())) {
+        dusk::Log::error("Game over reason for index " + std::to_string(reasonIndex) +
+                         " does not exist !");
+        return;
+    }
+    const GameOver& reason = states[static_cast<std::size_t>(reasonIndex)];
+    if (dusk::GameObject* o = Game_Elements.ReasonObject.get()) o->setActive(true);
+    if (dusk::Image* logo = Game_Elements.GameOverLogo.get()) logo->sprite = reason.Icon;
+    if (dusk::Text* text = Game_Elements.GameOverText.get()) text->text = reason.Reason;
+}
+
+void LevelControllerBase::stopMusic() {
+    for (const auto& music : SFX_Elements.BGMusicLoops)
+        if (dusk::GameObject* o = music.get()) o->setActive(false);
+}
+
+void LevelControllerBase::keepOnlyLevel(const std::vector<Level_Data>& levels,
+                                        std::int32_t levelNumber) {
+    dusk::Runtime& rt = context().runtime();
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (static_cast<std::int64_t>(i) + 1 == levelNumber) {  // no wrap at the limits
+            if (dusk::GameObject* root = levels[i].LevelObject.get()) root->setActive(true);
+        } else {
+            if (auto* spawn = levels[i].PrimaryPlayer.SpawnPoint.get()) rt.destroy(spawn);
+            if (auto* root = levels[i].LevelObject.get()) rt.destroy(root);
+        }
+    }
 }
 
 }  // namespace duskline

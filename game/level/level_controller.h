@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,26 @@
 #include "game/level/scenes.h"
 
 namespace duskline {
+
+// A child of a level panel that a controller writes into, found by its child path. A
+// controller names its slots once; validate() checks the same table the code writes
+// through, so the two can not drift apart.
+struct PanelSlot {
+    const char* field;  // the panel as designers set it: "Game_Elements.LevelFailed"
+    ObjectRef Game_Dialogues::*panel;
+    std::initializer_list<int> path;
+    bool text;          // must carry a text element (else any object does)
+    const char* shows;  // what it shows, for the message
+};
+
+// The slot's object in these panels, or nullptr.
+dusk::GameObject* slotObject(const Game_Dialogues& panels, const PanelSlot& slot);
+// Its text element, or nullptr.
+dusk::Text* slotText(const Game_Dialogues& panels, const PanelSlot& slot);
+// One problem for each slot whose panel is not set or has nothing fit at the path:
+// "Game_Elements.LevelFailed: no text element at path 0/1/0 (it shows kills x 10)".
+void checkSlots(const Game_Dialogues& panels, std::span<const PanelSlot* const> slots,
+                std::vector<std::string>& problems);
 
 class LevelController {
   public:
@@ -67,6 +89,14 @@ class LevelControllerBase : public dusk::Behaviour, public LevelController {
     void resumePlay();
     // An audio source object named `name` under "SFXController" (the scene root without).
     void createEffectsSource(const std::string& name);
+    // Shows loss reason `reasonIndex` of `states` in the failure panel; an index outside the
+    // list is logged ("Game over reason for index ... does not exist !").
+    void showLossReason(const std::vector<GameOver>& states, std::int32_t reasonIndex);
+    // Switches off the level's background music.
+    void stopMusic();
+    // Shows the root of level `levelNumber` (from 1) of `levels` and destroys the roots and
+    // primary spawn points of all the others.
+    void keepOnlyLevel(const std::vector<Level_Data>& levels, std::int32_t levelNumber);
 };
 
 }  // namespace duskline

@@ -22,8 +22,7 @@ void CutsceneHud::update() {
     bool cutscene = false;
     if (player && !showing(player))
         for (const ObjectRef& r : rigs) cutscene = cutscene || showing(r);
-    if (cutscene == inCutscene_) return;
-    if (cutscene)
+    if (cutscene != inCutscene_ && cutscene)
         for (const auto& bar : bars)
             if (bar) bar->setFillAmount(0.0f);
     apply(cutscene);
@@ -31,14 +30,17 @@ void CutsceneHud::update() {
 
 void CutsceneHud::apply(bool cutscene) {
     inCutscene_ = cutscene;
+    // The bar shows once a scene starts filling it, not in the scenes that have none.
+    bool filling = bars.empty();
+    for (const auto& bar : bars) filling = filling || (bar && bar->fillAmount() > 0.0f);
     for (const ObjectRef& o : showDuring)
-        if (o) o->setActive(cutscene);
+        if (o && o->activeSelf() != (cutscene && filling)) o->setActive(cutscene && filling);
     for (const ObjectRef& o : hideDuring)
-        if (o) o->setActive(!cutscene);
+        if (o && o->activeSelf() == cutscene) o->setActive(!cutscene);
 }
 
 void PanelTimeout::update() {
-    const double now = dusk::Runtime::current().time().unscaledTime;
+    const double now = context().runtime().time().unscaledTime;
     if (shownAt_ < 0.0) shownAt_ = now;
     if (now - shownAt_ < seconds) return;
     shownAt_ = now;  // once per showing; a panel that stays up is pressed again later
@@ -54,7 +56,7 @@ void LevelPlacement::awake() {
 }
 
 void MinimapFollow::lateUpdate() {
-    if (dusk::GameObject* body = dusk::Runtime::current().findWithTag("Player")) {
+    if (dusk::GameObject* body = context().runtime().findWithTag("Player")) {
         const glm::vec3 p = body->position();
         object().setPosition({p.x, p.y + height, p.z});
     }

@@ -13,8 +13,9 @@
 
 namespace duskline {
 
-// While a cutscene rig shows and the player rig is hidden, shows `showDuring` (the progress
-// bar) and hides `hideDuring` (the play controls); each cutscene starts its bars empty.
+// While a cutscene rig shows and the player rig is hidden, hides `hideDuring` (the play
+// controls) and, once one of `bars` fills, shows `showDuring` (the progress bar); each
+// cutscene starts its bars empty.
 class CutsceneHud : public dusk::Behaviour {
     DUSK_BEHAVIOUR(CutsceneHud)
   public:

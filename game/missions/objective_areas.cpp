@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/colliders.h"
 #include "game/level/game_manager.h"
+#include "game/player/scene_scripts.h"
 
 namespace duskline {
 namespace {
@@ -179,9 +180,7 @@ dusk::Sequence ObjectiveArea::lvl4_part2() {
         // The camera stops following and watches the character run off.
         dusk::GameObject* rig = player_cam1.get();
         if (dusk::GameObject* cam = rig ? rig->child(1) : nullptr)
-            for (auto& c : cam->components())
-                if (std::string_view(c->typeName()) == "camera_follow" && c->isBehaviour())
-                    static_cast<dusk::Behaviour*>(c.get())->setEnabled(false);
+            if (auto* follow = cam->getComponent<camera_follow>()) follow->setEnabled(false);
         show(fire, true);
     }
     co_await dusk::waitSeconds(full_ ? 2.0 : 3.0);

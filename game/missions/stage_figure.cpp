@@ -68,7 +68,7 @@ void StagePose::lateUpdate() {
         if (dusk::GameObject* part = track.part.empty() ? &object() : object().find(track.part))
             part->localRotation = glm::quat(glm::radians(sample(track, t)));
 
-    const float dt = dusk::Runtime::current().time().deltaTime;
+    const float dt = context().runtime().time().deltaTime;
     if (clip->speed != 0.0f && stateTime >= clip->moveFrom && stateTime < clip->moveUntil)
         object().localPosition += object().forward() * (clip->speed * dt);
     if (clip->turn != 0.0f && std::abs(turned_) < std::abs(clip->turn)) {

@@ -94,7 +94,7 @@ dusk::GameObject* EnemySpawning::spawn(int n) {
     }
     // The marker's place under its parent is taken as the world position, as the levels
     // are laid out with markers under an unmoved root.
-    dusk::Runtime& rt = dusk::Runtime::current();
+    dusk::Runtime& rt = runtime();
     dusk::GameObject* copy =
         rt.instantiate(*tmpl, marker->localPosition, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     copy->setParent(&object(), true);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -21,10 +22,6 @@
 
 namespace duskline {
 namespace {
-
-dusk::Runtime& runtime() {
-    return dusk::Runtime::current();
-}
 
 void show(const ObjectRef& o, bool on) {
     if (dusk::GameObject* g = o.get()) g->setActive(on);
@@ -50,8 +47,8 @@ std::string pvpEvent(const char* what) {
     return "pvp_mode_" + std::to_string(GameManager::Instance().pvpCounter) + "_" + what;
 }
 
-void logUsage(const std::string& name, const char* value) {
-    if (dusk::Services* s = runtime().context().services()) s->usageStats.logEvent(name, name, value);
+void logUsage(dusk::Context& cx, const std::string& name, const char* value) {
+    if (dusk::Services* s = cx.services()) s->usageStats.logEvent(name, name, value);
 }
 
 std::int32_t addCoins(std::int32_t coins, std::int64_t amount) {
@@ -61,6 +58,14 @@ std::int32_t addCoins(std::int32_t coins, std::int64_t amount) {
 }
 
 // The bar's fill for a power value; an undefined limit shows an empty bar.
+// The stored power after a gain: each part truncated, the sum held to 32 bits (a stored
+// power can be anything a hand-edited file holds).
+std::int32_t sum32(float power, float gain) {
+    const std::int64_t sum = std::int64_t(rank::truncated(power)) + rank::truncated(gain);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
 float barFill(float power, float limit) {
     return limit > 0.0f ? power / limit : 0.0f;
 }
@@ -290,7 +295,7 @@ dusk::Sequence GameController::endSequence() {
         playVoice(kVoiceDefeat);
         distributemyteamkills(true);
         show(Ending, true);
-        logUsage(pvpEvent("failed"), "failed");
+        logUsage(context(), pvpEvent("failed"), "failed");
         show(team1, false);
         show(team2, false);
         logPanel("LevelFailed", Game_Elements.LevelFailed.get());
@@ -309,7 +314,7 @@ dusk::Sequence GameController::endSequence() {
         show(menu, true);
         show(next, true);
         show(Ending, true);
-        logUsage(pvpEvent("completed"), "completed");
+        logUsage(context(), pvpEvent("completed"), "completed");
         show(team1, false);
         show(team2, false);
         co_await dusk::waitSeconds(1.0);
@@ -395,7 +400,7 @@ void GameController::calculateRankOnWin() {
     auto& prefs = runtime().prefs();
     setText(panel, {0, 6, 1, 0}, std::to_string(L));
     if (R > G) {
-        prefs.setInt(keys::kRankPower, rank::truncated(CurrentPowerValue) + rank::truncated(G));
+        prefs.setInt(keys::kRankPower, sum32(CurrentPowerValue, G));
         startSequence(fillbar(barFill(CurrentPowerValue + G, CurrentPowerValueLimit), 0.01f, 0));
     } else if (R == G) {
         prefs.setInt(keys::kRankPower, 0);
@@ -435,7 +440,9 @@ dusk::Sequence GameController::fillbar(float total_num, float step, std::int32_t
 
 void GameController::UpdateLevel() {
     SaveData& save = SaveLoad::EnsureLoaded();
-    if (currentLevel != save.Level1) return;
+    // A rank at the 32-bit limit (a file can hold it) stays there instead of wrapping.
+    if (currentLevel != save.Level1 || save.Level1 == std::numeric_limits<std::int32_t>::max())
+        return;
     save.Level1 += 1;
     SaveLoad::SaveProgress();
     GameManager::Instance().CurrentLevel = save.Level1;
@@ -454,8 +461,7 @@ void GameController::calculateRemaiingRankOnWin(std::int32_t next) {
         if (dusk::Image* bar = imageAt(panel, {0, 6, 0, 0}))
             bar->setFillAmount(barFill(CurrentPowerValue, CurrentPowerValueLimit));
         setText(panel, {0, 6, 1, 0}, std::to_string(currentLevel));
-        prefs.setInt(keys::kRankPower,
-                     rank::truncated(CurrentPowerValue) + rank::truncated(RemainingPowervalue));
+        prefs.setInt(keys::kRankPower, sum32(CurrentPowerValue, RemainingPowervalue));
         startSequence(fillbar(
             barFill(CurrentPowerValue + RemainingPowervalue, CurrentPowerValueLimit), 0.01f, 0));
     }

@@ -7,7 +7,6 @@
 #include "game/modes/game_controller.h"
 #include "game/modes/player_spawning.h"
 #include "game/modes/soldier_link.h"
-#include "game/modes/stand_in_player.h"
 
 namespace duskline {
 
@@ -17,7 +16,6 @@ void registerModesComponents() {
     dusk::registerComponent<EnemySpawning>();
     dusk::registerComponent<PlayerSpawning>();
     dusk::registerComponent<SoldierLink>();
-    dusk::registerComponent<StandInPlayer>();
     installSoldierHooks();
 }
 

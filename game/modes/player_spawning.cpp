@@ -31,7 +31,7 @@ dusk::GameObject* PlayerSpawning::another() {
         dusk::Log::error(object().path() + ": no player template or marker; no player made");
         return nullptr;
     }
-    dusk::Runtime& rt = dusk::Runtime::current();
+    dusk::Runtime& rt = runtime();
     dusk::GameObject* copy =
         rt.instantiate(*tmpl, marker->localPosition, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     copy->setParent(&object(), true);

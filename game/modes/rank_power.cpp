@@ -16,6 +16,12 @@ std::int32_t clamp32(std::int64_t v) {
         v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+// Coins and power a battle gives: never below 0, so that a rank below 1 (which a saved file
+// can hold, though play never makes one) does not make a battle take coins or power.
+std::int32_t gain(std::int64_t v) {
+    return clamp32(std::max<std::int64_t>(v, 0));
+}
+
 double roundHalfEven2(float v) {
     // nearbyint rounds in the current mode, which is to nearest with ties to even.
     return std::nearbyint(static_cast<double>(v) * 100.0);
@@ -38,23 +44,23 @@ bool limit(std::int32_t rank, float& out) {
 }
 
 std::int32_t killCoins(std::int32_t rank, std::int32_t ownKills) {
-    return clamp32(std::int64_t(ownKills) * (2 * std::int64_t(rank) + 5));
+    return gain(std::int64_t(ownKills) * (2 * std::int64_t(rank) + 5));
 }
 
 std::int32_t rankPower(std::int32_t rank) {
-    return clamp32(50 * std::int64_t(rank));
+    return gain(50 * std::int64_t(rank));
 }
 
 std::int32_t killPower(std::int32_t rank, std::int32_t ownKills) {
-    return clamp32((2 * std::int64_t(rank) + 8) * ownKills);
+    return gain((2 * std::int64_t(rank) + 8) * ownKills);
 }
 
 std::int32_t winPower(std::int32_t rank, std::int32_t ownKills) {
-    return clamp32(std::int64_t(rankPower(rank)) + killPower(rank, ownKills));
+    return gain(std::int64_t(rankPower(rank)) + killPower(rank, ownKills));
 }
 
 std::int32_t winCoins(std::int32_t rank) {
-    return clamp32(10 * std::int64_t(rank) + 50);
+    return gain(10 * std::int64_t(rank) + 50);
 }
 
 int compareAtTwoDecimals(float a, float b) {

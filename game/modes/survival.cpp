@@ -18,10 +18,6 @@
 namespace duskline {
 namespace {
 
-dusk::Runtime& runtime() {
-    return dusk::Runtime::current();
-}
-
 void show(const ObjectRef& o, bool on) {
     if (dusk::GameObject* g = o.get()) g->setActive(on);
 }
@@ -133,14 +129,7 @@ void GameControllerSurvival::start() {
 }
 
 void GameControllerSurvival::ActivateLevel() {
-    for (std::size_t i = 0; i < Levels.size(); ++i) {
-        if (static_cast<std::int32_t>(i) == currentLevel - 1) {
-            show(Levels[i].LevelObject, true);
-        } else {
-            if (auto* spawn = Levels[i].PrimaryPlayer.SpawnPoint.get()) runtime().destroy(spawn);
-            if (auto* root = Levels[i].LevelObject.get()) runtime().destroy(root);
-        }
-    }
+    keepOnlyLevel(Levels, currentLevel);
 }
 
 // ---------------------------------------------------------------- food
@@ -158,7 +147,7 @@ bool GameControllerSurvival::FoodServer() {
     // Drawn at random a bounded number of times, then searched in order, so that a scene
     // with too few free points can not hold the frame.
     for (int draw = 0; draw < kFoodDraws && chosen < 0; ++draw) {
-        const int i = runtime().random().range(0, kFoodPoints);
+        const int i = context().runtime().random().range(0, kFoodPoints);
         if (i < n && freePoint(i)) chosen = i;
     }
     for (int i = 0; i < n && chosen < 0; ++i)
@@ -169,7 +158,7 @@ bool GameControllerSurvival::FoodServer() {
     }
     dusk::GameObject* point = points->child(std::size_t(chosen));
     dusk::GameObject* copy =
-        runtime().instantiate(*food, glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        context().runtime().instantiate(*food, glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     copy->setParent(point, true);
     copy->localPosition = glm::vec3(0.0f);
     return true;
@@ -198,7 +187,11 @@ void GameControllerSurvival::GameTimer() {
     GameManager& gm = GameManager::Instance();
     if (LevelTime >= 0.0f && gm.GameStatus != kStatusLost) LevelTime -= 1.0f;
     // The tick after dawn takes the time to -1; the clock stays at 00:00 rather than show it.
-    const auto s = static_cast<std::int32_t>(std::trunc(std::max(LevelTime, 0.0f)));
+    // The countdown grows with the level, which a saved file can set to anything: the whole
+    // seconds are held to 32 bits before they are converted.
+    const auto s =
+        static_cast<std::int32_t>(std::min(std::trunc(std::max(double(LevelTime), 0.0)),
+                                           double(std::numeric_limits<std::int32_t>::max())));
     minutes = s / 60;
     seconds = s % 60;
     time = formatClock(minutes, seconds);
@@ -297,8 +290,8 @@ void GameControllerSurvival::calculateRankOnWin1() {
     dusk::GameObject* panel = Game_Elements.LevelComplete.get();
     dusk::GameObject* barObject = panel ? panel->childAt({1, 0}) : nullptr;
     auto* bar = barObject ? barObject->getComponent<dusk::Image>() : nullptr;
-    const std::int32_t L = currentLevel;
-    const float G = float(50 * L + (2 * L + 8) * Mykills);
+    const double L = currentLevel;  // in double: any level and kill count, no overflow
+    const float G = float(50 * L + (2 * L + 8) * double(Mykills));
     if (CurrentPowerValueLimit <= 0.0f) {
         // This controller never loads a power limit: there is no bar to fill against.
         dusk::Log::warning("Survival rank bar: no power limit, nothing to show");
@@ -335,7 +328,8 @@ dusk::Sequence GameControllerSurvival::fillbar(float total_num, float step, std:
             co_return;
         }
         if (fill == target) {
-            if (std::lround(bar->fillAmount()) == 1) UpdateLevel();
+            // Rounded halves to even: a bar back at one half does not promote again.
+            if (std::nearbyint(bar->fillAmount()) == 1.0f) UpdateLevel();
             if (next == 1 || next == 2) calculateRemaiingRankOnWin(next);
         }
         co_return;
@@ -359,7 +353,9 @@ void GameControllerSurvival::calculateRemaiingRankOnWin(std::int32_t next) {
 
 void GameControllerSurvival::UpdateLevel() {
     SaveData& save = SaveLoad::EnsureLoaded();
-    if (currentLevel != save.Level2) return;
+    // A counter at the 32-bit limit (a file can hold it) stays there instead of wrapping.
+    if (currentLevel != save.Level2 || save.Level2 == std::numeric_limits<std::int32_t>::max())
+        return;
     save.Level2 += 1;
     SaveLoad::SaveProgress();
     GameManager::Instance().CurrentLevel = save.Level2;
@@ -367,20 +363,11 @@ void GameControllerSurvival::UpdateLevel() {
 }
 
 void GameControllerSurvival::SetGameOverReason(std::int32_t reasonIndex) {
-    if (States.empty() || reasonIndex < 0 ||
-        reasonIndex >= static_cast<std::int32_t>(States.size())) {
-        dusk::Log::error("Game over reason for index " + std::to_string(reasonIndex) +
-                         " does not exist !");
-        return;
-    }
-    const GameOver& reason = States[static_cast<std::size_t>(reasonIndex)];
-    show(Game_Elements.ReasonObject, true);
-    if (dusk::Image* logo = Game_Elements.GameOverLogo.get()) logo->sprite = reason.Icon;
-    if (dusk::Text* text = Game_Elements.GameOverText.get()) text->text = reason.Reason;
+    showLossReason(States, reasonIndex);
 }
 
 void GameControllerSurvival::DisableAudio() {
-    for (const auto& music : SFX_Elements.BGMusicLoops) show(music, false);
+    stopMusic();
 }
 
 // ---------------------------------------------------------------- controls
@@ -428,17 +415,18 @@ void GameControllerSurvival::ResumeGame() {
 void GameControllerSurvival::RetryLevel() {
     GameManager::Instance().GameStatusOn = 0;
     dusk::Log::info("change");
-    if (dusk::Scene* s = runtime().activeScene()) runtime().loadScene(s->buildIndex());
+    if (dusk::Scene* s = context().runtime().activeScene())
+        context().runtime().loadScene(s->buildIndex());
 }
 
 void GameControllerSurvival::NextLevel() {
     GameManager::Instance().GameStatusOn = 0;
-    runtime().loadScene(sceneName(NextScene));
+    context().runtime().loadScene(sceneName(NextScene));
 }
 
 void GameControllerSurvival::MainMenu() {
     GameManager::Instance().GameStatusOn = 0;
-    runtime().loadScene(sceneName(PreviousScene));
+    context().runtime().loadScene(sceneName(PreviousScene));
 }
 
 void registerSurvivalComponents() {

@@ -237,7 +237,7 @@ def gun(g, index):
         shooter["type"] = "genericShooter"
     components.append(shooter)
     components.append({"type": "TextureForGun", "current_Gun": index,
-                       "gun_skins": ["metal", "wood", "rock", "ice", "concrete", "asphalt", "ground", "metal"]})
+                       "gun_skins": [f"skins/gun{index}_{s}" for s in range(8)]})
     children = [
         obj("Model", scale=[MODEL_SCALE] * 3, children=models()[g["model"]]),
         flash("Muzzle", g["muzzle"]),

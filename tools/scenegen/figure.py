@@ -74,7 +74,7 @@ def clips():
 
     clip("walking", 1.0, True, merge(walk, {"head": [(0, (0, 0, 0))]}), speed=1.4)
     clip("running", 0.6, True, merge(run, {"head": [(0, (-5, 0, 0))]}), speed=4.0)
-    clip("running1", 0.6, True, merge(run, {"head": [(0, (-5, 0, 0))]}), speed=4.5)
+    clip("running1", 0.6, True, merge(run, {"head": [(0, (-5, 0, 0))]}), speed=3.0)
     clip("idle", 3.0, True, merge({"body": [(0, (0, 0, 0)), (1.5, (2, 0, 0)), (3, (0, 0, 0))],
                                    "head": [(0, (0, -10, 0)), (1.5, (0, 10, 0)), (3, (0, -10, 0))],
                                    "armL": [(0, (0, 0, 4))], "armR": [(0, (0, 0, -4))],

@@ -19,9 +19,11 @@ PREFAB = ROOT / "assets/prefabs/StagedFigure.json"
 SCRIPTS = ROOT / "tests/game/missions/scripts"
 
 WALK_SPEED = 4.0     # metres per second of the player's body at full stick (normalspeed)
-AREA_HALF = 3.0      # objective areas are 6 x 3 x 6
+AREA_HALF = 4.0      # objective areas are 8 x 3 x 8
 PLAYER_RADIUS = 0.4
 HUD_PANEL = (0.04, 0.06, 0.09, 0.85)
+OUTPOST_HEIGHT = 7.0
+OUTPOST_CLEARANCE = 58.0  # sight range of the soldiers (45 m) plus the shelf's half width
 
 # Scripted scene lengths (from entry to the player's return) and what each rig needs.
 SCENES = {
@@ -32,7 +34,7 @@ SCENES = {
 # The levels: origin in the valley, the way the player faces at the spawn, its areas (local
 # position, instruction, statement, set dressing) and its lamps. Areas are reached in order.
 LEVELS = [
-    {"origin": (0, 0, 0), "name": "Ridge trail",
+    {"origin": (0, 0, 0), "name": "Ridge trail", "outpost": (-70, 0, 75),
      "areas": [
          ("Obj1_1", (0, 0, 30), "Radio the valley from the ranger hut",
           "The valley went dark an hour ago. Get down the ridge trail to the ranger hut and "
@@ -44,7 +46,7 @@ LEVELS = [
           "The floodlights run off the generator shed. Get it turning over so the patrol can "
           "find the hut.", "shed")],
      "props": [("box", (-8, 1.5, 18), (3, 3, 3), "rock"), ("box", (40, 0.6, 40), (6, 1.2, 2), "wood")]},
-    {"origin": (-170, 0, 70), "name": "River road",
+    {"origin": (-170, 0, 70), "name": "River road", "outpost": (70, 0, 100),
      "areas": [
          ("Obj1_2", (4, 0, 34), "Reach the supply truck on the river road",
           "A supply truck left the depot at dusk and never arrived. Follow the river road and "
@@ -53,14 +55,14 @@ LEVELS = [
           "The driver left a trail towards the old stone bridge. Get there and bring him in.",
           "bridge")],
      "props": [("box", (14, 0.05, 40), (6, 0.1, 60), "asphalt"), ("box", (-28, 1, 50), (4, 2, 10), "rock")]},
-    {"origin": (150, 0, 120), "name": "Quarry",
+    {"origin": (150, 0, 120), "name": "Quarry", "outpost": (-70, 0, 90),
      "areas": [
          ("Obj1_3", (10, 0, 40), "Find the scout at the quarry face",
           "Our scout has been watching the quarry since midnight. Find him at the quarry face "
           "and hear what he saw.", "quarry")],
      "props": [("box", (28, 4, 46), (8, 8, 16), "rock"), ("box", (-10, 3, 50), (10, 6, 8), "rock"),
                ("box", (-6, 1, 20), (3, 2, 3), "metal")]},
-    {"origin": (-150, 0, -170), "name": "Village",
+    {"origin": (-150, 0, -170), "name": "Village", "outpost": (75, 0, 95),
      "areas": [
          ("Obj2_4", (10, 0, 30), "Warn the lumber yard crew",
           "The lumber yard crew is still working the night shift. Warn them before the patrol "
@@ -69,7 +71,7 @@ LEVELS = [
           "One villager stayed behind in the church. Get her out: the enemy has wired the old "
           "fuel store beside it.", "church")],
      "props": [("box", (22, 2, 22), (6, 4, 8), "wood"), ("box", (-18, 3, 58), (8, 6, 10), "concrete")]},
-    {"origin": (170, 0, -150), "name": "Frozen lake",
+    {"origin": (170, 0, -150), "name": "Frozen lake", "outpost": (-75, 0, 100),
      "areas": [
          ("Obj1_5", (0, 0, 26), "Reach the survey hut across the lake",
           "The last road to the radio tower is mined. Cross the frozen lake on foot to the "
@@ -189,12 +191,16 @@ def area(level, name, pos, kind):
         "tower": ((3, 0, 1.7), 0), "signal": ((2.5, 0, 2.0), 0),
     }[kind]
     fpos, fyaw = figure_at
+    # The camera looks at where the character will be halfway through its walk.
+    ahead = (math.sin(math.radians(fyaw)) * 2.5, math.cos(math.radians(fyaw)) * 2.5)
     cam1_pos = (0.0, 2.0, -5.0)
-    cam1_target = (fpos[0] + 2.0, 1.1, fpos[2] + 1.0)
+    cam1_target = (fpos[0] + ahead[0], 1.1, fpos[2] + ahead[1])
     if kind in ("lakehut", "tower", "signal", "shed"):
-        cam1_pos, cam1_target = (fpos[0] - 2.2, 1.8, fpos[2] - 1.6), (fpos[0], 1.2, fpos[2] + 0.6)
+        cam1_pos, cam1_target = (fpos[0] - 3.2, 1.9, fpos[2] - 2.6), (fpos[0], 1.2, fpos[2] + 0.6)
     children = [
-        {"name": "Beacon", "active": False, "children": [
+        # The marker stands inside a corner of the area (whoever reaches it is in), out of
+        # the cutscene cameras' view.
+        {"name": "Beacon", "active": False, "position": [-3.0, 0, -3.0], "children": [
             mesh("Light", "cylinder", (0, 1.5, 0), (1.2, 3, 1.2), color=(1, 0.85, 0.2, 0.35),
                  emission=(0.9, 0.7, 0.1, 1), unlit=True, collider=False),
             point_light("Lamp", (0, 3.2, 0), color=(1, 0.85, 0.4, 1), intensity=1.4, rng=12)],
@@ -208,7 +214,7 @@ def area(level, name, pos, kind):
         children.append(rig("Cam2", staged("Figure", desk, 180),
                             camera("Camera", (1.0, 1.7, 0.6), (3, 1.2, 2.9))))
     elif name == "Obj3_4":
-        cpos, ctarget = (0.0, 2.2, -4.0), (0.0, 1.0, 8.0)
+        cpos, ctarget = (2.0, 2.6, -2.5), (0.0, 1.0, 8.0)
         rot = look(cpos, ctarget)
         shake = [(0.0, rot), (0.1, add(rot, (2, -1.5, 0))), (0.2, add(rot, (-1.5, 1, 0))),
                  (0.3, add(rot, (1, 1, 0))), (0.45, rot)]
@@ -218,14 +224,21 @@ def area(level, name, pos, kind):
             {"name": "running1", "length": 1, "loop": True, "tracks": [figure.track("", [(0, rot)])],
              "speed": -1.2},
             {"name": "burningback", "length": 0.45, "loop": False, "tracks": [figure.track("", shake)]}]}
-        children.append(rig("Cam2", staged("Figure", (0, 0, 2), 180, jacket=(0.5, 0.3, 0.3, 1)),
+        children.append(rig("Cam2", staged("Figure", (0, 0, 11), 180, jacket=(0.5, 0.3, 0.3, 1)),
                             camera("Camera", cpos, ctarget, extra=(cam_anim, cam_pose))))
     else:
         # A wide shot of the place from higher up.
         children.append(rig("Cam2", staged("Figure", fpos, fyaw),
-                            camera("Camera", (-6, 5, -6), (fpos[0], 1, fpos[2] + 2), depth=cam2_depth)))
-    comps = [{"type": "BoxCollider", "isTrigger": True, "size": [6, 3, 6], "centre": [0, 1.5, 0]}]
+                            camera("Camera", (6, 5, -6), (fpos[0], 1, fpos[2] + 2), depth=cam2_depth)))
+    comps = [{"type": "BoxCollider", "isTrigger": True, "size": [2 * AREA_HALF, 3, 2 * AREA_HALF], "centre": [0, 1.5, 0]}]
     level_path = f"Level{level}/Areas/{name}"
+    # The rig cameras follow their character, keeping the distance they start at (the
+    # dolly of the blast scene moves on its own clip instead).
+    for r in children:
+        if r["name"] in ("Cam1", "Cam2") and not (name == "Obj3_4" and r["name"] == "Cam2"):
+            cam = r["children"][1]
+            cam["components"].append({"type": "camera_follow", "player": f"{level_path}/{r['name']}/Figure",
+                                      "smoothrate": 0.08})
     area_obj = {"name": name, "position": list(pos), "components": comps, "children": children}
     checker = {"type": "checker", "player": "Players", "player_cam1": f"{level_path}/Cam1",
                "player_cam2": f"{level_path}/Cam2", "sounds": f"Level{level}/Sounds",
@@ -262,14 +275,28 @@ def level_root(n, L):
              for i, (_, pos, _, _, _) in enumerate(L["areas"])]
     lamps.append(point_light("CampLamp", (0, 3.5, -14), intensity=2.0, rng=22))
     lamps.append(point_light("SpawnLamp", (2, 3.0, 2), intensity=1.2, rng=14))
-    posts = [mesh(f"Post{i}", "cylinder", add(pos, (2.5, 1.5, -2.5)), (0.15, 3, 0.15),
-                  color=(0.3, 0.3, 0.3, 1), collider=False) for i, (_, pos, _, _, _) in enumerate(L["areas"])]
     effects = []
     for (name, pos, _, _, kind) in L["areas"]:
         effects.append(fire(f"Fire_{name}", add(pos, (2.5, 0, 6.5))))
         effects.append(blast(f"Blast_{name}", add(pos, (1.0, 0, 9.0))))
     spots = [{"name": f"Spot{i}", "position": [round(p[0], 3), 0, round(p[2], 3)]}
              for i, p in enumerate(food_ring(ring_center(L)))]
+    # The enemy's guard post: a rock shelf above the valley floor with no way down. Its
+    # soldiers watch from the edge and shoot at whoever comes within sight; the route keeps
+    # out of their range, and a player who wants the kills can go and fight them.
+    op = L["outpost"]
+    top = OUTPOST_HEIGHT
+    enemy_spots = [{"name": f"Spot{k}", "position": add(op, (3 * (k - 2), top + 0.1, 0))} for k in (1, 2, 3)]
+    outpost = [mesh("GuardShelf", "box", add(op, (0, top / 2, 0)), (24, top, 24), texture="rock"),
+               mesh("OutpostWall", "box", add(op, (0, top + 1, -6)), (10, 2, 0.6), texture="concrete"),
+               *[mesh(f"Parapet{i}", "box", add(op, off), size, texture="concrete")
+                 for i, (off, size) in enumerate([((0, top + 0.6, 11.75), (24, 1.2, 0.5)),
+                                                  ((0, top + 0.6, -11.75), (24, 1.2, 0.5)),
+                                                  ((11.75, top + 0.6, 0), (0.5, 1.2, 24)),
+                                                  ((-11.75, top + 0.6, 0), (0.5, 1.2, 24))])],
+               mesh("OutpostTent", "box", add(op, (0, top + 1.2, 6)), (6, 2.4, 4), color=(0.25, 0.27, 0.2, 1)),
+               point_light("OutpostLamp", add(op, (0, top + 4, 0)), color=(1, 0.6, 0.35, 1), intensity=2.5, rng=24)]
+    ground = {"name": "Ground", "position": [0, -0.5, 25], "components": [{"type": "BoxCollider", "size": [200, 1, 200]}]}
     pickups = []
     for i, (_, pos, _, _, _) in enumerate(L["areas"]):
         pickups.append(pickup("Medic", f"Medic{i}", add(pos, (-4, 0, -3))))
@@ -279,10 +306,13 @@ def level_root(n, L):
     return {
         "name": f"Level{n}", "active": False, "position": list(o),
         "components": [{"type": "LevelPlacement", "Items": [
-            {"Item": f"Foodpoints/Point{i}", "SpawnPoint": f"Level{n}/FoodSpots/Spot{i}"} for i in range(15)]}],
+            {"Item": f"Foodpoints/Point{i}", "SpawnPoint": f"Level{n}/FoodSpots/Spot{i}"} for i in range(15)] + [
+            {"Item": f"EnemyMarkers/Marker{k}", "SpawnPoint": f"Level{n}/EnemySpots/Spot{k}"} for k in (1, 2, 3)]}],
         "children": [
             {"name": "Spawn", "position": [0, 0, 0], "rotation": [0, 0, 0]},
-            {"name": "Props", "children": props + lamps + posts},
+            ground,
+            {"name": "Props", "children": props + lamps + outpost},
+            {"name": "EnemySpots", "children": enemy_spots},
             {"name": "Areas", "children": areas},
             {"name": "Effects", "children": effects},
             {"name": "Pickups", "children": pickups},
@@ -350,6 +380,16 @@ def minimap_camera():
          "backgroundColor": [0.02, 0.03, 0.05, 1]}]}
 
 
+def soldier(k):
+    coat, dark = (0.2, 0.22, 0.26, 1), (0.1, 0.11, 0.13, 1)
+    paint = {p: {"MeshRenderer": {"material": {"color": list(coat)}}}
+             for p in ("Figure/Torso", "Figure/ArmL/Mesh", "Figure/ArmR/Mesh")}
+    paint.update({p: {"MeshRenderer": {"material": {"color": list(dark)}}}
+                  for p in ("Figure/Belt", "Figure/Head/Helmet")})
+    return {"prefab": "battle/Soldier", "name": f"Enemy{k}", "tag": f"Enemy{k}", "active": False,
+            "overrides": paint}
+
+
 def find(objs, name):
     for o in objs:
         if o["name"] == name:
@@ -364,9 +404,8 @@ def build():
     objs = scene["objects"]
 
     env = find(objs, "Environment")
+    # Each level carries its own floor, so the soldiers' navigation covers the level played.
     env["children"] = [c for c in env["children"] if c["name"] != "Ground"]
-    env["children"].append({"name": "Ground", "position": [0, -0.5, 0],
-                            "components": [{"type": "BoxCollider", "size": [800, 1, 800]}]})
 
     new_levels = [level_root(n + 1, L) for n, L in enumerate(LEVELS)]
     keep = [o for o in objs if not (o["name"].startswith("Level") or o["name"] in
@@ -403,7 +442,7 @@ def build():
         label("Caption", "LIMIT", (0.5, -0.25), (120, 20), 13, (0.75, 0.8, 0.9, 1))]
     statement = find(canvas["children"], "MissionStatement")
     statement["components"] = [c for c in statement["components"] if c["type"] != "PanelTimeout"] + [
-        {"type": "PanelTimeout", "button": "Canvas/MissionStatement/Confirm", "seconds": 12}]
+        {"type": "PanelTimeout", "button": "Canvas/MissionStatement/Confirm", "seconds": 20}]
     rigs = [f"Level{n + 1}/Areas/{a[0]}/Cam{k}" for n, L in enumerate(LEVELS) for a in L["areas"] for k in (1, 2)]
     canvas["components"] = [c for c in canvas["components"] if c["type"] != "CutsceneHud"] + [{
         "type": "CutsceneHud", "player": "Players", "rigs": rigs,
@@ -411,6 +450,23 @@ def build():
         "hideDuring": ["Minimap", "Canvas/Controls", "Canvas/HUD/Pause", "Canvas/HUD/Help", "Canvas/HUD/Exit",
                        "Canvas/HUD/Instruction", "Canvas/HUD/MinimapFrame"],
         "bars": ["Canvas/HUD/Progress/Fill"]}]
+
+    # The pause panel: keys and the gamepad work it, and it opens the settings.
+    pause = find(canvas["children"], "PauseMenu")
+    pause["components"] = [c for c in pause["components"] if c["type"] != "FocusScope"] + [
+        {"type": "FocusScope"}]
+    pause["children"] = [c for c in pause["children"] if c["name"] != "Settings"] + [{
+        "name": "Settings", "components": [
+            {"type": "RectLayout", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+             "anchoredPosition": [-16, -16], "sizeDelta": [130, 44]},
+            {"type": "Image", "color": [0.14, 0.17, 0.24, 1]},
+            {"type": "Button", "onClick": [
+                {"target": "Canvas/SettingsPanel", "operation": "SetActive", "argument": 1}]}],
+        "children": [{"name": "Label", "components": [
+            {"type": "RectLayout", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+            {"type": "Text", "text": "Settings", "fontSize": 18, "alignment": "MiddleCenter"}]}]}]
+    canvas["children"] = [c for c in canvas["children"] if c.get("name") != "SettingsPanel"] + [
+        {"prefab": "ui/SettingsPanel", "name": "SettingsPanel", "active": False}]
 
     gc_obj = find(out, "GameController")
     gc = gc_obj["components"][0]
@@ -427,6 +483,15 @@ def build():
         "Food": "Templates/Food", "Foodpoints": "Foodpoints",
         "SFX_Elements": {"BGMusicLoops": [], "CountDown": None},
         "voices": "SFXController/Voices", "GameWinDelay": 3, "GameLooseDelay": 2}]})
+    # The night's enemy wave: made after the level is shown, so the soldiers' navigation is
+    # built on the level that is played; markers are world positions (children of a root at
+    # the origin) that the level moves to its outpost.
+    out = [o for o in out if o["name"] not in ("Enemies", "EnemyMarkers")]
+    out.append({"name": "EnemyMarkers", "children": [{"name": f"Marker{k}"} for k in (1, 2, 3)]})
+    out.append({"name": "Enemies", "components": [{
+        "type": "EnemySpawning", **{f"player{k}": f"Enemies/Enemy{k}" for k in (1, 2, 3)},
+        **{f"spawningposition{k}": f"EnemyMarkers/Marker{k}" for k in (1, 2, 3)}}],
+        "children": [soldier(k) for k in (1, 2, 3)]})
     scene["objects"] = out
     header = ("// The story scene. Its levels, records, food points and survival rules are made by\n"
               "// tools/scenegen/night_survival.py: change them there and run it again.\n")
@@ -517,9 +582,16 @@ def solid_boxes(L):
 
 
 def check_route(n, L, legs):
-    """Every walked leg keeps the body clear of the solid props."""
+    """Every walked leg keeps the body clear of the solid props and out of the guard post's
+    sight."""
     problems = []
+    op = L["outpost"]
     for (p, q) in legs:
+        for f in (0.0, 0.25, 0.5, 0.75, 1.0):
+            x, z = p[0] + (q[0] - p[0]) * f, p[2] + (q[2] - p[2]) * f
+            if math.hypot(x - op[0], z - op[2]) < OUTPOST_CLEARANCE:
+                problems.append(f"level {n}: the walk {p} -> {q} comes within sight of the guard post")
+                break
         d = math.hypot(q[0] - p[0], q[2] - p[2])
         for i in range(int(d / 0.2) + 1):
             f = i * 0.2 / d if d else 0
@@ -542,7 +614,7 @@ def write_scripts():
     for n, L in enumerate(LEVELS, start=1):
         LEGS.clear()
         text, cutscenes, end = level_script(n, L)
-        problems += check_route(n, L, LEGS[:len(L["areas"]) + 1 + len(food_ring(ring_center(L)))])
+        problems += check_route(n, L, sorted(set(LEGS)))
         (SCRIPTS / f"level{n}.txt").write_text(text)
         timeline[n] = {"cutscenes": cutscenes, "end": end}
     (SCRIPTS / "timeline.json").write_text(json.dumps(timeline, indent=2) + "\n")

@@ -25,8 +25,8 @@ constexpr std::uintmax_t kMaxFontBytes = std::uintmax_t(64) << 20;
 constexpr const char* kPackagedFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // UTF-8 to code points; bytes that do not decode become '?'.
-std::vector<int> decode(std::string_view s) {
-    std::vector<int> out;
+void decodeInto(std::string_view s, std::vector<int>& out) {
+    out.clear();
     for (std::size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         int cp = '?', len = 1;
@@ -41,6 +41,11 @@ std::vector<int> decode(std::string_view s) {
         out.push_back(cp);
         i += std::size_t(len);
     }
+}
+
+std::vector<int> decode(std::string_view s) {
+    std::vector<int> out;
+    decodeInto(s, out);
     return out;
 }
 
@@ -78,7 +83,11 @@ struct Font::Face {
     }
 };
 
-Font::Font() = default;
+Font::Font() {
+    for (auto* v : {&cps_, &kept_, &word_}) v->reserve(512);
+    lineEnds_.reserve(64);
+    lineWidths_.reserve(64);
+}
 Font::~Font() = default;
 
 int Font::pixelSizeOf(float size) {
@@ -276,67 +285,78 @@ float Font::lineWidth(std::string_view text, int pixelSize) {
 
 std::vector<GlyphQuad> Font::layout(const DrawText& run, int& pixelSize) {
     std::vector<GlyphQuad> out;
+    layout(run, pixelSize, out);
+    return out;
+}
+
+void Font::layout(const DrawText& run, int& pixelSize, std::vector<GlyphQuad>& out) {
+    out.clear();
     pixelSize = pixelSizeOf(run.pixelSize);
-    if (!loaded() || run.text.empty()) return out;
+    if (!loaded() || run.text.empty()) return;
     const Atlas& a = atlas(pixelSize);
     const float maxWidth = std::max(run.max.x - run.min.x, 1.0f);
 
-    // Greedy word wrap; a single word wider than the box stays on its own line.
-    std::vector<std::vector<int>> lines;
-    std::vector<float> widths;
-    auto cps = decode(run.text);
-    std::vector<int> line, word;
+    // Greedy word wrap; a single word wider than the box stays on its own line. The lines
+    // are stretches of one list (each ends where lineEnds_ says), all kept in members, so a
+    // run laid out again allocates nothing once they have grown.
+    decodeInto(run.text, cps_);
+    kept_.clear();
+    lineEnds_.clear();
+    lineWidths_.clear();
+    word_.clear();
+    std::size_t lineStart = 0;
     float lineW = 0, wordW = 0;
     auto advance = [&](int cp) { return a.glyphs[glyphIndex(cp)].advance; };
+    auto endLine = [&] {
+        lineEnds_.push_back(kept_.size());
+        lineWidths_.push_back(lineW);
+        lineStart = kept_.size();
+        lineW = 0;
+    };
     auto flushWord = [&] {
-        if (!line.empty() && lineW + wordW > maxWidth) {
-            while (!line.empty() && line.back() == ' ') lineW -= advance(' '), line.pop_back();
-            lines.push_back(line);
-            widths.push_back(lineW);
-            line.clear();
-            lineW = 0;
-            while (!word.empty() && word.front() == ' ')
-                wordW -= advance(' '), word.erase(word.begin());
+        std::size_t from = 0;
+        if (kept_.size() > lineStart && lineW + wordW > maxWidth) {
+            while (kept_.size() > lineStart && kept_.back() == ' ')
+                lineW -= advance(' '), kept_.pop_back();
+            endLine();
+            while (from < word_.size() && word_[from] == ' ') wordW -= advance(' '), ++from;
         }
-        line.insert(line.end(), word.begin(), word.end());
+        kept_.insert(kept_.end(), word_.begin() + std::ptrdiff_t(from), word_.end());
         lineW += wordW;
-        word.clear();
+        word_.clear();
         wordW = 0;
     };
-    for (int cp : cps) {
+    for (int cp : cps_) {
         if (cp == '\r') continue;
         if (cp == '\n') {
             flushWord();
-            lines.push_back(line);
-            widths.push_back(lineW);
-            line.clear();
-            lineW = 0;
+            endLine();
             continue;
         }
         if (cp == ' ') flushWord();
-        word.push_back(cp);
+        word_.push_back(cp);
         wordW += advance(cp);
     }
     flushWord();
-    lines.push_back(line);
-    widths.push_back(lineW);
+    endLine();
 
     const float lineHeight = a.ascent - a.descent + a.lineGap;
-    const float total = lineHeight * float(lines.size()) - a.lineGap;
+    const float total = lineHeight * float(lineEnds_.size()) - a.lineGap;
     int anchor = int(run.anchor);
     int column = anchor % 3, row = anchor / 3;
     float top = row == 0   ? run.max.y
                 : row == 1 ? (run.min.y + run.max.y) * 0.5f + total * 0.5f
                            : run.min.y + total;
     const float w = float(a.width), h = float(a.height);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lineEnds_.size(); ++i) {
+        const float width = lineWidths_[i];
         float left = column == 0   ? run.min.x
-                     : column == 1 ? (run.min.x + run.max.x - widths[i]) * 0.5f
-                                   : run.max.x - widths[i];
+                     : column == 1 ? (run.min.x + run.max.x - width) * 0.5f
+                                   : run.max.x - width;
         float baseline = std::round(top - a.ascent - lineHeight * float(i));
         float x = std::round(left);
-        for (int cp : lines[i]) {
-            const Glyph& g = a.glyphs[glyphIndex(cp)];
+        for (std::size_t k = i == 0 ? 0 : lineEnds_[i - 1]; k < lineEnds_[i]; ++k) {
+            const Glyph& g = a.glyphs[glyphIndex(kept_[k])];
             const float pen = std::floor(x + 0.5f);
             x += g.advance;
             if (g.width <= 0) continue;
@@ -348,7 +368,6 @@ std::vector<GlyphQuad> Font::layout(const DrawText& run, int& pixelSize) {
                            {float(g.x + g.width) / w, float(g.y) / h}});
         }
     }
-    return out;
 }
 
 }  // namespace dusk::gl

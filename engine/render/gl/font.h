@@ -47,8 +47,10 @@ class Font {
 
     // Width of one line of text in pixels.
     float lineWidth(std::string_view text, int pixelSize);
-    // Quads of the run, wrapped to its rectangle's width, anchored in it.
+    // Quads of the run, wrapped to its rectangle's width, anchored in it. The second form
+    // fills `out`, keeping its room, and allocates nothing once its lists have grown.
     std::vector<GlyphQuad> layout(const DrawText& run, int& pixelSize);
+    void layout(const DrawText& run, int& pixelSize, std::vector<GlyphQuad>& out);
 
     static int pixelSizeOf(float size);
 
@@ -57,6 +59,10 @@ class Font {
     std::unique_ptr<Face> face_;
     std::unique_ptr<std::string> data_;  // the file's bytes, read by the face
     std::map<int, std::unique_ptr<Atlas>> atlases_;
+    // Room the layout reuses: code points, the kept ones of the lines, where lines end.
+    std::vector<int> cps_, kept_, word_;
+    std::vector<std::size_t> lineEnds_;
+    std::vector<float> lineWidths_;
 };
 
 }  // namespace dusk::gl

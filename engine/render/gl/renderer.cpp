@@ -15,8 +15,6 @@ namespace dusk {
 
 namespace {
 
-constexpr int kMaxLights = 8;
-
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -239,14 +237,15 @@ void pushBillboard(std::vector<float>& out, glm::vec3 centre, glm::vec3 right, g
 struct GlRenderer::Program {
     gl::Device& device;
     unsigned id = 0;
-    std::map<std::string, int> locations;
+    std::map<std::string, int, std::less<>> locations;
     Program(gl::Device& d, unsigned p) : device(d), id(p) {}
     ~Program() { device.destroyProgram(id); }
-    int operator[](const char* name) {
+    int operator[](std::string_view name) {
         auto it = locations.find(name);
         if (it != locations.end()) return it->second;
-        int l = device.uniform(id, name);
-        locations.emplace(name, l);
+        std::string key(name);
+        int l = device.uniform(id, key.c_str());
+        locations.emplace(std::move(key), l);
         return l;
     }
 };
@@ -254,7 +253,7 @@ struct GlRenderer::Program {
 GlRenderer::GlRenderer(gl::Api api) : device_(api) {}
 
 GlRenderer::~GlRenderer() {
-    for (auto& [k, m] : meshes_) device_.destroyMesh(m.second);
+    for (auto& [k, m] : meshes_) device_.destroyMesh(m.gpu);
     for (auto& [k, t] : textures_) device_.destroyTexture(t);
     for (auto& [k, a] : glyphAtlases_) device_.destroyTexture(a.texture);
     device_.destroyTexture(white_);
@@ -269,6 +268,8 @@ bool GlRenderer::init(std::string& error) {
         unsigned p = device_.createProgram(name, vs, fs, error);
         return p ? std::make_unique<Program>(device_, p) : nullptr;
     };
+    // One program for every lit mesh. A second one without the dissolve's discard was
+    // measured slower on Mesa's llvmpipe (bench_render), not faster.
     lit_ = make("lit", kLitVertex, std::string(kNoise) + kLitFragment);
     if (!lit_) return false;
     particle_ = make("particle", kParticleVertex, kParticleFragment);
@@ -277,6 +278,18 @@ bool GlRenderer::init(std::string& error) {
     if (!flat_) return false;
     blur_ = make("blur", kFlatVertex, kBlurFragment);
     if (!blur_) return false;
+    // Room for a busy frame up front, so a panel that first appears in play does not
+    // allocate: texts (with their quads), UI vertices, billboards.
+    textRuns_.resize(96);
+    for (TextRun& r : textRuns_) {
+        r.text.reserve(96);
+        r.quads.reserve(96);
+    }
+    batch_.reserve(1 << 16);
+    blended_.reserve(1 << 14);
+    added_.reserve(1 << 14);
+    opaque_.reserve(1024);
+    transparent_.reserve(256);
     particleStream_ = device_.createStream({3, 2, 4});
     flatStream_ = device_.createStream({2, 2, 2, 4, 2});
     const std::uint8_t px[4] = {255, 255, 255, 255};
@@ -291,9 +304,9 @@ bool GlRenderer::init(std::string& error) {
     return true;
 }
 
-const gl::GpuMesh& GlRenderer::gpuMesh(const std::shared_ptr<const Asset>& asset) {
+const GlRenderer::GpuMeshEntry& GlRenderer::gpuMesh(const std::shared_ptr<const Asset>& asset) {
     auto it = meshes_.find(asset.get());
-    if (it != meshes_.end()) return it->second.second;
+    if (it != meshes_.end()) return it->second;
     auto* mesh = static_cast<const Mesh*>(asset.get());
     static_assert(sizeof(Vertex) == 8 * sizeof(float));
     // A mesh made in code may name vertices it does not have; the GPU would read past the
@@ -311,7 +324,16 @@ const gl::GpuMesh& GlRenderer::gpuMesh(const std::shared_ptr<const Asset>& asset
                    std::to_string(mesh->indices.size()) +
                    " indices that are not whole triangles of its " + std::to_string(count) +
                    " vertices; it is not drawn");
-    return meshes_.emplace(asset.get(), std::make_pair(asset, g)).first->second.second;
+    // Bounds from the vertices themselves: a mesh made in code may not have set its own.
+    GpuMeshEntry e{asset, g, glm::vec3(0.0f), glm::vec3(0.0f)};
+    if (count > 0) {
+        e.boundsMin = e.boundsMax = mesh->vertices.front().position;
+        for (auto& v : mesh->vertices) {
+            e.boundsMin = glm::min(e.boundsMin, v.position);
+            e.boundsMax = glm::max(e.boundsMax, v.position);
+        }
+    }
+    return meshes_.emplace(asset.get(), std::move(e)).first->second;
 }
 
 void GlRenderer::dropUnusedAtlases() {
@@ -334,19 +356,19 @@ void GlRenderer::dropUnusedMeshes() {
     // Meshes held by nothing but this cache (made in code for objects that are gone, or of
     // a scene that was unloaded) give their buffers back.
     for (auto it = meshes_.begin(); it != meshes_.end();) {
-        if (it->second.first.use_count() > 1) {
+        if (it->second.asset.use_count() > 1) {
             ++it;
             continue;
         }
-        device_.destroyMesh(it->second.second);
+        device_.destroyMesh(it->second.gpu);
         it = meshes_.erase(it);
     }
 }
 
 const gl::TextureId& GlRenderer::texture(const std::filesystem::path& file) {
-    auto key = file.string();
-    auto it = textures_.find(key);
+    auto it = textures_.find(file.native());
     if (it != textures_.end()) return it->second;
+    const std::string key = file.string();
     Image8 img;
     std::string error;
     gl::TextureId t = white_;
@@ -383,17 +405,137 @@ void GlRenderer::render(const SceneView& view, const DrawList2D& ui, int width, 
     const CameraEffects* fx = view.effects;
     if (fx && fx->blurStrength() > 0.0f) applyBlur(fx->blurStrength(), width, height);
 
-    DrawList2D fade;
+    fade_.clear();
     if (fx && fx->fadeColor.a > 0.0f)
-        fade.rect(plainRect({0, 0}, {float(width), float(height)}, fx->fadeColor));
-    if (!fx || !fx->coversUi) drawUi(fade, width, height);
+        fade_.rect(plainRect({0, 0}, {float(width), float(height)}, fx->fadeColor));
+    textIndex_ = 0;
+    if (!fx || !fx->coversUi) drawUi(fade_, width, height);
     drawUi(ui, width, height);
-    if (fx && fx->coversUi) drawUi(fade, width, height);
+    if (fx && fx->coversUi) drawUi(fade_, width, height);
     stats_.gpuMeshes = int(meshes_.size());
     stats_.glyphAtlases = int(glyphAtlases_.size());
     // An error that recurs every frame would fill the log: each kind is told once.
     if (auto e = device_.takeError(); !e.empty() && loggedGlErrors_.insert(e).second)
         Log::warning("Renderer: " + e + " this frame (told once; later ones are not logged)");
+}
+
+namespace {
+
+// Opaque draws go front to back in bands of depth (four to each doubling of distance), and
+// within a band by texture and mesh, so state changes stay few while the nearest surfaces
+// still fill the depth buffer first.
+std::uint64_t opaqueKey(float depth, unsigned texture, unsigned vao) {
+    const int band = std::clamp(int(std::log2(std::max(depth, 0.0f) + 1.0f) * 4.0f), 0, 255);
+    return (std::uint64_t(band) << 40) | (std::uint64_t(texture & 0xfffffu) << 20) |
+           std::uint64_t(vao & 0xfffffu);
+}
+
+}  // namespace
+
+void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
+    const Camera& c = *cam.camera;
+    opaque_.clear();
+    transparent_.clear();
+    const Frustum frustum = Frustum::of(cam.projection * cam.view);
+    const glm::vec3 ahead = c.object().forward();
+    for (const MeshRenderer* r : view.meshes) {
+        const GameObject& o = r->object();
+        if (!c.seesLayer(o.layer)) continue;
+        const GpuMeshEntry& mesh = gpuMesh(r->mesh.asset());
+        if (mesh.gpu.indexCount <= 0) continue;
+        const glm::mat4 model = o.worldMatrix();
+        const Sphere bounds = worldSphere(model, mesh.boundsMin, mesh.boundsMax);
+        if (!frustum.sees(bounds)) {
+            ++stats_.culled;
+            continue;
+        }
+        const Material& mat = r->material;
+        MeshDraw d;
+        d.renderer = r;
+        d.mesh = &mesh;
+        d.model = model;
+        d.depth = glm::dot(bounds.centre - cam.position, ahead);
+        d.texture = mat.texture ? texture(mat.texture->file).id : white_.id;
+        // The view mirrors Z (left-handed world), so front faces wind clockwise on screen;
+        // a negative scale on the object mirrors once more.
+        d.mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
+        if (!mat.unlit) d.lights = pickLights(view.lights, bounds);
+        if (mat.color.a < 0.999f) {
+            d.key = 0;
+            transparent_.push_back(d);
+        } else {
+            // By the centre's depth, so the ground under the camera goes first: drawing
+            // what the camera stands in after the props was measured slower on llvmpipe.
+            d.key = opaqueKey(d.depth, d.texture, mesh.gpu.vao);
+            opaque_.push_back(d);
+        }
+    }
+    std::sort(opaque_.begin(), opaque_.end(), [](const MeshDraw& a, const MeshDraw& b) {
+        return a.key != b.key ? a.key < b.key : a.depth < b.depth;
+    });
+    std::sort(transparent_.begin(), transparent_.end(),
+              [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
+}
+
+void GlRenderer::drawMeshes(const SceneView& view, const ViewCamera& cam,
+                            const std::vector<MeshDraw>& draws) {
+    const glm::mat4 viewProj = cam.projection * cam.view;
+    Program* current = nullptr;
+    LightPick uploaded;
+    bool lightsKnown = false;
+    unsigned boundTexture = 0;
+    int cullState = -1;
+    for (const MeshDraw& d : draws) {
+        const Material& mat = d.renderer->material;
+        if (!current) {
+            current = lit_.get();
+            Program& p = *current;
+            device_.useProgram(p.id);
+            device_.set(p["uViewProj"], viewProj);
+            device_.set(p["uAmbient"], view.settings.ambient);
+            device_.set(p["uCameraPos"], cam.position);
+            device_.set(p["uFogColor"], view.settings.fogColor);
+            device_.set(p["uFogDensity"], view.settings.fogDensity);
+            device_.set(p["uTex"], 0);
+            lightsKnown = false;
+        }
+        Program& p = *current;
+        if (!lightsKnown || !(d.lights == uploaded)) {
+            glm::vec4 pos[kMaxLightsPerDraw], dir[kMaxLightsPerDraw], col[kMaxLightsPerDraw];
+            for (int i = 0; i < d.lights.count; ++i) {
+                const ViewLight& l = view.lights[d.lights.index[std::size_t(i)]];
+                pos[i] = glm::vec4(l.position, float(int(l.type)));
+                dir[i] = glm::vec4(l.direction, l.cosCutoff);
+                col[i] = glm::vec4(l.color, l.range);
+            }
+            device_.set(p["uLightCount"], d.lights.count);
+            device_.set(p["uLightPos"], pos, d.lights.count);
+            device_.set(p["uLightDir"], dir, d.lights.count);
+            device_.set(p["uLightColor"], col, d.lights.count);
+            uploaded = d.lights;
+            lightsKnown = true;
+            ++stats_.lightUploads;
+        }
+        stats_.lightsPerDraw += d.lights.count;
+        device_.set(p["uModel"], d.model);
+        device_.set(p["uNormalMat"], glm::mat4(glm::inverseTranspose(glm::mat3(d.model))));
+        device_.set(p["uColor"], mat.color);
+        device_.set(p["uTiling"], mat.tiling);
+        device_.set(p["uEmission"], glm::vec3(mat.emission));
+        device_.set(p["uUnlit"], mat.unlit ? 1 : 0);
+        device_.set(p["uDissolve"], mat.dissolve);
+        device_.set(p["uDissolveEdge"], mat.dissolveEdgeColor);
+        if (d.texture != boundTexture) {
+            device_.bindTexture(0, gl::TextureId{d.texture, 0, 0});
+            boundTexture = d.texture;
+        }
+        if (cullState != int(d.mirrored)) {
+            device_.cull(true, !d.mirrored);
+            cullState = int(d.mirrored);
+        }
+        device_.drawMesh(d.mesh->gpu);
+        ++stats_.meshes;
+    }
 }
 
 void GlRenderer::drawCamera(const SceneView& view, const ViewCamera& cam) {
@@ -406,91 +548,24 @@ void GlRenderer::drawCamera(const SceneView& view, const ViewCamera& cam) {
     else if (c.clearFlags == CameraClear::DepthOnly)
         device_.clear(nullptr, true);
 
-    const glm::mat4 viewProj = cam.projection * cam.view;
-    Program& p = *lit_;
-    device_.useProgram(p.id);
-    device_.set(p["uViewProj"], viewProj);
-    device_.set(p["uAmbient"], view.settings.ambient);
-    device_.set(p["uCameraPos"], cam.position);
-    device_.set(p["uFogColor"], view.settings.fogColor);
-    device_.set(p["uFogDensity"], view.settings.fogDensity);
-    device_.set(p["uTex"], 0);
-    glm::vec4 pos[kMaxLights], dir[kMaxLights], col[kMaxLights];
-    int n = 0;
-    for (auto& l : view.lights) {
-        if (n == kMaxLights) break;
-        pos[n] = glm::vec4(l.position, float(int(l.type)));
-        dir[n] = glm::vec4(glm::normalize(l.direction), l.cosCutoff);
-        col[n] = glm::vec4(l.color, l.range);
-        ++n;
-    }
-    device_.set(p["uLightCount"], n);
-    device_.set(p["uLightPos"], pos, n);
-    device_.set(p["uLightDir"], dir, n);
-    device_.set(p["uLightColor"], col, n);
-
-    struct Item {
-        const MeshRenderer* r;
-        glm::mat4 model;
-        float distance;
-    };
-    std::vector<Item> opaque, transparent;
-    for (auto* r : view.meshes) {
-        const GameObject& o = r->object();
-        if (!c.seesLayer(o.layer)) continue;
-        glm::mat4 m = o.worldMatrix();
-        if (r->material.color.a < 0.999f) {
-            glm::vec3 centre = glm::vec3(m[3]);
-            transparent.push_back({r, m, glm::length(centre - cam.position)});
-        } else {
-            opaque.push_back({r, m, 0.0f});
-        }
-    }
-    std::sort(transparent.begin(), transparent.end(),
-              [](const Item& a, const Item& b) { return a.distance > b.distance; });
-
-    auto draw = [&](const Item& it) {
-        const Material& mat = it.r->material;
-        device_.set(p["uModel"], it.model);
-        device_.set(p["uNormalMat"], glm::mat4(glm::inverseTranspose(glm::mat3(it.model))));
-        device_.set(p["uColor"], mat.color);
-        device_.set(p["uTiling"], mat.tiling);
-        device_.set(p["uEmission"], glm::vec3(mat.emission));
-        device_.set(p["uUnlit"], mat.unlit ? 1 : 0);
-        device_.set(p["uDissolve"], mat.dissolve);
-        device_.set(p["uDissolveEdge"], mat.dissolveEdgeColor);
-        device_.bindTexture(0, mat.texture ? texture(mat.texture->file) : white_);
-        device_.drawMesh(gpuMesh(it.r->mesh.asset()));
-        ++stats_.meshes;
-    };
-    // The view mirrors Z (left-handed world), so front faces wind clockwise on screen; a
-    // negative scale on the object mirrors once more.
-    auto cullFor = [&](const glm::mat4& m) {
-        bool flipped = glm::determinant(glm::mat3(m)) < 0.0f;
-        device_.cull(true, !flipped);
-    };
+    collectDraws(view, cam);
     device_.depth(true, true);
     device_.blend(gl::Blend::None);
-    for (auto& it : opaque) {
-        cullFor(it.model);
-        draw(it);
-    }
+    drawMeshes(view, cam, opaque_);
     device_.depth(true, false);
     device_.blend(gl::Blend::Alpha);
-    for (auto& it : transparent) {
-        cullFor(it.model);
-        draw(it);
-    }
+    drawMeshes(view, cam, transparent_);
     device_.cull(false, false);
 
     // Billboards face the camera: its right and up in the world.
     glm::mat4 camWorld = glm::inverse(cam.view);
     glm::vec3 right = glm::normalize(glm::vec3(camWorld[0]));
     glm::vec3 up = glm::normalize(glm::vec3(camWorld[1]));
-    std::vector<float> blended, added;
+    blended_.clear();
+    added_.clear();
     for (auto* ps : view.particles) {
         if (!c.seesLayer(ps->object().layer)) continue;
-        auto& out = ps->additive ? added : blended;
+        auto& out = ps->additive ? added_ : blended_;
         for (auto& pt : ps->particles()) {
             float t = std::clamp(pt.age / pt.lifetime, 0.0f, 1.0f);
             float size = ps->startSize + (ps->endSize - ps->startSize) * t;
@@ -499,17 +574,17 @@ void GlRenderer::drawCamera(const SceneView& view, const ViewCamera& cam) {
             ++stats_.particles;
         }
     }
-    drawBillboards(cam, blended, false);
-    drawBillboards(cam, added, true);
+    drawBillboards(cam, blended_, false);
+    drawBillboards(cam, added_, true);
 
     if (c.showMinimapMarkers && !view.markers.empty()) {
-        std::vector<float> dots;
+        dots_.clear();
         for (auto* m : view.markers) {
             glm::vec3 at = m->object().position();
-            pushBillboard(dots, at, right, up, m->size, m->color);
+            pushBillboard(dots_, at, right, up, m->size, m->color);
         }
         device_.depth(false, false);
-        drawBillboards(cam, dots, false);
+        drawBillboards(cam, dots_, false);
     }
     device_.scissor(false);
 }
@@ -540,9 +615,9 @@ void GlRenderer::applyBlur(float strength, int width, int height) {
         device_.set((*blur_)["uScreen"], glm::vec2(tw, th));
         device_.set((*blur_)["uStep"], step);
         device_.bindTexture(0, from);
-        std::vector<float> quad;
-        pushQuad(quad, {0, 0}, {float(tw), float(th)}, {0, 0}, {1, 1}, glm::vec4(1), 0, 0);
-        device_.drawStream(flatStream_, quad.data(), quad.size() * sizeof(float));
+        quad_.clear();
+        pushQuad(quad_, {0, 0}, {float(tw), float(th)}, {0, 0}, {1, 1}, glm::vec4(1), 0, 0);
+        device_.drawStream(flatStream_, quad_.data(), quad_.size() * sizeof(float));
     };
     float s = strength * 0.5f;
     pass(&blurB_, blurA_.color, w, h, {s / float(width), 0.0f});
@@ -578,7 +653,7 @@ void GlRenderer::drawUi(const DrawList2D& ui, int width, int height) {
     for (auto& item : ui.items) {
         if (auto* r = std::get_if<DrawRect>(&item)) {
             if (r->color.a <= 0.0f) continue;
-            useTexture(r->image.empty() ? white_ : texture(r->image));
+            useTexture(r->image && !r->image->empty() ? texture(*r->image) : white_);
             float mode = r->shape == DrawShape::Disc   ? 2.0f
                          : r->shape == DrawShape::Ring ? 3.0f
                                                        : 0.0f;
@@ -586,8 +661,20 @@ void GlRenderer::drawUi(const DrawList2D& ui, int width, int height) {
                      r->dissolve);
         } else if (auto* t = std::get_if<DrawText>(&item)) {
             if (t->color.a <= 0.0f || !font_.loaded()) continue;
-            int size = 0;
-            auto quads = font_.layout(*t, size);
+            if (textIndex_ == textRuns_.size()) textRuns_.emplace_back();
+            TextRun& run = textRuns_[textIndex_++];
+            if (run.text != t->text || run.pixelSize != t->pixelSize || run.min != t->min ||
+                run.max != t->max || run.anchor != t->anchor || run.atlasSize == 0) {
+                run.text.assign(t->text);
+                run.pixelSize = t->pixelSize;
+                run.min = t->min;
+                run.max = t->max;
+                run.anchor = t->anchor;
+                font_.layout(*t, run.atlasSize, run.quads);
+                ++stats_.textLayouts;
+            }
+            const auto& quads = run.quads;
+            const int size = run.atlasSize;
             if (quads.empty()) continue;
             auto& atlas = glyphAtlases_[size];
             if (!atlas.texture.id) {

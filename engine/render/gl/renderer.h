@@ -10,17 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/profile.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/gl/device.h"
 #include "engine/render/gl/font.h"
 #include "engine/render/gl/image_io.h"
 #include "engine/render/scene_view.h"
+#include "engine/render/visibility.h"
 
 namespace dusk {
 
 struct RenderStats {
     int cameras = 0;
-    int meshes = 0;  // draw calls of meshes
+    int meshes = 0;         // draw calls of meshes
+    int culled = 0;         // meshes left out: outside their camera's view
+    int lightsPerDraw = 0;  // summed over the mesh draws
+    int lightUploads = 0;   // draws that needed a light set other than the draw before
+    int textLayouts = 0;    // text runs laid out again this frame (changed or new)
     int particles = 0;
     int uiBatches = 0;
     int gpuMeshes = 0;     // meshes held on the GPU after the frame
@@ -41,7 +47,11 @@ class GlRenderer {
     void render(const SceneView& view, const DrawList2D& ui, int width, int height);
     // The window's picture as last drawn; empty for a size without pixels.
     Image8 readFrame(int width, int height);
-    void finish() { device_.finish(); }
+    // Waits until the GPU has drawn everything asked of it (the profile's GPU wait).
+    void finish() {
+        ProfileScope p(ProfileSection::GpuWait);
+        device_.finish();
+    }
 
     gl::Device& device() { return device_; }
     gl::Font& font() { return font_; }
@@ -49,10 +59,29 @@ class GlRenderer {
 
   private:
     struct Program;
-    const gl::GpuMesh& gpuMesh(const std::shared_ptr<const Asset>& mesh);
+    struct GpuMeshEntry {
+        std::shared_ptr<const Asset> asset;  // kept alive while its buffers are held
+        gl::GpuMesh gpu;
+        glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    };
+    // One mesh draw of a camera: what it draws, where, and what lights it.
+    struct MeshDraw {
+        const MeshRenderer* renderer;
+        const GpuMeshEntry* mesh;
+        glm::mat4 model;
+        std::uint64_t key;  // opaque: depth band, texture, mesh
+        float depth;        // along the camera's view
+        unsigned texture;
+        bool mirrored;
+        LightPick lights;
+    };
+    const GpuMeshEntry& gpuMesh(const std::shared_ptr<const Asset>& mesh);
     void dropUnusedMeshes();
     const gl::TextureId& texture(const std::filesystem::path& file);
     void drawCamera(const SceneView& view, const ViewCamera& cam);
+    void collectDraws(const SceneView& view, const ViewCamera& cam);
+    void drawMeshes(const SceneView& view, const ViewCamera& cam,
+                    const std::vector<MeshDraw>& draws);
     void drawBillboards(const ViewCamera& cam, const std::vector<float>& vertices, bool additive);
     void applyBlur(float strength, int width, int height);
     void drawUi(const DrawList2D& ui, int width, int height);
@@ -64,8 +93,24 @@ class GlRenderer {
     gl::Stream particleStream_, flatStream_;
     gl::TextureId white_;
     gl::Target blurA_, blurB_;
-    std::map<const Asset*, std::pair<std::shared_ptr<const Asset>, gl::GpuMesh>> meshes_;
-    std::map<std::string, gl::TextureId> textures_;
+    std::map<const Asset*, GpuMeshEntry> meshes_;
+    std::map<std::string, gl::TextureId, std::less<>> textures_;
+    // Lists kept from frame to frame, so a steady frame allocates nothing.
+    std::vector<MeshDraw> opaque_, transparent_;
+    std::vector<float> blended_, added_, dots_, quad_;
+    DrawList2D fade_;
+    // Text runs as laid out last time, by their place among the frame's texts: a run is
+    // laid out again only when its text, size, box or anchor changed.
+    struct TextRun {
+        std::string text;
+        float pixelSize = 0.0f;
+        glm::vec2 min{0.0f}, max{0.0f};
+        TextAnchor anchor = TextAnchor::UpperLeft;
+        int atlasSize = 0;
+        std::vector<gl::GlyphQuad> quads;
+    };
+    std::vector<TextRun> textRuns_;
+    std::size_t textIndex_ = 0;
     struct GlyphAtlas {
         gl::TextureId texture;
         std::uint64_t lastFrame = 0;  // the frame that last drew with it

@@ -13,6 +13,7 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
+#include "engine/ui_draw/focus.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace duskline {
@@ -157,6 +158,47 @@ TEST_F(DeviceInputTest, GamepadButtonsSticksAndTriggers) {
     EXPECT_EQ(input.axis("Vertical"), 0.0f);
 }
 
+TEST_F(DeviceInputTest, KeysAndPadAlsoWorkTheInterfaceFocus) {
+    using F = dusk::FocusNavigator;
+    struct Case {
+        SDL_Keycode key;
+        const char* name;
+    };
+    for (Case c : {Case{SDLK_UP, F::kUp},
+                   {SDLK_DOWN, F::kDown},
+                   {SDLK_LEFT, F::kLeft},
+                   {SDLK_RIGHT, F::kRight},
+                   {SDLK_RETURN, F::kSubmit},
+                   {SDLK_KP_ENTER, F::kSubmit}}) {
+        key(c.key, true);
+        EXPECT_TRUE(input.held(c.name)) << c.name;
+        key(c.key, false);
+        EXPECT_FALSE(input.held(c.name)) << c.name;
+    }
+    EXPECT_EQ(input.axis("Vertical"), 0.0f);
+    padButton(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_TRUE(input.held(F::kSubmit));
+    EXPECT_TRUE(input.held("Jump")) << "A still jumps in play";
+    padButton(SDL_CONTROLLER_BUTTON_B, true);
+    EXPECT_TRUE(input.held(F::kCancel));
+    padButton(SDL_CONTROLLER_BUTTON_B, false);
+    padAxis(SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    EXPECT_TRUE(input.held(F::kDown));
+    padAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    EXPECT_FALSE(input.held(F::kDown));
+
+    // Escape is the back key; off phones it is also Cancel, on phones only the back key.
+    for (auto platform : {dusk::Platform::Desktop, dusk::Platform::Phone}) {
+        input.setPlatform(platform);
+        input.endFrame();
+        input.beginFrame();
+        key(SDLK_ESCAPE, true);
+        EXPECT_TRUE(input.backPressed());
+        EXPECT_EQ(input.held(F::kCancel), platform == dusk::Platform::Desktop);
+        key(SDLK_ESCAPE, false);
+    }
+}
+
 TEST_F(DeviceInputTest, TouchesBecomeTouchesFromTheLowerLeft) {
     SDL_Event e{};
     e.type = SDL_FINGERDOWN;
@@ -187,6 +229,41 @@ TEST_F(DeviceInputTest, AClickAtAButtonsScreenPositionCallsItsHandler) {
     mouseButton(SDL_BUTTON_LEFT, false, 320, 540);
     pointer.dispatch(*rt, 1280, 720);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(DeviceInputTest, ARebindTakesTheNextKeyAndIsKeptInTheBindingsFile) {
+    using D = dusk::BindingEditor::Device;
+    auto file = dataDir / "bindings.json";
+    device->setBindingsFile(file, defaultControls());
+    EXPECT_EQ(device->controlFor(D::Keyboard, "Jump"), "space");
+    std::string got = "none";
+    device->capture(D::Keyboard, [&](std::string c) { got = c; });
+    key(SDLK_j, true);  // taken by the capture, not fed to the game
+    EXPECT_EQ(got, "J");
+    EXPECT_FALSE(input.held("Jump"));
+    ASSERT_TRUE(device->rebind(D::Keyboard, "Jump", got));
+    key(SDLK_j, false);
+    key(SDLK_SPACE, true);
+    EXPECT_FALSE(input.held("Jump")) << "the old key is free";
+    key(SDLK_j, true);
+    EXPECT_TRUE(input.held("Jump"));
+    key(SDLK_j, false);
+
+    // Escape gives up; a pad capture takes a pad button.
+    device->capture(D::Keyboard, [&](std::string c) { got = c; });
+    key(SDLK_ESCAPE, true);
+    EXPECT_EQ(got, "");
+    device->capture(D::Gamepad, [&](std::string c) { got = c; });
+    padButton(SDL_CONTROLLER_BUTTON_Y, true);
+    EXPECT_EQ(got, "y");
+
+    // The next run reads the same controls back from the file.
+    Bindings next = defaultControls();
+    next.loadOverrides(file);
+    EXPECT_EQ(next.controlFor(Bindings::Device::Keyboard, "Jump"), "j");
+    EXPECT_EQ(next.find(Bindings::Device::Keyboard, "Space"), nullptr);
+    ASSERT_NE(next.find(Bindings::Device::Keyboard, "W"), nullptr);
+    EXPECT_EQ(next.find(Bindings::Device::Keyboard, "W")->name, "Vertical");
 }
 
 TEST_F(DeviceInputTest, TheDataFoldersBindingsFileChangesControls) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <set>
 
@@ -197,14 +198,64 @@ TEST_F(WindowTest, WrongWindowOptionsAreRefused) {
     }
 }
 
-TEST_F(WindowTest, BenchModeReportsTheFrameSplit) {
+TEST_F(WindowTest, BenchModeReportsTheFrameProfile) {
     Outcome r = duskline("--assets " + quoted(dir / "assets") + " --scene BoxP5 --bench-frames 20");
     EXPECT_EQ(r.code, 0) << r.output;
-    EXPECT_TRUE(std::regex_search(
-        r.output,
-        std::regex(
-            R"(Bench: median frame [0-9.]+ ms .*logic [0-9.]+ ms, physics [0-9.]+ ms, rendering [0-9.]+ ms)")))
-        << r.output;
+    for (const char* row : {"input", "behaviours", "sequences", "physics", "AI", "render CPU",
+                            "GPU wait", "audio", "frame"})
+        EXPECT_TRUE(std::regex_search(
+            r.output, std::regex(std::string("Bench: ") + row + R"( +[0-9.]+ +[0-9.]+ +[0-9.]+)")))
+            << row << "\n"
+            << r.output;
+    EXPECT_NE(r.output.find("Bench: 20 frames of BoxP5"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Bench: resident memory"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Start-up: first frame presented"), std::string::npos) << r.output;
+}
+
+// Allocations over 600 measured frames (after the warm-up), with the report naming each
+// allocating call site of our own code; the GL driver's own (it calls operator new from
+// LLVM) are told apart by their first caller and not counted as ours.
+struct AllocationRow {
+    bool counted = false;
+    std::string median, p95, p99;
+};
+AllocationRow allocationRow(const std::string& output) {
+    std::smatch m;
+    AllocationRow row;
+    if (std::regex_search(output, m,
+                          std::regex(R"(Bench: allocations +([0-9]+) +([0-9]+) +([0-9]+))")))
+        row = {true, m[1].str(), m[2].str(), m[3].str()};
+    return row;
+}
+
+// Headless, no frame of the story scene allocates; in a window at most the first use of a
+// picture or a text size does (loading it), so 99 frames in 100 allocate nothing.
+TEST_F(WindowTest, SteadyFramesOfTheStorySceneAllocateNothing) {
+    Outcome headless =
+        duskline("--headless --scene NightSurvival --bench-frames 600 --allocation-sites");
+    ASSERT_EQ(headless.code, 0) << headless.output;
+    if (!allocationRow(headless.output).counted)
+        GTEST_SKIP() << "this build counts no allocations (sanitizers)";
+    EXPECT_EQ(headless.output.find("x ours:"), std::string::npos) << headless.output;
+
+    Outcome window = duskline(
+        "--width 320 --height 180 --scene NightSurvival --bench-frames 600 --allocation-sites");
+    ASSERT_EQ(window.code, 0) << window.output;
+    AllocationRow row = allocationRow(window.output);
+    EXPECT_EQ(row.median + " " + row.p99, "0 0") << window.output;
+}
+
+// The battle: its soldiers still allocate when they crouch, shoot their first shots and die
+// (their collider is rebuilt, sounds and bodies made), which the report names; what must
+// hold is that a typical frame allocates nothing.
+TEST_F(WindowTest, ATypicalBattleFrameAllocatesNothing) {
+    Outcome r =
+        duskline("--width 320 --height 180 --scene BoxP5 --bench-frames 600 --allocation-sites");
+    ASSERT_EQ(r.code, 0) << r.output;
+    AllocationRow row = allocationRow(r.output);
+    if (!row.counted) GTEST_SKIP() << "this build counts no allocations (sanitizers)";
+    EXPECT_EQ(row.median, "0") << r.output;
+    std::cout << r.output.substr(r.output.find("Bench: allocations")) << "\n";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/ai/soldier_figure.h"
 #include "engine/core/runtime.h"
+#include "engine/kit/hit.h"
 #include "tests/engine/ai/ai_test_support.h"
 
 namespace dusk::test {
@@ -123,7 +124,7 @@ TEST_F(SoldierTest, HitsAreMarkedShieldsStopHalfFromTheFrontAndDeathIsFinal) {
     s->takeDamage(20, false, &front);
     EXPECT_FLOAT_EQ(s->health, 50);
 
-    sendMessage(&s->object(), "Damage1", 60.0f);
+    sendHit(&s->object(), 60.0f, HitSource::Player);
     EXPECT_EQ(s->state(), SoldierState::Die);
     sendMessage(&s->object(), "Damage", 5.0f);  // a body is hit again
     ASSERT_EQ(hooks.hits.size(), 5u);
@@ -180,6 +181,20 @@ TEST_F(SoldierTest, TheFigureFlashesAndStreaksOnEachShot) {
     EXPECT_GT(Soldier::stats().shots, 0);
     EXPECT_TRUE(flashed);
     EXPECT_TRUE(streaked);
+}
+
+TEST_F(SoldierTest, BadValuesInASceneAreNamed) {
+    Soldier s;
+    s.maxHealth = 0;
+    s.fireRate = -1;
+    s.sightRange = std::nanf("");
+    s.magazine = 0;
+    std::vector<std::string> problems;
+    s.validate(problems);
+    ASSERT_EQ(problems.size(), 4u);
+    EXPECT_EQ(problems[0], "maxHealth 0.000000 must be above 0");
+    EXPECT_EQ(problems[1], "fireRate -1.000000 must be 0 or more");
+    EXPECT_EQ(problems[3], "magazine 0 must be 1 or more");
 }
 
 }  // namespace

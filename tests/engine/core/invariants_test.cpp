@@ -2,6 +2,8 @@
 // reaches the runtime through the context of its objects.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,39 @@ TEST_F(Invariants, OtherMisusesAreRefusedWithTheirCheck) {
     EXPECT_NE(lines[0].find("one system of each type"), std::string::npos);
     EXPECT_NE(lines[1].find("another scene"), std::string::npos);
     EXPECT_NE(lines[2].find("positive step"), std::string::npos);
+}
+
+TEST_F(Invariants, ObjectsStayInTheirOwnRuntime) {
+    auto cfg = config();
+    cfg.dataDir.clear();
+    Runtime other(cfg);
+    GameObject* there = other.createObject("There");
+    GameObject* here = rt->createObject("Here");
+    Log::clearLines();
+    here->setParent(there);
+    rt->destroy(there);
+    rt->dontDestroyOnLoad(there);
+    EXPECT_EQ(checkLines().size(), 3u);
+    EXPECT_EQ(here->parent(), nullptr);
+    EXPECT_EQ(here->scene(), scene);
+    EXPECT_FALSE(there->destroyPending());
+    EXPECT_EQ(there->scene(), other.activeScene());
+    frames(1);
+    EXPECT_EQ(other.find("There"), there);
+}
+
+TEST_F(Invariants, ASlotWhoseGenerationsAreUsedUpIsNeverReused) {
+    auto first = std::make_unique<GameObject>("Old");
+    const Handle old = first->handle();
+    detail::ageSlotForTests(old, std::numeric_limits<std::uint32_t>::max());
+    const Handle aged{old.index, std::numeric_limits<std::uint32_t>::max()};
+    first.reset();
+    for (int i = 0; i < 3; ++i) {
+        GameObject fresh("New");
+        EXPECT_NE(fresh.handle().index, old.index);
+        EXPECT_EQ(Object::resolve(aged), nullptr);
+        EXPECT_EQ(Object::resolve(old), nullptr);
+    }
 }
 
 TEST_F(Invariants, ObjectsReachTheContextOfTheRuntimeThatHoldsThem) {

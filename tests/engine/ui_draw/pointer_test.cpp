@@ -214,5 +214,37 @@ TEST_F(PointerTest, DrawListHasTheTextAndFilledImages) {
     EXPECT_TRUE(sawBar);
 }
 
+TEST_F(PointerTest, TextIsAnchoredAsItsAlignmentIsNamed) {
+    // By name, as scene files write them: each alignment reaches the anchor of that name.
+    const std::pair<const char*, TextAnchor> expected[] = {
+        {"UpperLeft", TextAnchor::UpperLeft},       {"UpperCenter", TextAnchor::UpperCenter},
+        {"UpperRight", TextAnchor::UpperRight},     {"MiddleLeft", TextAnchor::MiddleLeft},
+        {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
+        {"LowerLeft", TextAnchor::LowerLeft},       {"LowerCenter", TextAnchor::LowerCenter},
+        {"LowerRight", TextAnchor::LowerRight},
+    };
+    const auto& names = EnumNames<TextAlignment>::names;
+    ASSERT_EQ(names.size(), std::size(expected));
+    Text* label = panel->child(0)->child(0)->getComponent<Text>();
+    for (const auto& row : expected) {
+        // Named, not a structured binding: clang 14 cannot capture those in a lambda.
+        const char* name = row.first;
+        const TextAnchor anchor = row.second;
+        SCOPED_TRACE(name);
+        const std::string_view wanted = name;
+        auto at = std::find_if(names.begin(), names.end(),
+                               [&](const char* n) { return std::string_view(n) == wanted; });
+        ASSERT_NE(at, names.end());
+        label->alignment = static_cast<TextAlignment>(at - names.begin());
+        DrawList2D list;
+        drawCanvas(layoutCanvas(*rt, 1280, 720), list);
+        const DrawText* drawn = nullptr;
+        for (auto& item : list.items)
+            if (auto* t = std::get_if<DrawText>(&item); t && t->text == "OK") drawn = t;
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->anchor, anchor);
+    }
+}
+
 }  // namespace
 }  // namespace dusk

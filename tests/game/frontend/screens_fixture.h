@@ -14,6 +14,7 @@
 #include "engine/input/input_script.h"
 #include "engine/services/recording_services.h"
 #include "engine/ui/ui.h"
+#include "engine/ui_draw/focus.h"
 #include "game/frontend/save_data.h"
 #include "game/game.h"
 #include "game/level/game_manager.h"
@@ -36,6 +37,7 @@ class ScreensTest : public dusk::test::RuntimeTest {
                 script->apply(rt->time().unscaledTime - scriptStart_, input,
                               [this](std::string_view path) { click(std::string(path)); });
             services.pump();
+            focus.update(*rt, 1280, 720);
         });
         rt->addFrameHook(dusk::Runtime::Stage::EndFrame, [this] { input.endFrame(); });
     }
@@ -93,6 +95,7 @@ class ScreensTest : public dusk::test::RuntimeTest {
     }
 
     dusk::Input input;
+    dusk::FocusNavigator focus;
     dusk::RecordingServices services;
     dusk::Services serviceSet = services.services();
     std::optional<dusk::InputScript> script;

@@ -2,6 +2,7 @@
 // main menu, each on its real scene file.
 #include <gtest/gtest.h>
 
+#include "engine/core/files.h"
 #include "game/frontend/advertising_front.h"
 #include "game/frontend/pref_keys.h"
 #include "game/frontend/splash_screen.h"
@@ -106,6 +107,22 @@ TEST_F(SplashAndMenu, ResetStartsTheFileOverButNotTheLabelsOrTheKeys) {
     EXPECT_EQ(SaveData::Instance()->Coins, 0);
     EXPECT_EQ(SaveData::Instance()->Level1, 1);
     EXPECT_EQ(prefs().getInt("Pistol3locked"), 1);
+}
+
+// A reset whose write fails (here at the rename) leaves the old save in place.
+TEST_F(SplashAndMenu, AResetThatCanNotBeWrittenKeepsTheOldSave) {
+    haveSave(SaveData(4, 3, 2, 5000));
+    SaveLoad::SaveProgress();
+    const auto file = SaveLoad::GetSavePath();
+    const std::string before = dusk::readFile(file).value_or("<none>");
+    open("MainMenu");
+    frames(1);
+    dusk::setWriteFaultHook([](dusk::WriteStep s) { return s == dusk::WriteStep::Rename; });
+    click("Canvas/ResetButton");
+    click("Canvas/ResetDialog/Card/Reset");
+    dusk::setWriteFaultHook({});
+    EXPECT_EQ(dusk::readFile(file).value_or("<none>"), before);
+    EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, file.string()));
 }
 
 TEST_F(SplashAndMenu, TheBackKeyOpensTheExitDialogOnPhonesOnly) {

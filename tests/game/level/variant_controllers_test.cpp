@@ -3,6 +3,8 @@
 // each pause of GameController2, and the checks of their level initialisation.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/ui/control_group.h"
 #include "game/level/game_controller_variants.h"
 #include "tests/game/level/story_fixture.h"
@@ -158,6 +160,27 @@ TEST_F(Variants, RewardsAreOnlyNamedInTheLog) {
     EXPECT_EQ(logged(dusk::LogLevel::Info, "Reward # 0-> 100 Coins"), 1u);
     EXPECT_EQ(logged(dusk::LogLevel::Info, "Reward # 1-> 2 Other"), 1u);
     EXPECT_EQ(save().Coins, 40);
+}
+
+// A progress counter and a chosen level at the 32-bit limit (a digest-valid save can hold
+// them): a win keeps the counter there and "next level" does not step past it.
+TEST_F(Variants, CountersAtTheLimitNeitherWrapNorStepOn) {
+    constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.scene);
+        GameManager::ResetForTests();
+        haveSave(SaveData(1, kMax, kMax, kMax));
+        ObjectiveControllerVariant& c = open(v, kMax);
+        frames(1);
+        gm().TaskComplete();
+        advance(4.0);
+        EXPECT_EQ(save().Level2, kMax);
+        EXPECT_EQ(save().Level3, kMax);
+        EXPECT_EQ(save().Coins, kMax);
+        c.NextLevel();
+        EXPECT_EQ(gm().CurrentLevel, kMax);
+        services.clearCalls();
+    }
 }
 
 }  // namespace

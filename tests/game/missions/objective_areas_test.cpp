@@ -13,24 +13,18 @@
 #include "engine/render/render_components.h"
 #include "game/game.h"
 #include "game/level/game_manager.h"
-#include "tests/support/runtime_fixture.h"
+#include "game/player/scene_scripts.h"
+#include "tests/game/missions/game_fixture.h"
 
 namespace duskline {
 namespace {
 
-// Stands in for the rig camera's follow script: the area only needs to switch it off.
-class camera_follow : public dusk::Behaviour {
-    DUSK_BEHAVIOUR(camera_follow)
-};
-
 enum class Kind { Checker, LevelObj };
 
-class Areas : public dusk::test::RuntimeTest {
+class Areas : public test::GameTest {
   protected:
     void SetUp() override {
-        RuntimeTest::SetUp();
-        registerComponents();
-        GameManager::ResetForTests();
+        GameTest::SetUp();
         // The physics layer is registered now: a fresh scene gets its collision world.
         rt->createEmptyScene("NightSurvival");
         frames(1);
@@ -51,10 +45,6 @@ class Areas : public dusk::test::RuntimeTest {
         blast = effect("Blast");
         bar = rt->createObject("Bar")->addComponent<dusk::Image>();
         bar->setFillAmount(0.0f);
-    }
-    void TearDown() override {
-        RuntimeTest::TearDown();
-        GameManager::ResetForTests();
     }
 
     // A cutscene rig: child 0 the staged character, child 1 the camera; `animated` children

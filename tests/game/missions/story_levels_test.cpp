@@ -10,25 +10,12 @@
 #include "game/level/game_controller1.h"
 #include "game/level/game_manager.h"
 #include "game/missions/objective_areas.h"
-#include "tests/support/runtime_fixture.h"
+#include "tests/game/missions/game_fixture.h"
 
 namespace duskline {
 namespace {
 
-class StoryLevels : public dusk::test::RuntimeTest {
-  protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        registerComponents();
-        GameManager::ResetForTests();
-        SaveData::ClearInstance();
-    }
-    void TearDown() override {
-        RuntimeTest::TearDown();
-        GameManager::ResetForTests();
-        SaveData::ClearInstance();
-    }
-};
+class StoryLevels : public test::GameTest {};
 
 TEST_F(StoryLevels, RecordsMatchTheAreas) {
     ASSERT_TRUE(rt->loadSceneNow("NightSurvival"));

@@ -19,7 +19,7 @@
 #include "game/frontend/save_data.h"
 #include "game/game.h"
 #include "game/level/game_manager.h"
-#include "tests/support/runtime_fixture.h"
+#include "tests/game/missions/game_fixture.h"
 
 namespace duskline {
 namespace {
@@ -27,13 +27,10 @@ namespace {
 namespace fs = std::filesystem;
 const fs::path kScripts = fs::path(__FILE__).parent_path() / "scripts";
 
-class StoryPlay : public dusk::test::RuntimeTest, public ::testing::WithParamInterface<int> {
+class StoryPlay : public test::GameTest, public ::testing::WithParamInterface<int> {
   protected:
     void SetUp() override {
-        RuntimeTest::SetUp();
-        registerComponents();
-        GameManager::ResetForTests();
-        SaveData::ClearInstance();
+        GameTest::SetUp();
         rt->context().setInput(&input);
         rt->context().setServices(&serviceSet);
         rt->addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
@@ -45,18 +42,6 @@ class StoryPlay : public dusk::test::RuntimeTest, public ::testing::WithParamInt
                 });
         });
         rt->addFrameHook(dusk::Runtime::Stage::EndFrame, [this] { input.endFrame(); });
-    }
-    void TearDown() override {
-        RuntimeTest::TearDown();
-        GameManager::ResetForTests();
-        SaveData::ClearInstance();
-    }
-
-    // The save file an earlier run left: story level `level` is the highest open one.
-    void openedUpTo(int level) {
-        SaveData::SetInstance(SaveData(1, level, 1, 0));
-        SaveLoad::SaveProgress();
-        SaveData::ClearInstance();
     }
     void withScript(const std::string& name) {
         std::string error;
@@ -89,7 +74,7 @@ class StoryPlay : public dusk::test::RuntimeTest, public ::testing::WithParamInt
 
 TEST_P(StoryPlay, WalkingTheAreasAndSurvivingWinsTheLevel) {
     const int level = GetParam();
-    openedUpTo(level);
+    saved(level);
     withScript("level" + std::to_string(level) + ".txt");
     playUntilResult(script->endTime() + 30.0);
     EXPECT_TRUE(shown("Canvas/LevelComplete"))
@@ -101,11 +86,21 @@ TEST_P(StoryPlay, WalkingTheAreasAndSurvivingWinsTheLevel) {
     EXPECT_EQ(dusk::Log::count(dusk::LogLevel::Info, "scene error"), 0u);
     EXPECT_EQ(SaveData::Instance()->Level2, level + 1);
     EXPECT_GT(SaveData::Instance()->Coins, 0);
+    // The night's wave (two soldiers, three from level 5) held its guard post above the route.
+    int soldiers = 0;
+    dusk::GameObject* wave = rt->activeScene()->findPath("Enemies");
+    for (std::size_t i = 0; i < wave->childCount(); ++i) {
+        dusk::GameObject* s = wave->child(i);
+        if (!s->activeInHierarchy()) continue;
+        ++soldiers;
+        EXPECT_GT(s->position().y, 5.0f) << s->name << " left the guard post";
+    }
+    EXPECT_EQ(soldiers, level < 5 ? 2 : 3);
 }
 
 TEST_P(StoryPlay, AnIdlePlayerReachesAResult) {
     const int level = GetParam();
-    openedUpTo(level);
+    saved(level);
     const double survival = 60.0 * level + 60.0;
     playUntilResult(survival + 240.0);
     EXPECT_TRUE(shown("Canvas/LevelComplete") || shown("Canvas/LevelFailed"))

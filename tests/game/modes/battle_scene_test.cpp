@@ -5,13 +5,13 @@
 #include <glm/geometric.hpp>
 
 #include "engine/ai/soldier.h"
+#include "engine/kit/hit.h"
 #include "engine/kit/kit.h"
 #include "engine/physics/physics.h"
 #include "game/frontend/pref_keys.h"
 #include "game/modes/enemy_spawning.h"
 #include "game/modes/player_spawning.h"
 #include "game/modes/soldier_link.h"
-#include "game/modes/stand_in_player.h"
 #include "tests/game/modes/battle_fixture.h"
 
 namespace duskline::test {
@@ -96,9 +96,9 @@ TEST_F(BattleSceneTest, KillsCountOnceByThePlayersHandAndTheDeadAreReplacedAtThe
     dusk::Soldier* shot = enemies[1];
     ASSERT_EQ(blown->object().tag, "Enemy1");
 
-    dusk::sendMessage(&shot->object(), "Damage1", 100.0f);    // the player's bullet
-    dusk::sendMessage(&shot->object(), "Damage1", 100.0f);    // and again on the body
-    dusk::explode(blown->object().position(), 1.0f, 500.0f);  // a grenade: unmarked
+    dusk::sendHit(&shot->object(), 100.0f, dusk::HitSource::Player);  // the player's bullet
+    dusk::sendHit(&shot->object(), 100.0f, dusk::HitSource::Player);  // and again on the body
+    dusk::explode(blown->object().position(), 1.0f, 500.0f);          // a grenade: unmarked
     EXPECT_EQ(c.Mykills, 1);
     EXPECT_EQ(c.Playerkills, 0) << "team kills count when the body goes";
     advance(1.9);
@@ -249,12 +249,14 @@ TEST_F(RealBattle, ABattleOfTheSoldiersAloneIsDecidedTheSameWayTwice) {
         const std::string first = fight(name, 11, 300);
         EXPECT_NE(first, "no decision");
         EXPECT_EQ(dusk::Soldier::stats().blockedHits, 0);
+        EXPECT_LT(dusk::Soldier::stats().longestStuck, 10.0);
         EXPECT_TRUE(dusk::Log::contains(dusk::LogLevel::Info, "start--- powervalue 0"));
         EXPECT_EQ(fight(name, 11, 300), first);
     }
 }
 
 TEST_F(RealBattle, EachSideKeepsFiveEnemiesAndFourAlliesAliveOrAboutToBeReplaced) {
+    // Also: the bodies of the fallen stay, up to the latest sixteen.
     int samples = 0, bad = 0;
     check = [&](GameController&) {
         if (rt->time().frameCount % 15) return;
@@ -267,8 +269,14 @@ TEST_F(RealBattle, EachSideKeepsFiveEnemiesAndFourAlliesAliveOrAboutToBeReplaced
         };
         if (count("Enemies") != 5 || count("Playerspawning") != 4) ++bad;
     };
-    fight("BoxP5", 5, 60, 40);
-    EXPECT_GT(dusk::Soldier::stats().deaths, 2);
+    fight("BoxP5", 5, 90, 40);
+    EXPECT_GT(dusk::Soldier::stats().deaths, 16);
+    int bodies = 0;
+    rt->forEachActiveObject([&](dusk::GameObject& o) {
+        bodies += o.name == "Soldier_Ragdoll";
+        return true;
+    });
+    EXPECT_EQ(bodies, 16) << "the latest bodies stay, older ones are cleared";
     EXPECT_GT(samples, 200);
     EXPECT_EQ(bad, 0);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -13,30 +15,20 @@
 #include "game/game.h"
 #include "game/level/game_controller1.h"
 #include "game/level/game_manager.h"
-#include "tests/support/runtime_fixture.h"
+#include "tests/game/missions/game_fixture.h"
 
 namespace duskline {
 namespace {
 
-class Survival : public dusk::test::RuntimeTest {
+class Survival : public test::GameTest {
   protected:
     void SetUp() override {
-        RuntimeTest::SetUp();
-        registerComponents();
-        GameManager::ResetForTests();
-        SaveData::ClearInstance();
+        GameTest::SetUp();
         rt->createEmptyScene("NightSurvival");
         frames(1);
     }
-    void TearDown() override {
-        RuntimeTest::TearDown();
-        GameManager::ResetForTests();
-        SaveData::ClearInstance();
-    }
-    GameManager& gm() { return GameManager::Instance(); }
-
-    // Story progress on disk, as an earlier run left it.
     void saved(int level2, int coins = 0) {
+        // Level1 (the rank) 3, as the result panels show it.
         SaveData::SetInstance(SaveData(3, level2, 1, coins));
         SaveLoad::SaveProgress();
         SaveData::ClearInstance();
@@ -57,6 +49,11 @@ class Survival : public dusk::test::RuntimeTest {
         rt->createObject("Label", badge);
         textObject("Value", rt->createObject("Rank", badge));
         textObject("Value", rt->createObject("Story", badge));
+        // The rank bar of the unused bar variant: 1/0 the fill, 1/1/0 the label.
+        auto* rank = rt->createObject("RankBar", p);
+        auto* bar = rt->createObject("Fill", rank)->addComponent<dusk::Image>();
+        bar->setFillAmount(0.0f);
+        textObject("Value", rt->createObject("Label", rank));
         p->setActive(false);
         return p;
     }
@@ -273,6 +270,73 @@ TEST_F(Survival, ItsOwnEndSequencePaysAndShowsTheResult) {
         rt->destroy(&s.object());
         frames(1);
     }
+}
+
+// Story progress and coins a digest-valid save can hold though play never makes them: the
+// level counter does not wrap at the limit, coins stay in range and the countdown, the
+// result texts and the rank bar are worked out without overflow.
+TEST_F(Survival, ExtremeSavedValuesNeitherWrapNorOverflow) {
+    constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr int kMin = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        int level2, coins;
+        bool lost;
+        int level2After;
+        long long coinsAfter;
+    } cases[] = {
+        {kMax, kMax, false, kMax, kMax},
+        {kMax, 0, true, kMax, kMax},  // kill coins at that level reach the limit
+        {1000, kMin, false, 1001, kMin + 10000LL + 50 + 4LL * 2005},
+        {kMin, kMin, false, kMin + 1, kMin},
+        {-5, 0, false, -4, 0},
+        {0, 0, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level2 << ", coins " << c.coins
+                                        << (c.lost ? ", lost" : ", won"));
+        GameManager::ResetForTests();
+        saved(c.level2, c.coins);
+        GameControllerSurvival& s = make();
+        frames(1);
+        EXPECT_EQ(s.currentLevel, c.level2);
+        EXPECT_TRUE(std::isfinite(s.FullLevelTime));
+        s.Mykills = 4;
+        gm().Objectives = 0;
+        if (c.lost) gm().GameStatus = "Loose";
+        s.OnLevelCheck(0);
+        advance(3.0);
+        EXPECT_EQ(SaveData::Instance()->Level2, c.level2After);
+        if (c.coinsAfter >= kMin && c.coinsAfter <= kMax && c.level2 > 0) {
+            EXPECT_EQ(SaveData::Instance()->Coins, c.coinsAfter);
+        }
+        rt->destroy(&s.object());
+        frames(1);
+    }
+}
+
+TEST_F(Survival, TheUnusedRankBarFillsToItsTargetAndPromotesOnAFullBar) {
+    saved(1);
+    GameControllerSurvival& s = make();
+    frames(1);
+    auto* bar = s.Game_Elements.LevelComplete->childAt({1, 0})->getComponent<dusk::Image>();
+    // No limit loaded (the controller never loads one): nothing to fill against.
+    s.calculateRankOnWin1();
+    EXPECT_EQ(dusk::Log::count(dusk::LogLevel::Warning,
+                               "Survival rank bar: no power limit, nothing to show"),
+              1u);
+
+    // A gain of 50 x 1 with no kills exactly fills the room of 50: the bar runs to full on
+    // real time, even paused, and the story level goes up once.
+    s.CurrentPowerValueLimit = 100.0f;
+    s.CurrentPowerValue = 50.0f;
+    rt->time().timeScale = 0.0f;
+    s.calculateRankOnWin1();
+    EXPECT_FLOAT_EQ(bar->fillAmount(), 0.51f);  // the first step at once
+    advance(6.0);
+    EXPECT_EQ(SaveData::Instance()->Level2, 2);
+    // The leftover step puts the bar back at the power held; at one half it promotes no more.
+    EXPECT_FLOAT_EQ(bar->fillAmount(), 0.5f);
+    EXPECT_EQ(textAtPath(s.Game_Elements.LevelComplete.get(), {1, 1, 0}), "2");
 }
 
 }  // namespace

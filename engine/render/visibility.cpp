@@ -1,0 +1,93 @@
+// Bounding spheres, frustum tests and the choice of lights per draw.
+#include "engine/render/visibility.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/geometric.hpp>
+
+namespace dusk {
+
+Sphere worldSphere(const glm::mat4& m, const glm::vec3& lo, const glm::vec3& hi) {
+    const glm::vec3 centre = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+    const float scale = std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])),
+                                            glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+                                            glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
+    return {glm::vec3(m * glm::vec4(centre, 1.0f)), glm::length(half) * scale};
+}
+
+Frustum Frustum::of(const glm::mat4& vp) {
+    // Rows of the matrix combined (Gribb and Hartmann); GLM stores columns.
+    auto row = [&](int r) { return glm::vec4(vp[0][r], vp[1][r], vp[2][r], vp[3][r]); };
+    Frustum f;
+    const glm::vec4 w = row(3);
+    for (int i = 0; i < 3; ++i) {
+        f.planes[std::size_t(2 * i)] = w + row(i);
+        f.planes[std::size_t(2 * i + 1)] = w - row(i);
+    }
+    for (auto& p : f.planes) {
+        const float len = glm::length(glm::vec3(p));
+        if (len > 0.0f) p /= len;
+    }
+    return f;
+}
+
+bool Frustum::sees(const Sphere& s) const {
+    for (const auto& p : planes)
+        if (glm::dot(glm::vec3(p), s.centre) + p.w < -s.radius) return false;
+    return true;
+}
+
+namespace {
+
+// What a point or spot light gives at the sphere's nearest point; 0 when it reaches nothing
+// of it. The shader's fall-off is (1 - d / range) squared, the cone its half angle.
+float reach(const ViewLight& l, const Sphere& s) {
+    const glm::vec3 v = s.centre - l.position;
+    const float d = glm::length(v);
+    if (d - s.radius >= l.range) return 0.0f;
+    if (l.type == LightType::Spot && d > s.radius) {
+        // Wholly behind the spot, or farther from the cone's surface than its radius (the
+        // cone test of bounding-sphere culling).
+        const float along = glm::dot(v, l.direction);
+        const float cosA = std::clamp(l.cosCutoff, -1.0f, 1.0f);
+        const float sinA = std::sqrt(std::max(0.0f, 1.0f - cosA * cosA));
+        const float aside = std::sqrt(std::max(0.0f, d * d - along * along));
+        if (along < -s.radius || cosA * aside - along * sinA > s.radius) return 0.0f;
+    }
+    const float t = std::clamp(1.0f - std::max(0.0f, d - s.radius) / l.range, 0.0f, 1.0f);
+    const float bright = std::max({l.color.r, l.color.g, l.color.b});
+    return bright * t * t + 1e-6f;  // touching at all beats nothing
+}
+
+}  // namespace
+
+LightPick pickLights(const std::vector<ViewLight>& lights, const Sphere& s) {
+    struct Scored {
+        float score;
+        std::uint16_t index;
+    };
+    std::array<Scored, kMaxLightsPerDraw> best{};
+    int n = 0;
+    const std::size_t most = std::min<std::size_t>(lights.size(), 65535);
+    for (std::size_t i = 0; i < most; ++i) {
+        const ViewLight& l = lights[i];
+        const float score = l.type == LightType::Directional
+                                ? 1e30f + std::max({l.color.r, l.color.g, l.color.b})
+                                : reach(l, s);
+        if (score <= 0.0f) continue;
+        if (n == kMaxLightsPerDraw && score <= best[std::size_t(n - 1)].score) continue;
+        // Insertion into the short list, brightest first; ties keep scene order.
+        int at = n < kMaxLightsPerDraw ? n++ : n - 1;
+        while (at > 0 && best[std::size_t(at - 1)].score < score) {
+            best[std::size_t(at)] = best[std::size_t(at - 1)];
+            --at;
+        }
+        best[std::size_t(at)] = {score, std::uint16_t(i)};
+    }
+    LightPick pick;
+    pick.count = n;
+    for (int i = 0; i < n; ++i) pick.index[std::size_t(i)] = best[std::size_t(i)].index;
+    return pick;
+}
+
+}  // namespace dusk

@@ -1,0 +1,70 @@
+// Team battles as a person plays them headless: the battle fights itself to a decision with
+// the result panel in the log, and the pause menu answers its buttons and leaves for the menu.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/files.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string runGame(const std::string& args, int* exitCode) {
+    const std::string cmd = std::string(DUSKLINE_BINARY) + " " + args + " 2>&1";
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    const int status = ::pclose(p);
+    *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+class BattlePlay : public ::testing::Test {
+  protected:
+    void SetUp() override { data = dusk::test::makeTempDir("duskline-battle"); }
+    void TearDown() override { fs::remove_all(data); }
+    fs::path data;
+};
+
+TEST_F(BattlePlay, BothBattleScenesFightToADecisionWithTheResultPanelInTheLog) {
+    for (const char* scene : {"BoxP5", "NightP5"}) {
+        SCOPED_TRACE(scene);
+        int code = -1;
+        const std::string out = runGame(std::string("--headless --scene ") + scene +
+                                            " --seconds 600 --seed 4 --data-dir " + data.string(),
+                                        &code);
+        EXPECT_EQ(code, 0) << out;
+        EXPECT_NE(out.find("Battle decided after"), std::string::npos) << out;
+        const bool panel = out.find("Result LevelComplete:") != std::string::npos ||
+                           out.find("Result LevelFailed:") != std::string::npos;
+        EXPECT_TRUE(panel) << out;
+        EXPECT_NE(out.find("Usage event: pvp_mode_10_"), std::string::npos) << out;
+        EXPECT_NE(out.find("show full-screen ad at placement 3"), std::string::npos) << out;
+    }
+}
+
+TEST_F(BattlePlay, ThePauseMenuButtonsAnswerAndItsMenuButtonLeaves) {
+    const fs::path script = data / "pause.txt";
+    ASSERT_FALSE(dusk::writeFileAtomic(script,
+                                       "1.0 click Canvas/HUD/Pause\n"
+                                       "3.0 click Canvas/PauseMenu/Resume\n"
+                                       "4.0 click Canvas/HUD/Pause\n"
+                                       "5.0 click Canvas/PauseMenu/Menu\n"));
+    int code = -1;
+    const std::string out = runGame("--headless --scene BoxP5 --seconds 6 --seed 2 --input " +
+                                        script.string() + " --data-dir " + data.string(),
+                                    &code);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_EQ(out.find("no button at"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Battle decided"), std::string::npos) << out;
+    EXPECT_NE(out.find("(MainMenu at the end)"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The choices made per draw before any GL call: which lights reach a draw, what a camera's
+// frustum holds, and the lists of live render components that replace searching the tree.
+#include "engine/render/visibility.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/render_components.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace dusk {
+namespace {
+
+ViewLight lamp(glm::vec3 at, float range, float brightness = 1.0f) {
+    ViewLight l;
+    l.type = LightType::Point;
+    l.position = at;
+    l.range = range;
+    l.color = glm::vec3(brightness);
+    return l;
+}
+
+std::vector<int> picked(const std::vector<ViewLight>& lights, const Sphere& s) {
+    LightPick p = pickLights(lights, s);
+    return {p.index.begin(), p.index.begin() + p.count};
+}
+
+TEST(PickLights, OnlyLightsThatReachTheDrawAreChosenNearestAndBrightestFirst) {
+    const Sphere unit{{0, 0, 0}, 1.0f};
+    ViewLight sun;  // directional: reaches everything and comes first
+    sun.color = glm::vec3(0.1f);
+    ViewLight spotAway = lamp({0, 0, -3}, 10);
+    spotAway.type = LightType::Spot;
+    spotAway.direction = {0, 0, -1};  // shines away from the sphere
+    spotAway.cosCutoff = std::cos(glm::radians(15.0f));
+    ViewLight spotAt = spotAway;
+    spotAt.direction = {0, 0, 1};
+    struct Case {
+        const char* what;
+        std::vector<ViewLight> lights;
+        std::vector<int> want;
+    } cases[] = {
+        {"out of range", {lamp({5, 0, 0}, 3.9f)}, {}},
+        {"just touching the sphere", {lamp({5, 0, 0}, 4.1f)}, {0}},
+        {"nearer beats farther", {lamp({6, 0, 0}, 8), lamp({2, 0, 0}, 8)}, {1, 0}},
+        {"brighter beats dimmer", {lamp({2, 0, 0}, 8, 0.5f), lamp({2, 0, 0}, 8, 2)}, {1, 0}},
+        {"directional first", {lamp({2, 0, 0}, 8, 5), sun}, {1, 0}},
+        {"a spot shining away reaches nothing", {spotAway}, {}},
+        {"a spot shining at it does", {spotAt}, {0}},
+    };
+    for (auto& c : cases) EXPECT_EQ(picked(c.lights, unit), c.want) << c.what;
+}
+
+TEST(PickLights, ManyLampsInRangeAreCutToTheBrightestEight) {
+    std::vector<ViewLight> lights;
+    for (int i = 0; i < 20; ++i) lights.push_back(lamp({0, 0, 0.1f * float(i)}, 10));
+    LightPick p = pickLights(lights, {{0, 0, 0}, 0.5f});
+    ASSERT_EQ(p.count, kMaxLightsPerDraw);
+    for (int i = 0; i < p.count; ++i) EXPECT_EQ(p.index[std::size_t(i)], i);
+}
+
+TEST(Frustum, HoldsWhatIsInFrontAndNotWhatIsBehindOrFarAside) {
+    const glm::mat4 proj = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.3f, 100.0f);
+    const Frustum f = Frustum::of(proj);  // a camera at the origin looking down GL's -Z
+    struct Case {
+        Sphere s;
+        bool seen;
+    } cases[] = {
+        {{{0, 0, -10}, 1}, true},    {{{0, 0, 10}, 1}, false},   {{{0, 0, 0.5f}, 1}, true},
+        {{{40, 0, -10}, 1}, false},  {{{40, 0, -10}, 35}, true}, {{{0, 0, -150}, 10}, false},
+        {{{0, -30, -10}, 1}, false},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(f.sees(c.s), c.seen)
+            << c.s.centre.x << " " << c.s.centre.y << " " << c.s.centre.z;
+}
+
+TEST(WorldSphere, FollowsPlacementAndTheLargestScale) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), {5, 0, 0}) *
+                  glm::scale(glm::mat4(1.0f), {1, 3, -1});  // mirrored, stretched
+    Sphere s = worldSphere(m, {-1, -1, -1}, {1, 1, 1});
+    EXPECT_NEAR(s.centre.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(s.radius, 3.0f * std::sqrt(3.0f), 1e-4f);
+}
+
+class RenderListsTest : public test::RuntimeTest {
+  protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        registerRenderComponents();
+    }
+    static bool listed(const MeshRenderer* r) {
+        for (auto* m : renderLists().meshes)
+            if (m == r) return true;
+        return false;
+    }
+};
+
+TEST_F(RenderListsTest, RenderersJoinAndLeaveWithTheirObjectsLife) {
+    auto* parent = rt->createObject("Parent");
+    auto* r = rt->createObject("Box", parent)->addComponent<MeshRenderer>();
+    EXPECT_TRUE(listed(r));
+    parent->setActive(false);
+    EXPECT_FALSE(listed(r));
+    parent->setActive(true);
+    EXPECT_TRUE(listed(r));
+    r->setEnabled(false);
+    EXPECT_FALSE(listed(r));
+    r->setEnabled(true);
+    GameObject* copy = rt->instantiate(r->object());
+    auto* r2 = copy->getComponent<MeshRenderer>();
+    EXPECT_TRUE(listed(r2));
+    EXPECT_EQ(renderLists().meshes.size(), 2u);
+    rt->destroy(&r->object());
+    frames(1);
+    EXPECT_TRUE(listed(r2));
+    EXPECT_EQ(renderLists().meshes.size(), 1u);
+    rt->createEmptyScene("Other");  // the old scene goes whole
+    frames(1);
+    EXPECT_TRUE(renderLists().meshes.empty());
+}
+
+}  // namespace
+}  // namespace dusk

@@ -1,0 +1,147 @@
+// The settings panel of the main menu, worked with the keys only: every change is stored
+// at once, in the keys the play scenes' sliders share, and used at once.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "engine/audio/audio.h"
+#include "engine/services/local_services.h"
+#include "game/frontend/pref_keys.h"
+#include "game/frontend/settings_screen.h"
+#include "tests/game/frontend/screens_fixture.h"
+
+namespace duskline {
+namespace {
+
+class Settings : public test::ScreensTest {
+  protected:
+    void TearDown() override {
+        dusk::Audio::setMix(1, 1, 1);
+        ScreensTest::TearDown();
+    }
+    std::string focused() {
+        dusk::GameObject* o = focus.focused();
+        return o ? o->path() : "";
+    }
+};
+
+TEST_F(Settings, KeysReachEveryControlAndChangesAreStoredAndUsed) {
+    dusk::LocalAdvertising ads([this] { return rt->time().unscaledTime; });
+    dusk::Services local{ads, services, services, services, &ads, nullptr};
+    rt->context().setServices(&local);
+    rt->addFrameHook(dusk::Runtime::Stage::BeginFrame, [&ads] { ads.pump(); });
+    open("MainMenu");
+    // The menu's full-screen ad holds the focus until it has gone by itself.
+    advance(dusk::LocalAdvertising::kFullScreenSeconds + 0.1);
+    // Show the focus, go down to the row of small buttons, left to SETTINGS, press it.
+    play(R"(0.1 press UiDown
+            0.15 release UiDown
+            0.2 press UiDown
+            0.25 release UiDown
+            0.3 press UiDown
+            0.35 release UiDown
+        )");
+    advance(0.5);
+    EXPECT_EQ(focused(), "Canvas/ResetButton");
+    for (int i = 0; i < 3; ++i) {
+        play("0.02 press UiLeft\n0.05 release UiLeft\n");
+        advance(0.1);
+    }
+    EXPECT_EQ(focused(), "Canvas/SettingsButton");
+    play("0.02 press UiSubmit\n0.05 release UiSubmit\n0.1 press UiDown\n0.15 release UiDown\n");
+    advance(0.3);
+    ASSERT_TRUE(shown("Canvas/SettingsPanel"));
+    EXPECT_NE(focused().find("Canvas/SettingsPanel/Card/"), std::string::npos)
+        << "the panel keeps the focus: " << focused();
+
+    // Master volume down two steps with the keys: stored and heard at once.
+    SettingsScreen& s = *at("Canvas/SettingsPanel")->getComponent<SettingsScreen>();
+    focus.clear();
+    play("0.02 press UiRight\n0.05 release UiRight\n");  // focus shows on the first control
+    advance(0.1);
+    EXPECT_EQ(focused(), "Canvas/SettingsPanel/Card/MasterVolume");
+    for (int i = 0; i < 2; ++i) {
+        play("0.02 press UiLeft\n0.05 release UiLeft\n");
+        advance(0.1);
+    }
+    EXPECT_NEAR(prefs().getFloat(keys::kMasterVolume), 0.9f, 1e-4f);
+    EXPECT_NEAR(dusk::Audio::mixFor("music_menu"), 0.9f * 0.8f, 1e-4f);
+    EXPECT_NEAR(dusk::Audio::mixFor("shot_rifle"), 0.9f, 1e-4f);
+
+    // The sensitivities use the play scenes' keys: look x 2, aim + 0.5.
+    s.LookSensitivity->setValue(0.75f);
+    s.AimSensitivity->setValue(0.25f);
+    EXPECT_FLOAT_EQ(prefs().getFloat(keys::kNormalSensitivity), 1.5f);
+    EXPECT_FLOAT_EQ(prefs().getFloat(keys::kScopeSensitivity), 0.75f);
+
+    click("Canvas/SettingsPanel/Card/InvertLook");
+    input.setAxis("Mouse Y", 0.5f);
+    EXPECT_FLOAT_EQ(input.axis("Mouse Y"), -0.5f);
+    EXPECT_EQ(text("Canvas/SettingsPanel/Card/InvertLook/Value"), "ON");
+    click("Canvas/SettingsPanel/Card/Ads");
+    EXPECT_FALSE(ads.enabled());
+    EXPECT_EQ(prefs().getInt(keys::kAdsOff), 1);
+    s.FieldOfView->setValue(1.0f);
+    EXPECT_EQ(text("Canvas/SettingsPanel/Card/FieldOfViewValue"), "90\xC2\xB0");
+
+    // Cancel closes the panel; the next start reads back what was stored.
+    play("0.02 press UiCancel\n0.05 release UiCancel\n");
+    advance(0.1);
+    EXPECT_FALSE(shown("Canvas/SettingsPanel"));
+    const PlayerSettings back = PlayerSettings::load(prefs());
+    EXPECT_TRUE(back.invertLook);
+    EXPECT_FALSE(back.adsOn);
+    EXPECT_FLOAT_EQ(back.fieldOfView, 90.0f);
+    rt->context().setServices(&serviceSet);
+}
+
+// Stands in for the device layer's bindings.
+struct FakeBindings final : dusk::BindingEditor {
+    std::map<std::string, std::string> keys{{"Jump", "space"}};
+    std::function<void(std::string)> pending;
+    std::string controlFor(Device d, std::string_view b) const override {
+        auto it = keys.find(std::string(b));
+        return d == Device::Keyboard && it != keys.end() ? it->second : "";
+    }
+    void capture(Device, std::function<void(std::string)> done) override { pending = done; }
+    bool rebind(Device, std::string_view b, std::string_view c) override {
+        keys[std::string(b)] = std::string(c);
+        return true;
+    }
+};
+
+TEST_F(Settings, TheControlsPageRebindsWithTheNextKey) {
+    FakeBindings fake;
+    input.setBindingEditor(&fake);
+    open("MainMenu");
+    frames(1);
+    click("Canvas/SettingsButton");
+    click("Canvas/SettingsPanel/Card/ControlsButton");
+    const std::string jump = "Canvas/SettingsPanel/Card/ControlsPage/Key3/Value";
+    EXPECT_EQ(text(jump), "Space");
+    click("Canvas/SettingsPanel/Card/ControlsPage/Key3");
+    EXPECT_EQ(text(jump), "PRESS A KEY");
+    ASSERT_TRUE(fake.pending);
+    fake.pending("left shift");
+    EXPECT_EQ(text(jump), "Left Shift");
+    EXPECT_EQ(fake.keys["Jump"], "left shift");
+    input.setBindingEditor(nullptr);
+}
+
+TEST_F(Settings, DamagedValuesReadAsSafeOnes) {
+    prefs().setInt(keys::kSettingsSaved, 1);
+    prefs().setFloat(keys::kMasterVolume, 7.0f);
+    prefs().setFloat(keys::kMusicVolume, std::nanf(""));
+    prefs().setFloat(keys::kFieldOfView, 400.0f);
+    const PlayerSettings s = PlayerSettings::load(prefs());
+    EXPECT_FLOAT_EQ(s.masterVolume, 1.0f);
+    EXPECT_FLOAT_EQ(s.musicVolume, 0.0f);
+    EXPECT_FLOAT_EQ(s.fieldOfView, PlayerSettings::kMaxFieldOfView);
+    // Never saved: the defaults, whatever the other keys hold.
+    prefs().setInt(keys::kSettingsSaved, 0);
+    EXPECT_FLOAT_EQ(PlayerSettings::load(prefs()).masterVolume, 1.0f);
+}
+
+}  // namespace
+}  // namespace duskline

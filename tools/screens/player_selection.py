@@ -1,0 +1,211 @@
+"""The armory scene: characters, the seven guns on the stand, upgrades, skins, the shop."""
+import json, os, sys
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ui import *
+GUNS=["PISTOL","DOUBLE PISTOL","SUBMACHINE GUN","PDR","SCAR RIFLE","CQ16","AM RIFLE"]
+ROLE=["Sidearm. Quick to draw, always with you.","Two pistols at once: twice the lead.","Fast and light for close quarters.",
+      "Compact rifle with a deep magazine.","Battle rifle: hard hits at range.","Assault rifle for every fight.","Anti-materiel rifle: one shot, one kill."]
+# The guns on the stand are the player rig's own models (tools/rig), without the arms, lit for
+# the stand and wearing the armory's skins.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'rig'))
+import make_player_rig as rig
+RIG_MODELS=["pistol","pistol3","smg","PDR","SCrifle","CQ16","AMrifle"]
+def gun_model(i):
+    parts=[]
+    for p in rig.models()[RIG_MODELS[i]]:
+        if any(w in p["name"] for w in ("Sleeve","Hand","Arm")): continue
+        p=json.loads(json.dumps(p)); p.pop("layer",None)
+        for c in p.get("components",[]):
+            if c["type"]!="MeshRenderer": continue
+            m=c["material"]; m.pop("emission",None); m.pop("unlit",None)
+            if p.get("tag")!="Scope" and p["components"][0]["mesh"]=="box":
+                m["color"]=[0.92,0.92,0.92,1]; m["texture"]="skins/gun%d_0"%i
+        parts.append(p)
+    # Side on to the camera, centred on the plinth.
+    return {"name":"Gun%d"%i,"active":i==0,"position":[0.15,0,0],"rotation":[0,-90,0],"children":parts}
+def bar_row(name,caption,y,bar_field_name,level_label=None,x0=30,w=300):
+    kids=[label("Caption",caption,16,MUTED,"MiddleLeft",(0,1),None,(x0,y),(160,24),(0,0.5)),
+          R("Track",(0,1),None,(x0+150,y),(w,12),(0,0.5),comps=[img([0.2,0.23,0.3,1])],children=[
+              R("Fill",(0,0),(1,1),(0,0),(0,0),comps=[img(ACCENT,fillEnabled=True,fillAmount=0.4)])])]
+    return R(name,(0,1),(1,1),(0,0),(0,0),(0.5,1),children=kids)
+def scene():
+    chars=[("Ranger","Scout of the valley patrol",[0.22,0.27,0.2,1],[0.34,0.38,0.26,1]),
+           ("Shade","Night raider, moves unseen",[0.16,0.18,0.26,1],[0.26,0.28,0.4,1])]
+    models=[]
+    for i,(n,info,suit,vest) in enumerate(chars):
+        c=character(n,(0,0,0),suit,vest,active=(i==0))
+        c["children"].append(R("Label",(0,0),None,(330,150),(420,90),(0.5,0.5),children=[
+            label("Name",n.upper(),34,TEXT,"MiddleCenter",(0,1),(1,1),(0,-22),(0,44)),
+            label("Info",info,17,MUTED,"MiddleCenter",(0,0),(1,0),(0,18),(0,24))]))
+        models.append(c)
+    guns3d={"name":"GunStand","position":[0.3,0.72,0.3],"scale":[2.8,2.8,2.8],"rotation":[0,0,0],"components":[{"type":"Turntable","DegreesPerSecond":25}],
+            "children":[gun_model(i) for i in range(7)]}
+    # --- character panel (right) ---
+    charpanel=R("CharacterPanel",(1,0.5),None,(-24,-30),(430,480),(1,0.5),comps=[img(PANEL)],children=[
+        R("Stripe",(0,1),(1,1),(0,0),(0,6),(0.5,1),comps=[img(ACCENT)]),
+        label("Title","OPERATIVE",30,TEXT,"MiddleLeft",(0,1),(1,1),(0,-48),(-60,44)),
+        label("Hint","Pick who goes in, then the two guns they carry.",17,MUTED,"UpperLeft",(0,1),(1,1),(0,-96),(-60,50)),
+        button("GunsButton","CHOOSE GUNS",(0.5,0),(0,196),(370,64),[call("Canvas/GunPanel","SetActive",1),call("PlayerSelection","GetGunsInfo")],"secondary",22,pivot=(0.5,0)),
+        button("ShopButton","SHOP",(0.5,0),(0,118),(370,64),[call("PlayerSelection","getcoins")],"secondary",22,pivot=(0.5,0)),
+        button("PlayButton","PLAY",(0.5,0),(0,24),(370,80),[call("PlayerSelection","PlayLevel")],"primary",30,pivot=(0.5,0)),
+    ])
+    arrows=[button("PrevCharacter","<",(0,0),(110,330),(64,64),[call("PlayerSelection","PreviousPlayer",0)],"ghost",34,active=False),
+            button("NextCharacter",">",(0,0),(560,330),(64,64),[call("PlayerSelection","NextPlayer",1)],"ghost",34)]
+    # --- loadout (bgcanvas) bottom-left ---
+    def slot(name,cap,x):
+        return R(name,(0,0),None,(x,0),(150,76),(0,0),comps=[img(PANEL2)],children=[
+            label("Caption",cap,13,MUTED,"UpperLeft",(0,1),(1,1),(0,-12),(-20,18)),
+            R("Icon",(0.5,0.5),None,(0,-6),(96,48),comps=[img(TEXT,sprite="icons/gun1")])])
+    def slotbox(name,cap,x,icon):
+        return R(name,(0,0),None,(x,6),(156,56),(0,0),comps=[img(PANEL2)],children=[
+            label("Caption",cap,12,MUTED,"UpperLeft",(0,1),(1,1),(0,-9),(-14,16)),
+            R("Icon",(0.5,0.5),None,(14,-3),(80,40),comps=[img(TEXT,sprite=icon)])])
+    loadout=R("Loadout",(0.5,1),None,(40,-6),(332,84),(0.5,1),comps=[img(PANEL)],children=[
+        label("Caption","LOADOUT",12,ACCENT,"MiddleLeft",(0,1),(1,1),(0,-10),(-20,16)),
+        R("Frame",(0,0),(1,0),(0,0),(0,0)),
+        label("Hint","",12,MUTED),
+        slotbox("Slot1Box","SLOT 1",6,"icons/gun1"),
+        slotbox("Slot2Box","SLOT 2",170,"icons/gun3"),
+    ])
+    # --- gun panel ---
+    skinbtns=[]
+    looks=["FACTORY","WOODLAND","DESERT","TIGER","ARCTIC","CRIMSON","GOLD","URBAN"]
+    for s in range(8):
+        lockt = "" if s==0 else ("50" if s%2 else "AD")
+        skinbtns.append(R("Skin%d"%s,(0,0.5),None,(52+s*51,0),(44,44),comps=[img([1,1,1,1],sprite="skins/gun0_%d"%s),
+            {"type":"Button","onClick":[call("PlayerSelection","Texture_Change",s)]}],children=[
+            R("Lock",(0,0),(1,1),(0,0),(0,0),comps=[img([0.03,0.04,0.06,0.72])],active=(s!=0),children=[label("Text",lockt,13,ACCENT if s%2 else GREEN)])]))
+    stats_rows=[]
+    caps=[("Damage","DAMAGE"),("Clip","MAGAZINE"),("Range","RANGE"),("Rate","FIRE RATE")]
+    for k,(n,c) in enumerate(caps):
+        y=-20-k*30
+        stats_rows.append(label(n+"Caption",c,15,MUTED,"MiddleLeft",(0,1),None,(28,y),(140,22),(0,0.5)))
+        stats_rows.append(R(n+"Track",(0,1),None,(160,y),(250,10),(0,0.5),comps=[img([0.2,0.23,0.3,1])],children=[
+            R("Fill",(0,0),(1,1),(0,0),(0,0),comps=[img(ACCENT,fillEnabled=True,fillAmount=0.4 if k<2 else 0.5)])]))
+    gunclip=R("GunClip",(0,1),(1,1),(0,-72),(-56,40),(0.5,1),children=[
+        label("Gun%d"%i,ROLE[i],16,MUTED,"UpperLeft",active=(i==0)) for i in range(7)])
+    gunpanel=R("GunPanel",(1,0.5),None,(-24,-36),(460,560),(1,0.5),comps=[img(PANEL)],active=False,children=[
+        R("Slots",(0,1),(1,1),(0,-118),(0,50),(0.5,1),children=[
+            R("Marker1",(0,0),None,(28,0),(196,4),(0,0),comps=[img(ACCENT)],active=False),
+            R("Marker2",(1,0),None,(-28,0),(196,4),(1,0),comps=[img(ACCENT)],active=False),
+            button("Slot1","SLOT 1",(0,0),(28,6),(196,44),[call("PlayerSelection","GunNumber",1)],"ghost",18,pivot=(0,0)),
+            button("Slot2","SLOT 2",(1,0),(-28,6),(196,44),[call("PlayerSelection","GunNumber",2)],"ghost",18,pivot=(1,0))]),
+        R("Stats",(0,1),(1,1),(0,-182),(0,130),(0.5,1),children=stats_rows),
+        R("Skins",(0,0),(1,0),(0,150),(0,80),(0.5,0),children=[
+            R("Frame",(0,0),(1,1),(0,0),(0,0),children=[
+                R("List",(0,0),(1,0),(0,0),(0,50),(0.5,0),children=skinbtns)]),
+            label("Caption","SKINS   odd: 50 coins   even: watch a video",14,MUTED,"MiddleLeft",(0,1),(1,1),(0,-12),(-56,20))]),
+        R("Header",(0,1),(1,1),(0,0),(0,100),(0.5,1),children=[
+            label("Name","PISTOL",30,TEXT,"MiddleLeft",(0,1),None,(28,-36),(280,40),(0,0.5)),
+            R("Coins",(1,1),None,(-24,-36),(130,40),(1,0.5),comps=[img(PANEL2)],children=[
+                R("Coin",(0,0.5),None,(20,0),(24,24),comps=[img(ACCENT)],children=[label("Mark","C",15,INK)]),
+                label("Amount","0",22,TEXT,"MiddleRight",(0,0),(1,1),(-12,0),(-24,0))])]),
+        R("OtherSlotNotice",(0.5,0),None,(0,250),(400,40),comps=[img(RED),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","ALREADY IN THE OTHER SLOT",16,TEXT)]),
+        R("LockBadge",(1,1),None,(-24,-76),(130,24),(1,0.5),comps=[img(RED)],active=False,children=[label("Text","NOT OWNED",14,TEXT)]),
+        R("EquippedNotice",(0.5,0),None,(0,250),(400,40),comps=[img(GREEN),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","EQUIPPED",16,INK)]),
+        R("Nav",(0,1),(1,1),(0,-110),(0,0),(0.5,1),children=[]),
+        R("Actions",(0,0),(1,0),(0,20),(0,120),(0.5,0),children=[
+            button("Prev","<",(0,0),(28,64),(60,52),[call("PlayerSelection","PreviousGuns")],"ghost",26,pivot=(0,0),active=False),
+            button("Equip","EQUIP",(0.5,0),(0,64),(260,52),[call("PlayerSelection","ChooseGuns")],"primary",22,pivot=(0.5,0)),
+            button("Next",">",(1,0),(-28,64),(60,52),[call("PlayerSelection","NextGuns")],"ghost",26,pivot=(1,0)),
+            button("Upgrade","UPGRADE",(0,0),(28,4),(128,48),[call("Canvas/UpgradePanel","SetActive",1),call("PlayerSelection","GetGunsInfo")],"secondary",17,pivot=(0,0)),
+            button("Shop","SHOP",(0.5,0),(0,4),(128,48),[call("PlayerSelection","getcoins")],"secondary",17,pivot=(0.5,0)),
+            button("Done","DONE",(1,0),(-28,4),(128,48),[call("Canvas/GunPanel","SetActive",0)],"secondary",17,pivot=(1,0),cancel=True)]),
+        R("Pad",(0,0),None,(0,0),(0,0)),
+        gunclip,
+    ])
+    # --- upgrade panel ---
+    def up_row(name,cap,y,kind,field_fill):
+        return R(name,(0,1),(1,1),(0,y),(0,110),(0.5,1),comps=[img(PANEL2)],children=[
+            label("Caption",cap,22,TEXT,"MiddleLeft",(0,1),None,(28,-30),(240,30),(0,0.5)),
+            label("Level","LEVEL 0 / 15",15,MUTED,"MiddleLeft",(0,1),None,(28,-58),(240,22),(0,0.5)),
+            R("Track",(0,0),None,(28,24),(330,12),(0,0.5),comps=[img([0.2,0.23,0.3,1])],children=[
+                R("Fill",(0,0),(1,1),(0,0),(0,0),comps=[img(ACCENT,fillEnabled=True,fillAmount=0.4)])]),
+            button("Buy","",(1,0.5),(-24,0),(170,72),[call("PlayerSelection","GunSpecificationUpdate",kind)],"primary",18,pivot=(1,0.5),children=[
+                label("Caption","UPGRADE",15,INK,"MiddleCenter",(0,1),(1,1),(0,-20),(0,20)),
+                label("Price","50",24,INK,"MiddleCenter",(0,0),(1,0),(0,24),(0,28))])])
+    upgrade=R("UpgradePanel",(0,0),(1,1),(0,0),(0,0),comps=[img(DIM)],active=False,children=[
+        label("Title","UPGRADE",30,TEXT,"MiddleLeft",(0.5,0.5),None,(-210,205),(480,50),(0.5,0.5)),
+        R("Rows",(0.5,0.5),None,(0,-25),(620,360),comps=[img(PANEL)],children=[
+            up_row("DamageRow","DAMAGE",-20,1,"Damage_Bar1"),
+            up_row("ClipRow","MAGAZINE",-140,2,"Clipsize_Bar1"),
+            label("Note","Each step costs more than the last. Range and fire rate are fixed for each gun.",15,MUTED,"MiddleLeft",(0,0),(1,0),(0,46),(-56,40))]),
+        R("Header",(0.5,0.5),None,(210,205),(200,50),children=[
+            label("Caption","",14,MUTED),
+            R("Coins",(0.5,0.5),None,(0,0),(160,46),comps=[img(PANEL2)],children=[
+                R("Coin",(0,0.5),None,(22,0),(26,26),comps=[img(ACCENT)],children=[label("Mark","C",15,INK)]),
+                label("Amount","0",24,TEXT,"MiddleRight",(0,0),(1,1),(-12,0),(-24,0))])]),
+        button("Close","DONE",(0.5,0.5),(0,-245),(240,56),[call("Canvas/UpgradePanel","SetActive",0)],"secondary",20,cancel=True)])
+    # --- shop ---
+    shopitems=[(1,1,500),(2,4,1000),(3,6,2000),(4,3,3000),(5,5,5000)]
+    cards=[]
+    for k,(item,gun,price) in enumerate(shopitems):
+        x=(k-2)*206
+        cards.append(R("Item%d"%item,(0.5,0.5),None,(x,-25),(196,280),comps=[img(PANEL2)],children=[
+            R("Icon",(0.5,1),None,(0,-70),(150,75),comps=[img(TEXT,sprite="icons/gun%d"%(gun+1))]),
+            label("Name",GUNS[gun],18,TEXT,"MiddleCenter",(0,0.5),(1,0.5),(0,10),(-16,30)),
+            label("Price",str(price)+" COINS",20,ACCENT,"MiddleCenter",(0,0.5),(1,0.5),(0,-24),(0,30)),
+            button("Buy","BUY",(0.5,0),(0,18),(160,52),[call("PlayerSelection","Buy_Guns",item)],"primary",20,pivot=(0.5,0))]))
+    pages=R("Pages",(0.5,0.5),None,(0,-45),(1100,420),comps=[img(PANEL)],children=[
+        FULL("GunsPage",children=cards),
+        FULL("EarnPage",active=False,children=[
+            label("Text","Coins come from play: every kill in a story mission pays 10, finished missions pay their reward, "
+                  "and team battles pay by your rank and kills. Win a battle to open the bigger ones.",22,TEXT,"MiddleCenter",(0.5,0.5),None,(0,0),(820,200))]),
+        FULL("SkinsPage",active=False,children=[
+            label("Text","Every gun has eight skins. The factory finish is free; odd-numbered skins cost 50 coins, "
+                  "even-numbered ones unlock when you watch a short video. Pick them on the gun panel.",22,TEXT,"MiddleCenter",(0.5,0.5),None,(0,0),(820,200))])])
+    tabs=R("Tabs",(0.5,0.5),None,(0,135),(1100,50),children=[
+        button("GunsTab","GUNS",(0,0.5),(100,0),(170,44),[call("Canvas/Shop/Pages/GunsPage","SetActive",1),call("Canvas/Shop/Pages/EarnPage","SetActive",0),call("Canvas/Shop/Pages/SkinsPage","SetActive",0)],"ghost",17),
+        button("EarnTab","EARN COINS",(0,0.5),(280,0),(170,44),[call("Canvas/Shop/Pages/GunsPage","SetActive",0),call("Canvas/Shop/Pages/EarnPage","SetActive",1),call("Canvas/Shop/Pages/SkinsPage","SetActive",0)],"ghost",17),
+        button("SkinsTab","SKINS",(0,0.5),(460,0),(170,44),[call("Canvas/Shop/Pages/GunsPage","SetActive",0),call("Canvas/Shop/Pages/EarnPage","SetActive",0),call("Canvas/Shop/Pages/SkinsPage","SetActive",1)],"ghost",17)])
+    shop=R("Shop",(0,0),(1,1),(0,0),(0,0),comps=[img(DIM)],active=False,children=[
+        pages, tabs,
+        label("Title","SHOP",34,TEXT,"MiddleLeft",(0.5,0.5),None,(-530,205),(300,50),(0,0.5)),
+        button("Close","CLOSE",(0.5,0.5),(440,205),(160,48),[call("Canvas/Shop","SetActive",0),call("Canvas/GunPanel","SetActive",1)],"secondary",18,cancel=True),
+        R("Coins",(0.5,0.5),None,(250,205),(170,48),comps=[img(PANEL2)],children=[
+            R("Coin",(0,0.5),None,(22,0),(26,26),comps=[img(ACCENT)],children=[label("Mark","C",15,INK)]),
+            label("Amount","0",24,TEXT,"MiddleRight",(0,0),(1,1),(-12,0),(-24,0))]),
+        R("Spare1",(0,0),None,(0,0),(0,0)), R("Spare2",(0,0),None,(0,0),(0,0)),
+        R("OwnedNotice",(0.5,0.5),None,(0,-232),(420,44),comps=[img(PANEL2),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","YOU ALREADY OWN THIS GUN",18,TEXT)]),
+        R("BoughtNotice",(0.5,0.5),None,(0,-232),(420,44),comps=[img(GREEN),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","BOUGHT! EQUIP IT ON THE GUN PANEL",18,INK)])])
+    loading=FULL("LoadingScreen",comps=[img([0.04,0.05,0.08,1])],active=False,children=[
+        label("Title","DEPLOYING",44,TEXT,"MiddleCenter",(0.5,0.5),None,(0,70),(800,60)),
+        label("Hint","Check your corners. Reload behind cover.",20,MUTED,"MiddleCenter",(0.5,0.5),None,(0,20),(800,30)),
+        R("Track",(0.5,0.5),None,(0,-40),(640,14),comps=[img([0.2,0.23,0.3,1])],children=[
+            R("Bar",(0,0),(1,1),(0,0),(0,0),comps=[img(ACCENT,fillEnabled=True,fillAmount=0),{"type":"Loading","sync":"PlayerSelection"}])])])
+    canvas=CANVAS([
+        R("TopBand",(0,1),(1,1),(0,0),(0,86),(0.5,1),comps=[img([0.05,0.06,0.09,0.85])]),
+        button("BackButton","BACK",(0,1),(24,-16),(150,56),[call("PlayerSelection","BackBtn")],"ghost",20,pivot=(0,1),cancel=True),
+        label("Title","ARMORY",34,TEXT,"MiddleLeft",(0,1),None,(200,-44),(500,50),(0,0.5)),
+        loadout, *arrows, charpanel, gunpanel, upgrade, shop, loading])
+    G="Canvas/GunPanel"
+    sel_gun={"Damage_Bar":G+"/Stats/DamageTrack/Fill","Clipsize_Bar":G+"/Stats/ClipTrack/Fill","Range_Bar":G+"/Stats/RangeTrack/Fill",
+             "Firerate_Bar":G+"/Stats/RateTrack/Fill","Damage_Bar1":"Canvas/UpgradePanel/Rows/DamageRow/Track/Fill",
+             "Clipsize_Bar1":"Canvas/UpgradePanel/Rows/ClipRow/Track/Fill","TextureBtnList":G+"/Skins/Frame/List",
+             "NextBtn":G+"/Actions/Next","PrevBtn":G+"/Actions/Prev"}
+    sel_pl={"LoadingScreen":"Canvas/LoadingScreen","NextBtn":"Canvas/NextCharacter","PrevBtn":"Canvas/PrevCharacter","PlayBtn":"Canvas/CharacterPanel/PlayButton"}
+    comp={"type":"PlayerSelection","PreviousScene":"LevelSelection","NextScene1":"BoxP5","NextScene2":"NightP5","NextScene3":"NightSurvival",
+          "Weaponslist":["icons/gun1"]+["icons/gun%d"%(i+1) for i in range(7)],
+          "PL_Selection_UI":sel_pl,"Guns_Selection_UI":sel_gun,"GunClip":G+"/GunClip","Guncanvas":G,"bgcanvas":"Canvas/Loadout",
+          "upgradecanvas":"Canvas/UpgradePanel","store":"Canvas/Shop","guns":G,
+          "Players":[{"Name":n,"Info":info,"PlayerObject":"CharacterStand/"+n} for (n,info,_,_) in chars],
+          "Guns":[{"Name":GUNS[i].title(),"PlayerObject":"GunStand/Gun%d"%i} for i in range(7)],
+          "DamagePriceLabel":"Canvas/UpgradePanel/Rows/DamageRow/Buy/Price","ClipPriceLabel":"Canvas/UpgradePanel/Rows/ClipRow/Buy/Price",
+          "DamageLevelLabel":"Canvas/UpgradePanel/Rows/DamageRow/Level","ClipLevelLabel":"Canvas/UpgradePanel/Rows/ClipRow/Level"}
+    for key,pre in [("S_Pistol1",0),("S_Pistol3",1),("S_Smg",2),("S_Pdr",3),("S_Scrifle",4),("S_Cq16",5),("S_Amrifle",6)]:
+        comp[key]=["skins/gun%d_%d"%(pre,s) for s in range(8)]
+    return [camera3d((0,1.3,-4.6),(6,0,0)),*lights(),
+        part("Floor","plane",(0,0,0),(4,1,4),[0.07,0.08,0.11,1]),
+        stand("Stand",(-2.0,0,0.4),1.2),
+        {"name":"CharacterStand","position":[-2.0,0.16,0.4],"rotation":[0,200,0],"children":models},
+        stand("GunPlinth",(0.35,0,0.3),0.55),
+        guns3d, canvas,
+        {"name":"PlayerSelection","components":[comp]},
+        ads()]
+
+def main(assets):
+    write(assets + "/scenes"+"/PlayerSelection.json",scene(),"The armory: characters on the stand, the seven guns, upgrades, skins, the shop and the start of play.")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

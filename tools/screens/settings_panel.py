@@ -1,0 +1,75 @@
+"""The settings panel prefab (assets/prefabs/ui/SettingsPanel.json)."""
+import json, os, sys
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ui import *
+def slider(name, op, y, x=0):
+    return R(name,(0,1),None,(x+260,y),(240,26),(0,0.5),comps=[{"type":"Slider","minValue":0,"maxValue":1,"value":0.5,
+        "onValueChanged":[call(".",op)]}])
+def row_label(name,text,y,x=0):
+    return label(name,text,19,TEXT,"MiddleLeft",(0,1),None,(x+40,y),(215,40),(0,0.5))
+def toggle(name,text,op,y,x):
+    return [row_label(name+"Label",text,y,x),
+            button(name,"",(0,1),(x+300+75,y),(140,44),[call(".",op)],"secondary",children=[
+                label("Value","ON",20,ACCENT)])]
+ACTIONS=["FIRE","AIM","RUN","JUMP","CROUCH","RELOAD","GRENADE","MELEE"]
+def controls():
+    kids=[label("Title","CONTROLS",34,TEXT,"MiddleLeft",(0,1),(1,1),(0,-50),(-80,50)),
+          label("KeysHeader","KEYBOARD",16,ACCENT,"MiddleCenter",(0,1),None,(470,-92),(220,24)),
+          label("PadHeader","GAMEPAD",16,ACCENT,"MiddleCenter",(0,1),None,(740,-92),(220,24))]
+    for i,a in enumerate(ACTIONS):
+        y=-128-i*48
+        kids.append(label("Action%d"%i,a,19,TEXT,"MiddleLeft",(0,1),None,(60,y),(260,40),(0,0.5)))
+        kids.append(button("Key%d"%i,"",(0,1),(470,y),(220,40),[call(".","RebindKey",i)],"secondary",children=[
+            label("Value","-",18,TEXT)]))
+        kids.append(button("Pad%d"%i,"",(0,1),(740,y),(220,40),[call(".","RebindPad",i)],"secondary",children=[
+            label("Value","-",18,TEXT)]))
+    kids.append(label("Hint","Pick a control, then press the new key or button. Escape keeps the old one.",16,MUTED,
+                      "MiddleLeft",(0,0),None,(40,50),(700,30),(0,0.5)))
+    kids.append(button("Done","DONE",(1,0),(-130,50),(200,60),[call("Card/ControlsPage","SetActive",0)],"primary",cancel=True))
+    return R("ControlsPage",(0,0),(1,1),(0,0),(0,0),comps=[img(PANEL)],active=False,children=kids)
+
+def prefab():
+    left=0; right=540
+    rows=[]
+    ys=[-110,-170,-230,-290,-350,-410]
+    names=[("MasterVolume","MASTER VOLUME","SetMasterVolume"),("MusicVolume","MUSIC","SetMusicVolume"),
+           ("EffectsVolume","EFFECTS","SetEffectsVolume"),("LookSensitivity","LOOK SENSITIVITY","SetLookSensitivity"),
+           ("AimSensitivity","AIM SENSITIVITY","SetAimSensitivity"),("FieldOfView","FIELD OF VIEW","SetFieldOfView")]
+    for (n,t,op),y in zip(names,ys):
+        rows.append(row_label(n+"Label",t,y,left))
+        rows.append(slider(n,op,y,left))
+    rows.append(label("FieldOfViewValue","60",18,MUTED,"MiddleLeft",(0,1),None,(left+260,-440),(300,24),(0,0.5)))
+    rows += toggle("InvertLook","INVERT LOOK","ToggleInvertLook",-110,right)
+    rows += toggle("FullScreen","FULL SCREEN","ToggleFullScreen",-170,right)
+    rows += toggle("Ads","ADS","ToggleAds",-230,right)
+    rows.append(label("Controls","CONTROLS",20,ACCENT,"MiddleLeft",(0,1),None,(right+40,-290),(400,34),(0,0.5)))
+    rows.append(label("ControlsHelp","Arrows or the stick move between buttons, Enter or A presses, B goes back. "
+                      "Changed keys are kept in bindings.json in the data folder.",17,MUTED,"UpperLeft",
+                      (0,1),None,(right+40,-312),(420,80),(0,1)))
+    rows.append(button("ControlsButton","CHANGE CONTROLS",(0,1),(right+40+130,-420),(260,50),
+                       [call("Card/ControlsPage","SetActive",1)],"secondary",18))
+    card=R("Card",(0.5,0.5),None,(0,0),(1040,580),comps=[img(PANEL)],children=[
+        R("Stripe",(0,1),(1,1),(0,0),(0,6),(0.5,1),comps=[img(ACCENT)]),
+        label("Title","SETTINGS",34,TEXT,"MiddleLeft",(0,1),(1,1),(0,-50),(-80,50)),
+        R("Divider",(0,0),(0,1),(540,-40),(2,-200),comps=[img(LINE)]),
+    ]+rows+[
+        button("Close","DONE",(1,0),(-130,50),(200,60),[call(".","Close")],"primary",cancel=True),
+        controls(),
+    ])
+    root=R("SettingsPanel",(0,0),(1,1),(0,0),(0,0),comps=[img(DIM),{"type":"FocusScope"},
+        {"type":"SettingsScreen","MasterVolume":"Card/MasterVolume","MusicVolume":"Card/MusicVolume","EffectsVolume":"Card/EffectsVolume",
+         "LookSensitivity":"Card/LookSensitivity","AimSensitivity":"Card/AimSensitivity","FieldOfView":"Card/FieldOfView",
+         "InvertLookValue":"Card/InvertLook/Value","FullScreenValue":"Card/FullScreen/Value","AdsValue":"Card/Ads/Value",
+         "FieldOfViewValue":"Card/FieldOfViewValue",
+         "KeyLabels":["Card/ControlsPage/Key%d/Value"%i for i in range(8)],
+         "PadLabels":["Card/ControlsPage/Pad%d/Value"%i for i in range(8)]}],children=[card])
+    del root["name"]
+    return root
+def main(assets):
+  with open(assets+"/prefabs/ui/SettingsPanel.json","w") as f:
+    f.write("// The settings panel: volumes, look, view, window and ads; used by the menu and pause panels.\n")
+    json.dump(prefab(),f,indent=1); f.write("\n")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
