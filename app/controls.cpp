@@ -25,7 +25,8 @@ dusk::Bindings defaultControls() {
                         {"Space", "Jump"},
                         {"R", "Reload"},
                         {"G", "ThrowGrenade"},
-                        {"V", "Melee"}})
+                        {"V", "Melee"},
+                        {"Q", "SwitchWeapon"}})
         bind(D::Keyboard, k, v);
     bind(D::Mouse, "Left", "Fire1");
     bind(D::Mouse, "Right", "Aim");

@@ -140,11 +140,6 @@ void playercontroller::start() {
     speed = normalspeed;
     if (dusk::Image* pain = painflashtexture.get()) pain->setFadeAlpha(0.0f);
     cameranextposition = camerahighposition;
-    // The on-screen sticks and buttons are for phones; a desktop plays with its own devices.
-    const dusk::Input* input = context().input();
-    if (dusk::GameObject* touch = CF2.get();
-        touch && input && input->platform() == dusk::Platform::Desktop)
-        if (dusk::GameObject* controls = touch->child(0)) controls->setActive(false);
     // Hunger is a rule of the story scene only.
     if (dusk::Image* bar = Hunger.get(); bar && kind_ != SceneKind::Story)
         if (dusk::GameObject* holder = bar->object().parent()) holder->setActive(false);
@@ -187,6 +182,13 @@ void playercontroller::update() {
     auto pressed = [&](const char* n) { return input && input->pressed(n); };
     dusk::CharacterController* cc = controller.get();
     dusk::GameObject& self = object();
+
+    // The on-screen sticks and buttons are for phones; a desktop plays with its own devices
+    // (kept so whatever a level controller shows).
+    if (input && input->platform() == dusk::Platform::Desktop)
+        if (dusk::GameObject* touch = CF2.get())
+            if (dusk::GameObject* controls = touch->child(0); controls && controls->activeSelf())
+                controls->setActive(false);
 
     // 1. Display parts: the HUD and the touch controls show while play runs.
     const bool show = GameManager::Instance().GameStatusOn != 1;
