@@ -260,7 +260,13 @@ Bindings::Device bindingsDevice(BindingEditor::Device d) {
 }  // namespace
 
 std::string DeviceInput::controlFor(BindingEditor::Device device, std::string_view button) const {
-    return bindings_.controlFor(bindingsDevice(device), button);
+    std::string control = bindings_.controlFor(bindingsDevice(device), button);
+    // Fire and aim live on the mouse by default: say so where no key holds them.
+    if (control.empty() && device == BindingEditor::Device::Keyboard) {
+        control = bindings_.controlFor(Bindings::Device::Mouse, button);
+        if (!control.empty()) control = "mouse " + control;
+    }
+    return control;
 }
 
 void DeviceInput::capture(BindingEditor::Device device, std::function<void(std::string)> done) {

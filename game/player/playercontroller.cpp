@@ -132,10 +132,7 @@ void playercontroller::start() {
         if (auto* box = object().getComponent<dusk::BoxCollider>(); box && controller)
             controller->ignoreCollision(box);
         Hunger_time = 100;
-        // The hunger step runs once per interval of game time, so it holds while paused.
-        if (hungertimeintervel > 0.0)
-            invokeRepeating([this] { Hunger_timer(); }, float(hungertimeintervel),
-                            float(hungertimeintervel));
+        armHunger();
     }
     speed = normalspeed;
     if (dusk::Image* pain = painflashtexture.get()) pain->setFadeAlpha(0.0f);
@@ -143,6 +140,19 @@ void playercontroller::start() {
     // Hunger is a rule of the story scene only.
     if (dusk::Image* bar = Hunger.get(); bar && kind_ != SceneKind::Story)
         if (dusk::GameObject* holder = bar->object().parent()) holder->setActive(false);
+}
+
+void playercontroller::onEnable() {
+    // Hiding the rig (a scripted scene) cancels its repeating calls: hunger goes on once
+    // the player is back, from where it was.
+    if (started() && kind_ == SceneKind::Story) armHunger();
+}
+
+void playercontroller::armHunger() {
+    // The hunger step runs once per interval of game time, so it holds while paused.
+    if (hungertimeintervel > 0.0 && !isInvoking())
+        invokeRepeating([this] { Hunger_timer(); }, float(hungertimeintervel),
+                        float(hungertimeintervel));
 }
 
 // ---------------------------------------------------------------- every frame
