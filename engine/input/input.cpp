@@ -40,7 +40,14 @@ float Input::axis(std::string_view name) const {
     float best = 0.0f;
     for (const auto& entry : it->second)
         if (std::fabs(entry.value) > std::fabs(best)) best = entry.value;
-    return best;
+    return inverted_.count(name) ? -best : best;
+}
+
+void Input::setAxisInverted(std::string_view name, bool inverted) {
+    if (inverted)
+        inverted_.emplace(name);
+    else if (auto it = inverted_.find(name); it != inverted_.end())
+        inverted_.erase(it);
 }
 
 bool Input::held(std::string_view name) const {

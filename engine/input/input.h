@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,7 +91,10 @@ class Input {
     Platform platform() const { return platform_; }
     // The mouse's own motion since the last frame, in look-axis units and not clamped: a
     // fast flick turns the view as far as the hand moved, where the look axes saturate.
-    glm::vec2 lookMotion() const { return lookMotion_; }
+    // Its vertical part is turned round with the axis "Mouse Y" (the inverted look).
+    glm::vec2 lookMotion() const {
+        return inverted_.count("Mouse Y") ? glm::vec2(lookMotion_.x, -lookMotion_.y) : lookMotion_;
+    }
     // The screen that touch positions are pixels of (the device layer sets it; headless
     // runs keep the 1280 x 720 of the user interface's layout).
     glm::vec2 screenSize() const { return screenSize_; }
@@ -130,6 +134,11 @@ class Input {
     // The bindings of the devices, or nullptr (headless runs, tests).
     BindingEditor* bindingEditor() const { return bindingEditor_; }
     void setBindingEditor(BindingEditor* editor) { bindingEditor_ = editor; }
+    // Reads of the axis come out turned round (the player's inverted look).
+    void setAxisInverted(std::string_view name, bool inverted);
+    bool axisInverted(std::string_view name) const {
+        return inverted_.find(name) != inverted_.end();
+    }
     void setPlatform(Platform platform) { platform_ = platform; }
 
   private:
@@ -152,6 +161,7 @@ class Input {
 
     std::map<std::string, Button, std::less<>> buttons_;
     std::map<std::string, std::vector<AxisSource>, std::less<>> axes_;
+    std::set<std::string, std::less<>> inverted_;
     BindingEditor* bindingEditor_ = nullptr;
     std::vector<Touch> touches_;
     std::vector<PendingEnd> pendingEnds_;  // touches that ended in their first frame

@@ -303,8 +303,9 @@ bool DeviceInput::rebind(BindingEditor::Device device, std::string_view button,
 }
 
 void DeviceInput::beginFrame() {
-    input_.setAxis("Mouse X", std::clamp(mouseX_, -1.0f, 1.0f), InputSource::Mouse);
-    input_.setAxis("Mouse Y", std::clamp(mouseY_, -1.0f, 1.0f), InputSource::Mouse);
+    // The mouse's whole motion, not clamped like an axis: a fast flick turns the view as far
+    // as the hand moved.
+    input_.addLookMotion({mouseX_, mouseY_});
     mouseX_ = mouseY_ = 0.0f;
 }
 

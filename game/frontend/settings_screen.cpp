@@ -11,7 +11,6 @@
 #include "engine/core/prefs.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
-#include "engine/kit/look_rotator.h"
 #include "engine/render/render_components.h"
 #include "engine/services/services.h"
 #include "game/frontend/pref_keys.h"
@@ -58,9 +57,8 @@ void PlayerSettings::save(dusk::PrefStore& prefs) const {
 
 void PlayerSettings::apply(dusk::Runtime& rt) const {
     dusk::Audio::setMix(masterVolume, musicVolume, effectsVolume);
-    // Every look, whatever drives it (mouse, stick, touch), and the views to come read it.
-    for (dusk::LookRotator* look : rt.objectsOfType<dusk::LookRotator>())
-        look->invertY = invertLook;
+    // The input layer turns the vertical look round, for the mouse and the sticks alike.
+    if (auto* input = rt.context().input()) input->setAxisInverted("Mouse Y", invertLook);
     if (dusk::Services* s = rt.context().services()) {
         if (s->adPresenter) s->adPresenter->setEnabled(adsOn);
         if (s->window) s->window->setFullScreen(fullScreen);

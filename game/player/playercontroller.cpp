@@ -13,7 +13,6 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/render/render_components.h"
-#include "game/frontend/pref_keys.h"
 #include "game/level/enemy_hooks.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_controller.h"
@@ -138,13 +137,6 @@ void playercontroller::start() {
     speed = normalspeed;
     if (dusk::Image* pain = painflashtexture.get()) pain->setFadeAlpha(0.0f);
     cameranextposition = camerahighposition;
-    if (dusk::LookRotator* look = rotatescript.get())
-        look->invertY = context().prefs().getInt(keys::kInvertLook) == 1;
-    // The on-screen sticks and buttons are for phones; a desktop plays with its own devices.
-    const dusk::Input* input = context().input();
-    if (dusk::GameObject* touch = CF2.get();
-        touch && input && input->platform() == dusk::Platform::Desktop)
-        if (dusk::GameObject* controls = touch->child(0)) controls->setActive(false);
     // Hunger is a rule of the story scene only.
     if (dusk::Image* bar = Hunger.get(); bar && kind_ != SceneKind::Story)
         if (dusk::GameObject* holder = bar->object().parent()) holder->setActive(false);
@@ -200,6 +192,13 @@ void playercontroller::update() {
     auto pressed = [&](const char* n) { return input && input->pressed(n); };
     dusk::CharacterController* cc = controller.get();
     dusk::GameObject& self = object();
+
+    // The on-screen sticks and buttons are for phones; a desktop plays with its own devices
+    // (kept so whatever a level controller shows).
+    if (input && input->platform() == dusk::Platform::Desktop)
+        if (dusk::GameObject* touch = CF2.get())
+            if (dusk::GameObject* controls = touch->child(0); controls && controls->activeSelf())
+                controls->setActive(false);
 
     // 1. Display parts: the HUD and the touch controls show while play runs.
     const bool show = GameManager::Instance().GameStatusOn != 1;

@@ -6,7 +6,6 @@
 #include <map>
 
 #include "engine/audio/audio.h"
-#include "engine/kit/look_rotator.h"
 #include "engine/services/local_services.h"
 #include "game/frontend/pref_keys.h"
 #include "game/frontend/settings_screen.h"
@@ -76,11 +75,9 @@ TEST_F(Settings, KeysReachEveryControlAndChangesAreStoredAndUsed) {
     EXPECT_FLOAT_EQ(prefs().getFloat(keys::kNormalSensitivity), 1.5f);
     EXPECT_FLOAT_EQ(prefs().getFloat(keys::kScopeSensitivity), 0.75f);
 
-    // Inverted look turns every view round at once, whatever drives it, and is the key the
-    // player's view reads when a level starts.
-    auto* view = rt->createObject("View")->addComponent<dusk::LookRotator>();
     click("Canvas/SettingsPanel/Card/InvertLook");
-    EXPECT_TRUE(view->invertY);
+    input.setAxis("Mouse Y", 0.5f);
+    EXPECT_FLOAT_EQ(input.axis("Mouse Y"), -0.5f);
     EXPECT_EQ(prefs().getInt(keys::kInvertLook), 1);
     EXPECT_EQ(text("Canvas/SettingsPanel/Card/InvertLook/Value"), "ON");
     click("Canvas/SettingsPanel/Card/Ads");
