@@ -231,10 +231,8 @@ TEST_F(PointerTest, TextIsAnchoredAsItsAlignmentIsNamed) {
         const char* name = row.first;
         const TextAnchor anchor = row.second;
         SCOPED_TRACE(name);
-        // Named, not a structured binding: clang 14 can not capture those in a lambda.
-        const std::string_view wanted = name;
         auto at = std::find_if(names.begin(), names.end(),
-                               [&](const char* n) { return std::string_view(n) == wanted; });
+                               [&](const char* n) { return std::string_view(n) == name; });
         ASSERT_NE(at, names.end());
         label->alignment = static_cast<TextAlignment>(at - names.begin());
         DrawList2D list;
