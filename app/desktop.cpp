@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 
@@ -145,6 +146,16 @@ class DesktopRun {
                              scene + " at " + std::to_string(window_.width()) + "x" +
                                  std::to_string(window_.height()) + " on " +
                                  renderer_.device().describe());
+        if (o_.benchFrames) {
+            const dusk::RenderStats& r = renderer_.stats();
+            char buf[160];
+            std::snprintf(buf, sizeof buf,
+                          "Bench: last frame drew %d meshes (%d outside the view), %.1f lights "
+                          "per mesh, %d particles, %d UI batches",
+                          r.meshes, r.culled, r.meshes ? double(r.lightsPerDraw) / r.meshes : 0.0,
+                          r.particles, r.uiBatches);
+            dusk::Log::info(buf);
+        }
         return session_.finishAutoplay(o_);
     }
 

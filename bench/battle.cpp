@@ -1,5 +1,5 @@
 // Team battles, headless at the fixed step with the player standing at its spawn:
-//  - NavMeshBuild: the navigation mesh and its cover spots from each battle scene's colliders
+//  - NavMeshBuild: the navigation mesh and its cover spots from each scene's colliders
 //    (goal: under 50 ms, else bake it into the assets);
 //  - CrossMapPath: one path query from one base to the other (goal: under 50 us);
 //  - Battle: nine soldiers and the player for 120 s of game time; the counters give the
@@ -73,6 +73,7 @@ struct Battle {
 
 void NavMeshBuild(benchmark::State& state, const char* scene) {
     Battle b(scene, 1, 10);
+    b.rt->runFrames(3);  // the story scene keeps only the played level's ground
     dusk::Navigation* nav = dusk::Navigation::active();
     if (!nav || !nav->mesh()) {
         state.SkipWithError("no navigation mesh");
@@ -87,6 +88,7 @@ void NavMeshBuild(benchmark::State& state, const char* scene) {
 }
 BENCHMARK_CAPTURE(NavMeshBuild, BoxP5, "BoxP5")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(NavMeshBuild, NightP5, "NightP5")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(NavMeshBuild, NightSurvival, "NightSurvival")->Unit(benchmark::kMillisecond);
 
 void CrossMapPath(benchmark::State& state) {
     Battle b("BoxP5", 1, 10);

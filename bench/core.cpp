@@ -65,16 +65,24 @@ void BM_Resume10000Sequences(benchmark::State& state) {
 }
 BENCHMARK(BM_Resume10000Sequences);
 
+// 50 groups of 99 objects (4,950 plus the groups); every `tagEvery`-th object gets `tag`.
+void buildForest(dusk::Runtime& rt, int tagEvery = 0, const char* tag = "") {
+    for (int g = 0; g < 50; ++g) {
+        auto* group = rt.createObject("Group");
+        for (int i = 0; i < 99; ++i) {
+            auto* o = rt.createObject("Item", group);
+            if (tagEvery > 0 && (g * 99 + i) % tagEvery == tagEvery - 1) o->tag = tag;
+        }
+    }
+}
+
 // Finding the last tagged object among 5,000 (the worst case of a tree walk; the tag index
 // makes it one hash lookup).
 void BM_FindByTagAmong5000(benchmark::State& state) {
     dusk::Log::setConsole(false);
     dusk::Runtime rt(config());
     rt.createEmptyScene("Bench");
-    for (int g = 0; g < 50; ++g) {
-        auto* group = rt.createObject("Group");
-        for (int i = 0; i < 99; ++i) rt.createObject("Item", group);
-    }
+    buildForest(rt);
     rt.createObject("Target")->tag = "GameController";
     for (auto _ : state) benchmark::DoNotOptimize(rt.findWithTag("GameController"));
 }
@@ -86,14 +94,9 @@ void BM_FindSoldiersAmong5000(benchmark::State& state) {
     dusk::Log::setConsole(false);
     dusk::Runtime rt(config());
     rt.createEmptyScene("Bench");
-    for (int g = 0; g < 50; ++g) {
-        auto* group = rt.createObject("Group");
-        for (int i = 0; i < 99; ++i) {
-            auto* o = rt.createObject("Item", group);
-            if ((g * 99 + i) % 450 == 449) o->tag = "Enemy1";
-        }
-        if (g % 10 == 3) group->setActive(false);
-    }
+    buildForest(rt, 450, "Enemy1");
+    const auto& groups = rt.activeScene()->roots();
+    for (std::size_t g = 3; g < groups.size(); g += 10) groups[g]->setActive(false);
     const bool all = state.range(0) != 0;
     for (auto _ : state) {
         if (all)

@@ -129,7 +129,9 @@ def soldier_prefab():
         ]),
         obj("Flash", [0.12, 1.31, 0.85], [mesh("sphere", material(
             [1, 0.85, 0.4, 1], emission=[1, 0.7, 0.2, 1], unlit=True))],
-            scale=[0.22, 0.22, 0.3], active=False),
+            scale=[0.22, 0.22, 0.3], active=False, children=[
+                obj("Glow", [0, 0, 0], [{"type": "Light", "lightType": "Point",
+                                         "color": [1, 0.75, 0.4, 1], "intensity": 2.0, "range": 5}])]),
         obj("Tracer", [0, 1.3, 1], [mesh("box", material(
             [1, 0.9, 0.5, 1], emission=[1, 0.8, 0.3, 1], unlit=True))], active=False),
         obj("Shield", [0, 1.1, 0.42], [mesh("box", material([0.35, 0.38, 0.4, 1]))],

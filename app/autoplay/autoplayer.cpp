@@ -315,13 +315,47 @@ bool Autoplayer::dialogs(const Sight& s) {
     return false;
 }
 
-void Autoplayer::planRoute(const Sight& s, glm::vec3 to) {
-    if (destination_ && glm::distance(*destination_, to) < 2.0f && s.clock - plannedAt_ < 3.0 &&
+void Autoplayer::planRoute(const Sight& s, const Errand& e) {
+    if (destination_ && glm::distance(*destination_, e.to) < 2.0f && s.clock - plannedAt_ < 3.0 &&
         !pilot_.arrived())
         return;
-    destination_ = to;
+    destination_ = e.to;
     plannedAt_ = s.clock;
-    pilot_.follow(routeTo(rt_, s.feet, to));
+    pilot_.follow(routeTo(rt_, s.feet, e.to), e.radius);
+}
+
+bool Autoplayer::searchRound(const Sight& s, const Errand& e) {
+    // A marker shows where an objective is, not always where its area begins: a person who
+    // stands at it and sees nothing happen walks round it in widening rings.
+    if (e.marker != searchMarker_) {
+        searchMarker_ = e.marker;
+        atMarkerSince_ = -1.0;
+        searching_ = false;
+    }
+    if (!e.marker) return false;
+    if (searching_) {
+        if (!pilot_.arrived()) return true;
+        searching_ = false;  // round done and nothing: walk back to it and begin again
+        atMarkerSince_ = -1.0;
+        return false;
+    }
+    const glm::vec2 off(s.feet.x - e.to.x, s.feet.z - e.to.z);
+    if (glm::length(off) > e.radius + 0.5f || !pilot_.arrived()) {
+        atMarkerSince_ = -1.0;
+        return false;
+    }
+    if (atMarkerSince_ < 0.0) atMarkerSince_ = s.clock;
+    if (s.clock - atMarkerSince_ < 1.0) return false;
+    std::vector<glm::vec3> rings;
+    for (float r : {2.0f, 3.5f, 5.0f, 6.5f})
+        for (int i = 0; i < 8; ++i) {
+            const float a = float(i) * 0.785398f;
+            rings.push_back(e.to + glm::vec3(r * std::cos(a), 0.0f, r * std::sin(a)));
+        }
+    pilot_.follow(std::move(rings), 0.8f);
+    destination_.reset();
+    searching_ = true;
+    return true;
 }
 
 void Autoplayer::play(const Sight& s) {
@@ -357,27 +391,31 @@ void Autoplayer::play(const Sight& s) {
             break;
         }
 
-    // Where to go: food when the hunger bar runs low, else the objective marker; in a
-    // battle toward the enemy side.
-    std::optional<glm::vec3> to;
+    // Where to go: food when the hunger bar runs low (right onto it, to pick it up), else
+    // the objective marker; in a battle toward the enemy side.
+    std::optional<Errand> errand;
     if (s.hunger && *s.hunger < 0.5f && !s.food.empty())
-        to = s.food.front().position;
+        errand = Errand{s.food.front().position, 0.3f, nullptr};
     else if (!s.markers.empty())
-        to = s.markers.front().position;
-    else if (!current_.story() && !s.enemies.empty())
-        to = s.enemies.front().position;
+        errand = Errand{s.markers.front().position, 1.2f, s.markers.front().object};
+    else if (!s.enemies.empty() && (!current_.story() || (s.enemies.front().distance < 40.0f &&
+                                                          (!s.health || *s.health > 0.5f))))
+        // A battle; or a story level with nothing to do but hold out and a soldier near:
+        // go and fight.
+        errand = Errand{s.enemies.front().position, 2.0f, nullptr};
 
     // Stand and fight what is close; keep closing in on what is far, in a battle straight
     // at it.
     if (enemy && enemy->distance < 28.0f)
-        to.reset();
+        errand.reset();
     else if (enemy && !current_.story())
-        to = enemy->position;
-    if (to)
-        planRoute(s, *to);
-    else {
+        errand = Errand{enemy->position, 2.0f, nullptr};
+    if (!errand) {
         pilot_.follow({});
         destination_.reset();
+        searchRound(s, Errand{});
+    } else if (!searchRound(s, *errand)) {
+        planRoute(s, *errand);
     }
 
     // Reload in a quiet moment, before the magazine runs dry in a fight.

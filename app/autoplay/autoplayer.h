@@ -69,7 +69,14 @@ class Autoplayer {
     std::optional<long> coinsShown() const;
     // Which level of the goal's mode to play next on the level-selection screen.
     const SeenButton* levelButton(const Sight& s);
-    void planRoute(const Sight& s, glm::vec3 to);
+    // Where the player is going and how near is near enough.
+    struct Errand {
+        glm::vec3 to{0.0f};
+        float radius = 1.2f;
+        const void* marker = nullptr;  // an objective marker: search round it once there
+    };
+    void planRoute(const Sight& s, const Errand& e);
+    bool searchRound(const Sight& s, const Errand& e);
 
     const dusk::Runtime& rt_;
     Hands hands_;
@@ -82,6 +89,9 @@ class Autoplayer {
     std::string scene_;
     double sceneSince_ = 0.0, nextClick_ = 0.0, idleSince_ = -1.0, resultSince_ = 0.0;
     std::optional<glm::vec3> destination_;
+    const void* searchMarker_ = nullptr;  // the marker being searched round, and since when
+    double atMarkerSince_ = -1.0;
+    bool searching_ = false;
     long fullMagazine_ = 0;  // the most rounds seen in the gun
     double reloadedAt_ = -10.0, hurtAt_ = -10.0;
     std::optional<float> health_;

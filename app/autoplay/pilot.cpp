@@ -60,8 +60,9 @@ glm::vec3 turned(glm::vec3 dir, float degrees) {
 
 }  // namespace
 
-void Pilot::follow(std::vector<glm::vec3> path) {
+void Pilot::follow(std::vector<glm::vec3> path, float radius) {
     path_ = std::move(path);
+    arriveRadius_ = radius;
     stuckHere_ = 0;
     watchSince_ = -1.0;
 }
@@ -111,7 +112,7 @@ void Pilot::drive(const Sight& s, Hands& hands, const SeenThing* target, bool sc
     }
     learn(s);
 
-    while (!path_.empty() && flatDistance(s.feet, path_.front()) < arriveRadius)
+    while (!path_.empty() && flatDistance(s.feet, path_.front()) < arriveRadius_)
         path_.erase(path_.begin());
 
     glm::vec3 move(0.0f);

@@ -28,12 +28,11 @@ struct ControlNames {
 
 class Pilot {
   public:
-    // A new plan: walk this path (the last point is the goal). An empty path stands still.
-    void follow(std::vector<glm::vec3> path);
+    // A new plan: walk this path (the last point is the goal) until within `radius` of each
+    // point on the ground plane. An empty path stands still.
+    void follow(std::vector<glm::vec3> path, float radius = 1.2f);
     const std::vector<glm::vec3>& path() const { return path_; }
     bool arrived() const { return path_.empty(); }
-    // How close counts as there, on the ground plane.
-    float arriveRadius = 1.2f;
 
     // One frame: steer along the path; when `target` is given, look and shoot at it
     // instead of looking where it walks; with `scan`, look round (shot at from out of view).
@@ -50,6 +49,7 @@ class Pilot {
     glm::vec3 steer(const Sight& s, glm::vec3 wanted) const;
 
     std::vector<glm::vec3> path_;
+    float arriveRadius_ = 1.2f;
     // Degrees the view turns per frame for a full unit of look input, as watched.
     float yawGain_ = 2.0f, pitchGain_ = 2.0f;
     float lastYaw_ = 0.0f, lastPitch_ = 0.0f, lastLookX_ = 0.0f, lastLookY_ = 0.0f;

@@ -184,6 +184,16 @@ void Navigation::removeSoldier(Soldier* s) {
     refs_.erase(std::remove(refs_.begin(), refs_.end(), Ref<Soldier>(s)), refs_.end());
 }
 
+void Navigation::addBody(GameObject* body) {
+    bodies_.erase(std::remove_if(bodies_.begin(), bodies_.end(),
+                                 [](const Ref<GameObject>& b) { return !b.get(); }),
+                  bodies_.end());
+    bodies_.emplace_back(body);
+    if (bodies_.size() <= kMaxBodies) return;
+    if (GameObject* oldest = bodies_.front().get()) Runtime::current().destroy(oldest);
+    bodies_.erase(bodies_.begin());
+}
+
 void registerAiComponents() {
     static bool done = false;
     if (done) return;

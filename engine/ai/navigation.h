@@ -11,6 +11,7 @@
 
 #include "engine/ai/navmesh.h"
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "engine/core/profile.h"
 #include "engine/core/scene.h"
 
@@ -67,12 +68,18 @@ class Navigation : public SceneSystem {
 
     static AiTimings& timings();
 
+    // A body left by a dead soldier. The scene keeps the latest kMaxBodies; older ones go,
+    // so a long battle does not pile up figures for the renderer.
+    void addBody(GameObject* body);
+    static constexpr std::size_t kMaxBodies = 16;
+
   private:
     void build();
     Scene* scene_;
     std::unique_ptr<NavMesh> mesh_;
     std::vector<CoverSpot> cover_;
     std::vector<Soldier*> soldiers_;
+    std::vector<Ref<GameObject>> bodies_;
     std::vector<Ref<Soldier>> refs_;  // the same soldiers, for the goodbye at teardown
     bool tried_ = false;
 };

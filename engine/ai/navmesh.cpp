@@ -19,6 +19,8 @@ namespace dusk {
 namespace {
 
 constexpr int kMaxPathPolys = 512;
+// Most grid cells a level's walkable surface is built from (a 66 by 86 yard at 0.3).
+constexpr float kFineCells = 80000.0f;
 constexpr unsigned short kWalkFlag = 1;
 const float kExtents[3] = {2.0f, 4.0f, 2.0f};
 
@@ -119,6 +121,11 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavAg
     rcConfig cfg{};
     cfg.cs = agent.cellSize;
     cfg.ch = agent.cellHeight;
+    rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
+    // A large open level gets a coarser grid, so that building at load stays near 50 ms:
+    // the walkable surface of a wide valley needs less detail than a yard of crates.
+    const float area = (cfg.bmax[0] - cfg.bmin[0]) * (cfg.bmax[2] - cfg.bmin[2]);
+    if (area > kFineCells * cfg.cs * cfg.cs) cfg.cs = std::sqrt(area / kFineCells);
     cfg.walkableSlopeAngle = agent.maxSlope;
     cfg.walkableHeight = static_cast<int>(std::ceil(agent.height / cfg.ch));
     cfg.walkableClimb = static_cast<int>(std::floor(agent.climb / cfg.ch));
@@ -132,7 +139,6 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavAg
     // enough. (This Recast crashes without any sampling.)
     cfg.detailSampleDist = cfg.cs * 16.0f;
     cfg.detailSampleMaxError = cfg.ch;
-    rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     if (cfg.width <= 0 || cfg.height <= 0 || cfg.width > 4096 || cfg.height > 4096)
         return fail("level too large for the navigation grid");

@@ -99,6 +99,24 @@ void Soldier::fields(FieldVisitor& v) {
     v("stepSound", stepSound);
 }
 
+void Soldier::validate(std::vector<std::string>& problems) const {
+    const struct {
+        const char* name;
+        float value;
+        bool positive;
+    } checks[] = {{"maxHealth", maxHealth, true},    {"health", health, true},
+                  {"inaccuracy", inaccuracy, false}, {"damage", damage, false},
+                  {"fireRate", fireRate, false},     {"reloadTime", reloadTime, false},
+                  {"sightRange", sightRange, true},  {"runSpeed", runSpeed, false},
+                  {"walkSpeed", walkSpeed, false},   {"removeDelay", removeDelay, false}};
+    for (const auto& c : checks)
+        if (!std::isfinite(c.value) || c.value < 0 || (c.positive && c.value == 0))
+            problems.push_back(std::string(c.name) + " " + std::to_string(c.value) + " must be " +
+                               (c.positive ? "above 0" : "0 or more"));
+    if (magazine < 1)
+        problems.push_back("magazine " + std::to_string(magazine) + " must be 1 or more");
+}
+
 void Soldier::declareMessages(MessageTable& t) {
     t.on("Damage", &Soldier::Damage);
     t.on("Damage1", &Soldier::Damage1);
@@ -597,6 +615,7 @@ void Soldier::die() {
     ++stats().deaths;
     target_ = nullptr;
     targetVisible_ = false;
+    Navigation* nav = nav_;
     onDisable();
     if (body_) body_->setEnabled(false);
     // The body stays where it fell as its own object; the soldier itself goes soon after.
@@ -614,6 +633,7 @@ void Soldier::die() {
         body->setPosition(object().position());
     }
     body->name = "Soldier_Ragdoll";
+    if (nav) nav->addBody(body);
 }
 
 void Soldier::removeBody() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/assets.h"
@@ -86,6 +87,8 @@ class Soldier : public Behaviour {
     AssetRef<AudioClip> stepSound;
 
     void fields(FieldVisitor& v) override;
+    // Health, aim, gun and speeds must be finite and not negative (health above 0).
+    void validate(std::vector<std::string>& problems) const override;
     void declareMessages(MessageTable& t) override;
     void awake() override;
     void onEnable() override;

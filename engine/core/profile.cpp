@@ -27,9 +27,17 @@ FrameProfiler::~FrameProfiler() {
     if (active_ == this) active_ = nullptr;
 }
 
-void FrameProfiler::charge(Clock::time_point now) {
-    const ProfileSection top = depth_ > 0 ? stack_[std::size_t(depth_ - 1)] : ProfileSection::Other;
-    now_[std::size_t(top)] += std::chrono::duration<double, std::milli>(now - mark_).count();
+double FrameProfiler::steadyMs() {
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void FrameProfiler::charge(double now) {
+    // Scopes nested deeper than the stack keep their time with the deepest one it holds.
+    const int top = std::min(depth_, int(stack_.size()));
+    const ProfileSection s = top > 0 ? stack_[std::size_t(top - 1)] : ProfileSection::Other;
+    now_[std::size_t(s)] += now - mark_;
     mark_ = now;
 }
 
@@ -37,31 +45,30 @@ void FrameProfiler::beginFrame() {
     now_.fill(0.0);
     depth_ = 0;
     inFrame_ = true;
-    frameStart_ = mark_ = Clock::now();
+    frameStart_ = mark_ = clock_();
     if (allocations_) allocationsAtStart_ = allocations_();
 }
 
 void FrameProfiler::enter(ProfileSection s) {
     if (!inFrame_) return;
-    charge(Clock::now());
-    // Deeper than the stack holds only by a mistake; the time then stays with the outer one.
+    charge(clock_());
     if (depth_ < int(stack_.size())) stack_[std::size_t(depth_)] = s;
     ++depth_;
 }
 
 void FrameProfiler::leave() {
     if (!inFrame_ || depth_ == 0) return;
-    charge(Clock::now());
+    charge(clock_());
     --depth_;
 }
 
 void FrameProfiler::endFrame(bool keep) {
     if (!inFrame_) return;
-    const auto end = Clock::now();
+    const double end = clock_();
     charge(end);
     inFrame_ = false;
     last_ = now_;
-    lastTotal_ = std::chrono::duration<double, std::milli>(end - frameStart_).count();
+    lastTotal_ = end - frameStart_;
     if (!keep) return;
     for (int i = 0; i < kProfileSections; ++i)
         sections_[std::size_t(i)][next_] = float(now_[std::size_t(i)]);
@@ -72,9 +79,20 @@ void FrameProfiler::endFrame(bool keep) {
 }
 
 ProfileStats FrameProfiler::statsOf(const std::vector<float>& column) const {
+    scratch_.assign(column.begin(), column.begin() + std::ptrdiff_t(count_));
+    return statsOfScratch();
+}
+
+ProfileStats FrameProfiler::sumStats(std::initializer_list<ProfileSection> parts) const {
+    scratch_.assign(count_, 0.0f);
+    for (ProfileSection p : parts)
+        for (std::size_t i = 0; i < count_; ++i) scratch_[i] += sections_[std::size_t(p)][i];
+    return statsOfScratch();
+}
+
+ProfileStats FrameProfiler::statsOfScratch() const {
     ProfileStats s;
     if (count_ == 0) return s;
-    scratch_.assign(column.begin(), column.begin() + std::ptrdiff_t(count_));
     std::sort(scratch_.begin(), scratch_.end());
     auto at = [&](double p) {
         return double(scratch_[std::min(count_ - 1, std::size_t(p * double(count_)))]);
@@ -114,6 +132,10 @@ std::vector<std::string> FrameProfiler::table() const {
         row(profileSectionName(ProfileSection(i)), stats(ProfileSection(i)),
             "%-14s %9.3f %8.3f %8.3f");
     row("frame", frameStats(), "%-14s %9.3f %8.3f %8.3f");
+    row("game logic",
+        sumStats({ProfileSection::Behaviours, ProfileSection::Sequences, ProfileSection::Physics,
+                  ProfileSection::AI}),
+        "%-14s %9.3f %8.3f %8.3f   (behaviours + sequences + physics + AI)");
     const double m = frameStats().median;
     std::snprintf(buf, sizeof buf, "%-14s %9.1f", "fps (median)", m > 0 ? 1000.0 / m : 0.0);
     out.emplace_back(buf);

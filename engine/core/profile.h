@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ class FrameProfiler {
     // Counts heap allocations for the frame's allocation row; nullptr: no such row.
     using AllocationCounter = std::uint64_t (*)();
     void setAllocationCounter(AllocationCounter counter) { allocations_ = counter; }
+    // Milliseconds of a clock; the steady clock unless a test sets its own.
+    using ClockMs = double (*)();
+    void setClock(ClockMs clock) { clock_ = clock; }
     bool countsAllocations() const { return allocations_ != nullptr; }
 
     void beginFrame();
@@ -61,7 +65,10 @@ class FrameProfiler {
 
     std::size_t frames() const { return count_; }
     ProfileStats stats(ProfileSection s) const;
-    ProfileStats frameStats() const;       // whole frames
+    ProfileStats frameStats() const;  // whole frames
+    // Of the sum of some sections per frame (the game's own work: behaviours, sequences,
+    // physics and AI).
+    ProfileStats sumStats(std::initializer_list<ProfileSection> parts) const;
     ProfileStats allocationStats() const;  // allocations per frame
     // The last frame's milliseconds in a section.
     double last(ProfileSection s) const;
@@ -71,9 +78,10 @@ class FrameProfiler {
     std::vector<std::string> table() const;
 
   private:
-    using Clock = std::chrono::steady_clock;
-    void charge(Clock::time_point now);
+    static double steadyMs();
+    void charge(double now);
     ProfileStats statsOf(const std::vector<float>& column) const;
+    ProfileStats statsOfScratch() const;
 
     static FrameProfiler* active_;
     const std::size_t capacity_;
@@ -90,7 +98,8 @@ class FrameProfiler {
     std::array<ProfileSection, 32> stack_{};
     int depth_ = 0;
     bool inFrame_ = false;
-    Clock::time_point frameStart_, mark_;
+    double frameStart_ = 0.0, mark_ = 0.0;
+    ClockMs clock_ = &steadyMs;
     AllocationCounter allocations_ = nullptr;
     std::uint64_t allocationsAtStart_ = 0;
 };

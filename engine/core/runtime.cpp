@@ -264,16 +264,24 @@ GameObject* Runtime::find(std::string_view name) const {
     return found;
 }
 
+namespace {
+// Most objects carry the default tag, and nobody looks for it: keeping them out of the index
+// keeps destroying a big scene linear. A find of this tag walks the tree instead.
+constexpr std::string_view kUntagged = "Untagged";
+}  // namespace
+
 void Runtime::indexTag(GameObject& obj) {
+    obj.tagIndexedIn_ = this;
+    if (obj.tag == kUntagged) return;
     auto it = tagIndex_.find(obj.tag.str());
     if (it == tagIndex_.end()) it = tagIndex_.emplace(obj.tag.str(), TagList{}).first;
     it->second.objects.push_back(&obj);
     it->second.sortedAt = 0;
-    obj.tagIndexedIn_ = this;
 }
 
 void Runtime::unindexTag(GameObject& obj, std::string_view tag) {
     obj.tagIndexedIn_ = nullptr;
+    if (tag == kUntagged) return;
     auto it = tagIndex_.find(tag);
     if (!DUSK_CHECK(it != tagIndex_.end(), "an indexed object is in its tag's list")) return;
     auto& list = it->second.objects;
@@ -328,6 +336,14 @@ const std::vector<GameObject*>* Runtime::sortedTagList(std::string_view tag) con
 }
 
 GameObject* Runtime::findWithTag(std::string_view tag) const {
+    if (tag == kUntagged) {
+        GameObject* found = nullptr;
+        walkActive([&](GameObject& o) {
+            if (o.tag == tag) found = &o;
+            return found == nullptr;
+        });
+        return found;
+    }
     if (auto* list = sortedTagList(tag))
         for (GameObject* o : *list)
             if (o->activeInHierarchy()) return o;
@@ -336,6 +352,13 @@ GameObject* Runtime::findWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Runtime::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
+    if (tag == kUntagged) {
+        walkActive([&](GameObject& o) {
+            if (o.tag == tag) out.push_back(&o);
+            return true;
+        });
+        return out;
+    }
     if (auto* list = sortedTagList(tag))
         for (GameObject* o : *list)
             if (o->activeInHierarchy()) out.push_back(o);

@@ -191,8 +191,9 @@ class Runtime {
         ++treeVersion_;
     }
     void notifyActivity(GameObject& obj, bool active);
-    // The tag index: every object of this runtime's live scenes under its tag. Objects keep
-    // it up to date themselves (on a new tag, entering or leaving a live scene, destruction).
+    // The tag index: every object of this runtime's live scenes under its tag (but for the
+    // default "Untagged"). Objects keep it up to date themselves (on a new tag, entering or
+    // leaving a live scene, destruction).
     void indexTag(GameObject& obj);
     void unindexTag(GameObject& obj, std::string_view tag);
     // Counts for tests and benchmarks.

@@ -43,7 +43,8 @@ void ProfileOverlay::draw(DrawList2D& out, int width, int height) const {
     if (rows_ == 0) return;
     const float px = 13.0f * canvasScale(width, height);
     const float lineHeight = px * 1.3f, nameWidth = px * 7.0f, column = px * 4.0f;
-    const float left = 8.0f, top = float(height) - 6.0f;
+    // Below the row of corner buttons most screens have, so it hides none of them.
+    const float left = 8.0f, top = float(height) - 100.0f * canvasScale(width, height);
     const float right = left + nameWidth + column * 3.0f;
     out.rect(plainRect({left - 4.0f, top - lineHeight * float(rows_) - 6.0f},
                        {right + 4.0f, top + 2.0f}, {0, 0, 0, 0.6f}));

@@ -2,6 +2,7 @@
 #include "game/frontend/player_selection.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
@@ -205,7 +206,10 @@ void PlayerSelection::GetGunsInfo() {
     setLabel(Guncanvas.get(), {3, 0}, name);
     // The upgrade panel's title names the gun it works on, where the scene has one.
     if (dusk::GameObject* title = childAt(upgradecanvas.get(), {0}))
-        if (auto* t = title->getComponent<dusk::Text>()) t->text = "UPGRADE " + name;
+        if (auto* t = title->getComponent<dusk::Text>()) {
+            t->text = "UPGRADE " + name;
+            for (char& c : t->text) c = char(std::toupper(static_cast<unsigned char>(c)));
+        }
 
     auto fill = [](const dusk::Ref<dusk::Image>& bar, float amount) {
         if (dusk::Image* img = bar.get()) img->setFillAmount(amount);

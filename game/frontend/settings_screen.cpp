@@ -250,7 +250,8 @@ class ViewSettingsSystem final : public dusk::SceneSystem {
         const SceneRole role = sceneRole(scene_.name());
         if (role != SceneRole::StoryMission && role != SceneRole::TeamBattle) return;
         dusk::Runtime* rt = scene_.runtime();
-        if (!rt) return;
+        // Until the player chose one, each scene keeps the field of view it was made with.
+        if (!rt || rt->prefs().getInt(keys::kSettingsSaved) != 1) return;
         const PlayerSettings s = PlayerSettings::load(rt->prefs());
         if (dusk::GameObject* cam = rt->mainCamera())
             if (auto* c = cam->getComponent<dusk::Camera>()) c->fieldOfView = s.fieldOfView;

@@ -48,8 +48,7 @@ std::string pvpEvent(const char* what) {
 }
 
 void logUsage(dusk::Context& cx, const std::string& name, const char* value) {
-    if (dusk::Services* s = cx.services())
-        s->usageStats.logEvent(name, name, value);
+    if (dusk::Services* s = cx.services()) s->usageStats.logEvent(name, name, value);
 }
 
 std::int32_t addCoins(std::int32_t coins, std::int64_t amount) {

@@ -19,7 +19,7 @@ PREFAB = ROOT / "assets/prefabs/StagedFigure.json"
 SCRIPTS = ROOT / "tests/game/missions/scripts"
 
 WALK_SPEED = 4.0     # metres per second of the player's body at full stick (normalspeed)
-AREA_HALF = 3.0      # objective areas are 6 x 3 x 6
+AREA_HALF = 4.0      # objective areas are 8 x 3 x 8
 PLAYER_RADIUS = 0.4
 HUD_PANEL = (0.04, 0.06, 0.09, 0.85)
 OUTPOST_HEIGHT = 7.0
@@ -198,8 +198,9 @@ def area(level, name, pos, kind):
     if kind in ("lakehut", "tower", "signal", "shed"):
         cam1_pos, cam1_target = (fpos[0] - 3.2, 1.9, fpos[2] - 2.6), (fpos[0], 1.2, fpos[2] + 0.6)
     children = [
-        # The marker stands at a corner of the area, out of the cutscene cameras' view.
-        {"name": "Beacon", "active": False, "position": [-3.5, 0, -3.5], "children": [
+        # The marker stands inside a corner of the area (whoever reaches it is in), out of
+        # the cutscene cameras' view.
+        {"name": "Beacon", "active": False, "position": [-3.0, 0, -3.0], "children": [
             mesh("Light", "cylinder", (0, 1.5, 0), (1.2, 3, 1.2), color=(1, 0.85, 0.2, 0.35),
                  emission=(0.9, 0.7, 0.1, 1), unlit=True, collider=False),
             point_light("Lamp", (0, 3.2, 0), color=(1, 0.85, 0.4, 1), intensity=1.4, rng=12)],
@@ -229,7 +230,7 @@ def area(level, name, pos, kind):
         # A wide shot of the place from higher up.
         children.append(rig("Cam2", staged("Figure", fpos, fyaw),
                             camera("Camera", (6, 5, -6), (fpos[0], 1, fpos[2] + 2), depth=cam2_depth)))
-    comps = [{"type": "BoxCollider", "isTrigger": True, "size": [6, 3, 6], "centre": [0, 1.5, 0]}]
+    comps = [{"type": "BoxCollider", "isTrigger": True, "size": [2 * AREA_HALF, 3, 2 * AREA_HALF], "centre": [0, 1.5, 0]}]
     level_path = f"Level{level}/Areas/{name}"
     # The rig cameras follow their character, keeping the distance they start at (the
     # dolly of the blast scene moves on its own clip instead).
@@ -441,7 +442,7 @@ def build():
         label("Caption", "LIMIT", (0.5, -0.25), (120, 20), 13, (0.75, 0.8, 0.9, 1))]
     statement = find(canvas["children"], "MissionStatement")
     statement["components"] = [c for c in statement["components"] if c["type"] != "PanelTimeout"] + [
-        {"type": "PanelTimeout", "button": "Canvas/MissionStatement/Confirm", "seconds": 12}]
+        {"type": "PanelTimeout", "button": "Canvas/MissionStatement/Confirm", "seconds": 20}]
     rigs = [f"Level{n + 1}/Areas/{a[0]}/Cam{k}" for n, L in enumerate(LEVELS) for a in L["areas"] for k in (1, 2)]
     canvas["components"] = [c for c in canvas["components"] if c["type"] != "CutsceneHud"] + [{
         "type": "CutsceneHud", "player": "Players", "rigs": rigs,

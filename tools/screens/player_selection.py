@@ -125,28 +125,28 @@ def scene():
                 label("Caption","UPGRADE",15,INK,"MiddleCenter",(0,1),(1,1),(0,-20),(0,20)),
                 label("Price","50",24,INK,"MiddleCenter",(0,0),(1,0),(0,24),(0,28))])])
     upgrade=R("UpgradePanel",(0,0),(1,1),(0,0),(0,0),comps=[img(DIM)],active=False,children=[
-        label("Title","UPGRADE",34,TEXT,"MiddleLeft",(0.5,0.5),None,(-250,236),(400,50),(0.5,0.5)),
-        R("Rows",(0.5,0.5),None,(0,-10),(620,400),comps=[img(PANEL)],children=[
-            up_row("DamageRow","DAMAGE",-30,1,"Damage_Bar1"),
-            up_row("ClipRow","MAGAZINE",-160,2,"Clipsize_Bar1"),
-            label("Note","Each step costs more than the last. Range and fire rate are fixed for each gun.",15,MUTED,"UpperLeft",(0,0),(1,0),(0,60),(-56,50))]),
-        R("Header",(0.5,0.5),None,(210,236),(200,50),children=[
+        label("Title","UPGRADE",30,TEXT,"MiddleLeft",(0.5,0.5),None,(-210,205),(480,50),(0.5,0.5)),
+        R("Rows",(0.5,0.5),None,(0,-25),(620,360),comps=[img(PANEL)],children=[
+            up_row("DamageRow","DAMAGE",-20,1,"Damage_Bar1"),
+            up_row("ClipRow","MAGAZINE",-140,2,"Clipsize_Bar1"),
+            label("Note","Each step costs more than the last. Range and fire rate are fixed for each gun.",15,MUTED,"MiddleLeft",(0,0),(1,0),(0,46),(-56,40))]),
+        R("Header",(0.5,0.5),None,(210,205),(200,50),children=[
             label("Caption","",14,MUTED),
             R("Coins",(0.5,0.5),None,(0,0),(160,46),comps=[img(PANEL2)],children=[
                 R("Coin",(0,0.5),None,(22,0),(26,26),comps=[img(ACCENT)],children=[label("Mark","C",15,INK)]),
                 label("Amount","0",24,TEXT,"MiddleRight",(0,0),(1,1),(-12,0),(-24,0))])]),
-        button("Close","DONE",(0.5,0.5),(0,-250),(240,56),[call("Canvas/UpgradePanel","SetActive",0)],"secondary",20,cancel=True)])
+        button("Close","DONE",(0.5,0.5),(0,-245),(240,56),[call("Canvas/UpgradePanel","SetActive",0)],"secondary",20,cancel=True)])
     # --- shop ---
     shopitems=[(1,1,500),(2,4,1000),(3,6,2000),(4,3,3000),(5,5,5000)]
     cards=[]
     for k,(item,gun,price) in enumerate(shopitems):
         x=(k-2)*206
-        cards.append(R("Item%d"%item,(0.5,0.5),None,(x,-20),(196,300),comps=[img(PANEL2)],children=[
+        cards.append(R("Item%d"%item,(0.5,0.5),None,(x,-25),(196,280),comps=[img(PANEL2)],children=[
             R("Icon",(0.5,1),None,(0,-70),(150,75),comps=[img(TEXT,sprite="icons/gun%d"%(gun+1))]),
             label("Name",GUNS[gun],18,TEXT,"MiddleCenter",(0,0.5),(1,0.5),(0,10),(-16,30)),
             label("Price",str(price)+" COINS",20,ACCENT,"MiddleCenter",(0,0.5),(1,0.5),(0,-24),(0,30)),
             button("Buy","BUY",(0.5,0),(0,18),(160,52),[call("PlayerSelection","Buy_Guns",item)],"primary",20,pivot=(0.5,0))]))
-    pages=R("Pages",(0.5,0.5),None,(0,-20),(1100,470),comps=[img(PANEL)],children=[
+    pages=R("Pages",(0.5,0.5),None,(0,-45),(1100,420),comps=[img(PANEL)],children=[
         FULL("GunsPage",children=cards),
         FULL("EarnPage",active=False,children=[
             label("Text","Coins come from play: every kill in a story mission pays 10, finished missions pay their reward, "
@@ -154,20 +154,20 @@ def scene():
         FULL("SkinsPage",active=False,children=[
             label("Text","Every gun has eight skins. The factory finish is free; odd-numbered skins cost 50 coins, "
                   "even-numbered ones unlock when you watch a short video. Pick them on the gun panel.",22,TEXT,"MiddleCenter",(0.5,0.5),None,(0,0),(820,200))])])
-    tabs=R("Tabs",(0.5,0.5),None,(0,185),(1100,50),children=[
+    tabs=R("Tabs",(0.5,0.5),None,(0,135),(1100,50),children=[
         button("GunsTab","GUNS",(0,0.5),(100,0),(170,44),[call("Canvas/Shop/Pages/GunsPage","SetActive",1),call("Canvas/Shop/Pages/EarnPage","SetActive",0),call("Canvas/Shop/Pages/SkinsPage","SetActive",0)],"ghost",17),
         button("EarnTab","EARN COINS",(0,0.5),(280,0),(170,44),[call("Canvas/Shop/Pages/GunsPage","SetActive",0),call("Canvas/Shop/Pages/EarnPage","SetActive",1),call("Canvas/Shop/Pages/SkinsPage","SetActive",0)],"ghost",17),
         button("SkinsTab","SKINS",(0,0.5),(460,0),(170,44),[call("Canvas/Shop/Pages/GunsPage","SetActive",0),call("Canvas/Shop/Pages/EarnPage","SetActive",0),call("Canvas/Shop/Pages/SkinsPage","SetActive",1)],"ghost",17)])
     shop=R("Shop",(0,0),(1,1),(0,0),(0,0),comps=[img(DIM)],active=False,children=[
         pages, tabs,
-        label("Title","SHOP",34,TEXT,"MiddleLeft",(0.5,0.5),None,(-530,260),(300,50),(0,0.5)),
-        button("Close","CLOSE",(0.5,0.5),(440,260),(160,48),[call("Canvas/Shop","SetActive",0),call("Canvas/GunPanel","SetActive",1)],"secondary",18,cancel=True),
-        R("Coins",(0.5,0.5),None,(250,260),(170,48),comps=[img(PANEL2)],children=[
+        label("Title","SHOP",34,TEXT,"MiddleLeft",(0.5,0.5),None,(-530,205),(300,50),(0,0.5)),
+        button("Close","CLOSE",(0.5,0.5),(440,205),(160,48),[call("Canvas/Shop","SetActive",0),call("Canvas/GunPanel","SetActive",1)],"secondary",18,cancel=True),
+        R("Coins",(0.5,0.5),None,(250,205),(170,48),comps=[img(PANEL2)],children=[
             R("Coin",(0,0.5),None,(22,0),(26,26),comps=[img(ACCENT)],children=[label("Mark","C",15,INK)]),
             label("Amount","0",24,TEXT,"MiddleRight",(0,0),(1,1),(-12,0),(-24,0))]),
         R("Spare1",(0,0),None,(0,0),(0,0)), R("Spare2",(0,0),None,(0,0),(0,0)),
-        R("OwnedNotice",(0.5,0.5),None,(0,-235),(420,44),comps=[img(PANEL2),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","YOU ALREADY OWN THIS GUN",18,TEXT)]),
-        R("BoughtNotice",(0.5,0.5),None,(0,-235),(420,44),comps=[img(GREEN),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","BOUGHT! EQUIP IT ON THE GUN PANEL",18,INK)])])
+        R("OwnedNotice",(0.5,0.5),None,(0,-232),(420,44),comps=[img(PANEL2),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","YOU ALREADY OWN THIS GUN",18,TEXT)]),
+        R("BoughtNotice",(0.5,0.5),None,(0,-232),(420,44),comps=[img(GREEN),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","BOUGHT! EQUIP IT ON THE GUN PANEL",18,INK)])])
     loading=FULL("LoadingScreen",comps=[img([0.04,0.05,0.08,1])],active=False,children=[
         label("Title","DEPLOYING",44,TEXT,"MiddleCenter",(0.5,0.5),None,(0,70),(800,60)),
         label("Hint","Check your corners. Reload behind cover.",20,MUTED,"MiddleCenter",(0.5,0.5),None,(0,20),(800,30)),

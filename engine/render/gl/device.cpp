@@ -171,16 +171,25 @@ Stream Device::createStream(const std::vector<int>& sizes) {
     return s;
 }
 
+void Device::uploadStream(Stream& s, const void* data, std::size_t bytes) {
+    if (bytes == 0) return;
+    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+    if (bytes > s.capacity) s.capacity = bytes * 2;
+    // Orphaning: new storage for this upload, the old one stays with the queued draws.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+}
+
+void Device::drawStreamRange(Stream& s, int firstVertex, int vertexCount) {
+    if (vertexCount <= 0) return;
+    glBindVertexArray(s.vao);
+    glDrawArrays(GL_TRIANGLES, firstVertex, vertexCount);
+}
+
 void Device::drawStream(Stream& s, const void* data, std::size_t bytes) {
     if (bytes == 0) return;
-    glBindVertexArray(s.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
-    if (bytes > s.capacity) {
-        s.capacity = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.capacity), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(bytes / std::size_t(s.stride)));
+    uploadStream(s, data, bytes);
+    drawStreamRange(s, 0, int(bytes / std::size_t(s.stride)));
 }
 
 void Device::destroyStream(Stream& s) {

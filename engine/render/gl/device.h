@@ -78,7 +78,12 @@ class Device {
     void destroyMesh(GpuMesh& mesh);
 
     Stream createStream(const std::vector<int>& attributeSizes);
+    // Uploads and draws all of `data`. The upload goes to fresh storage, so draws still
+    // queued from the last one need not finish first (software rasterisers would wait).
     void drawStream(Stream& stream, const void* data, std::size_t bytes);
+    // The same in two steps: one upload, then draws of stretches of it.
+    void uploadStream(Stream& stream, const void* data, std::size_t bytes);
+    void drawStreamRange(Stream& stream, int firstVertex, int vertexCount);
     void destroyStream(Stream& stream);
 
     // The largest texture side the context takes.

@@ -207,6 +207,8 @@ void main() {
 }
 )";
 
+constexpr int kFlatFloats = 12;  // floats per 2D vertex
+
 void pushFlat(std::vector<float>& out, glm::vec2 p, glm::vec2 uv, glm::vec2 local,
               const glm::vec4& c, float mode, float dissolve) {
     out.insert(out.end(),
@@ -286,6 +288,7 @@ bool GlRenderer::init(std::string& error) {
         r.quads.reserve(96);
     }
     batch_.reserve(1 << 16);
+    uiRanges_.reserve(256);
     blended_.reserve(1 << 14);
     added_.reserve(1 << 14);
     opaque_.reserve(1024);
@@ -626,10 +629,10 @@ void GlRenderer::applyBlur(float strength, int width, int height) {
 }
 
 void GlRenderer::flush2d() {
-    if (batch_.empty()) return;
-    device_.drawStream(flatStream_, batch_.data(), batch_.size() * sizeof(float));
-    batch_.clear();
-    ++stats_.uiBatches;
+    // The batch is a stretch of the vertices; all are uploaded at once at the end.
+    const int end = int(batch_.size() / kFlatFloats);
+    if (end > batchStart_) uiRanges_.push_back({batchTexture_, batchStart_, end - batchStart_});
+    batchStart_ = end;
 }
 
 void GlRenderer::drawUi(const DrawList2D& ui, int width, int height) {
@@ -642,13 +645,16 @@ void GlRenderer::drawUi(const DrawList2D& ui, int width, int height) {
     device_.useProgram(flat_->id);
     device_.set((*flat_)["uScreen"], glm::vec2(width, height));
     device_.set((*flat_)["uTex"], 0);
+    // Vertices of the whole list go up in one upload, then one draw per picture: a buffer
+    // refilled between draws would make a software rasteriser finish the draws before.
+    batch_.clear();
+    uiRanges_.clear();
+    batchStart_ = 0;
     batchTexture_ = white_.id;
-    device_.bindTexture(0, white_);
     auto useTexture = [&](const gl::TextureId& t) {
         if (t.id == batchTexture_) return;
         flush2d();
         batchTexture_ = t.id;
-        device_.bindTexture(0, t);
     };
     for (auto& item : ui.items) {
         if (auto* r = std::get_if<DrawRect>(&item)) {
@@ -689,6 +695,13 @@ void GlRenderer::drawUi(const DrawList2D& ui, int width, int height) {
         }
     }
     flush2d();
+    if (uiRanges_.empty()) return;
+    device_.uploadStream(flatStream_, batch_.data(), batch_.size() * sizeof(float));
+    for (const UiRange& r : uiRanges_) {
+        device_.bindTexture(0, gl::TextureId{r.texture, 0, 0});
+        device_.drawStreamRange(flatStream_, r.first, r.count);
+        ++stats_.uiBatches;
+    }
 }
 
 Image8 GlRenderer::readFrame(int width, int height) {

@@ -119,8 +119,14 @@ class GlRenderer {
     std::map<int, GlyphAtlas> glyphAtlases_;  // by pixel size
     std::set<std::string> loggedGlErrors_;    // each kind is logged the first time only
     std::uint64_t frame_ = 0;
-    std::vector<float> batch_;
+    std::vector<float> batch_;  // the 2D list's vertices
     unsigned batchTexture_ = 0;
+    int batchStart_ = 0;  // first vertex of the batch under way
+    struct UiRange {
+        unsigned texture;
+        int first, count;
+    };
+    std::vector<UiRange> uiRanges_;
     RenderStats stats_;
 };
 

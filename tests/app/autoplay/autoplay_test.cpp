@@ -1,7 +1,8 @@
 // The autoplayer against a small stand-in game built in code: four screens whose buttons it
 // must find by their text, and an arena with a body that answers the same controls the
-// game's player does (with its own, unannounced look speed and direction), an objective
-// marker and soldiers. What the autoplayer presses is recorded, and the recording replayed
+// game's player does (with its own, unannounced look speed and direction), a hunger bar that
+// runs down and food that fills it, an objective marker that stands beside its area rather
+// than in it, and soldiers. What the autoplayer presses is recorded, and the recording replayed
 // into a fresh copy must give the same run.
 #include <gtest/gtest.h>
 
@@ -47,6 +48,7 @@ struct MiniGame {
     float lookGain = -3.5f;
     int kills = 0, enemiesLeft = 0, level = 0;
     bool markerReached = false;
+    int meals = 0;
 
     GameObject* text(dusk::Scene& s, GameObject* parent, const std::string& name,
                      const std::string& shown) {
@@ -119,11 +121,19 @@ struct MiniGame {
         head->tag = "MainCamera";
         head->localPosition = {0.0f, 1.7f, 0.0f};
 
+        GameObject* food = s.createObject("Food");
+        food->tag = "Food";
+        food->localPosition = {-6.0f, 0.0f, 4.0f};
+
         GameObject* marker = s.createObject("Marker1");
         marker->localPosition = {8.0f, 0.0f, 16.0f};
         s.createObject("Beacon", marker)->addComponent<dusk::MinimapMarker>();
 
         GameObject* canvas = s.createObject("Canvas");
+        GameObject* hunger = s.createObject("HungerBar", canvas);
+        auto* bar = s.createObject("Bar", hunger)->addComponent<dusk::Image>();
+        bar->fillEnabled = true;
+        bar->setFillAmount(0.7f);
         GameObject* statement = s.createObject("MissionStatement", canvas);
         text(s, statement, "Statement", "Reach the beacon, then clear the yard.");
         button(s, statement, "Confirm", "OK", [statement] { statement->setActive(false); });
@@ -185,8 +195,18 @@ void MiniBody::update() {
                                           glm::length(step) + 0.4f);
         if (!hit || hit->normal.y > 0.6f) object().localPosition += step;
     }
+    // Hungry by the second; food where it stands fills the bar up.
+    auto* hunger = rt.activeScene()->findPath("Canvas/HungerBar/Bar")->getComponent<dusk::Image>();
+    hunger->setFillAmount(hunger->fillAmount() - 0.05f * dt);
+    if (GameObject* food = rt.findWithTag("Food");
+        food && glm::distance(object().position(), food->position()) < 0.5f) {
+        hunger->setFillAmount(1.0f);
+        ++game->meals;
+        rt.destroy(food);
+    }
+    // The objective's area lies two metres off its marker.
     if (!game->markerReached &&
-        glm::distance(object().position(), glm::vec3(8.0f, 0.0f, 16.0f)) < 1.5f) {
+        glm::distance(object().position(), glm::vec3(10.5f, 0.0f, 16.0f)) < 1.0f) {
         game->markerReached = true;
         rt.activeScene()->findPath("Marker1")->setActive(false);
         game->spawnEnemies();
@@ -204,6 +224,7 @@ struct Outcome {
     int exitCode = -1;
     std::vector<std::string> recorded;
     double seconds = 0.0;
+    int meals = 0;  // in the last level played
 };
 
 class Autoplay : public ::testing::Test {
@@ -243,7 +264,8 @@ class Autoplay : public ::testing::Test {
         rt.addFrameHook(dusk::Runtime::Stage::EndFrame, [&] { input.endFrame(); });
         game.splash();
         while (!player.finished() && rt.time().unscaledTime < 700.0) rt.frame(1.0f / 30.0f);
-        Outcome r{player.summary(), player.exitCode(), recording.lines(), rt.time().unscaledTime};
+        Outcome r{player.summary(), player.exitCode(), recording.lines(), rt.time().unscaledTime,
+                  game.meals};
         if (!script) lastText = recording.text();
         return r;
     }

@@ -183,5 +183,19 @@ TEST_F(SoldierTest, TheFigureFlashesAndStreaksOnEachShot) {
     EXPECT_TRUE(streaked);
 }
 
+TEST_F(SoldierTest, BadValuesInASceneAreNamed) {
+    Soldier s;
+    s.maxHealth = 0;
+    s.fireRate = -1;
+    s.sightRange = std::nanf("");
+    s.magazine = 0;
+    std::vector<std::string> problems;
+    s.validate(problems);
+    ASSERT_EQ(problems.size(), 4u);
+    EXPECT_EQ(problems[0], "maxHealth 0.000000 must be above 0");
+    EXPECT_EQ(problems[1], "fireRate -1.000000 must be 0 or more");
+    EXPECT_EQ(problems[3], "magazine 0 must be 1 or more");
+}
+
 }  // namespace
 }  // namespace dusk::test

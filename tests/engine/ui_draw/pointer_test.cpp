@@ -231,8 +231,9 @@ TEST_F(PointerTest, TextIsAnchoredAsItsAlignmentIsNamed) {
         const char* name = row.first;
         const TextAnchor anchor = row.second;
         SCOPED_TRACE(name);
+        const std::string_view wanted = name;
         auto at = std::find_if(names.begin(), names.end(),
-                               [&](const char* n) { return std::string_view(n) == name; });
+                               [&](const char* n) { return std::string_view(n) == wanted; });
         ASSERT_NE(at, names.end());
         label->alignment = static_cast<TextAlignment>(at - names.begin());
         DrawList2D list;

@@ -249,12 +249,14 @@ TEST_F(RealBattle, ABattleOfTheSoldiersAloneIsDecidedTheSameWayTwice) {
         const std::string first = fight(name, 11, 300);
         EXPECT_NE(first, "no decision");
         EXPECT_EQ(dusk::Soldier::stats().blockedHits, 0);
+        EXPECT_LT(dusk::Soldier::stats().longestStuck, 10.0);
         EXPECT_TRUE(dusk::Log::contains(dusk::LogLevel::Info, "start--- powervalue 0"));
         EXPECT_EQ(fight(name, 11, 300), first);
     }
 }
 
 TEST_F(RealBattle, EachSideKeepsFiveEnemiesAndFourAlliesAliveOrAboutToBeReplaced) {
+    // Also: the bodies of the fallen stay, up to the latest sixteen.
     int samples = 0, bad = 0;
     check = [&](GameController&) {
         if (rt->time().frameCount % 15) return;
@@ -267,8 +269,14 @@ TEST_F(RealBattle, EachSideKeepsFiveEnemiesAndFourAlliesAliveOrAboutToBeReplaced
         };
         if (count("Enemies") != 5 || count("Playerspawning") != 4) ++bad;
     };
-    fight("BoxP5", 5, 60, 40);
-    EXPECT_GT(dusk::Soldier::stats().deaths, 2);
+    fight("BoxP5", 5, 90, 40);
+    EXPECT_GT(dusk::Soldier::stats().deaths, 16);
+    int bodies = 0;
+    rt->forEachActiveObject([&](dusk::GameObject& o) {
+        bodies += o.name == "Soldier_Ragdoll";
+        return true;
+    });
+    EXPECT_EQ(bodies, 16) << "the latest bodies stay, older ones are cleared";
     EXPECT_GT(samples, 200);
     EXPECT_EQ(bad, 0);
 }
