@@ -25,15 +25,17 @@ dusk::Bindings defaultControls() {
                         {"Space", "Jump"},
                         {"R", "Reload"},
                         {"G", "ThrowGrenade"},
-                        {"V", "Melee"}})
+                        {"V", "Melee"},
+                        {"Q", "SwitchWeapon"}})
         bind(D::Keyboard, k, v);
     bind(D::Mouse, "Left", "Fire1");
     bind(D::Mouse, "Right", "Aim");
-    // Gamepad: SDL's names. Sticks read down as positive, hence the turned-round Y axes.
+    // Gamepad: SDL's names. Sticks read down as positive, hence the turned-round Y axes. The
+    // right stick sets a turning speed ("Look X", "Look Y"), not a distance per frame.
     for (auto [k, v] : {std::pair{"leftx", "+Horizontal"},
                         {"lefty", "-Vertical"},
-                        {"rightx", "+Mouse X"},
-                        {"righty", "-Mouse Y"},
+                        {"rightx", "+Look X"},
+                        {"righty", "-Look Y"},
                         {"righttrigger", "Fire1"},
                         {"lefttrigger", "Aim"},
                         {"leftshoulder", "Fire2"},

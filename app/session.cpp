@@ -19,6 +19,7 @@
 #include "game/frontend/settings_screen.h"
 #include "game/game.h"
 #include "game/level/scenes.h"
+#include "game/player/back_key.h"
 
 namespace duskline {
 
@@ -69,6 +70,7 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
         if (autoplayer) autoplayer->frame();
         services->advertising.pump();
         focus.update(rt, screenWidth, screenHeight);
+        answerBackKey(rt);
     });
     rt.addFrameHook(dusk::Runtime::Stage::EndFrame, [this] { input.endFrame(); });
 }

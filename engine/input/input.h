@@ -91,7 +91,10 @@ class Input {
     Platform platform() const { return platform_; }
     // The mouse's own motion since the last frame, in look-axis units and not clamped: a
     // fast flick turns the view as far as the hand moved, where the look axes saturate.
-    glm::vec2 lookMotion() const { return lookMotion_; }
+    // Its vertical part is turned round with the axis "Mouse Y" (the inverted look).
+    glm::vec2 lookMotion() const {
+        return inverted_.count("Mouse Y") ? glm::vec2(lookMotion_.x, -lookMotion_.y) : lookMotion_;
+    }
     // The screen that touch positions are pixels of (the device layer sets it; headless
     // runs keep the 1280 x 720 of the user interface's layout).
     glm::vec2 screenSize() const { return screenSize_; }
@@ -133,6 +136,9 @@ class Input {
     void setBindingEditor(BindingEditor* editor) { bindingEditor_ = editor; }
     // Reads of the axis come out turned round (the player's inverted look).
     void setAxisInverted(std::string_view name, bool inverted);
+    bool axisInverted(std::string_view name) const {
+        return inverted_.find(name) != inverted_.end();
+    }
     void setPlatform(Platform platform) { platform_ = platform; }
 
   private:

@@ -41,12 +41,17 @@ void LookRotator::update() {
     if (!input) return;
     const float s = sensitivityFor(aiming(*input)) * degreesPerUnit;
     const glm::vec2 motion = input->lookMotion();
-    const float dx = input->axis(horizontalAxis) + motion.x;
-    const float dy = input->axis(verticalAxis) + motion.y;
+    const float dt = rt.time().deltaTime;
+    const float rate = degreesPerSecond / std::max(degreesPerUnit, 1e-3f) * dt;
+    const float rateY =
+        input->axis(verticalRateAxis) * (input->axisInverted(verticalAxis) ? -1.0f : 1.0f);
+    const float dx =
+        input->axis(horizontalAxis) + motion.x + input->axis(horizontalRateAxis) * rate;
+    const float dy = input->axis(verticalAxis) + motion.y + rateY * rate;
 
     if (climbing) {
         const float target = glm::degrees(std::atan2(ladderFacing.x, ladderFacing.z));
-        const float step = std::clamp(ladderTurnSpeed * rt.time().deltaTime, 0.0f, 1.0f);
+        const float step = std::clamp(ladderTurnSpeed * dt, 0.0f, 1.0f);
         yaw += turnBetween(yaw, target) * step;
     } else {
         yaw += dx * s;
@@ -55,7 +60,7 @@ void LookRotator::update() {
     yaw = std::fmod(yaw, 360.0f);
     // The player's own rotation; its parent (the rig's root) stays unturned.
     object().setRotation(glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)));
-    if (CameraPitchRotator* p = pitchRotator.get()) p->addPitch((invertY ? -dy : dy) * s);
+    if (CameraPitchRotator* p = pitchRotator.get()) p->addPitch(dy * s);
 }
 
 void LookRotator::validate(std::vector<std::string>& problems) const {

@@ -1,6 +1,7 @@
-// First-person look: the look input turns the player about the vertical axis and tilts the
-// camera through its pitch rotator. `normalSens` applies normally and `aimSens` while the
-// aim button is held. On a ladder (`climbing`) the player turns to face `ladderFacing`.
+// First-person look: the look input (the look axes, the mouse's own motion and the rate
+// axes of a stick) turns the player about the vertical axis and tilts the camera through its pitch
+// rotator. `normalSens` applies normally and `aimSens` while the aim button is held. On a ladder
+// (`climbing`) the player turns to face `ladderFacing`.
 #pragma once
 
 #include <glm/vec3.hpp>
@@ -16,15 +17,19 @@ class Input;
 class LookRotator : public Behaviour {
     DUSK_BEHAVIOUR(LookRotator)
   public:
-    float normalSens = 2.0f;       // look speed
-    float aimSens = 1.0f;          // the same while aiming down the sights
-    float degreesPerUnit = 1.5f;   // degrees turned per unit of look input at speed 1
-    float minPitch = -80.0f;       // degrees, looking down
-    float maxPitch = 80.0f;        // degrees, looking up
-    bool invertY = false;          // pushing up looks down
-    float ladderTurnSpeed = 6.0f;  // how fast the player turns to face a ladder
+    float normalSens = 2.0f;         // look speed
+    float aimSens = 1.0f;            // the same while aiming down the sights
+    float degreesPerUnit = 1.5f;     // degrees turned per unit of look input at speed 1
+    float minPitch = -80.0f;         // degrees, looking down
+    float maxPitch = 80.0f;          // degrees, looking up
+    float degreesPerSecond = 90.0f;  // turning speed of a full rate axis at speed 1
+    float ladderTurnSpeed = 6.0f;    // how fast the player turns to face a ladder
     std::string horizontalAxis = "Mouse X";
     std::string verticalAxis = "Mouse Y";
+    // Axes that give a turning speed (the gamepad's right stick) rather than a distance per
+    // frame; the vertical one is turned round when the vertical look axis is (inverted look).
+    std::string horizontalRateAxis = "Look X";
+    std::string verticalRateAxis = "Look Y";
     std::string aimButton = "Aim";
     Ref<CameraPitchRotator> pitchRotator;  // the camera's pitch; none: no vertical look
 
@@ -44,7 +49,9 @@ class LookRotator : public Behaviour {
         v("degreesPerUnit", degreesPerUnit);
         v("minPitch", minPitch);
         v("maxPitch", maxPitch);
-        v("invertY", invertY);
+        v("degreesPerSecond", degreesPerSecond);
+        v("horizontalRateAxis", horizontalRateAxis);
+        v("verticalRateAxis", verticalRateAxis);
         v("ladderTurnSpeed", ladderTurnSpeed);
         v("horizontalAxis", horizontalAxis);
         v("verticalAxis", verticalAxis);

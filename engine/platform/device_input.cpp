@@ -260,7 +260,13 @@ Bindings::Device bindingsDevice(BindingEditor::Device d) {
 }  // namespace
 
 std::string DeviceInput::controlFor(BindingEditor::Device device, std::string_view button) const {
-    return bindings_.controlFor(bindingsDevice(device), button);
+    std::string control = bindings_.controlFor(bindingsDevice(device), button);
+    // Fire and aim live on the mouse by default: say so where no key holds them.
+    if (control.empty() && device == BindingEditor::Device::Keyboard) {
+        control = bindings_.controlFor(Bindings::Device::Mouse, button);
+        if (!control.empty()) control = "mouse " + control;
+    }
+    return control;
 }
 
 void DeviceInput::capture(BindingEditor::Device device, std::function<void(std::string)> done) {
@@ -297,8 +303,9 @@ bool DeviceInput::rebind(BindingEditor::Device device, std::string_view button,
 }
 
 void DeviceInput::beginFrame() {
-    input_.setAxis("Mouse X", std::clamp(mouseX_, -1.0f, 1.0f), InputSource::Mouse);
-    input_.setAxis("Mouse Y", std::clamp(mouseY_, -1.0f, 1.0f), InputSource::Mouse);
+    // The mouse's whole motion, not clamped like an axis: a fast flick turns the view as far
+    // as the hand moved.
+    input_.addLookMotion({mouseX_, mouseY_});
     mouseX_ = mouseY_ = 0.0f;
 }
 

@@ -26,7 +26,7 @@ class DeviceInput final : public dusk::BindingEditor {
     // One event; returns true when it was an input event. `width`/`height`: the drawable's
     // pixels, for touch and pointer positions (from the lower left).
     bool handle(const SDL_Event& e, int width, int height);
-    // Start of a frame: the look axes get the mouse motion since the last frame.
+    // Start of a frame: the input's look motion gets the mouse motion since the last frame.
     void beginFrame();
     // While captured the mouse turns the view and does not point at the interface.
     void setMouseCaptured(bool captured) { captured_ = captured; }

@@ -30,9 +30,12 @@ inline constexpr std::string_view kMasterVolume = "master_volume";    // float 0
 inline constexpr std::string_view kMusicVolume = "music_volume";      // float 0..1
 inline constexpr std::string_view kEffectsVolume = "effects_volume";  // float 0..1
 inline constexpr std::string_view kFieldOfView = "field_of_view";     // float, degrees
-inline constexpr std::string_view kInvertLook = "invert_look";        // integer, 1 = inverted
-inline constexpr std::string_view kFullScreen = "full_screen";        // integer, 1 = full screen
-inline constexpr std::string_view kAdsOff = "ads_off";                // integer, 1 = no ads
+// The range a stored field of view must lie in to be used (the settings' slider spans it).
+inline constexpr float kMinFieldOfView = 50.0f;
+inline constexpr float kMaxFieldOfView = 90.0f;
+inline constexpr std::string_view kInvertLook = "invert_look";  // integer, 1 = inverted
+inline constexpr std::string_view kFullScreen = "full_screen";  // integer, 1 = full screen
+inline constexpr std::string_view kAdsOff = "ads_off";          // integer, 1 = no ads
 
 inline constexpr int kGunCount = 7;
 inline constexpr int kSkinsPerGun = 7;  // skins 1..7 have keys; skin 0 is always there

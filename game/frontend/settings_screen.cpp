@@ -57,6 +57,7 @@ void PlayerSettings::save(dusk::PrefStore& prefs) const {
 
 void PlayerSettings::apply(dusk::Runtime& rt) const {
     dusk::Audio::setMix(masterVolume, musicVolume, effectsVolume);
+    // The input layer turns the vertical look round, for the mouse and the sticks alike.
     if (auto* input = rt.context().input()) input->setAxisInverted("Mouse Y", invertLook);
     if (dusk::Services* s = rt.context().services()) {
         if (s->adPresenter) s->adPresenter->setEnabled(adsOn);

@@ -10,6 +10,7 @@
 #include "engine/core/component.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
+#include "game/frontend/pref_keys.h"
 #include "game/level/level_records.h"
 
 namespace dusk {
@@ -28,8 +29,8 @@ struct PlayerSettings {
     bool fullScreen = false;
     bool adsOn = true;
 
-    static constexpr float kMinFieldOfView = 50.0f;
-    static constexpr float kMaxFieldOfView = 90.0f;
+    static constexpr float kMinFieldOfView = keys::kMinFieldOfView;
+    static constexpr float kMaxFieldOfView = keys::kMaxFieldOfView;
 
     // The stored settings; defaults until the player first saved any.
     static PlayerSettings load(const dusk::PrefStore& prefs);

@@ -58,10 +58,12 @@ class LevelController {
 
 // Marks the team-battle controllers: the game state's timer and character requests
 // (`PauseTimer`, `ResumeTimer`, `SwitchPlayer`) go to these only, whatever the scene.
-class TeamBattleHooks : public LevelController {};
+// Virtual, as in LevelControllerBase, so a battle controller on the shared base still has
+// one interface for the game state to find.
+class TeamBattleHooks : public virtual LevelController {};
 
 // Fields and operations the mission and team-battle controllers have in common.
-class LevelControllerBase : public dusk::Behaviour, public LevelController {
+class LevelControllerBase : public dusk::Behaviour, public virtual LevelController {
   public:
     // --- scene data ---
     Scenes PreviousScene = Scenes::MainMenu;  // loaded by MainMenu()

@@ -203,14 +203,7 @@ void GameController::start() {
 }
 
 void GameController::ActivateLevel() {
-    for (std::size_t i = 0; i < Levels.size(); ++i) {
-        if (static_cast<std::int32_t>(i) == currentLevel - 1) {
-            show(Levels[i].LevelObject, true);
-        } else {
-            if (auto* spawn = Levels[i].PrimaryPlayer.SpawnPoint.get()) runtime().destroy(spawn);
-            if (auto* root = Levels[i].LevelObject.get()) runtime().destroy(root);
-        }
-    }
+    keepOnlyLevel(Levels, currentLevel);
 }
 
 // ---------------------------------------------------------------- every frame
@@ -345,16 +338,7 @@ void GameController::distributemyteamkills(bool x) {
 }
 
 void GameController::SetGameOverReason(std::int32_t reasonIndex) {
-    if (States.empty() || reasonIndex < 0 ||
-        reasonIndex >= static_cast<std::int32_t>(States.size())) {
-        dusk::Log::error("Game over reason for index " + std::to_string(reasonIndex) +
-                         " does not exist !");
-        return;
-    }
-    const GameOver& reason = States[static_cast<std::size_t>(reasonIndex)];
-    show(Game_Elements.ReasonObject, true);
-    if (dusk::Image* logo = Game_Elements.GameOverLogo.get()) logo->sprite = reason.Icon;
-    if (dusk::Text* text = Game_Elements.GameOverText.get()) text->text = reason.Reason;
+    showLossReason(States, reasonIndex);
 }
 
 void GameController::ShowAds(std::int32_t id) {
@@ -490,21 +474,16 @@ void GameController::SwitchPlayer(int PlayerIndex, bool isActive) {
 }
 
 void GameController::PauseGame() {
-    runtime().time().timeScale = 0.0f;
-    dusk::Audio::setPaused(true);
-    GameManager::Instance().GameStatusOn = 1;
+    haltPlay(true);
 }
 
 void GameController::PauseGamewithoutstatus() {
     ShowAds(0);
-    runtime().time().timeScale = 0.0f;
-    dusk::Audio::setPaused(true);
+    haltPlay(false);
 }
 
 void GameController::ResumeGame() {
-    runtime().time().timeScale = 1.0f;
-    GameManager::Instance().GameStatusOn = 0;
-    dusk::Audio::setPaused(false);
+    resumePlay();
 }
 
 void GameController::RetryLevel() {

@@ -10,35 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/component.h"
 #include "engine/core/sequence.h"
-#include "engine/ui/slider.h"
-#include "game/level/level_records.h"
-#include "game/level/scenes.h"
-#include "game/level/team_battle_hooks.h"
+#include "game/level/level_controller.h"
 
 namespace duskline {
 
-class GameController : public dusk::Behaviour, public TeamBattleHooks {
+class GameController : public LevelControllerBase, public TeamBattleHooks {
     DUSK_BEHAVIOUR(GameController)
   public:
-    // --- scene data, then run time, in declared order ---
+    // --- scene data, then run time (with the shared ones of LevelControllerBase) ---
     ObjectRef menu;  // shown after a win
     ObjectRef next;  // shown after a win
-    Scenes PreviousScene = Scenes::MainMenu;
     Scenes NextScene = Scenes::BoxP5;
-    ObjectRef team1, team2;  // the soldier groups, hidden when the battle ends
-    std::vector<Player_Attributes> Players;
-    Game_Dialogues Game_Elements;
+    ObjectRef team1, team2;        // the soldier groups, hidden when the battle ends
     std::int32_t EnemyKills = 0;   // the enemy side's score
     std::int32_t Playerkills = 0;  // the player's side's score
-    std::int32_t Mykills = 0;      // enemies the player killed personally
     ObjectRef Ekill, Pkill;        // score boxes; child 0 carries the text
     ObjectRef Ending;
     ObjectRef kills;  // the in-battle kill display
-    dusk::Ref<dusk::Slider> Normal_sensitive;
-    dusk::Ref<dusk::Slider> Scope_sensitive;
-    SFX_Objects SFX_Elements;
     std::int32_t PlayableLevels = 100;
     std::vector<Level_Data> Levels;
     bool ReasonBased = false;
@@ -46,9 +35,6 @@ class GameController : public dusk::Behaviour, public TeamBattleHooks {
     float GameWinDelay = 1.0f;
     float GameLooseDelay = 1.0f;
     std::int32_t SequenceID = 0;
-    ObjectRef PlayerMain;
-    ObjectRef AudioSource_Parent;
-    ObjectRef FX_AudioSource;
     std::int32_t minutes = 0;
     std::int32_t seconds = 0;
     std::string time;
@@ -78,7 +64,7 @@ class GameController : public dusk::Behaviour, public TeamBattleHooks {
     void start() override;
     void update() override;
 
-    // --- reports and hooks (TeamBattleHooks) ---
+    // --- reports and hooks (the level-controller interface) ---
     void OnLevelCheck(int reasonIndex) override;
     void onFinish() override;
     void SwitchPlayer(int PlayerIndex, bool isActive) override;

@@ -12,9 +12,10 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
+#include "game/frontend/pref_keys.h"
+#include "game/frontend/settings_screen.h"
 #include "game/level/game_manager.h"
 #include "game/level/scenes.h"
-#include "game/player/player_settings.h"
 #include "game/player/playercontroller.h"
 
 namespace duskline {
@@ -136,7 +137,9 @@ void genericShooter::awake() {
         currentammo = clipSize;
     }
     const float fov = context().prefs().getFloat(keys::kFieldOfView);
-    if (fov >= keys::kMinFieldOfView && fov <= keys::kMaxFieldOfView) normalFOV = fov;
+    // The player's own field of view from the settings, when set.
+    if (fov >= PlayerSettings::kMinFieldOfView && fov <= PlayerSettings::kMaxFieldOfView)
+        normalFOV = fov;
     if (dusk::GameObject* f = rayfirer.get()) weaponfirer = f->getComponent<dusk::RayFirer>();
     if (dusk::GameObject* p = player.get()) {
         playercontrol = p->getComponent<playercontroller>();

@@ -17,7 +17,6 @@
 #include "game/level/game_manager.h"
 #include "game/level/level_controller.h"
 #include "game/level/scenes.h"
-#include "game/player/player_settings.h"
 
 namespace duskline {
 namespace {
@@ -133,24 +132,27 @@ void playercontroller::start() {
         if (auto* box = object().getComponent<dusk::BoxCollider>(); box && controller)
             controller->ignoreCollision(box);
         Hunger_time = 100;
-        // The hunger step runs once per interval of game time, so it holds while paused.
-        if (hungertimeintervel > 0.0)
-            invokeRepeating([this] { Hunger_timer(); }, float(hungertimeintervel),
-                            float(hungertimeintervel));
+        armHunger();
     }
     speed = normalspeed;
     if (dusk::Image* pain = painflashtexture.get()) pain->setFadeAlpha(0.0f);
     cameranextposition = camerahighposition;
-    if (dusk::LookRotator* look = rotatescript.get())
-        look->invertY = context().prefs().getInt(keys::kInvertY) == 1;
-    // The on-screen sticks and buttons are for phones; a desktop plays with its own devices.
-    const dusk::Input* input = context().input();
-    if (dusk::GameObject* touch = CF2.get();
-        touch && input && input->platform() == dusk::Platform::Desktop)
-        if (dusk::GameObject* controls = touch->child(0)) controls->setActive(false);
     // Hunger is a rule of the story scene only.
     if (dusk::Image* bar = Hunger.get(); bar && kind_ != SceneKind::Story)
         if (dusk::GameObject* holder = bar->object().parent()) holder->setActive(false);
+}
+
+void playercontroller::onEnable() {
+    // Hiding the rig (a scripted scene) cancels its repeating calls: hunger goes on once
+    // the player is back, from where it was.
+    if (started() && kind_ == SceneKind::Story) armHunger();
+}
+
+void playercontroller::armHunger() {
+    // The hunger step runs once per interval of game time, so it holds while paused.
+    if (hungertimeintervel > 0.0 && !isInvoking())
+        invokeRepeating([this] { Hunger_timer(); }, float(hungertimeintervel),
+                        float(hungertimeintervel));
 }
 
 // ---------------------------------------------------------------- every frame
@@ -190,6 +192,13 @@ void playercontroller::update() {
     auto pressed = [&](const char* n) { return input && input->pressed(n); };
     dusk::CharacterController* cc = controller.get();
     dusk::GameObject& self = object();
+
+    // The on-screen sticks and buttons are for phones; a desktop plays with its own devices
+    // (kept so whatever a level controller shows).
+    if (input && input->platform() == dusk::Platform::Desktop)
+        if (dusk::GameObject* touch = CF2.get())
+            if (dusk::GameObject* controls = touch->child(0); controls && controls->activeSelf())
+                controls->setActive(false);
 
     // 1. Display parts: the HUD and the touch controls show while play runs.
     const bool show = GameManager::Instance().GameStatusOn != 1;

@@ -115,6 +115,7 @@ class playercontroller : public dusk::Behaviour,
     // --- engine callbacks ---
     void awake() override;
     void start() override;
+    void onEnable() override;
     void update() override;
     void onTriggerEnter(dusk::Collider& other) override;
     void declareMessages(dusk::MessageTable& t) override;
@@ -122,6 +123,7 @@ class playercontroller : public dusk::Behaviour,
     void validate(std::vector<std::string>& problems) const override;
 
   private:
+    void armHunger();
     enum class SceneKind { Other, Story, Battle };
     void playVoice(int index);
     void stopVoice(int index);

@@ -45,7 +45,7 @@ def scene():
         R("Stripe",(0,1),(1,1),(0,0),(0,6),(0.5,1),comps=[img(ACCENT)]),
         label("Title","OPERATIVE",30,TEXT,"MiddleLeft",(0,1),(1,1),(0,-48),(-60,44)),
         label("Hint","Pick who goes in, then the two guns they carry.",17,MUTED,"UpperLeft",(0,1),(1,1),(0,-96),(-60,50)),
-        button("GunsButton","CHOOSE GUNS",(0.5,0),(0,196),(370,64),[call("Canvas/GunPanel","SetActive",1),call("PlayerSelection","GetGunsInfo")],"secondary",22,pivot=(0.5,0)),
+        button("GunsButton","CHOOSE GUNS",(0.5,0),(0,196),(370,64),[call("Canvas/GunPanel","SetActive",1),call("PlayerSelection","Gun_Texturebtncheck"),call("PlayerSelection","GetGunsInfo")],"secondary",22,pivot=(0.5,0)),
         button("ShopButton","SHOP",(0.5,0),(0,118),(370,64),[call("PlayerSelection","getcoins")],"secondary",22,pivot=(0.5,0)),
         button("PlayButton","PLAY",(0.5,0),(0,24),(370,80),[call("PlayerSelection","PlayLevel")],"primary",30,pivot=(0.5,0)),
     ])

@@ -122,11 +122,14 @@ TEST_F(DeviceInputTest, MouseButtonsAndCapturedMotionFeedFireAimAndLook) {
     e.motion.xrel = 4;
     e.motion.yrel = -6;  // up on screen
     send(e);
+    for (int i = 0; i < 10; ++i) send(e);  // a fast flick: far past what an axis holds
     device->beginFrame();
-    EXPECT_NEAR(input.axis("Mouse X"), 4 * device->mouseSensitivity, 1e-6f);
-    EXPECT_NEAR(input.axis("Mouse Y"), 6 * device->mouseSensitivity, 1e-6f);
+    EXPECT_NEAR(input.lookMotion().x, 44 * device->mouseSensitivity, 1e-5f);
+    EXPECT_NEAR(input.lookMotion().y, 66 * device->mouseSensitivity, 1e-5f);
+    EXPECT_EQ(input.axis("Mouse X"), 0.0f);  // the look axes are the sticks' and the pads'
+    input.endFrame();
     device->beginFrame();  // no motion since: the look stops
-    EXPECT_EQ(input.axis("Mouse X"), 0.0f);
+    EXPECT_EQ(input.lookMotion(), glm::vec2(0.0f));
 }
 
 TEST_F(DeviceInputTest, GamepadButtonsSticksAndTriggers) {

@@ -78,6 +78,7 @@ TEST_F(Settings, KeysReachEveryControlAndChangesAreStoredAndUsed) {
     click("Canvas/SettingsPanel/Card/InvertLook");
     input.setAxis("Mouse Y", 0.5f);
     EXPECT_FLOAT_EQ(input.axis("Mouse Y"), -0.5f);
+    EXPECT_EQ(prefs().getInt(keys::kInvertLook), 1);
     EXPECT_EQ(text("Canvas/SettingsPanel/Card/InvertLook/Value"), "ON");
     click("Canvas/SettingsPanel/Card/Ads");
     EXPECT_FALSE(ads.enabled());

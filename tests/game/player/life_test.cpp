@@ -110,6 +110,22 @@ TEST_F(Life, HungerFallsOncePerIntervalAndStarvingLosesOnce) {
     EXPECT_EQ(player().Hunger_time, 0) << "the hunger steps go on after starving";
 }
 
+// An objective area hides the rig for its scripted scene; hunger goes on once it is back.
+TEST_F(Life, HungerGoesOnAfterTheRigWasHidden) {
+    yard("NightSurvival");
+    frames(1);
+    advance(1.6);
+    ASSERT_EQ(player().Hunger_time, 99);
+    player().object().setActive(false);
+    advance(3.0);
+    EXPECT_EQ(player().Hunger_time, 99) << "no hunger while the rig is hidden";
+    player().object().setActive(true);
+    advance(1.6);
+    EXPECT_EQ(player().Hunger_time, 98);
+    advance(1.5);
+    EXPECT_EQ(player().Hunger_time, 97) << "armed once, not once per showing";
+}
+
 TEST_F(Life, TheLowHealthVoiceWaitsEightSecondsBetweenCalls) {
     yard("NightSurvival");
     frames(2);

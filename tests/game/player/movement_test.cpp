@@ -123,3 +123,44 @@ TEST_F(Movement, LongFallsHurtOnlyWithFallDamage) {
 
 }  // namespace
 }  // namespace duskline
+
+namespace duskline {
+namespace {
+
+class Look : public test::PlayerTest {};
+
+TEST_F(Look, MouseMotionIsNotClampedSticksTurnAtARateAndPitchStopsAtItsLimits) {
+    yard();
+    frames(2);
+    dusk::LookRotator& look = *playerObject()->getComponent<dusk::LookRotator>();
+    auto& pitch = *look.pitchRotator;
+    // A flick of 10 units in one frame turns ten times as far as an axis of 1 could.
+    const float before = look.yaw;
+    input.addLookMotion({10.0f, 0.0f});
+    frames(1);
+    EXPECT_NEAR(look.yaw - before, 10.0f * look.normalSens * look.degreesPerUnit, 1e-3f);
+    // Aiming turns at the aiming speed; the inverted look turns the vertical motion round.
+    input.press("Aim");
+    input.setAxisInverted("Mouse Y", true);
+    const float p0 = pitch.pitch;
+    input.addLookMotion({0.0f, 2.0f});
+    frames(1);
+    EXPECT_NEAR(pitch.pitch - p0, -2.0f * look.aimSens * look.degreesPerUnit, 1e-3f);
+    input.release("Aim");
+    input.setAxisInverted("Mouse Y", false);
+    // A full stick for one second turns degreesPerSecond x the speed, whatever the frames.
+    const float y0 = look.yaw;
+    input.setAxis("Look X", 1.0f);
+    advance(0.5, 1.0f / 30.0f);
+    advance(0.5, 1.0f / 120.0f);
+    input.setAxis("Look X", 0.0f);
+    float turned = std::fmod(look.yaw - y0 + 720.0f, 360.0f);
+    EXPECT_NEAR(turned, std::fmod(look.degreesPerSecond * look.normalSens, 360.0f), 3.0f);
+    // Far up: held at the limit.
+    input.addLookMotion({0.0f, 500.0f});
+    frames(1);
+    EXPECT_EQ(pitch.pitch, look.maxPitch);
+}
+
+}  // namespace
+}  // namespace duskline

@@ -15,6 +15,7 @@
 #include "engine/ui/ui.h"
 #include "game/game.h"
 #include "game/level/game_manager.h"
+#include "game/player/back_key.h"
 #include "game/player/generic_shooter.h"
 #include "game/player/playercontroller.h"
 #include "tests/support/runtime_fixture.h"
@@ -36,6 +37,7 @@ class PlayerTest : public dusk::test::RuntimeTest {
                     if (auto* o = rt->activeScene()->findPath(path))
                         if (auto* b = o->getComponent<dusk::Button>()) b->click();
                 });
+            answerBackKey(*rt);  // as the app does
         });
         rt->addFrameHook(dusk::Runtime::Stage::EndFrame, [this] { input.endFrame(); });
     }
