@@ -99,6 +99,7 @@ Navigation* Navigation::of(const GameObject& object) {
 }
 
 Navigation* Navigation::active() {
+    // A static entry point (tools and benchmarks ask without an object): the process's runtime.
     Runtime* rt = Runtime::currentOrNull();
     Scene* s = rt ? rt->activeScene() : nullptr;
     return s ? s->system<Navigation>() : nullptr;
@@ -190,7 +191,7 @@ void Navigation::addBody(GameObject* body) {
                   bodies_.end());
     bodies_.emplace_back(body);
     if (bodies_.size() <= kMaxBodies) return;
-    if (GameObject* oldest = bodies_.front().get()) Runtime::current().destroy(oldest);
+    if (GameObject* oldest = bodies_.front().get()) oldest->context().runtime().destroy(oldest);
     bodies_.erase(bodies_.begin());
 }
 

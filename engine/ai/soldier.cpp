@@ -35,14 +35,6 @@ constexpr float kCrouchEye = 0.9f;
 constexpr float kStandHeight = 1.8f;
 constexpr float kCrouchHeight = 1.2f;
 
-Runtime& runtime() {
-    return Runtime::current();
-}
-
-double now() {
-    return runtime().time().time;
-}
-
 float flatDistance(const glm::vec3& a, const glm::vec3& b) {
     return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
 }
@@ -120,6 +112,10 @@ void Soldier::validate(std::vector<std::string>& problems) const {
 void Soldier::declareMessages(MessageTable& t) {
     t.on("Damage", &Soldier::Damage);
     t.on("Damage1", &Soldier::Damage1);
+}
+
+double Soldier::now() const {
+    return context().time().time;
 }
 
 float Soldier::random01() {

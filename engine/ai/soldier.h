@@ -142,6 +142,8 @@ class Soldier : public Behaviour {
     bool canSee(const GameObject& other, const glm::vec3& point) const;
     GameObject* nearestOpponent(float* distance) const;
     void setCrouched(bool on);
+    // Scaled seconds of the soldier's runtime.
+    double now() const;
     float random01();
 
     Navigation* nav_ = nullptr;
