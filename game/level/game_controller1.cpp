@@ -514,12 +514,7 @@ dusk::Sequence GameController1::OnLevelStatus() {
 }
 
 void GameController1::UpdateLevel() {
-    SaveData& save = SaveLoad::EnsureLoaded();
-    // A counter at the 32-bit limit (a file can hold it) stays there instead of wrapping.
-    if (currentLevel == save.Level2 && save.Level2 < std::numeric_limits<std::int32_t>::max()) {
-        save.Level2 += 1;
-        SaveLoad::SaveProgress();
-    }
+    raiseProgress(&SaveData::Level2, currentLevel);
 }
 
 void GameController1::ShowAds(std::int32_t id) {

@@ -155,13 +155,7 @@ dusk::Sequence ObjectiveControllerVariant::OnLevelStatus() {
 }
 
 void ObjectiveControllerVariant::UpdateLevel() {
-    SaveData& save = SaveLoad::EnsureLoaded();
-    // A counter at the 32-bit limit (a file can hold it) stays there instead of wrapping.
-    if (currentLevel == save.*progress_ &&
-        save.*progress_ < std::numeric_limits<std::int32_t>::max()) {
-        save.*progress_ += 1;
-        SaveLoad::SaveProgress();
-    }
+    raiseProgress(progress_, currentLevel);
 }
 
 void ObjectiveControllerVariant::ShowAds(std::int32_t id) {

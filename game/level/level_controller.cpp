@@ -1,6 +1,8 @@
 // The operations every level controller shares.
 #include "game/level/level_controller.h"
 
+#include <limits>
+
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -87,6 +89,15 @@ void LevelControllerBase::showLossReason(const std::vector<GameOver>& states,
 void LevelControllerBase::stopMusic() {
     for (const auto& music : SFX_Elements.BGMusicLoops)
         if (dusk::GameObject* o = music.get()) o->setActive(false);
+}
+
+bool LevelControllerBase::raiseProgress(std::int32_t SaveData::*counter, std::int32_t levelNumber) {
+    SaveData& save = SaveLoad::EnsureLoaded();
+    if (levelNumber != save.*counter || save.*counter == std::numeric_limits<std::int32_t>::max())
+        return false;
+    save.*counter += 1;
+    SaveLoad::SaveProgress();
+    return true;
 }
 
 void LevelControllerBase::keepOnlyLevel(const std::vector<Level_Data>& levels,

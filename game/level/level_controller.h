@@ -13,6 +13,7 @@
 
 #include "engine/core/component.h"
 #include "engine/ui/slider.h"
+#include "game/frontend/save_data.h"
 #include "game/level/level_records.h"
 #include "game/level/scenes.h"
 
@@ -99,6 +100,10 @@ class LevelControllerBase : public dusk::Behaviour, public virtual LevelControll
     // Shows the root of level `levelNumber` (from 1) of `levels` and destroys the roots and
     // primary spawn points of all the others.
     void keepOnlyLevel(const std::vector<Level_Data>& levels, std::int32_t levelNumber);
+    // Opens the next level: when `levelNumber` is the highest open one (the save record's
+    // `counter`), the counter goes up by one and the save file is written. A counter at the
+    // 32-bit limit (a file can hold it) stays there. True when it went up.
+    bool raiseProgress(std::int32_t SaveData::*counter, std::int32_t levelNumber);
 };
 
 }  // namespace duskline

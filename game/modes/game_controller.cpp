@@ -423,14 +423,9 @@ dusk::Sequence GameController::fillbar(float total_num, float step, std::int32_t
 }
 
 void GameController::UpdateLevel() {
-    SaveData& save = SaveLoad::EnsureLoaded();
-    // A rank at the 32-bit limit (a file can hold it) stays there instead of wrapping.
-    if (currentLevel != save.Level1 || save.Level1 == std::numeric_limits<std::int32_t>::max())
-        return;
-    save.Level1 += 1;
-    SaveLoad::SaveProgress();
-    GameManager::Instance().CurrentLevel = save.Level1;
-    currentLevel = save.Level1;
+    if (!raiseProgress(&SaveData::Level1, currentLevel)) return;
+    currentLevel = SaveData::Instance()->Level1;
+    GameManager::Instance().CurrentLevel = currentLevel;
 }
 
 void GameController::calculateRemaiingRankOnWin(std::int32_t next) {

@@ -352,14 +352,9 @@ void GameControllerSurvival::calculateRemaiingRankOnWin(std::int32_t next) {
 }
 
 void GameControllerSurvival::UpdateLevel() {
-    SaveData& save = SaveLoad::EnsureLoaded();
-    // A counter at the 32-bit limit (a file can hold it) stays there instead of wrapping.
-    if (currentLevel != save.Level2 || save.Level2 == std::numeric_limits<std::int32_t>::max())
-        return;
-    save.Level2 += 1;
-    SaveLoad::SaveProgress();
-    GameManager::Instance().CurrentLevel = save.Level2;
-    currentLevel = save.Level2;
+    if (!raiseProgress(&SaveData::Level2, currentLevel)) return;
+    currentLevel = SaveData::Instance()->Level2;
+    GameManager::Instance().CurrentLevel = currentLevel;
 }
 
 void GameControllerSurvival::SetGameOverReason(std::int32_t reasonIndex) {
