@@ -29,18 +29,7 @@ void setControls(const dusk::Ref<dusk::ControlGroup>& group, bool on) {
 
 void ObjectiveControllerVariant::fields(dusk::FieldVisitor& v) {
     // The mission controller's fields without the sensitivity sliders.
-    v("PreviousScene", PreviousScene);
-    v("NextScene", NextScene);
-    v("Players", Players);
-    v("Game_Elements", Game_Elements);
-    v("SFX_Elements", SFX_Elements);
-    v("PlayableLevels", PlayableLevels);
-    v("Levels", Levels);
-    v("ReasonBased", ReasonBased);
-    v("States", States);
-    v("GameWinDelay", GameWinDelay);
-    v("GameLooseDelay", GameLooseDelay);
-    v("SequenceID", SequenceID);
+    sharedFields(v, Sliders::Without);
 }
 
 void ObjectiveControllerVariant::validate(std::vector<std::string>& problems) const {
