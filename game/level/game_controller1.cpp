@@ -139,17 +139,8 @@ void GameController1::checkEffectsParent(std::vector<std::string>& problems) con
 }
 
 void GameController1::declareMessages(dusk::MessageTable& t) {
+    declareLevelControls(t, kComplete | kSliders | kCharacters);
     t.on("PauseGame", &GameController1::PauseGame);
-    t.on("ResumeGame", &GameController1::ResumeGame);
-    t.on("RetryLevel", &GameController1::RetryLevel);
-    t.on("NextLevel", &GameController1::NextLevel);
-    t.on("MainMenu", &GameController1::MainMenu);
-    t.on("ShowInstruction", &GameController1::ShowInstruction);
-    t.on("complete", &GameController1::complete);
-    t.on("normalsensitivity", &GameController1::normalsensitivity);
-    t.on("scopesensitivitycall", &GameController1::scopesensitivitycall);
-    // Controls pass one whole number: the character's index, made the controlled one.
-    t.on("SwitchPlayer", &GameController1::switchPlayerControl);
     t.on("DeactivatePlayer", &GameController1::deactivatePlayerControl);
 }
 
@@ -258,25 +249,9 @@ void GameController1::SetPlayerPosition(dusk::GameObject* Player, dusk::GameObje
     Player->setPositionAndRotation(Position->position(), Position->rotation());
 }
 
-void GameController1::SwitchPlayer(std::int32_t PlayerIndex, bool isActive) {
-    if (PlayerIndex < 0 || PlayerIndex >= static_cast<std::int32_t>(Players.size())) {
-        dusk::Log::error("Player at index-> " + std::to_string(PlayerIndex) + " does not exist !");
-        return;
-    }
-    if (PlayerMain && isActive) PlayerMain->setActive(false);
-    currentPlayer = PlayerIndex;
-    SwitchControls();
-    ActivatePlayer(currentPlayer);
-}
-
 void GameController1::SwitchControls() {
     for (std::size_t i = 0; i < Players.size(); ++i)
         if (static_cast<std::int32_t>(i) == currentPlayer) show(Players[i].PlayerObject, true);
-}
-
-void GameController1::ActivatePlayer(std::int32_t PlayerIndex) {
-    PlayerMain = Players[static_cast<std::size_t>(PlayerIndex)].PlayerObject;
-    show(PlayerMain, true);
 }
 
 void GameController1::DeactivatePlayer(std::int32_t PlayerIndex, bool isActive) {
@@ -415,14 +390,6 @@ void GameController1::OnLevelCheck(std::int32_t reasonIndex) {
 
 void GameController1::onFinish() {
     GameManager::Instance().GameStatusOn = 1;
-}
-
-void GameController1::DisableAudio() {
-    stopMusic();
-}
-
-void GameController1::SetGameOverReason(std::int32_t reasonIndex) {
-    showLossReason(States, reasonIndex);
 }
 
 void GameController1::GiveRewards() {

@@ -32,27 +32,23 @@ class GameController1 : public LevelControllerBase {
     void onFinish() override;
 
     // --- operations bound to the level's controls ---
-    void ShowInstruction();
-    void SwitchPlayer(std::int32_t PlayerIndex, bool isActive) override;
+    void ShowInstruction() override;
     void DeactivatePlayer(std::int32_t PlayerIndex, bool isActive);
     void PauseGame(std::int32_t num);
-    void ResumeGame();
-    void RetryLevel();
-    void NextLevel();
-    void MainMenu();
+    void ResumeGame() override;
+    void RetryLevel() override;
+    void NextLevel() override;
+    void MainMenu() override;
 
     // --- steps ---
     void InitializeAudio(dusk::GameObject* obj, const std::string& name);
     void InitializeGame();
     void SpawnPlayers();
     void SetPlayerPosition(dusk::GameObject* Player, dusk::GameObject* Position);
-    void ActivatePlayer(std::int32_t PlayerIndex);
-    virtual void SwitchControls();
+    void SwitchControls() override;
     void ActivateLevel();
     virtual void ActivateFinishPoint();
     void GameTimer();
-    void DisableAudio();
-    void SetGameOverReason(std::int32_t reasonIndex);
     virtual void GiveRewards();
     std::int32_t CalculateRewardAmount(std::int32_t index);
     virtual void UpdateLevel();
@@ -78,13 +74,13 @@ class GameController1 : public LevelControllerBase {
     virtual dusk::Sequence OnLevelStatus();
     // The scene has an object named "SFXController"; a problem is added when not.
     void checkEffectsParent(std::vector<std::string>& problems) const;
+    // "DeactivatePlayer": hides the controlled character.
+    void deactivatePlayerControl(std::int32_t index) { DeactivatePlayer(index, true); }
 
     Outcome decided_ = Outcome::Open;
 
   private:
     dusk::Sequence waitmissionstatement();
-    void switchPlayerControl(std::int32_t index) { SwitchPlayer(index, true); }
-    void deactivatePlayerControl(std::int32_t index) { DeactivatePlayer(index, true); }
 };
 
 // Text element at `path` (child indexes from 0) under `panel`, or nullptr.

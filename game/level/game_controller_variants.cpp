@@ -37,13 +37,8 @@ void ObjectiveControllerVariant::validate(std::vector<std::string>& problems) co
 }
 
 void ObjectiveControllerVariant::declareMessages(dusk::MessageTable& t) {
+    declareLevelControls(t, kCharacters);
     t.on("PauseGame", &ObjectiveControllerVariant::PauseGame);
-    t.on("ResumeGame", &ObjectiveControllerVariant::ResumeGame);
-    t.on("RetryLevel", &ObjectiveControllerVariant::RetryLevel);
-    t.on("NextLevel", &ObjectiveControllerVariant::NextLevel);
-    t.on("MainMenu", &ObjectiveControllerVariant::MainMenu);
-    t.on("ShowInstruction", &ObjectiveControllerVariant::ShowInstruction);
-    t.on("SwitchPlayer", &ObjectiveControllerVariant::switchPlayerControl);
     t.on("DeactivatePlayer", &ObjectiveControllerVariant::deactivatePlayerControl);
 }
 

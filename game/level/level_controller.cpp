@@ -78,6 +78,36 @@ void LevelControllerBase::sharedFields(dusk::FieldVisitor& v, Sliders sliders) {
     v("SequenceID", SequenceID);
 }
 
+void LevelControllerBase::declareLevelControls(dusk::MessageTable& t, unsigned extra) {
+    t.on("ResumeGame", &LevelControllerBase::ResumeGame);
+    t.on("RetryLevel", &LevelControllerBase::RetryLevel);
+    t.on("NextLevel", &LevelControllerBase::NextLevel);
+    t.on("MainMenu", &LevelControllerBase::MainMenu);
+    t.on("ShowInstruction", &LevelControllerBase::ShowInstruction);
+    if (extra & kComplete) t.on("complete", &LevelControllerBase::complete);
+    if (extra & kSliders) {
+        t.on("normalsensitivity", &LevelControllerBase::normalsensitivity);
+        t.on("scopesensitivitycall", &LevelControllerBase::scopesensitivitycall);
+    }
+    if (extra & kCharacters) t.on("SwitchPlayer", &LevelControllerBase::switchPlayerControl);
+}
+
+void LevelControllerBase::SwitchPlayer(std::int32_t PlayerIndex, bool isActive) {
+    if (PlayerIndex < 0 || PlayerIndex >= static_cast<std::int32_t>(Players.size())) {
+        dusk::Log::error("Player at index-> " + std::to_string(PlayerIndex) + " does not exist !");
+        return;
+    }
+    if (PlayerMain && isActive) PlayerMain->setActive(false);
+    currentPlayer = PlayerIndex;
+    SwitchControls();
+    ActivatePlayer(currentPlayer);
+}
+
+void LevelControllerBase::ActivatePlayer(std::int32_t PlayerIndex) {
+    PlayerMain = Players[static_cast<std::size_t>(PlayerIndex)].PlayerObject;
+    if (dusk::GameObject* p = PlayerMain.get()) p->setActive(true);
+}
+
 void LevelControllerBase::complete() {
     GameManager::Instance().TaskComplete();
 }
@@ -145,8 +175,8 @@ void LevelControllerBase::createEffectsSource(const std::string& name) {
     fx->addComponent<dusk::AudioSource>()->priority = 128;
 }
 
-void LevelControllerBase::showLossReason(const std::vector<GameOver>& states,
-                                         std::int32_t reasonIndex) {
+void LevelControllerBase::SetGameOverReason(std::int32_t reasonIndex) {
+    const std::vector<GameOver>& states = States;
     if (states.empty() || reasonIndex < 0 ||
         reasonIndex >= static_cast<std::int32_t>(states.size())) {
         dusk::Log::error("Game over reason for index " + std::to_string(reasonIndex) +
@@ -159,7 +189,7 @@ void LevelControllerBase::showLossReason(const std::vector<GameOver>& states,
     if (dusk::Text* text = Game_Elements.GameOverText.get()) text->text = reason.Reason;
 }
 
-void LevelControllerBase::stopMusic() {
+void LevelControllerBase::DisableAudio() {
     for (const auto& music : SFX_Elements.BGMusicLoops)
         if (dusk::GameObject* o = music.get()) o->setActive(false);
 }

@@ -116,7 +116,25 @@ class LevelControllerBase : public dusk::Behaviour, public virtual LevelControll
     void countTeamKill(bool) override {}
     void setTimerPaused(bool paused) override { TimerPaused = paused; }
 
+    // Makes character `PlayerIndex` the controlled one (the one before is hidden when
+    // `isActive`); an index outside the list is logged and changes nothing.
+    void SwitchPlayer(std::int32_t PlayerIndex, bool isActive) override;
+    // The controlled character's controls (the mission controller shows its object).
+    virtual void SwitchControls() {}
+    // Shows character `PlayerIndex` and makes it the main one.
+    void ActivatePlayer(std::int32_t PlayerIndex);
+    // Shows loss reason `reasonIndex` of `States` in the failure panel; an index outside
+    // the list is logged ("Game over reason for index ... does not exist !").
+    void SetGameOverReason(std::int32_t reasonIndex);
+    // Switches off the level's background music.
+    void DisableAudio();
+
     // --- controls every level has ---
+    virtual void ResumeGame() = 0;
+    virtual void RetryLevel() = 0;
+    virtual void NextLevel() = 0;
+    virtual void MainMenu() = 0;
+    virtual void ShowInstruction() = 0;
     // Reports the current objective as done.
     void complete();
     // Store the slider's sensitivity and hand it to the first character's look rotator.
@@ -125,6 +143,17 @@ class LevelControllerBase : public dusk::Behaviour, public virtual LevelControll
 
   protected:
     enum class Sliders { With, Without };
+    // Controls a level may answer besides the ones every level answers.
+    enum Controls : unsigned {
+        kComplete = 1,    // "complete"
+        kSliders = 2,     // "normalsensitivity", "scopesensitivitycall"
+        kCharacters = 4,  // "SwitchPlayer" with the character's index
+    };
+    // Declares the controls every level answers ("ResumeGame", "RetryLevel", "NextLevel",
+    // "MainMenu", "ShowInstruction") and the `extra` ones.
+    void declareLevelControls(dusk::MessageTable& t, unsigned extra);
+    // "SwitchPlayer": a control passes one whole number, the character made the controlled one.
+    void switchPlayerControl(std::int32_t index) { SwitchPlayer(index, true); }
     // The shared scene data, for the controller's own fields(): the scenes, characters,
     // panels, sound objects, (the sensitivity sliders) and the level records.
     void sharedFields(dusk::FieldVisitor& v, Sliders sliders = Sliders::With);
@@ -144,11 +173,6 @@ class LevelControllerBase : public dusk::Behaviour, public virtual LevelControll
     void resumePlay();
     // An audio source object named `name` under "SFXController" (the scene root without).
     void createEffectsSource(const std::string& name);
-    // Shows loss reason `reasonIndex` of `states` in the failure panel; an index outside the
-    // list is logged ("Game over reason for index ... does not exist !").
-    void showLossReason(const std::vector<GameOver>& states, std::int32_t reasonIndex);
-    // Switches off the level's background music.
-    void stopMusic();
     // Shows the root of level `levelNumber` (from 1) of `levels` and destroys the roots and
     // primary spawn points of all the others.
     void keepOnlyLevel(const std::vector<Level_Data>& levels, std::int32_t levelNumber);

@@ -142,18 +142,10 @@ void GameController::validate(std::vector<std::string>& problems) const {
 }
 
 void GameController::declareMessages(dusk::MessageTable& t) {
+    declareLevelControls(t, kComplete | kSliders | kCharacters);
     t.on("PauseGame", &GameController::pauseGameControl);
     t.on("PauseGamewithoutstatus", &GameController::PauseGamewithoutstatus);
-    t.on("ResumeGame", &GameController::ResumeGame);
-    t.on("RetryLevel", &GameController::RetryLevel);
-    t.on("NextLevel", &GameController::NextLevel);
-    t.on("MainMenu", &GameController::MainMenu);
-    t.on("ShowInstruction", &GameController::ShowInstruction);
-    t.on("complete", &GameController::complete);
-    t.on("normalsensitivity", &GameController::normalsensitivity);
-    t.on("scopesensitivitycall", &GameController::scopesensitivitycall);
     t.on("destroyallplayers", &GameController::destroyallplayers);
-    t.on("SwitchPlayer", &GameController::switchPlayerControl);
 }
 
 // ---------------------------------------------------------------- set-up and start
@@ -336,10 +328,6 @@ void GameController::distributemyteamkills(bool x) {
     put({1, 4, 0}, Mykills);
 }
 
-void GameController::SetGameOverReason(std::int32_t reasonIndex) {
-    showLossReason(States, reasonIndex);
-}
-
 void GameController::ShowAds(std::int32_t id) {
     (void)id;
     if (dusk::Services* s = context().services()) s->advertising.showInterstitial(3);
@@ -391,9 +379,7 @@ dusk::Sequence GameController::fillbar(float total_num, float step, std::int32_t
 }
 
 void GameController::UpdateLevel() {
-    if (!raiseProgress(&SaveData::Level1, currentLevel)) return;
-    currentLevel = SaveData::Instance()->Level1;
-    GameManager::Instance().CurrentLevel = currentLevel;
+    raiseRank(&SaveData::Level1);
 }
 
 void GameController::calculateRemaiingRankOnWin(std::int32_t next) {

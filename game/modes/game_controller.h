@@ -44,14 +44,13 @@ class GameController : public RankedLevelController, public TeamBattleHooks {
     void countTeamKill(bool enemyDied) override { ++(enemyDied ? Playerkills : EnemyKills); }
 
     // --- controls ---
-    void ShowInstruction();
+    void ShowInstruction() override;
     void PauseGamewithoutstatus();
-    void RetryLevel();
+    void RetryLevel() override;
     void destroyallplayers();
 
     // --- steps ---
     void ActivateLevel();
-    void SetGameOverReason(std::int32_t reasonIndex);
     void ShowAds(std::int32_t id);
     void distributemyteamkills(bool x);
     void calculateRankOnLose();
@@ -68,7 +67,6 @@ class GameController : public RankedLevelController, public TeamBattleHooks {
     dusk::Sequence endSequence();
     void playVoice(int child);
     void logPanel(const char* name, dusk::GameObject* panel) const;
-    void switchPlayerControl(std::int32_t index) { SwitchPlayer(index, true); }
     void pauseGameControl(std::int32_t) { PauseGame(); }
 
     int startVoice_ = -1;

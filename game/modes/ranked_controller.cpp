@@ -36,17 +36,6 @@ void RankedLevelController::sideFields(dusk::FieldVisitor& v) {
     v("voices", voices);
 }
 
-void RankedLevelController::SwitchPlayer(std::int32_t PlayerIndex, bool isActive) {
-    if (PlayerIndex < 0 || PlayerIndex >= static_cast<std::int32_t>(Players.size())) {
-        dusk::Log::error("Player at index-> " + std::to_string(PlayerIndex) + " does not exist !");
-        return;
-    }
-    if (PlayerMain && isActive) PlayerMain->setActive(false);
-    currentPlayer = PlayerIndex;
-    PlayerMain = Players[static_cast<std::size_t>(PlayerIndex)].PlayerObject;
-    if (dusk::GameObject* p = PlayerMain.get()) p->setActive(true);
-}
-
 void RankedLevelController::PauseGame() {
     haltPlay(true);
 }
@@ -67,6 +56,12 @@ void RankedLevelController::MainMenu() {
 
 float RankedLevelController::barFill(float power) const {
     return CurrentPowerValueLimit > 0.0f ? power / CurrentPowerValueLimit : 0.0f;
+}
+
+void RankedLevelController::raiseRank(std::int32_t SaveData::*counter) {
+    if (!raiseProgress(counter, currentLevel)) return;
+    currentLevel = (*SaveData::Instance()).*counter;
+    GameManager::Instance().CurrentLevel = currentLevel;
 }
 
 void RankedLevelController::playVoiceLine(std::size_t child) {

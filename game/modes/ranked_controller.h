@@ -36,15 +36,11 @@ class RankedLevelController : public LevelControllerBase {
     float CurrentPowerValueLimit = 0.0f;
     float RemainingPowervalue = 0.0f;
 
-    // Makes character `PlayerIndex` the active one (the one before is hidden when
-    // `isActive`); an index outside the list is logged and changes nothing.
-    void SwitchPlayer(std::int32_t PlayerIndex, bool isActive) override;
-
     // --- controls ---
     void PauseGame();
-    void ResumeGame();
-    void NextLevel();
-    void MainMenu();
+    void ResumeGame() override;
+    void NextLevel() override;
+    void MainMenu() override;
 
     // Runs the rank bar to `total_num`; `next` 1 or 2: the rank went up on the way.
     virtual dusk::Sequence fillbar(float total_num, float step, std::int32_t next) = 0;
@@ -54,6 +50,9 @@ class RankedLevelController : public LevelControllerBase {
     void sideFields(dusk::FieldVisitor& v);
     // The bar's fill for a power value; an undefined limit shows an empty bar.
     float barFill(float power) const;
+    // Opens the next rank or level: the save record's `counter` goes up when the level
+    // played is the highest open one, and the level played follows it.
+    void raiseRank(std::int32_t SaveData::*counter);
     // Plays announcer line `child` of the voice set, when it has one.
     void playVoiceLine(std::size_t child);
 

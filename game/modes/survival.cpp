@@ -48,14 +48,9 @@ void GameControllerSurvival::validate(std::vector<std::string>& problems) const 
 }
 
 void GameControllerSurvival::declareMessages(dusk::MessageTable& t) {
+    declareLevelControls(t, kComplete);
     t.on("PauseGame", &GameControllerSurvival::PauseGame);
     t.on("PauseGamewithoutstatus", &GameControllerSurvival::PauseGamewithoutstatus);
-    t.on("ResumeGame", &GameControllerSurvival::ResumeGame);
-    t.on("RetryLevel", &GameControllerSurvival::RetryLevel);
-    t.on("NextLevel", &GameControllerSurvival::NextLevel);
-    t.on("MainMenu", &GameControllerSurvival::MainMenu);
-    t.on("complete", &GameControllerSurvival::complete);
-    t.on("ShowInstruction", &GameControllerSurvival::ShowInstruction);
 }
 
 const Level_Data* GameControllerSurvival::record() const {
@@ -291,17 +286,7 @@ void GameControllerSurvival::calculateRemaiingRankOnWin(std::int32_t next) {
 }
 
 void GameControllerSurvival::UpdateLevel() {
-    if (!raiseProgress(&SaveData::Level2, currentLevel)) return;
-    currentLevel = SaveData::Instance()->Level2;
-    GameManager::Instance().CurrentLevel = currentLevel;
-}
-
-void GameControllerSurvival::SetGameOverReason(std::int32_t reasonIndex) {
-    showLossReason(States, reasonIndex);
-}
-
-void GameControllerSurvival::DisableAudio() {
-    stopMusic();
+    raiseRank(&SaveData::Level2);
 }
 
 // ---------------------------------------------------------------- controls

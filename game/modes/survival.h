@@ -44,9 +44,9 @@ class GameControllerSurvival : public RankedLevelController {
     void onFinish() override;
 
     // --- operations bound to controls ---
-    void ShowInstruction();
+    void ShowInstruction() override;
     void PauseGamewithoutstatus();
-    void RetryLevel();
+    void RetryLevel() override;
     void calculateRankOnLose();
     void calculateRankOnWin();
     void calculateRankOnWin1();
@@ -58,8 +58,6 @@ class GameControllerSurvival : public RankedLevelController {
     bool FoodServer();
     void GameTimer();
     void ActivateLevel();
-    void SetGameOverReason(std::int32_t reasonIndex);
-    void DisableAudio();
     void UpdateLevel();
     dusk::Sequence fillbar(float total_num, float step, std::int32_t next) override;
 
