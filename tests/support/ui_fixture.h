@@ -5,9 +5,11 @@
 
 #include <functional>
 #include <glm/vec2.hpp>
+#include <optional>
 
 #include "engine/core/context.h"
 #include "engine/input/input.h"
+#include "engine/input/input_script.h"
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/ui.h"
 #include "engine/ui_draw/touch_controls.h"
@@ -24,6 +26,23 @@ inline void feedInput(Runtime& rt, Input& input, std::function<void()> afterBegi
     });
     rt.addFrameHook(Runtime::Stage::EndFrame, [&input] { input.endFrame(); });
 }
+
+// A device input played by an input script, as a person's hands play it: installed in the
+// runtime's context, each frame applies the script's lines that are due (times counted from
+// `scriptStart`), clicks going to `click`, then runs `more`.
+struct ScriptedInput {
+    void feedScript(Runtime& rt, InputScript::ClickHandler click, std::function<void()> more = {}) {
+        rt.context().setInput(&input);
+        feedInput(rt, input, [this, r = &rt, click = std::move(click), more = std::move(more)] {
+            if (script) script->apply(r->time().unscaledTime - scriptStart, input, click);
+            if (more) more();
+        });
+    }
+
+    Input input;
+    std::optional<InputScript> script;
+    double scriptStart = 0.0;
+};
 
 class UiTest : public RuntimeTest {
   protected:

@@ -16,19 +16,19 @@
 
 namespace duskline::test {
 
-class ScreensTest : public GameTest, protected RecordedServices {
+class ScreensTest : public GameTest,
+                    protected RecordedServices,
+                    protected dusk::test::ScriptedInput {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        rt->context().setInput(&input);
         install(*rt);
-        dusk::test::feedInput(*rt, input, [this] {
-            if (script)
-                script->apply(rt->time().unscaledTime - scriptStart_, input,
-                              [this](std::string_view path) { click(std::string(path)); });
-            services.pump();
-            focus.update(*rt, 1280, 720);
-        });
+        feedScript(
+            *rt, [this](std::string_view path) { click(std::string(path)); },
+            [this] {
+                services.pump();
+                focus.update(*rt, 1280, 720);
+            });
     }
     void TearDown() override {
         script.reset();
@@ -43,7 +43,7 @@ class ScreensTest : public GameTest, protected RecordedServices {
     void play(const std::string& lines) {
         script = dusk::InputScript::parse(lines, "test script");
         ASSERT_TRUE(script) << lines;
-        scriptStart_ = rt->time().unscaledTime;
+        scriptStart = rt->time().unscaledTime;
     }
 
     bool interactable(const std::string& path) {
@@ -56,10 +56,7 @@ class ScreensTest : public GameTest, protected RecordedServices {
         SaveLoad::SaveProgress();
     }
 
-    dusk::Input input;
     dusk::FocusNavigator focus;
-    std::optional<dusk::InputScript> script;
-    double scriptStart_ = 0.0;
 };
 
 }  // namespace duskline::test

@@ -30,18 +30,15 @@ const fs::path kScripts = fs::path(__FILE__).parent_path() / "scripts";
 
 class StoryPlay : public test::GameTest,
                   protected test::RecordedServices,
+                  protected dusk::test::ScriptedInput,
                   public ::testing::WithParamInterface<int> {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        rt->context().setInput(&input);
         install(*rt);
-        dusk::test::feedInput(*rt, input, [this] {
-            if (script)
-                script->apply(rt->time().unscaledTime, input, [this](std::string_view p) {
-                    dusk::GameObject* o = rt->activeScene()->findPath(p);
-                    if (auto* b = o ? o->getComponent<dusk::Button>() : nullptr) b->click();
-                });
+        feedScript(*rt, [this](std::string_view p) {
+            dusk::GameObject* o = rt->activeScene()->findPath(p);
+            if (auto* b = o ? o->getComponent<dusk::Button>() : nullptr) b->click();
         });
     }
     void withScript(const std::string& name) {
@@ -57,9 +54,6 @@ class StoryPlay : public test::GameTest,
                !shown("Canvas/LevelFailed"))
             rt->frame(step);
     }
-
-    dusk::Input input;
-    std::optional<dusk::InputScript> script;
 };
 
 TEST_P(StoryPlay, WalkingTheAreasAndSurvivingWinsTheLevel) {
