@@ -128,10 +128,12 @@ void GameController1::fields(dusk::FieldVisitor& v) {
     v("GameWinDelay", GameWinDelay);
     v("GameLooseDelay", GameLooseDelay);
     v("SequenceID", SequenceID);
+    v("LevelEnded", LevelEnded);
 }
 
 void GameController1::validate(std::vector<std::string>& problems) const {
     checkSlots(Game_Elements, slot::kAll, problems);
+    dusk::validateBoundCalls(LevelEnded, "LevelEnded", problems);
     checkEffectsParent(problems);
 }
 
@@ -411,6 +413,7 @@ void GameController1::OnLevelCheck(std::int32_t reasonIndex) {
         if (paysOnLoss()) GiveRewards();
         if (ReasonBased) SetGameOverReason(reasonIndex);
         playEffect(FX_AudioSource.get(), SFX_Elements.LevelFailedSFX);
+        tellLevelEnded(reasonIndex);
         startSequence(OnLevelStatus());
         return;
     }
@@ -424,7 +427,12 @@ void GameController1::OnLevelCheck(std::int32_t reasonIndex) {
     if (record().GiveReward) GiveRewards();
     DisableAudio();
     playEffect(FX_AudioSource.get(), SFX_Elements.LevelCompleteSFX);
+    tellLevelEnded(lost ? reasonIndex : 0);
     startSequence(OnLevelStatus());
+}
+
+void GameController1::tellLevelEnded(std::int32_t reasonIndex) {
+    dusk::deliverBoundCalls(LevelEnded, dusk::MessageArg(int(reasonIndex)), object().path());
 }
 
 void GameController1::onFinish() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/sequence.h"
+#include "engine/ui/bound_call.h"
 #include "game/level/level_controller.h"
 
 namespace duskline {
@@ -28,6 +29,9 @@ class GameController1 : public LevelControllerBase {
     float GameWinDelay = 0.0f;
     float GameLooseDelay = 0.0f;
     std::int32_t SequenceID = 0;
+    // Told once when the level is decided, won or lost, with the loss reason's index (0 for a
+    // win): the story scene's survival rules end their night with it.
+    std::vector<dusk::BoundCall> LevelEnded;
 
     // --- run time ---
     std::int32_t minutes = 0;
@@ -113,6 +117,7 @@ class GameController1 : public LevelControllerBase {
     Outcome decided_ = Outcome::Open;
 
   private:
+    void tellLevelEnded(std::int32_t reasonIndex);
     dusk::Sequence waitmissionstatement();
     dusk::GameObject* lookRotatorHolder() const;
     void switchPlayerControl(std::int32_t index) { SwitchPlayer(index, true); }
