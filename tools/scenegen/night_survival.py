@@ -89,6 +89,10 @@ LEVELS = [
      "props": [("box", (10, 0.02, 30), (40, 0.04, 30), "ice"), ("box", (30, 6, 48), (2, 12, 2), "metal")]},
 ]
 
+# Areas whose scripted scene shows no fire, blast or zoom use the plain trigger, LevelObj;
+# of its scenes only level 1's report, so only level 1's plain areas can use it.
+PLAIN_AREAS = ("Obj1_1", "Obj3_1")
+
 SURVIVE = ("Survive until dawn", "Hold out until the sun comes up. Eat what you find, patch "
            "up with the medic kits and keep your rounds topped up.")
 
@@ -244,11 +248,16 @@ def area(level, name, pos, kind):
             cam["components"].append({"type": "camera_follow", "player": f"{level_path}/{r['name']}/Figure",
                                       "smoothrate": 0.08})
     area_obj = {"name": name, "position": list(pos), "components": comps, "children": children}
-    checker = {"type": "checker", "player": "Players", "player_cam1": f"{level_path}/Cam1",
+    trigger = {"type": "checker", "player": "Players", "player_cam1": f"{level_path}/Cam1",
                "player_cam2": f"{level_path}/Cam2", "sounds": f"Level{level}/Sounds",
                "fire": f"Level{level}/Effects/Fire_{name}", "blast": f"Level{level}/Effects/Blast_{name}",
                "Fill_bar": "Canvas/HUD/Progress/Fill"}
-    comps.append(checker)
+    if name in PLAIN_AREAS:
+        # No effects to show and no marker of its own to take off the map (the mission
+        # controller hides the beacon as the next objective begins): the plain trigger.
+        trigger = {k: v for k, v in trigger.items() if k not in ("fire", "blast")}
+        trigger["type"] = "LevelObj"
+    comps.append(trigger)
     if name == "Obj3_5":
         comps.append({"type": "AreaHandBack", "hold": 3.0})
     return area_obj
@@ -461,20 +470,21 @@ def build():
     for name, bonus in (("LevelComplete", "RewardCoins"), ("LevelFailed", "TotalCoins")):
         content = find(canvas["children"], name)["children"][0]
         find(content["children"], bonus)["children"][1]["components"][1]["text"] = "Night bonus"
+        find(content["children"], "Kills")["children"][1]["components"][1]["text"] = "Kills"
         row = find(content["children"], "KillCoins")
         content["children"] = [c for c in content["children"] if c["name"] != "Progress"]
-        def cell(cname, caption, x):
+        def cell(cname, caption, y):
             c = copy.deepcopy(row)
             c["name"] = cname
-            c["components"][0]["anchoredPosition"] = [x, 0]
-            c["components"][0]["sizeDelta"] = [170, 40]
+            c["components"][0]["anchoredPosition"] = [0, y]
             c["children"][0]["components"][1]["text"] = "1"
             c["children"][1]["components"][1]["text"] = caption
             return c
-        progress = {"name": "Progress", "components": [dict(row["components"][0], anchoredPosition=[0, -55],
-                                                            sizeDelta=[360, 40])],
+        # Rank and the nights open, two rows below the kills (child 0 is an empty caption).
+        progress = {"name": "Progress", "components": [dict(row["components"][0], anchoredPosition=[0, -65],
+                                                            sizeDelta=[360, 80])],
                     "children": [label("Caption", "", (0.5, 0.5), (10, 10), 12),
-                                 cell("Rank", "Rank", -95), cell("Story", "Nights open", 95)]}
+                                 cell("Rank", "Rank", 20), cell("Story", "Nights open", -20)]}
         while len(content["children"]) < 7:
             raise SystemExit(f"{name}: the result panel lost a row")
         content["children"].insert(7, progress)
