@@ -485,9 +485,17 @@ def build():
                                                             sizeDelta=[360, 80])],
                     "children": [label("Caption", "", (0.5, 0.5), (10, 10), 12),
                                  cell("Rank", "Rank", 20), cell("Story", "Nights open", -20)]}
-        while len(content["children"]) < 7:
+        if len(content["children"]) < 7:
             raise SystemExit(f"{name}: the result panel lost a row")
         content["children"].insert(7, progress)
+    # The failure panel's loss reason goes under the buttons, clear of the figures, and its
+    # level badge's number clear of its label.
+    failed = find(canvas["children"], "LevelFailed")
+    failed["children"][1]["components"][0]["anchorMin"] = [0.5, 0.055]
+    failed["children"][1]["components"][0]["anchorMax"] = [0.5, 0.055]
+    badge = find(failed["children"][0]["children"], "LevelBadge")
+    badge["components"][0]["anchorMin"] = badge["components"][0]["anchorMax"] = [0.5, 0.8]
+    find(badge["children"], "Number")["components"][0]["anchoredPosition"] = [24, 0]
 
     # The pause panel: keys and the gamepad work it, and it opens the settings.
     pause = find(canvas["children"], "PauseMenu")
