@@ -207,8 +207,9 @@ def area(level, name, pos, kind):
         cam1_pos, cam1_target = (fpos[0] - 3.2, 1.9, fpos[2] - 2.6), (fpos[0], 1.2, fpos[2] + 0.6)
     children = [
         # The marker stands inside a corner of the area (whoever reaches it is in), out of
-        # the cutscene cameras' view.
-        {"name": "Beacon", "active": False, "position": [-3.0, 0, -3.0], "children": [
+        # the cutscene cameras' view: where a character walks off to the left, as the camera
+        # follows it, the marker stands in the right-hand corner.
+        {"name": "Beacon", "active": False, "position": [3.0 if fyaw <= -90 else -3.0, 0, -3.0], "children": [
             mesh("Light", "cylinder", (0, 1.5, 0), (1.2, 3, 1.2), color=(1, 0.85, 0.2, 0.35),
                  emission=(0.9, 0.7, 0.1, 1), unlit=True, collider=False),
             point_light("Lamp", (0, 3.2, 0), color=(1, 0.85, 0.4, 1), intensity=1.4, rng=12)],
