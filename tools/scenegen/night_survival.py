@@ -140,7 +140,9 @@ def fire(name, pos):
             "spread": 12, "startSize": 0.8, "endSize": 2.4, "startColor": [0.2, 0.2, 0.22, 0.5],
             "endColor": [0.1, 0.1, 0.12, 0], "gravity": -0.3, "maxParticles": 80}]},
         point_light("Glow", (0, 1.0, 0), color=(1, 0.55, 0.2, 1), intensity=2.6, rng=14),
-        audio("Crackle", "fire_crackle", loop=True, volume=0.5, play_on_awake=True)]}
+        # Heard where the fire burns, fading with distance: it keeps burning after its scene.
+        {"name": "Crackle", "components": [{"type": "AudioSource", "clip": "fire_crackle", "loop": True,
+                                            "volume": 0.6, "playOnAwake": True, "spatialBlend": 1}]}]}
 
 
 def blast(name, pos):
