@@ -21,7 +21,8 @@
 #include "game/frontend/save_data.h"
 #include "game/game.h"
 #include "game/level/game_manager.h"
-#include "tests/game/missions/game_fixture.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/ui_fixture.h"
 
 namespace duskline {
 namespace {
@@ -29,35 +30,23 @@ namespace {
 namespace fs = std::filesystem;
 const fs::path kScripts = fs::path(__FILE__).parent_path() / "scripts";
 
-class StoryPlay : public test::GameTest, public ::testing::WithParamInterface<int> {
+class StoryPlay : public test::GameTest,
+                  protected test::RecordedServices,
+                  protected dusk::test::ScriptedInput,
+                  public ::testing::WithParamInterface<int> {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        rt->context().setInput(&input);
-        rt->context().setServices(&serviceSet);
-        rt->addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
-            input.beginFrame();
-            if (script)
-                script->apply(rt->time().unscaledTime, input, [this](std::string_view p) {
-                    dusk::GameObject* o = rt->activeScene()->findPath(p);
-                    if (auto* b = o ? o->getComponent<dusk::Button>() : nullptr) b->click();
-                });
+        install(*rt);
+        feedScript(*rt, [this](std::string_view p) {
+            dusk::GameObject* o = rt->activeScene()->findPath(p);
+            if (auto* b = o ? o->getComponent<dusk::Button>() : nullptr) b->click();
         });
-        rt->addFrameHook(dusk::Runtime::Stage::EndFrame, [this] { input.endFrame(); });
     }
     void withScript(const std::string& name) {
         std::string error;
         script = dusk::InputScript::load(kScripts / name, &error);
         ASSERT_TRUE(script) << error;
-    }
-    bool shown(const std::string& path) {
-        dusk::GameObject* o = rt->activeScene()->findPath(path);
-        return o && o->activeInHierarchy();
-    }
-    std::string text(const std::string& path) {
-        dusk::GameObject* o = rt->activeScene()->findPath(path);
-        auto* t = o ? o->getComponent<dusk::Text>() : nullptr;
-        return t ? t->text : "<none>";
     }
     // Runs until a result panel shows or `limit` seconds of real time have passed.
     void playUntilResult(double limit) {
@@ -72,11 +61,6 @@ class StoryPlay : public test::GameTest, public ::testing::WithParamInterface<in
     std::string figure(const std::string& panel, const std::string& row) {
         return text("Canvas/" + panel + "/Content/" + row + "/Value");
     }
-
-    dusk::Input input;
-    dusk::RecordingServices services;
-    dusk::Services serviceSet = services.services();
-    std::optional<dusk::InputScript> script;
 };
 
 TEST_P(StoryPlay, WalkingTheAreasAndSurvivingWinsTheLevel) {

@@ -15,7 +15,7 @@
 #include "game/game.h"
 #include "game/level/game_controller1.h"
 #include "game/level/game_manager.h"
-#include "tests/game/missions/game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace duskline {
 namespace {
