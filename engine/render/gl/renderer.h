@@ -82,7 +82,7 @@ class GlRenderer {
     // are built), the first of them a directional light or not.
     static constexpr unsigned kLitShaded = 1, kLitTextured = 2, kLitDissolve = 4, kLitFog = 8;
     static constexpr unsigned kLitSunFirst = 128, kLitVariants = 256;
-    static constexpr std::array<int, 8> kLightSlots{0, 1, 2, 3, 4, 6, 8, 8};
+    static constexpr std::array<int, 8> kLightSlots{0, 1, 2, 4, 8, 8, 8, 8};
     static unsigned litSlotsFor(const SceneView& view, const LightPick& pick);
     // The variant's program, made on first use; nullptr when it does not build (logged).
     Program* litProgram(unsigned variant);
