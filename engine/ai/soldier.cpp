@@ -212,7 +212,7 @@ GameObject* Soldier::nearestOpponent(float* distance) const {
             if (d < bestD) bestD = d, best = &s->object();
         }
     if (team == kEnemySide)
-        if (GameObject* player = gHooks->playerTarget()) {
+        if (GameObject* player = gHooks->playerTarget(*this)) {
             const float d = glm::distance(p, player->position());
             if (d < bestD) bestD = d, best = player;
         }
@@ -258,7 +258,7 @@ void Soldier::perceive() {
     if (nav_)
         for (Soldier* s : nav_->soldiers())
             if (s != this && s->team != team && s->alive()) consider(&s->object());
-    GameObject* player = team == kEnemySide ? gHooks->playerTarget() : nullptr;
+    GameObject* player = team == kEnemySide ? gHooks->playerTarget(*this) : nullptr;
     if (player) consider(player);
 
     // The current target keeps its place while it stays in sight, so fire does not jump.

@@ -44,8 +44,12 @@ class SoldierHooks {
     }
     // The dead soldier's body is taken away now.
     virtual void removed(Soldier& soldier) { (void)soldier; }
-    // The player, as a target for the enemy side; nullptr while it must not be targeted.
-    virtual GameObject* playerTarget() { return nullptr; }
+    // The player, as a target for `asking` (of the enemy side); nullptr while it must not
+    // be targeted.
+    virtual GameObject* playerTarget(const Soldier& asking) {
+        (void)asking;
+        return nullptr;
+    }
 };
 void setSoldierHooks(SoldierHooks* hooks);
 SoldierHooks* soldierHooks();

@@ -22,6 +22,8 @@ struct AudioState final : SceneSystem {
     std::deque<AudioPlay> plays;
 };
 
+// The Audio calls are static (pause and resume come from menus, the app and tests with no
+// object at hand): their state lives in the persistent scene of the process's runtime.
 AudioState* state() {
     Runtime* rt = Runtime::currentOrNull();
     if (!rt) return nullptr;
@@ -33,6 +35,7 @@ AudioState* state() {
     return p;
 }
 
+// Only reached through state(), which found the process's runtime.
 double realNow() {
     return Runtime::current().time().unscaledTime;
 }
@@ -86,6 +89,7 @@ double Audio::clock() {
 
 AudioBackend& Audio::backend() {
     static SilentAudioBackend silent;
+    // Static too: the backend the app installed in the process's runtime, else silence.
     if (Runtime* rt = Runtime::currentOrNull())
         if (AudioBackend* b = rt->context().audioBackend()) return *b;
     return silent;

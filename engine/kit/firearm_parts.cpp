@@ -6,10 +6,15 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/random.h"
+#include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/render_components.h"
 
 namespace dusk {
+
+bool pressedOrAxis(const Input* input, const char* name) {
+    return input && (input->held(name) || input->axis(name) > 0.1f);
+}
 
 FirearmCarrier* firearmCarrier(GameObject* player) {
     if (!player) return nullptr;

@@ -1,16 +1,50 @@
 // Pieces every first-person firearm of the kit uses: the muzzle flash on a short timer, the
-// ejected cases (pooled, each pushed out one frame after it appears), and what a firearm
-// needs of the body that carries it (running, ladder climbing during a reload).
+// ejected cases (pooled, each pushed out one frame after it appears), what a firearm needs
+// of the body that carries it (running, ladder climbing during a reload), and the magazine
+// and trigger step that ends each gun's frame.
 #pragma once
 
 #include <glm/vec3.hpp>
 
+#include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/kit/effect_pool.h"
+#include "engine/kit/weapon_inventory.h"
 
 namespace dusk {
 
+class Input;
 class Random;
+
+// Whether control `name` is held, or its axis (a gamepad trigger) is past 0.1.
+bool pressedOrAxis(const Input* input, const char* name);
+
+// The last steps of a gun's frame. With an empty magazine and no rounds left the gun can
+// neither fire nor reload, and "Fire1" clicks when the gun's source is quiet; with rounds
+// left it reloads. Then, free to fire and not reloading, the crosshair shows unless the
+// sights are up (`aiming`) and "Fire1" fires; else the crosshair hides. `Gun` has the
+// kit's gun fields (currentammo, ammo, canfire, canreload, isreloading, myAudioSource,
+// emptySound) and reload() and fire().
+template <class Gun>
+void magazineAndTrigger(Gun& gun, const Input* input, WeaponInventory* inv, bool aiming) {
+    if (gun.currentammo <= 0) {
+        if (gun.ammo <= 0) {
+            gun.canfire = gun.canreload = false;
+            AudioSource* s = gun.myAudioSource.get();
+            if (pressedOrAxis(input, "Fire1") && s && !s->isPlaying() && gun.emptySound)
+                s->playOneShot(gun.emptySound);
+        } else {
+            gun.canreload = true;
+            gun.reload();
+        }
+    }
+    if (!gun.isreloading && gun.canfire) {
+        if (inv) inv->showCrosshair(!aiming);
+        if (pressedOrAxis(input, "Fire1")) gun.fire();
+    } else if (inv) {
+        inv->showCrosshair(false);
+    }
+}
 
 // What a firearm asks of the player's body (the game's player controller).
 class FirearmCarrier {

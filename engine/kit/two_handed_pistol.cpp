@@ -16,10 +16,6 @@
 namespace dusk {
 namespace {
 
-bool pressedOrAxis(const Input* input, const char* name) {
-    return input && (input->held(name) || input->axis(name) > 0.1f);
-}
-
 std::int32_t upgraded(std::int32_t level, std::int32_t step, std::int32_t base) {
     const std::int64_t v = std::int64_t(level) * step + base;
     return std::int32_t(std::clamp<std::int64_t>(v, 0, 1 << 24));
@@ -201,23 +197,7 @@ void TwoHandedPistol::update() {
         glm::slerp(object().localRotation, glm::quat(glm::radians(wantedRotation_)),
                    std::clamp(3.0f * step, 0.0f, 1.0f));
 
-    if (currentammo <= 0) {
-        if (ammo <= 0) {
-            canfire = canreload = false;
-            AudioSource* s = myAudioSource.get();
-            if (pressedOrAxis(input, "Fire1") && s && !s->isPlaying() && emptySound)
-                s->playOneShot(emptySound);
-        } else {
-            canreload = true;
-            reload();
-        }
-    }
-    if (!isreloading && canfire) {
-        if (inv) inv->showCrosshair(weaponNextField_ != weaponaimFOV);
-        if (pressedOrAxis(input, "Fire1")) fire();
-    } else if (inv) {
-        inv->showCrosshair(false);
-    }
+    magazineAndTrigger(*this, input, inv, weaponNextField_ == weaponaimFOV);
 }
 
 void TwoHandedPistol::fire() {

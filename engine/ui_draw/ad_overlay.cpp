@@ -2,6 +2,7 @@
 #include "engine/ui_draw/ad_overlay.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/core/context.h"
@@ -54,7 +55,7 @@ Text* label(GameObject* parent, const char* name, const std::string& text, int s
 }
 
 GameObject* closeButton(GameObject* parent, const char* name, const char* text, glm::vec2 anchor,
-                        glm::vec2 position, glm::vec2 size, AdPresenter* (*find)()) {
+                        glm::vec2 position, glm::vec2 size, std::function<AdPresenter*()> find) {
     GameObject* b = rect(parent, name, anchor, anchor, position, size);
     fill(b, kAccent);
     auto* button = b->addComponent<Button>();
@@ -66,12 +67,6 @@ GameObject* closeButton(GameObject* parent, const char* name, const char* text, 
     return b;
 }
 
-AdPresenter* runtimePresenter() {
-    Runtime* rt = Runtime::currentOrNull();
-    Services* s = rt ? rt->context().services() : nullptr;
-    return s ? s->adPresenter : nullptr;
-}
-
 std::string wholeSeconds(float s) {
     return std::to_string(int(std::ceil(std::max(0.0f, s))));
 }
@@ -79,7 +74,9 @@ std::string wholeSeconds(float s) {
 }  // namespace
 
 AdPresenter* AdOverlay::presenter() const {
-    return runtimePresenter();
+    Context* cx = contextOrNull();
+    Services* s = cx ? cx->services() : nullptr;
+    return s ? s->adPresenter : nullptr;
 }
 
 void AdOverlay::awake() {
@@ -118,7 +115,8 @@ void AdOverlay::awake() {
     cardTimer_ = label(box, "Timer", "", 18, kPale, {0, 0}, {1, 0}, {0, 38}, {-80, 30},
                        TextAlignment::MiddleLeft)
                      ->gameObject();
-    closeButton(box, "Close", "CLOSE", {1, 0}, {-90, 38}, {140, 48}, runtimePresenter);
+    closeButton(box, "Close", "CLOSE", {1, 0}, {-90, 38}, {140, 48},
+                [this] { return presenter(); });
     card_ = card;
 
     // Rewarded video: the whole screen, a moving "film" and the countdown.
@@ -139,8 +137,8 @@ void AdOverlay::awake() {
     videoNote_ = label(video, "Note", "Back leaves without the reward", 18, kPale, {0, 0}, {1, 0},
                        {0, 60}, {0, 30})
                      ->gameObject();
-    videoClose_ =
-        closeButton(video, "Close", "CLOSE", {1, 1}, {-110, -60}, {160, 56}, runtimePresenter);
+    videoClose_ = closeButton(video, "Close", "CLOSE", {1, 1}, {-110, -60}, {160, 56},
+                              [this] { return presenter(); });
     video_ = video;
 
     for (auto* o : {banner, card, video}) o->setActive(false);

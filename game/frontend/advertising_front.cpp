@@ -8,8 +8,8 @@
 
 namespace duskline {
 namespace {
-dusk::Advertising* service() {
-    dusk::Services* s = dusk::Runtime::current().context().services();
+dusk::Advertising* service(dusk::Context& cx) {
+    dusk::Services* s = cx.services();
     return s ? &s->advertising : nullptr;
 }
 }  // namespace
@@ -22,20 +22,20 @@ void AdvertisingFront::awake() {
 
 void AdvertisingFront::ShowBanner(std::int32_t placement) {
     dusk::Log::info("Banner requested at placement " + std::to_string(placement));
-    if (auto* ads = service()) ads->showBanner();
+    if (auto* ads = service(context())) ads->showBanner();
 }
 
 void AdvertisingFront::HideBanner() {
-    if (auto* ads = service()) ads->hideBanner();
+    if (auto* ads = service(context())) ads->hideBanner();
 }
 
 void AdvertisingFront::ShowInterstitial(std::int32_t placement) {
-    if (auto* ads = service()) ads->showInterstitial(placement);
+    if (auto* ads = service(context())) ads->showInterstitial(placement);
 }
 
 void AdvertisingFront::ShowRewardedVideo(std::int32_t placement,
                                          std::function<void()> onCompleted) {
-    if (auto* ads = service()) ads->showRewardedVideo(placement, std::move(onCompleted));
+    if (auto* ads = service(context())) ads->showRewardedVideo(placement, std::move(onCompleted));
 }
 
 }  // namespace duskline

@@ -20,8 +20,8 @@ void showLock(dusk::Button& b) {
     show(b.gameObject()->find("Lock"), !b.interactable);
 }
 
-void openBattleButton(const char* name) {
-    dusk::GameObject* obj = runtime().find(name);
+void openBattleButton(dusk::Runtime& rt, const char* name) {
+    dusk::GameObject* obj = rt.find(name);
     if (auto* b = obj ? obj->getComponent<dusk::Button>() : nullptr) {
         b->interactable = true;
         showLock(*b);
@@ -43,9 +43,9 @@ void LevelSelection::awake() {
         dusk::PrefStore& prefs = runtime().prefs();
         if (prefs.getInt(keys::kPvp20Open) == 1) {
             dusk::Log::info("levelsss----");
-            openBattleButton("pvp20");
+            openBattleButton(runtime(), "pvp20");
         }
-        if (prefs.getInt(keys::kPvp40Open) == 1) openBattleButton("pvp40");
+        if (prefs.getInt(keys::kPvp40Open) == 1) openBattleButton(runtime(), "pvp40");
     } else if (mode == 2) {
         show(storyLevel, true);
     }
@@ -53,12 +53,12 @@ void LevelSelection::awake() {
 
 void LevelSelection::start() {
     if (dusk::Slider* bar = FillBar.get()) bar->setValue(0.0f);
-    resumeTime();
+    resumeTime(context());
     show(LoadingScreen, false);
     if (!GameManager::Instance().Initialized) InitializeGame();
     LevelsInit();
     if (AdvertisingFront* ads = AdvertisingFront::Instance()) ads->ShowInterstitial(2);
-    logUsage("level_selection_started", "started");
+    logUsage(context(), "level_selection_started", "started");
 }
 
 void LevelSelection::InitializeGame() {
@@ -84,7 +84,7 @@ void LevelSelection::PlayLevel(std::int32_t level) {
     gm.SessionStatus = 1;
     show(LoadingScreen, true);
     startSequence(LevelStart());
-    logUsage("level_selection_ended", "ended");
+    logUsage(context(), "level_selection_ended", "ended");
 }
 
 dusk::Sequence LevelSelection::LevelStart() {
@@ -97,11 +97,11 @@ void LevelSelection::NextLevelPVP(std::int32_t killTarget) {
     GameManager::Instance().pvpCounter = killTarget;
     runtime().loadSceneAsync(kBoxScene);
     const std::string event = "pvp_mode_" + std::to_string(killTarget) + "_selected";
-    logUsage(event, "selected");
+    logUsage(context(), event, "selected");
 }
 
 void LevelSelection::update() {
-    if (phoneBackPressed()) {
+    if (phoneBackPressed(context())) {
         BackBtn();
         return;
     }

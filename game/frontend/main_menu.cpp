@@ -30,10 +30,10 @@ void MainMenu::awake() {
 
 void MainMenu::start() {
     GameManager::Instance().pvpCounter = 10;
-    resumeTime();
+    resumeTime(context());
     InitializeGame();
     InitializeUI();
-    logUsage("main_menu_started", "started");
+    logUsage(context(), "main_menu_started", "started");
 }
 
 void MainMenu::InitializeGame() {
@@ -50,7 +50,7 @@ void MainMenu::InitializeUI() {
 }
 
 void MainMenu::update() {
-    if (!phoneBackPressed()) return;
+    if (!phoneBackPressed(context())) return;
     // The back key closes what is open on top before it asks to leave the game.
     if (dusk::GameObject* s = Settings.get(); s && s->activeSelf()) {
         show(s, false);
@@ -70,7 +70,7 @@ void MainMenu::stopDissolve() {
 
 void MainMenu::PlayBtn(std::int32_t mode) {
     startSequence(_play(mode));
-    logUsage("main_menu_ended", "ended");
+    logUsage(context(), "main_menu_ended", "ended");
 }
 
 dusk::Sequence MainMenu::_play(std::int32_t mode) {
@@ -84,11 +84,11 @@ dusk::Sequence MainMenu::_play(std::int32_t mode) {
 }
 
 void MainMenu::ShowRateUs() {
-    openLink(kStorePageLink);
+    openLink(context(), kStorePageLink);
 }
 
 void MainMenu::MoreFunBtn() {
-    openLink(kMakerPageLink);
+    openLink(context(), kMakerPageLink);
 }
 
 void MainMenu::ResetSaveData() {
@@ -99,7 +99,7 @@ void MainMenu::ResetSaveData() {
 }
 
 void MainMenu::Exit() {
-    if (dusk::Services* s = services()) s->appQuit.quit();
+    if (dusk::Services* s = context().services()) s->appQuit.quit();
 }
 
 }  // namespace duskline

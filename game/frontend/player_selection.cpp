@@ -43,10 +43,6 @@ constexpr std::array<ShopItem, 5> kShop{{
     {5, &PlayerSelection::cq16price},
 }};
 
-dusk::PrefStore& prefs() {
-    return runtime().prefs();
-}
-
 // The level key of an upgrade kind (1 damage, 2 clip size) of a gun, and its cap.
 std::optional<std::pair<std::string_view, int>> upgradeKey(int gunIndex, int kind) {
     auto g = keys::gun(gunIndex);
@@ -57,8 +53,8 @@ std::optional<std::pair<std::string_view, int>> upgradeKey(int gunIndex, int kin
 
 // The stored upgrade level held to 0..cap: a hand-edited store can hold any number, and
 // prices and stats are computed from it.
-int upgradeLevel(const std::pair<std::string_view, int>& key) {
-    return std::clamp(prefs().getInt(key.first), 0, key.second);
+int upgradeLevel(const dusk::PrefStore& prefs, const std::pair<std::string_view, int>& key) {
+    return std::clamp(prefs.getInt(key.first), 0, key.second);
 }
 
 }  // namespace
@@ -128,14 +124,14 @@ void PlayerSelection::setCoins(std::int32_t c) {
 // ----------------------------------------------------------------- start and characters
 
 void PlayerSelection::start() {
-    resumeTime();
+    resumeTime(context());
     show(PL_Selection_UI.LoadingScreen, false);
     InitializeGame();
     GetPlayersInfo();
     weaponsspriteupdate();
     refreshShop();
     if (AdvertisingFront* ads = AdvertisingFront::Instance()) ads->ShowInterstitial(1);
-    logUsage("player_selection_started", "started");
+    logUsage(context(), "player_selection_started", "started");
 }
 
 void PlayerSelection::InitializeGame() {
@@ -182,7 +178,7 @@ std::string PlayerSelection::Gunname() {
     auto g = keys::gun(current_Gun);
     if (!g) return "";
     dusk::GameObject* badge = childAt(Guncanvas.get(), {5});
-    show(badge, !g->alwaysOwned() && prefs().getInt(g->ownershipKey) == 0);
+    show(badge, !g->alwaysOwned() && context().prefs().getInt(g->ownershipKey) == 0);
     return std::string(g->name);
 }
 
@@ -191,7 +187,7 @@ float PlayerSelection::Gunspecificationnumber(std::int32_t kind) {
     auto key = upgradeKey(current_Gun, kind);
     if (!g || !key) return 0.0f;
     const GunStats& s = gunStats(current_Gun);
-    const int level = upgradeLevel(*key);
+    const int level = upgradeLevel(context().prefs(), *key);
     if (kind == 1) return float(s.damageAt(level)) / float(s.damageBarMax);
     return float(s.clipAt(level)) / float(s.clipBarMax);
 }
@@ -232,7 +228,7 @@ void PlayerSelection::GetGunsInfo() {
     for (int kind : {1, 2}) {
         auto key = upgradeKey(current_Gun, kind);
         if (!key) continue;
-        const int level = upgradeLevel(*key);
+        const int level = upgradeLevel(context().prefs(), *key);
         const bool capped = level >= key->second;
         label(kind == 1 ? DamageLevelLabel : ClipLevelLabel,
               "LEVEL " + std::to_string(level) + " / " + std::to_string(key->second));
@@ -252,7 +248,8 @@ void PlayerSelection::refreshShop() {
         dusk::GameObject* label = childAt(store.get(), {0, 0, int(i), 3, 0});
         auto* t = label ? label->getComponent<dusk::Text>() : nullptr;
         if (t)
-            t->text = prefs().getInt(keys::gun(kShop[i].gun)->ownershipKey) != 0 ? "OWNED" : "BUY";
+            t->text = context().prefs().getInt(keys::gun(kShop[i].gun)->ownershipKey) != 0 ? "OWNED"
+                                                                                           : "BUY";
     }
 }
 
@@ -270,7 +267,7 @@ void PlayerSelection::Buy_Guns(std::int32_t item) {
     const ShopItem& shopItem = kShop[std::size_t(item - 1)];
     const std::string_view key = keys::gun(shopItem.gun)->ownershipKey;
     const std::int32_t price = this->*shopItem.price;
-    if (prefs().getInt(key) != 0) {
+    if (context().prefs().getInt(key) != 0) {
         show(childAt(store.get(), {7}), true);
         return;
     }
@@ -278,7 +275,7 @@ void PlayerSelection::Buy_Guns(std::int32_t item) {
         getcoins();
         return;
     }
-    prefs().setInt(key, 1);
+    context().prefs().setInt(key, 1);
     setCoins(coins() - price);
     savegame();
     show(childAt(store.get(), {8}), true);
@@ -309,7 +306,8 @@ std::int32_t PlayerSelection::basePrice(int index) const {
 std::int32_t PlayerSelection::gunsupdate(std::int32_t kind) {
     auto key = upgradeKey(current_Gun, kind);
     if (!key) return 0;
-    const std::int32_t price = (basePrice(current_Gun) / 10) * (upgradeLevel(*key) + 1);
+    const std::int32_t price =
+        (basePrice(current_Gun) / 10) * (upgradeLevel(context().prefs(), *key) + 1);
     if (current_Gun == 6 && kind == 1)
         dusk::Log::info("AM Rifle damage step: " + std::to_string(price));
     return price;
@@ -318,13 +316,13 @@ std::int32_t PlayerSelection::gunsupdate(std::int32_t kind) {
 void PlayerSelection::GunSpecificationUpdate(std::int32_t kind) {
     if (auto key = upgradeKey(current_Gun, kind)) {
         const std::int32_t price = gunsupdate(kind);
-        const std::int32_t level = upgradeLevel(*key);
+        const std::int32_t level = upgradeLevel(context().prefs(), *key);
         // The price is checked before the cap: at the cap a player short of the next
         // step's price still sees the shop.
         if (coins() < price) {
             getcoins();
         } else if (level < key->second) {
-            prefs().setInt(key->first, level + 1);
+            context().prefs().setInt(key->first, level + 1);
             setCoins(coins() - price);
         }
     }
@@ -353,7 +351,7 @@ void PlayerSelection::GunNumber(std::int32_t slot) {
 bool PlayerSelection::GunCheck() {
     auto g = keys::gun(current_Gun);
     if (!g) return false;
-    return g->alwaysOwned() || prefs().getInt(g->ownershipKey) == 1;
+    return g->alwaysOwned() || context().prefs().getInt(g->ownershipKey) == 1;
 }
 
 void PlayerSelection::ChooseGuns() {
@@ -393,7 +391,7 @@ void PlayerSelection::Texture_Change(std::int32_t skin) {
         return;
     }
     const std::string key = keys::skinKey(current_Gun, skin);
-    if (prefs().getInt(key) == 1) {
+    if (context().prefs().getInt(key) == 1) {
         GunTexture(skin);
         return;
     }
@@ -413,7 +411,7 @@ void PlayerSelection::Texture_Change(std::int32_t skin) {
     }
     setCoins(coins() - 50);
     savegame();
-    prefs().setInt(key, 1);
+    context().prefs().setInt(key, 1);
     SkinsCheck();
     GunTexture(skin);
 }
@@ -421,7 +419,7 @@ void PlayerSelection::Texture_Change(std::int32_t skin) {
 void PlayerSelection::CompleteMethod() {
     savegame();
     if (!keys::gun(current_Gun) || x2 < 1 || x2 > keys::kSkinsPerGun) return;
-    prefs().setInt(keys::skinKey(current_Gun, x2), 1);
+    context().prefs().setInt(keys::skinKey(current_Gun, x2), 1);
     SkinsCheck();
     GunTexture(x2);
 }
@@ -447,7 +445,7 @@ void PlayerSelection::GunTexture(std::int32_t skin) {
 void PlayerSelection::SkinsCheck() {
     for (int s = 1; s <= keys::kSkinsPerGun; ++s) {
         dusk::GameObject* marker = childAt(Guncanvas.get(), {2, 0, 0, s, 0});
-        show(marker, prefs().getInt(keys::skinKey(current_Gun, s)) != 1);
+        show(marker, context().prefs().getInt(keys::skinKey(current_Gun, s)) != 1);
     }
 }
 
@@ -488,7 +486,7 @@ void PlayerSelection::PlayLevel() {
     gm.SessionStatus = 1;
     gm.CurrentPlayer = current_player + 1;
     startSequence(LevelStart());
-    logUsage("player_selection_ended", "ended");
+    logUsage(context(), "player_selection_ended", "ended");
 }
 
 dusk::Sequence PlayerSelection::LevelStart() {
@@ -511,7 +509,7 @@ void PlayerSelection::BackBtn() {
 }
 
 void PlayerSelection::update() {
-    if (!phoneBackPressed() || async) return;
+    if (!phoneBackPressed(context()) || async) return;
     // The back key closes the panel on top first, as a phone player expects.
     for (const ObjectRef* panel : {&store, &upgradecanvas, &Guncanvas})
         if (dusk::GameObject* p = panel->get(); p && p->activeSelf()) {

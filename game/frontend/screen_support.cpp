@@ -11,20 +11,12 @@
 
 namespace duskline::screens {
 
-dusk::Runtime& runtime() {
-    return dusk::Runtime::current();
+void logUsage(dusk::Context& cx, std::string_view event, std::string_view value) {
+    if (dusk::Services* s = cx.services()) s->usageStats.logEvent(event, event, value);
 }
 
-dusk::Services* services() {
-    return runtime().context().services();
-}
-
-void logUsage(std::string_view event, std::string_view value) {
-    if (dusk::Services* s = services()) s->usageStats.logEvent(event, event, value);
-}
-
-void openLink(std::string_view url) {
-    if (dusk::Services* s = services()) s->links.open(url);
+void openLink(dusk::Context& cx, std::string_view url) {
+    if (dusk::Services* s = cx.services()) s->links.open(url);
 }
 
 void show(dusk::GameObject* obj, bool on) {
@@ -48,16 +40,16 @@ void setLabel(dusk::GameObject* panel, std::initializer_list<int> path, const st
     label->text = text;
 }
 
-void resumeTime() {
-    runtime().time().timeScale = 1.0f;
+void resumeTime(dusk::Context& cx) {
+    cx.runtime().time().timeScale = 1.0f;
     dusk::Audio::setPaused(false);
 }
 
-bool phoneBackPressed() {
-    auto* input = runtime().context().input();
+bool phoneBackPressed(dusk::Context& cx) {
+    auto* input = cx.input();
     if (!input || input->platform() != dusk::Platform::Phone || !input->backPressed()) return false;
     // The back key then belongs to the ad on screen, which it closes.
-    auto* ads = services() ? services()->adPresenter : nullptr;
+    auto* ads = cx.services() ? cx.services()->adPresenter : nullptr;
     return !ads || ads->showing().kind == dusk::AdShowing::Kind::None;
 }
 

@@ -1,5 +1,6 @@
-// Small things every screen around play does: reach the runtime and its services, log a
-// usage event, show or hide an object, write a label found by child path, let time run.
+// Small things every screen around play does, each through the screen's own context: log a
+// usage event, open a link, show or hide an object, write a label found by child path, let
+// time run, read the back key.
 #pragma once
 
 #include <cstdint>
@@ -10,23 +11,18 @@
 #include "engine/core/handle.h"
 
 namespace dusk {
+class Context;
 class GameObject;
-class Runtime;
 class Text;
-struct Services;
 }  // namespace dusk
 
 namespace duskline::screens {
 
-dusk::Runtime& runtime();
-// The outside services, or nullptr where none are installed (engine tests, tools).
-dusk::Services* services();
-
 // A usage event whose one parameter bears the event's own name ("main_menu_started" with
-// "main_menu_started" = "started").
-void logUsage(std::string_view event, std::string_view value);
+// "main_menu_started" = "started"); nothing where no services are installed.
+void logUsage(dusk::Context& cx, std::string_view event, std::string_view value);
 // Hands a web or store address to the platform's link opener.
-void openLink(std::string_view url);
+void openLink(dusk::Context& cx, std::string_view url);
 
 void show(dusk::GameObject* obj, bool on);
 inline void show(const dusk::Ref<dusk::GameObject>& obj, bool on) {
@@ -40,10 +36,10 @@ dusk::GameObject* childAt(dusk::GameObject* panel, std::initializer_list<int> pa
 void setLabel(dusk::GameObject* panel, std::initializer_list<int> path, const std::string& text);
 
 // Time scale 1 and audio running: every screen starts this way, whatever play left behind.
-void resumeTime();
+void resumeTime(dusk::Context& cx);
 
 // True in the frame the device back key went down, on phones only (on desktop Escape is
 // the phone's back key only when the platform is set to phone), unless an ad is on screen.
-bool phoneBackPressed();
+bool phoneBackPressed(dusk::Context& cx);
 
 }  // namespace duskline::screens

@@ -21,7 +21,7 @@ void SplashScreen::declareMessages(dusk::MessageTable& t) {
 }
 
 void SplashScreen::start() {
-    resumeTime();
+    resumeTime(context());
     if (!GameManager::Instance().Initialized) InitializeGame();
     if (runtime().prefs().getInt(keys::kPolicyAccepted) == 1) {
         show(PolicyPanelLink, false);
@@ -36,7 +36,7 @@ void SplashScreen::InitializeGame() {
 }
 
 void SplashScreen::Policy() {
-    openLink(PolicyLink);
+    openLink(context(), PolicyLink);
 }
 
 void SplashScreen::Accept() {

@@ -28,10 +28,6 @@ std::string eventName(std::int32_t level, const char* what) {
     return "story_mode_level_" + std::to_string(level) + "_" + what;
 }
 
-void logUsage(dusk::Context& cx, const std::string& name, const char* value) {
-    if (dusk::Services* s = cx.services()) s->usageStats.logEvent(name, name, value);
-}
-
 // The whole-number part of a float, toward zero, kept inside 32 bits.
 std::int32_t truncated(float v) {
     if (std::isnan(v)) return 0;
@@ -39,13 +35,6 @@ std::int32_t truncated(float v) {
     t = std::clamp(t, double(std::numeric_limits<std::int32_t>::min()),
                    double(std::numeric_limits<std::int32_t>::max()));
     return static_cast<std::int32_t>(t);
-}
-
-// Coins never wrap round: a balance at the 32-bit limit stays there.
-std::int32_t addCoins(std::int32_t coins, std::int64_t amount) {
-    std::int64_t sum = std::int64_t(coins) + amount;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 void setAudioPaused(bool paused) {
@@ -57,42 +46,52 @@ void playEffect(dusk::GameObject* player, const dusk::AssetRef<dusk::AudioClip>&
     if (source && clip) source->playOneShot(clip);
 }
 
-// The look rotator on the first child of the first character, or nullptr.
-dusk::LookRotator* lookRotatorOf(dusk::GameObject* holder) {
-    return holder ? holder->getComponent<dusk::LookRotator>() : nullptr;
-}
-
 // The panel children this controller writes into.
 namespace slot {
-const PanelSlot FailedKillCoins{
-    "Game_Elements.LevelFailed", &Game_Dialogues::LevelFailed, {0, 1, 0}, true, "kills x 10"};
-const PanelSlot FailedCoins{
-    "Game_Elements.LevelFailed", &Game_Dialogues::LevelFailed, {0, 2, 0}, true, "kills x 10"};
-const PanelSlot FailedKills{
-    "Game_Elements.LevelFailed", &Game_Dialogues::LevelFailed, {0, 3, 0}, true, "the kills"};
+const PanelSlot FailedKillCoins{"Game_Elements.LevelFailed",
+                                &Game_Dialogues::LevelFailed,
+                                {0, 1, 0},
+                                SlotHolds::Text,
+                                "kills x 10"};
+const PanelSlot FailedCoins{"Game_Elements.LevelFailed",
+                            &Game_Dialogues::LevelFailed,
+                            {0, 2, 0},
+                            SlotHolds::Text,
+                            "kills x 10"};
+const PanelSlot FailedKills{"Game_Elements.LevelFailed",
+                            &Game_Dialogues::LevelFailed,
+                            {0, 3, 0},
+                            SlotHolds::Text,
+                            "the kills"};
 const PanelSlot FailedLevel{"Game_Elements.LevelFailed",
                             &Game_Dialogues::LevelFailed,
                             {0, 6, 1, 0},
-                            true,
+                            SlotHolds::Text,
                             "the level number"};
-const PanelSlot WonKillCoins{
-    "Game_Elements.LevelComplete", &Game_Dialogues::LevelComplete, {0, 1, 0}, true, "kills x 10"};
+const PanelSlot WonKillCoins{"Game_Elements.LevelComplete",
+                             &Game_Dialogues::LevelComplete,
+                             {0, 1, 0},
+                             SlotHolds::Text,
+                             "kills x 10"};
 const PanelSlot WonReward{"Game_Elements.LevelComplete",
                           &Game_Dialogues::LevelComplete,
                           {0, 2, 0},
-                          true,
+                          SlotHolds::Text,
                           "the coin reward"};
-const PanelSlot WonKills{
-    "Game_Elements.LevelComplete", &Game_Dialogues::LevelComplete, {0, 3, 0}, true, "the kills"};
+const PanelSlot WonKills{"Game_Elements.LevelComplete",
+                         &Game_Dialogues::LevelComplete,
+                         {0, 3, 0},
+                         SlotHolds::Text,
+                         "the kills"};
 const PanelSlot WonNextLevel{"Game_Elements.LevelComplete",
                              &Game_Dialogues::LevelComplete,
                              {0, 5},
-                             false,
+                             SlotHolds::Object,
                              "the next-level control"};
 const PanelSlot Statement{"Game_Elements.MissionStatement",
                           &Game_Dialogues::MissionStatement,
                           {0},
-                          true,
+                          SlotHolds::Text,
                           "the statement"};
 const PanelSlot* const kAll[] = {&FailedKillCoins, &FailedCoins,  &FailedKills,
                                  &FailedLevel,     &WonKillCoins, &WonReward,
@@ -120,14 +119,6 @@ std::string formatClock(std::int32_t minutes, std::int32_t seconds) {
 
 void GameController1::fields(dusk::FieldVisitor& v) {
     sharedFields(v);
-    v("NextScene", NextScene);
-    v("PlayableLevels", PlayableLevels);
-    v("Levels", Levels);
-    v("ReasonBased", ReasonBased);
-    v("States", States);
-    v("GameWinDelay", GameWinDelay);
-    v("GameLooseDelay", GameLooseDelay);
-    v("SequenceID", SequenceID);
 }
 
 void GameController1::validate(std::vector<std::string>& problems) const {
@@ -148,17 +139,8 @@ void GameController1::checkEffectsParent(std::vector<std::string>& problems) con
 }
 
 void GameController1::declareMessages(dusk::MessageTable& t) {
+    declareLevelControls(t, kComplete | kSliders | kCharacters);
     t.on("PauseGame", &GameController1::PauseGame);
-    t.on("ResumeGame", &GameController1::ResumeGame);
-    t.on("RetryLevel", &GameController1::RetryLevel);
-    t.on("NextLevel", &GameController1::NextLevel);
-    t.on("MainMenu", &GameController1::MainMenu);
-    t.on("ShowInstruction", &GameController1::ShowInstruction);
-    t.on("complete", &GameController1::complete);
-    t.on("normalsensitivity", &GameController1::normalsensitivity);
-    t.on("scopesensitivitycall", &GameController1::scopesensitivitycall);
-    // Controls pass one whole number: the character's index, made the controlled one.
-    t.on("SwitchPlayer", &GameController1::switchPlayerControl);
     t.on("DeactivatePlayer", &GameController1::deactivatePlayerControl);
 }
 
@@ -171,12 +153,7 @@ const Level_Data& GameController1::record() const {
 // ---------------------------------------------------------------- start
 
 void GameController1::awake() {
-    // Stored 0.0 means never set: the slider keeps its scene value.
-    auto& prefs = context().prefs();
-    float normal = prefs.getFloat(keys::kNormalSensitivity);
-    if (normal != 0.0f && Normal_sensitive) Normal_sensitive->setValue(normal * 0.5f);
-    float scope = prefs.getFloat(keys::kScopeSensitivity);
-    if (scope != 0.0f && Scope_sensitive) Scope_sensitive->setValue(scope - 0.5f);
+    restoreSliders();
 }
 
 void GameController1::start() {
@@ -209,7 +186,7 @@ void GameController1::start() {
         invokeRepeating([this] { GameTimer(); }, 1.0f, 1.0f);
         GameTimer();
     }
-    if (logsUsageEvents()) logUsage(context(), eventName(currentLevel, "started"), "started");
+    if (logsUsageEvents()) logUsage(eventName(currentLevel, "started"), "started");
 }
 
 void GameController1::InitializeGame() {
@@ -272,25 +249,9 @@ void GameController1::SetPlayerPosition(dusk::GameObject* Player, dusk::GameObje
     Player->setPositionAndRotation(Position->position(), Position->rotation());
 }
 
-void GameController1::SwitchPlayer(std::int32_t PlayerIndex, bool isActive) {
-    if (PlayerIndex < 0 || PlayerIndex >= static_cast<std::int32_t>(Players.size())) {
-        dusk::Log::error("Player at index-> " + std::to_string(PlayerIndex) + " does not exist !");
-        return;
-    }
-    if (PlayerMain && isActive) PlayerMain->setActive(false);
-    currentPlayer = PlayerIndex;
-    SwitchControls();
-    ActivatePlayer(currentPlayer);
-}
-
 void GameController1::SwitchControls() {
     for (std::size_t i = 0; i < Players.size(); ++i)
         if (static_cast<std::int32_t>(i) == currentPlayer) show(Players[i].PlayerObject, true);
-}
-
-void GameController1::ActivatePlayer(std::int32_t PlayerIndex) {
-    PlayerMain = Players[static_cast<std::size_t>(PlayerIndex)].PlayerObject;
-    show(PlayerMain, true);
 }
 
 void GameController1::DeactivatePlayer(std::int32_t PlayerIndex, bool isActive) {
@@ -431,14 +392,6 @@ void GameController1::onFinish() {
     GameManager::Instance().GameStatusOn = 1;
 }
 
-void GameController1::DisableAudio() {
-    stopMusic();
-}
-
-void GameController1::SetGameOverReason(std::int32_t reasonIndex) {
-    showLossReason(States, reasonIndex);
-}
-
 void GameController1::GiveRewards() {
     const auto& W = record().RewardLevels;
     if (W.empty() || W[0].RewardInfo.empty()) {
@@ -461,10 +414,8 @@ void GameController1::GiveRewards() {
             put(slot::WonKills, Mykills);
             put(slot::FailedLevel, currentLevel);
 
-            SaveData& save = SaveLoad::EnsureLoaded();
             const bool lost = gm.GameStatus == kStatusLost;
-            save.Coins = addCoins(save.Coins, lost ? killCoins : killCoins + E[0].RewardAmount);
-            SaveLoad::SaveProgress();
+            payCoins(lost ? killCoins : killCoins + E[0].RewardAmount);
         } else {
             const std::int32_t a = CalculateRewardAmount(static_cast<std::int32_t>(i));
             Rewardamount = a;
@@ -496,7 +447,7 @@ dusk::Sequence GameController1::OnLevelStatus() {
         co_await dusk::waitSeconds(GameLooseDelay);
         GameManager::Instance().GameStatusOn = 1;
         show(Game_Elements.LevelFailed, true);
-        logUsage(context(), eventName(currentLevel, "failed"), "failed");
+        logUsage(eventName(currentLevel, "failed"), "failed");
     } else {
         UpdateLevel();
         co_await dusk::waitSeconds(GameWinDelay);
@@ -506,7 +457,7 @@ dusk::Sequence GameController1::OnLevelStatus() {
                 next->setActive(false);
         }
         show(Game_Elements.LevelComplete, true);
-        logUsage(context(), eventName(currentLevel, "completed"), "completed");
+        logUsage(eventName(currentLevel, "completed"), "completed");
     }
     co_await dusk::waitSeconds(2.0);
     context().time().timeScale = 0.0f;
@@ -535,8 +486,7 @@ void GameController1::ResumeGame() {
 
 void GameController1::RetryLevel() {
     show(Game_Elements.LoadingScreen, true);
-    dusk::Scene* s = context().runtime().activeScene();
-    if (s) context().runtime().loadScene(s->buildIndex());
+    reloadScene();
 }
 
 void GameController1::NextLevel() {
@@ -550,33 +500,6 @@ void GameController1::NextLevel() {
 void GameController1::MainMenu() {
     show(Game_Elements.LoadingScreen, true);
     context().runtime().loadScene(sceneName(PreviousScene));
-}
-
-void GameController1::complete() {
-    GameManager::Instance().TaskComplete();
-}
-
-dusk::GameObject* GameController1::lookRotatorHolder() const {
-    dusk::GameObject* first = Players.empty() ? nullptr : Players[0].PlayerObject.get();
-    return first ? first->child(0) : nullptr;
-}
-
-void GameController1::normalsensitivity() {
-    if (!Normal_sensitive) return;
-    const float v = Normal_sensitive->value();
-    auto& prefs = context().prefs();
-    prefs.setFloat(keys::kNormalSensitivity, v + v);
-    if (dusk::LookRotator* look = lookRotatorOf(lookRotatorHolder()))
-        look->normalSens = prefs.getFloat(keys::kNormalSensitivity) + 0.5f;
-}
-
-void GameController1::scopesensitivitycall() {
-    if (!Scope_sensitive) return;
-    const float v = Scope_sensitive->value();
-    auto& prefs = context().prefs();
-    prefs.setFloat(keys::kScopeSensitivity, v + 0.5f);
-    if (dusk::LookRotator* look = lookRotatorOf(lookRotatorHolder()))
-        look->aimSens = prefs.getFloat(keys::kScopeSensitivity);
 }
 
 }  // namespace duskline

@@ -19,33 +19,6 @@ namespace duskline {
 class GameController1 : public LevelControllerBase {
     DUSK_BEHAVIOUR(GameController1)
   public:
-    // --- scene data (with the shared ones of LevelControllerBase) ---
-    Scenes NextScene = Scenes::NightSurvival;  // loaded by NextLevel()
-    std::int32_t PlayableLevels = 5;           // number of the scene's last level
-    std::vector<Level_Data> Levels;            // level n is entry n - 1
-    bool ReasonBased = false;                  // a loss shows its reason
-    std::vector<GameOver> States;              // loss reasons by index
-    float GameWinDelay = 0.0f;
-    float GameLooseDelay = 0.0f;
-    std::int32_t SequenceID = 0;
-
-    // --- run time ---
-    std::int32_t minutes = 0;
-    std::int32_t seconds = 0;
-    std::string time;
-    std::int32_t currentLevel = 0;
-    std::int32_t currentPlayer = 0;
-    std::int32_t FinishCount = 0;  // instructions shown = index of the next objective
-    bool isTimerEnabled = false;
-    std::int32_t Rewardamount = 0;
-    bool TimerPaused = false;
-    std::int32_t StartLevel = 1;
-    std::int32_t StartPlayer = 1;
-    std::int32_t ObjectivesLeft = 0;
-    float LevelTime = 0.0f;  // seconds left
-    std::int32_t reward = 0;
-    float TimePerct = 0.0f;
-
     void fields(dusk::FieldVisitor& v) override;
     // The scene holds what the controller writes into: result-panel texts, the statement's
     // text, "SFXController".
@@ -57,33 +30,25 @@ class GameController1 : public LevelControllerBase {
     // --- reports from the game state ---
     void OnLevelCheck(std::int32_t reasonIndex) override;
     void onFinish() override;
-    void setTimerPaused(bool paused) override { TimerPaused = paused; }
 
     // --- operations bound to the level's controls ---
-    void ShowInstruction();
-    void SwitchPlayer(std::int32_t PlayerIndex, bool isActive) override;
+    void ShowInstruction() override;
     void DeactivatePlayer(std::int32_t PlayerIndex, bool isActive);
     void PauseGame(std::int32_t num);
-    void ResumeGame();
-    void RetryLevel();
-    void NextLevel();
-    void MainMenu();
-    void complete();
-    void normalsensitivity();
-    void scopesensitivitycall();
+    void ResumeGame() override;
+    void RetryLevel() override;
+    void NextLevel() override;
+    void MainMenu() override;
 
     // --- steps ---
     void InitializeAudio(dusk::GameObject* obj, const std::string& name);
     void InitializeGame();
     void SpawnPlayers();
     void SetPlayerPosition(dusk::GameObject* Player, dusk::GameObject* Position);
-    void ActivatePlayer(std::int32_t PlayerIndex);
-    virtual void SwitchControls();
+    void SwitchControls() override;
     void ActivateLevel();
     virtual void ActivateFinishPoint();
     void GameTimer();
-    void DisableAudio();
-    void SetGameOverReason(std::int32_t reasonIndex);
     virtual void GiveRewards();
     std::int32_t CalculateRewardAmount(std::int32_t index);
     virtual void UpdateLevel();
@@ -109,14 +74,13 @@ class GameController1 : public LevelControllerBase {
     virtual dusk::Sequence OnLevelStatus();
     // The scene has an object named "SFXController"; a problem is added when not.
     void checkEffectsParent(std::vector<std::string>& problems) const;
+    // "DeactivatePlayer": hides the controlled character.
+    void deactivatePlayerControl(std::int32_t index) { DeactivatePlayer(index, true); }
 
     Outcome decided_ = Outcome::Open;
 
   private:
     dusk::Sequence waitmissionstatement();
-    dusk::GameObject* lookRotatorHolder() const;
-    void switchPlayerControl(std::int32_t index) { SwitchPlayer(index, true); }
-    void deactivatePlayerControl(std::int32_t index) { DeactivatePlayer(index, true); }
 };
 
 // Text element at `path` (child indexes from 0) under `panel`, or nullptr.

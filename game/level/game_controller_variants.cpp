@@ -29,18 +29,7 @@ void setControls(const dusk::Ref<dusk::ControlGroup>& group, bool on) {
 
 void ObjectiveControllerVariant::fields(dusk::FieldVisitor& v) {
     // The mission controller's fields without the sensitivity sliders.
-    v("PreviousScene", PreviousScene);
-    v("NextScene", NextScene);
-    v("Players", Players);
-    v("Game_Elements", Game_Elements);
-    v("SFX_Elements", SFX_Elements);
-    v("PlayableLevels", PlayableLevels);
-    v("Levels", Levels);
-    v("ReasonBased", ReasonBased);
-    v("States", States);
-    v("GameWinDelay", GameWinDelay);
-    v("GameLooseDelay", GameLooseDelay);
-    v("SequenceID", SequenceID);
+    sharedFields(v, Sliders::Without);
 }
 
 void ObjectiveControllerVariant::validate(std::vector<std::string>& problems) const {
@@ -48,13 +37,8 @@ void ObjectiveControllerVariant::validate(std::vector<std::string>& problems) co
 }
 
 void ObjectiveControllerVariant::declareMessages(dusk::MessageTable& t) {
+    declareLevelControls(t, kCharacters);
     t.on("PauseGame", &ObjectiveControllerVariant::PauseGame);
-    t.on("ResumeGame", &ObjectiveControllerVariant::ResumeGame);
-    t.on("RetryLevel", &ObjectiveControllerVariant::RetryLevel);
-    t.on("NextLevel", &ObjectiveControllerVariant::NextLevel);
-    t.on("MainMenu", &ObjectiveControllerVariant::MainMenu);
-    t.on("ShowInstruction", &ObjectiveControllerVariant::ShowInstruction);
-    t.on("SwitchPlayer", &ObjectiveControllerVariant::switchPlayerControl);
     t.on("DeactivatePlayer", &ObjectiveControllerVariant::deactivatePlayerControl);
 }
 

@@ -31,8 +31,8 @@ class ObjectiveControllerVariant : public GameController1 {
     void UpdateLevel() override;
     void ShowAds(std::int32_t id) override;
     void PauseGame();
-    void ResumeGame();
-    void NextLevel();
+    void ResumeGame() override;
+    void NextLevel() override;
 
   protected:
     ObjectiveControllerVariant(std::int32_t playableLevels, bool ads,
@@ -47,9 +47,6 @@ class ObjectiveControllerVariant : public GameController1 {
     dusk::Sequence OnLevelStatus() override;
 
   private:
-    void switchPlayerControl(std::int32_t index) { SwitchPlayer(index, true); }
-    void deactivatePlayerControl(std::int32_t index) { DeactivatePlayer(index, true); }
-
     bool ads_;
     std::int32_t SaveData::*progress_;  // the save record's counter this controller raises
 };

@@ -18,22 +18,12 @@
 #include "game/level/game_controller1.h"
 #include "game/level/game_manager.h"
 #include "game/modes/rank_power.h"
-#include "game/modes/sensitivity.h"
 
 namespace duskline {
 namespace {
 
 void show(const ObjectRef& o, bool on) {
     if (dusk::GameObject* g = o.get()) g->setActive(on);
-}
-
-void setText(dusk::GameObject* panel, std::initializer_list<int> path, const std::string& s) {
-    if (dusk::Text* t = textAt(panel, path)) t->text = s;
-}
-
-dusk::Image* imageAt(dusk::GameObject* panel, std::initializer_list<int> path) {
-    dusk::GameObject* o = panel ? panel->childAt(path) : nullptr;
-    return o ? o->getComponent<dusk::Image>() : nullptr;
 }
 
 // A float as the engine writes numbers: whole values without a fraction.
@@ -47,28 +37,88 @@ std::string pvpEvent(const char* what) {
     return "pvp_mode_" + std::to_string(GameManager::Instance().pvpCounter) + "_" + what;
 }
 
-void logUsage(dusk::Context& cx, const std::string& name, const char* value) {
-    if (dusk::Services* s = cx.services()) s->usageStats.logEvent(name, name, value);
-}
-
-std::int32_t addCoins(std::int32_t coins, std::int64_t amount) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        std::int64_t(coins) + amount, std::numeric_limits<std::int32_t>::min(),
-        std::numeric_limits<std::int32_t>::max()));
-}
-
-// The bar's fill for a power value; an undefined limit shows an empty bar.
-// The stored power after a gain: each part truncated, the sum held to 32 bits (a stored
-// power can be anything a hand-edited file holds).
-std::int32_t sum32(float power, float gain) {
-    const std::int64_t sum = std::int64_t(rank::truncated(power)) + rank::truncated(gain);
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-float barFill(float power, float limit) {
-    return limit > 0.0f ? power / limit : 0.0f;
-}
+// The panel children this controller writes into.
+namespace slot {
+const PanelSlot WonRankPower{"Game_Elements.LevelComplete",
+                             &Game_Dialogues::LevelComplete,
+                             {0, 0, 0},
+                             SlotHolds::Text,
+                             "the rank power of the rank"};
+const PanelSlot WonKillPower{"Game_Elements.LevelComplete",
+                             &Game_Dialogues::LevelComplete,
+                             {0, 1, 0},
+                             SlotHolds::Object,
+                             "the kill power"};
+const PanelSlot WonCoins{"Game_Elements.LevelComplete",
+                         &Game_Dialogues::LevelComplete,
+                         {0, 2, 0},
+                         SlotHolds::Object,
+                         "the win coins"};
+const PanelSlot WonKillCoins{"Game_Elements.LevelComplete",
+                             &Game_Dialogues::LevelComplete,
+                             {0, 3, 0},
+                             SlotHolds::Text,
+                             "the kill coins"};
+const PanelSlot WonBar{"Game_Elements.LevelComplete",
+                       &Game_Dialogues::LevelComplete,
+                       {0, 6, 0, 0},
+                       SlotHolds::Image,
+                       "the rank bar"};
+const PanelSlot WonRank{"Game_Elements.LevelComplete",
+                        &Game_Dialogues::LevelComplete,
+                        {0, 6, 1, 0},
+                        SlotHolds::Text,
+                        "the rank"};
+const PanelSlot WonAllyKills{"Game_Elements.LevelComplete",
+                             &Game_Dialogues::LevelComplete,
+                             {1, 3, 0},
+                             SlotHolds::Text,
+                             "an ally's kills"};
+const PanelSlot WonOwnKills{"Game_Elements.LevelComplete",
+                            &Game_Dialogues::LevelComplete,
+                            {1, 4, 0},
+                            SlotHolds::Text,
+                            "the player's kills"};
+const PanelSlot LostPower{"Game_Elements.LevelFailed",
+                          &Game_Dialogues::LevelFailed,
+                          {0, 0, 0},
+                          SlotHolds::Object,
+                          "the rank power"};
+const PanelSlot LostKillPower{"Game_Elements.LevelFailed",
+                              &Game_Dialogues::LevelFailed,
+                              {0, 1, 0},
+                              SlotHolds::Object,
+                              "the kill power"};
+const PanelSlot LostCoins{"Game_Elements.LevelFailed",
+                          &Game_Dialogues::LevelFailed,
+                          {0, 2, 0},
+                          SlotHolds::Object,
+                          "the win coins"};
+const PanelSlot LostKillCoins{"Game_Elements.LevelFailed",
+                              &Game_Dialogues::LevelFailed,
+                              {0, 3, 0},
+                              SlotHolds::Text,
+                              "the kill coins"};
+const PanelSlot LostBar{"Game_Elements.LevelFailed",
+                        &Game_Dialogues::LevelFailed,
+                        {0, 6, 0, 0},
+                        SlotHolds::Image,
+                        "the rank bar"};
+const PanelSlot LostRank{"Game_Elements.LevelFailed",
+                         &Game_Dialogues::LevelFailed,
+                         {0, 6, 1, 0},
+                         SlotHolds::Text,
+                         "the rank"};
+const PanelSlot LostOwnKills{"Game_Elements.LevelFailed",
+                             &Game_Dialogues::LevelFailed,
+                             {1, 4, 0},
+                             SlotHolds::Text,
+                             "the player's kills"};
+// What validate() asks of the scene: the slots the results are read from.
+const PanelSlot* const kChecked[] = {&WonRankPower, &WonKillCoins,  &WonRank,  &WonAllyKills,
+                                     &WonOwnKills,  &LostKillCoins, &LostRank, &LostOwnKills,
+                                     &WonBar,       &LostBar};
+}  // namespace slot
 
 constexpr std::int32_t kDefaultKillTarget = 10;
 constexpr int kVoiceStartA = 0, kVoiceStartB = 10, kVoiceLeading = 3, kVoiceTrailing = 4,
@@ -79,83 +129,23 @@ constexpr int kVoiceStartA = 0, kVoiceStartB = 10, kVoiceLeading = 3, kVoiceTrai
 void GameController::fields(dusk::FieldVisitor& v) {
     v("menu", menu);
     v("next", next);
-    v("PreviousScene", PreviousScene);
-    v("NextScene", NextScene);
-    v("team1", team1);
-    v("team2", team2);
-    v("Players", Players);
-    v("Game_Elements", Game_Elements);
-    v("Ekill", Ekill);
-    v("Pkill", Pkill);
-    v("Ending", Ending);
-    v("kills", kills);
-    v("Normal_sensitive", Normal_sensitive);
-    v("Scope_sensitive", Scope_sensitive);
-    v("SFX_Elements", SFX_Elements);
-    v("PlayableLevels", PlayableLevels);
-    v("Levels", Levels);
-    v("ReasonBased", ReasonBased);
-    v("States", States);
-    v("GameWinDelay", GameWinDelay);
-    v("GameLooseDelay", GameLooseDelay);
-    v("SequenceID", SequenceID);
-    v("voices", voices);
+    sharedFields(v);
+    sideFields(v);
 }
 
 void GameController::validate(std::vector<std::string>& problems) const {
-    struct Slot {
-        const char* field;
-        const ObjectRef& panel;
-        std::initializer_list<int> path;
-        const char* receives;
-    };
-    const ObjectRef& won = Game_Elements.LevelComplete;
-    const ObjectRef& lost = Game_Elements.LevelFailed;
-    const Slot slots[] = {
-        {"Game_Elements.LevelComplete", won, {0, 0, 0}, "the rank power of the rank"},
-        {"Game_Elements.LevelComplete", won, {0, 3, 0}, "the kill coins"},
-        {"Game_Elements.LevelComplete", won, {0, 6, 1, 0}, "the rank"},
-        {"Game_Elements.LevelComplete", won, {1, 3, 0}, "an ally's kills"},
-        {"Game_Elements.LevelComplete", won, {1, 4, 0}, "the player's kills"},
-        {"Game_Elements.LevelFailed", lost, {0, 3, 0}, "the kill coins"},
-        {"Game_Elements.LevelFailed", lost, {0, 6, 1, 0}, "the rank"},
-        {"Game_Elements.LevelFailed", lost, {1, 4, 0}, "the player's kills"},
-        {"Ekill", Ekill, {0}, "the enemy side's score"},
-        {"Pkill", Pkill, {0}, "the player's side's score"},
-    };
-    for (const Slot& s : slots) {
-        dusk::GameObject* panel = s.panel.get();
-        if (!panel) {
-            problems.push_back(std::string(s.field) + ": not set");
-            continue;
-        }
-        if (textAt(panel, s.path)) continue;
-        std::string at;
-        for (int i : s.path) at += (at.empty() ? "" : "/") + std::to_string(i);
-        problems.push_back(std::string(s.field) + ": no text element at path " + at +
-                           " (it shows " + s.receives + ")");
-    }
-    for (const ObjectRef* p : {&won, &lost})
-        if (p->get() && !imageAt(p->get(), {0, 6, 0, 0}))
-            problems.push_back(
-                "Game_Elements: a result panel has no image at path 0/6/0/0 (the rank bar)");
+    checkSlots(Game_Elements, slot::kChecked, problems);
+    checkSlot("Ekill", Ekill.get(), {0}, SlotHolds::Text, "the enemy side's score", problems);
+    checkSlot("Pkill", Pkill.get(), {0}, SlotHolds::Text, "the player's side's score", problems);
     if (!voices.get() || voices->childCount() < 11)
         problems.push_back("voices: needs 11 children (announcer lines 0 to 10)");
 }
 
 void GameController::declareMessages(dusk::MessageTable& t) {
+    declareLevelControls(t, kComplete | kSliders | kCharacters);
     t.on("PauseGame", &GameController::pauseGameControl);
     t.on("PauseGamewithoutstatus", &GameController::PauseGamewithoutstatus);
-    t.on("ResumeGame", &GameController::ResumeGame);
-    t.on("RetryLevel", &GameController::RetryLevel);
-    t.on("NextLevel", &GameController::NextLevel);
-    t.on("MainMenu", &GameController::MainMenu);
-    t.on("ShowInstruction", &GameController::ShowInstruction);
-    t.on("complete", &GameController::complete);
-    t.on("normalsensitivity", &GameController::normalsensitivity);
-    t.on("scopesensitivitycall", &GameController::scopesensitivitycall);
     t.on("destroyallplayers", &GameController::destroyallplayers);
-    t.on("SwitchPlayer", &GameController::switchPlayerControl);
 }
 
 // ---------------------------------------------------------------- set-up and start
@@ -175,7 +165,7 @@ void GameController::awake() {
     dusk::Log::info(" Current level " + std::to_string(currentLevel));
     dusk::Log::info(" currentpowervaluelimit " + numberText(CurrentPowerValueLimit));
     gm.levelend = false;
-    restoreSensitivitySliders(Normal_sensitive.get(), Scope_sensitive.get());
+    restoreSliders();
 }
 
 void GameController::start() {
@@ -213,8 +203,8 @@ void GameController::update() {
     const std::string scene = activeSceneName();
     if (scene != kBoxScene && scene != kNightBattleScene) return;
     GameManager& gm = GameManager::Instance();
-    if (auto* o = Ekill.get()) setText(o, {0}, std::to_string(EnemyKills));
-    if (auto* o = Pkill.get()) setText(o, {0}, std::to_string(Playerkills));
+    if (dusk::Text* t = textAt(Ekill.get(), {0})) t->text = std::to_string(EnemyKills);
+    if (dusk::Text* t = textAt(Pkill.get(), {0})) t->text = std::to_string(Playerkills);
 
     if (EnemyKills >= gm.pvpCounter || Playerkills >= gm.pvpCounter) {
         char line[128];
@@ -253,9 +243,7 @@ void GameController::update() {
 }
 
 void GameController::playVoice(int child) {
-    dusk::GameObject* set = voices.get();
-    dusk::GameObject* line = set ? set->child(static_cast<std::size_t>(child)) : nullptr;
-    if (auto* src = line ? line->getComponent<dusk::AudioSource>() : nullptr) src->play();
+    playVoiceLine(static_cast<std::size_t>(child));
     dusk::Log::info("voice " + std::to_string(child));
 }
 
@@ -288,7 +276,7 @@ dusk::Sequence GameController::endSequence() {
         playVoice(kVoiceDefeat);
         distributemyteamkills(true);
         show(Ending, true);
-        logUsage(context(), pvpEvent("failed"), "failed");
+        logUsage(pvpEvent("failed"), "failed");
         show(team1, false);
         show(team2, false);
         logPanel("LevelFailed", Game_Elements.LevelFailed.get());
@@ -307,7 +295,7 @@ dusk::Sequence GameController::endSequence() {
         show(menu, true);
         show(next, true);
         show(Ending, true);
-        logUsage(context(), pvpEvent("completed"), "completed");
+        logUsage(pvpEvent("completed"), "completed");
         show(team1, false);
         show(team2, false);
         co_await dusk::waitSeconds(1.0);
@@ -328,17 +316,16 @@ void GameController::distributemyteamkills(bool x) {
     // Own kills above the target (they count at the killing blow, team kills only when the
     // body goes) leave nothing for the allies rather than a negative draw.
     std::int32_t r = std::max(0, GameManager::Instance().pvpCounter - Mykills);
+    auto put = [panel](std::initializer_list<int> path, std::int32_t value) {
+        if (dusk::Text* t = textAt(panel, path)) t->text = std::to_string(value);
+    };
     for (int row = 0; row < 3; ++row) {
         const std::int32_t k = runtime().random().range(0, r);
-        setText(panel, {1, row, 0}, std::to_string(k));
+        put({1, row, 0}, k);
         r -= k;
     }
-    setText(panel, {1, 3, 0}, std::to_string(r));
-    setText(panel, {1, 4, 0}, std::to_string(Mykills));
-}
-
-void GameController::SetGameOverReason(std::int32_t reasonIndex) {
-    showLossReason(States, reasonIndex);
+    put({1, 3, 0}, r);
+    put({1, 4, 0}, Mykills);
 }
 
 void GameController::ShowAds(std::int32_t id) {
@@ -348,128 +335,67 @@ void GameController::ShowAds(std::int32_t id) {
 
 // ---------------------------------------------------------------- rank power
 
+namespace {
+const RankedLevelController::RankBar kBar{slot::WonBar, true};
+}
+
 void GameController::calculateRankOnLose() {
     show(kills, false);
-    dusk::GameObject* panel = Game_Elements.LevelFailed.get();
     const std::int32_t K = rank::killCoins(currentLevel, Mykills);
-    setText(panel, {0, 0, 0}, "0");
-    setText(panel, {0, 1, 0}, "0");
-    setText(panel, {0, 2, 0}, "0");
-    setText(panel, {0, 3, 0}, std::to_string(K));
-    if (dusk::Image* bar = imageAt(panel, {0, 6, 0, 0}))
-        bar->setFillAmount(barFill(CurrentPowerValue, CurrentPowerValueLimit));
-    setText(panel, {0, 6, 1, 0}, std::to_string(currentLevel));
-    SaveData& save = SaveLoad::EnsureLoaded();
-    save.Coins = addCoins(save.Coins, K);
-    SaveLoad::SaveProgress();
+    putText(Game_Elements, slot::LostPower, "0");
+    putText(Game_Elements, slot::LostKillPower, "0");
+    putText(Game_Elements, slot::LostCoins, "0");
+    putText(Game_Elements, slot::LostKillCoins, std::to_string(K));
+    if (dusk::Image* bar = slotImage(Game_Elements, slot::LostBar))
+        bar->setFillAmount(barFill(CurrentPowerValue));
+    putText(Game_Elements, slot::LostRank, std::to_string(currentLevel));
+    payCoins(K);
 }
 
 void GameController::calculateRankOnWin() {
     show(kills, false);
-    dusk::GameObject* panel = Game_Elements.LevelComplete.get();
     const std::int32_t L = currentLevel;
     const std::int32_t K = rank::killCoins(L, Mykills);
-    setText(panel, {0, 0, 0}, std::to_string(rank::rankPower(L)));
-    setText(panel, {0, 1, 0}, std::to_string(rank::killPower(L, Mykills)));
-    setText(panel, {0, 2, 0}, std::to_string(rank::winCoins(L)));
-    setText(panel, {0, 3, 0}, std::to_string(K));
-    SaveData& save = SaveLoad::EnsureLoaded();
-    save.Coins = addCoins(save.Coins, K);
-    SaveLoad::SaveProgress();
+    putText(Game_Elements, slot::WonRankPower, std::to_string(rank::rankPower(L)));
+    putText(Game_Elements, slot::WonKillPower, std::to_string(rank::killPower(L, Mykills)));
+    putText(Game_Elements, slot::WonCoins, std::to_string(rank::winCoins(L)));
+    putText(Game_Elements, slot::WonKillCoins, std::to_string(K));
+    payCoins(K);
 
-    dusk::Image* bar = imageAt(panel, {0, 6, 0, 0});
-    if (bar) bar->setFillAmount(barFill(CurrentPowerValue, CurrentPowerValueLimit));
-    const float G = static_cast<float>(rank::winPower(L, Mykills));
-    const float R = CurrentPowerValueLimit - CurrentPowerValue;
-    auto& prefs = runtime().prefs();
-    setText(panel, {0, 6, 1, 0}, std::to_string(L));
-    if (R > G) {
-        prefs.setInt(keys::kRankPower, sum32(CurrentPowerValue, G));
-        startSequence(fillbar(barFill(CurrentPowerValue + G, CurrentPowerValueLimit), 0.01f, 0));
-    } else if (R == G) {
-        prefs.setInt(keys::kRankPower, 0);
-        startSequence(fillbar(barFill(CurrentPowerValue + G, CurrentPowerValueLimit), 0.01f, 1));
-    } else if (R < G) {
-        RemainingPowervalue = G - R;
-        prefs.setInt(keys::kRankPower, 0);
-        startSequence(fillbar(barFill(CurrentPowerValue + R, CurrentPowerValueLimit), 0.01f, 1));
-    }
+    if (dusk::Image* bar = slotImage(Game_Elements, slot::WonBar))
+        bar->setFillAmount(barFill(CurrentPowerValue));
+    putText(Game_Elements, slot::WonRank, std::to_string(L));
+    raisePower(kBar, static_cast<float>(rank::winPower(L, Mykills)));
 }
 
 dusk::Sequence GameController::fillbar(float total_num, float step, std::int32_t next) {
-    dusk::Image* bar = imageAt(Game_Elements.LevelComplete.get(), {0, 6, 0, 0});
-    for (;;) {
-        const float fill = bar ? bar->fillAmount() : total_num;
-        const int cmp = rank::compareAtTwoDecimals(fill, total_num);
-        if (cmp < 0) {
-            // The engine clamps the fill to 1, so a bar just short of full ends at 1.
-            if (bar) bar->setFillAmount(fill + step);
-            co_await dusk::waitRealSeconds(0.1);
-            // The panel may have gone with its scene while this waited.
-            bar = imageAt(Game_Elements.LevelComplete.get(), {0, 6, 0, 0});
-            continue;
-        }
-        if (cmp > 0) {
-            dusk::Log::error("Error: fillamount greater than total");
-            co_return;
-        }
+    return fillRankBar(slot::WonBar, total_num, step, [this, next](const dusk::Image*) {
         if (next == 1 || next == 2) {
             UpdateLevel();
             dusk::Log::info("UPDATELEVEL");
             calculateRemaiingRankOnWin(next);
         }
-        co_return;
-    }
+    });
 }
 
 void GameController::UpdateLevel() {
-    if (!raiseProgress(&SaveData::Level1, currentLevel)) return;
-    currentLevel = SaveData::Instance()->Level1;
-    GameManager::Instance().CurrentLevel = currentLevel;
+    raiseRank(&SaveData::Level1);
 }
 
 void GameController::calculateRemaiingRankOnWin(std::int32_t next) {
     (void)next;
-    dusk::GameObject* panel = Game_Elements.LevelComplete.get();
-    setText(panel, {0, 6, 1, 0}, std::to_string(currentLevel));
+    putText(Game_Elements, slot::WonRank, std::to_string(currentLevel));
     float limit = 0.0f;
     if (rank::limit(currentLevel, limit)) CurrentPowerValueLimit = limit;
-    auto& prefs = runtime().prefs();
-    CurrentPowerValue = static_cast<float>(prefs.getInt(keys::kRankPower));
-    if (CurrentPowerValueLimit - CurrentPowerValue > RemainingPowervalue) {
-        if (dusk::Image* bar = imageAt(panel, {0, 6, 0, 0}))
-            bar->setFillAmount(barFill(CurrentPowerValue, CurrentPowerValueLimit));
-        setText(panel, {0, 6, 1, 0}, std::to_string(currentLevel));
-        prefs.setInt(keys::kRankPower, sum32(CurrentPowerValue, RemainingPowervalue));
-        startSequence(fillbar(
-            barFill(CurrentPowerValue + RemainingPowervalue, CurrentPowerValueLimit), 0.01f, 0));
-    }
+    CurrentPowerValue = static_cast<float>(runtime().prefs().getInt(keys::kRankPower));
+    raiseRemainingPower(kBar);
 }
 
 // ---------------------------------------------------------------- controls
 
-void GameController::complete() {
-    GameManager::Instance().TaskComplete();
-}
-
 void GameController::ShowInstruction() {
     // A battle has no objectives: the instruction text stays as the scene has it.
     dusk::Log::warning("ShowInstruction: a team battle has no instructions");
-}
-
-void GameController::SwitchPlayer(int PlayerIndex, bool isActive) {
-    if (PlayerIndex < 0 || PlayerIndex >= static_cast<int>(Players.size())) {
-        dusk::Log::error("Player at index-> " + std::to_string(PlayerIndex) + " does not exist !");
-        return;
-    }
-    if (PlayerMain && isActive) PlayerMain->setActive(false);
-    currentPlayer = PlayerIndex;
-    PlayerMain = Players[static_cast<std::size_t>(PlayerIndex)].PlayerObject;
-    show(PlayerMain, true);
-}
-
-void GameController::PauseGame() {
-    haltPlay(true);
 }
 
 void GameController::PauseGamewithoutstatus() {
@@ -477,36 +403,9 @@ void GameController::PauseGamewithoutstatus() {
     haltPlay(false);
 }
 
-void GameController::ResumeGame() {
-    resumePlay();
-}
-
 void GameController::RetryLevel() {
     GameManager::Instance().GameStatusOn = 0;
-    if (dusk::Scene* s = runtime().activeScene()) runtime().loadScene(s->buildIndex());
-}
-
-void GameController::NextLevel() {
-    GameManager::Instance().GameStatusOn = 0;
-    runtime().loadScene(sceneName(NextScene));
-}
-
-void GameController::MainMenu() {
-    GameManager::Instance().GameStatusOn = 0;
-    runtime().loadScene(sceneName(PreviousScene));
-}
-
-dusk::GameObject* GameController::lookRotatorHolder() const {
-    dusk::GameObject* first = Players.empty() ? nullptr : Players[0].PlayerObject.get();
-    return first ? first->child(0) : nullptr;
-}
-
-void GameController::normalsensitivity() {
-    storeNormalSensitivity(Normal_sensitive.get(), lookRotatorHolder());
-}
-
-void GameController::scopesensitivitycall() {
-    storeScopeSensitivity(Scope_sensitive.get(), lookRotatorHolder());
+    reloadScene();
 }
 
 void GameController::destroyallplayers() {

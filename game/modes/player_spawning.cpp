@@ -4,8 +4,8 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "game/level/scenes.h"
+#include "game/level/sensitivity.h"
 #include "game/modes/game_controller.h"
-#include "game/modes/sensitivity.h"
 
 namespace duskline {
 
@@ -51,7 +51,7 @@ void PlayerSpawning::Setsentivity() {
     auto* c = controller ? controller->getComponent<GameController>() : nullptr;
     dusk::GameObject* player =
         c && !c->Players.empty() ? c->Players[0].PlayerObject.get() : nullptr;
-    applyStoredSensitivity(player ? player->child(0) : nullptr);
+    applyStoredSensitivity(context().prefs(), player ? player->child(0) : nullptr);
 }
 
 }  // namespace duskline

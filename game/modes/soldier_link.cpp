@@ -37,16 +37,14 @@ void GameSoldierHooks::removed(dusk::Soldier& s) {
     if (SoldierLink* link = linkOf(s)) soldierRemoved(s.object(), link->state);
 }
 
-dusk::GameObject* GameSoldierHooks::playerTarget() {
+dusk::GameObject* GameSoldierHooks::playerTarget(const dusk::Soldier& asking) {
     if (GameManager::Instance().levelend) return nullptr;
-    dusk::Runtime* rt = dusk::Runtime::currentOrNull();
-    if (!rt) return nullptr;
     // Asked by every enemy at each look round: the player found last time stays the answer
     // while it lives, is shown and keeps its tag (a dead stand-in drops it).
     static dusk::Ref<dusk::GameObject> player;
     dusk::GameObject* p = player.get();
     if (p && p->tag == "Player" && p->activeInHierarchy() && !p->destroyPending()) return p;
-    p = rt->findWithTag("Player");
+    p = asking.runtime().findWithTag("Player");
     player = p;
     return p;
 }

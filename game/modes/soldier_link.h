@@ -22,7 +22,7 @@ class GameSoldierHooks : public dusk::SoldierHooks {
     void created(dusk::Soldier& soldier) override;
     void damaged(dusk::Soldier& soldier, bool byPlayer) override;
     void removed(dusk::Soldier& soldier) override;
-    dusk::GameObject* playerTarget() override;
+    dusk::GameObject* playerTarget(const dusk::Soldier& asking) override;
 };
 
 // Installs the game's soldier hooks (once per process).

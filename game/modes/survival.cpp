@@ -2,7 +2,6 @@
 #include "game/modes/survival.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -26,49 +25,18 @@ void put(const ObjectRef& panel, std::initializer_list<int> path, const std::str
     if (dusk::Text* t = textAt(panel.get(), path)) t->text = value;
 }
 
-std::int32_t clampedCoins(std::int64_t sum) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-// Two decimals, halves to the even neighbour.
-double twoDecimals(double v) {
-    const int old = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double r = std::nearbyint(v * 100.0) / 100.0;
-    std::fesetround(old);
-    return r;
-}
-
 const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 
 }  // namespace
 
 void GameControllerSurvival::fields(dusk::FieldVisitor& v) {
-    v("PreviousScene", PreviousScene);
-    v("NextScene", NextScene);
-    v("team1", team1);
-    v("team2", team2);
-    v("Players", Players);
-    v("Game_Elements", Game_Elements);
+    sharedFields(v, Sliders::Without);
     v("EnemyKills", EnemyKills);
     v("Playerkills", Playerkills);
-    v("Ekill", Ekill);
-    v("Pkill", Pkill);
-    v("Ending", Ending);
-    v("kills", kills);
+    sideFields(v);
     v("Timer", Timer);
     v("Food", Food);
     v("Foodpoints", Foodpoints);
-    v("SFX_Elements", SFX_Elements);
-    v("PlayableLevels", PlayableLevels);
-    v("Levels", Levels);
-    v("ReasonBased", ReasonBased);
-    v("States", States);
-    v("GameWinDelay", GameWinDelay);
-    v("GameLooseDelay", GameLooseDelay);
-    v("SequenceID", SequenceID);
-    v("voices", voices);
 }
 
 void GameControllerSurvival::validate(std::vector<std::string>& problems) const {
@@ -80,14 +48,9 @@ void GameControllerSurvival::validate(std::vector<std::string>& problems) const 
 }
 
 void GameControllerSurvival::declareMessages(dusk::MessageTable& t) {
+    declareLevelControls(t, kComplete);
     t.on("PauseGame", &GameControllerSurvival::PauseGame);
     t.on("PauseGamewithoutstatus", &GameControllerSurvival::PauseGamewithoutstatus);
-    t.on("ResumeGame", &GameControllerSurvival::ResumeGame);
-    t.on("RetryLevel", &GameControllerSurvival::RetryLevel);
-    t.on("NextLevel", &GameControllerSurvival::NextLevel);
-    t.on("MainMenu", &GameControllerSurvival::MainMenu);
-    t.on("complete", &GameControllerSurvival::complete);
-    t.on("ShowInstruction", &GameControllerSurvival::ShowInstruction);
 }
 
 const Level_Data* GameControllerSurvival::record() const {
@@ -233,13 +196,13 @@ dusk::Sequence GameControllerSurvival::endSequence() {
     if (lost) {
         calculateRankOnLose();
         co_await dusk::waitSeconds(GameLooseDelay);
-        playVoice(9);
+        playVoiceLine(9);
         show(Game_Elements.LevelFailed, true);
         show(Ending, true);
     } else {
         calculateRankOnWin();
         co_await dusk::waitSeconds(GameWinDelay);
-        playVoice(8);
+        playVoiceLine(8);
         show(Game_Elements.LevelComplete, true);
         show(Ending, true);
         UpdateLevel();
@@ -252,44 +215,47 @@ dusk::Sequence GameControllerSurvival::endSequence() {
     co_await dusk::waitSeconds(1.0);
 }
 
-void GameControllerSurvival::playVoice(std::size_t index) {
-    dusk::GameObject* set = voices.get();
-    dusk::GameObject* line = set ? set->child(index) : nullptr;
-    if (auto* source = line ? line->getComponent<dusk::AudioSource>() : nullptr) source->play();
+void GameControllerSurvival::showResult(const ObjectRef& panel, std::int64_t killCoins,
+                                        std::int64_t winCoins) {
+    const SaveData& save = SaveLoad::EnsureLoaded();
+    put(panel, {0, 1, 0}, std::to_string(killCoins));
+    put(panel, {0, 2, 0}, std::to_string(winCoins));
+    put(panel, {0, 3, 0}, std::to_string(Mykills));
+    put(panel, {0, 7, 1, 0}, std::to_string(save.Level1));
+    put(panel, {0, 7, 2, 0}, std::to_string(save.Level2));
 }
 
 void GameControllerSurvival::calculateRankOnLose() {
     show(kills, false);
-    const SaveData& save = SaveLoad::EnsureLoaded();
     const std::int64_t K = std::int64_t(Mykills) * (2 * std::int64_t(currentLevel) + 5);
-    put(Game_Elements.LevelFailed, {0, 1, 0}, std::to_string(K));
-    put(Game_Elements.LevelFailed, {0, 2, 0}, "0");
-    put(Game_Elements.LevelFailed, {0, 3, 0}, std::to_string(Mykills));
-    put(Game_Elements.LevelFailed, {0, 7, 1, 0}, std::to_string(save.Level1));
-    put(Game_Elements.LevelFailed, {0, 7, 2, 0}, std::to_string(save.Level2));
-    SaveData& record = SaveLoad::EnsureLoaded();
-    record.Coins = clampedCoins(std::int64_t(record.Coins) + K);
-    SaveLoad::SaveProgress();
+    showResult(Game_Elements.LevelFailed, K, 0);
+    payCoins(K);
 }
 
 void GameControllerSurvival::calculateRankOnWin() {
     show(kills, false);
     const std::int64_t L = currentLevel;
     const std::int64_t K = std::int64_t(Mykills) * (2 * L + 5);
-    SaveData& save = SaveLoad::EnsureLoaded();
-    put(Game_Elements.LevelComplete, {0, 1, 0}, std::to_string(K));
-    put(Game_Elements.LevelComplete, {0, 2, 0}, std::to_string(10 * L + 50));
-    put(Game_Elements.LevelComplete, {0, 3, 0}, std::to_string(Mykills));
-    put(Game_Elements.LevelComplete, {0, 7, 1, 0}, std::to_string(save.Level1));
-    put(Game_Elements.LevelComplete, {0, 7, 2, 0}, std::to_string(save.Level2));
-    save.Coins = clampedCoins(std::int64_t(save.Coins) + 10 * L + K + 50);
-    SaveLoad::SaveProgress();
+    showResult(Game_Elements.LevelComplete, K, 10 * L + 50);
+    payCoins(10 * L + K + 50);
 }
 
+namespace {
+// The bar this controller fills; it never stores a power.
+const PanelSlot kBarSlot{"Game_Elements.LevelComplete",
+                         &Game_Dialogues::LevelComplete,
+                         {1, 0},
+                         SlotHolds::Image,
+                         "the rank bar"};
+const PanelSlot kRankSlot{"Game_Elements.LevelComplete",
+                          &Game_Dialogues::LevelComplete,
+                          {1, 1, 0},
+                          SlotHolds::Text,
+                          "the level"};
+const RankedLevelController::RankBar kBar{kBarSlot, false};
+}  // namespace
+
 void GameControllerSurvival::calculateRankOnWin1() {
-    dusk::GameObject* panel = Game_Elements.LevelComplete.get();
-    dusk::GameObject* barObject = panel ? panel->childAt({1, 0}) : nullptr;
-    auto* bar = barObject ? barObject->getComponent<dusk::Image>() : nullptr;
     const double L = currentLevel;  // in double: any level and kill count, no overflow
     const float G = float(50 * L + (2 * L + 8) * double(Mykills));
     if (CurrentPowerValueLimit <= 0.0f) {
@@ -297,93 +263,36 @@ void GameControllerSurvival::calculateRankOnWin1() {
         dusk::Log::warning("Survival rank bar: no power limit, nothing to show");
         return;
     }
-    if (bar) bar->setFillAmount(CurrentPowerValue / CurrentPowerValueLimit);
-    put(Game_Elements.LevelComplete, {1, 1, 0}, std::to_string(L));
-    const float R = CurrentPowerValueLimit - CurrentPowerValue;
-    if (R > G) {
-        startSequence(fillbar((CurrentPowerValue + G) / CurrentPowerValueLimit, 0.01f, 0));
-    } else if (R == G) {
-        startSequence(fillbar((CurrentPowerValue + G) / CurrentPowerValueLimit, 0.01f, 1));
-    } else if (R < G) {
-        RemainingPowervalue = G - R;
-        startSequence(fillbar((CurrentPowerValue + R) / CurrentPowerValueLimit, 0.01f, 1));
-    }
+    if (dusk::Image* bar = slotImage(Game_Elements, kBarSlot))
+        bar->setFillAmount(barFill(CurrentPowerValue));
+    putText(Game_Elements, kRankSlot, std::to_string(L));
+    raisePower(kBar, G);
 }
 
 dusk::Sequence GameControllerSurvival::fillbar(float total_num, float step, std::int32_t next) {
-    for (;;) {
-        dusk::GameObject* panel = Game_Elements.LevelComplete.get();
-        dusk::GameObject* barObject = panel ? panel->childAt({1, 0}) : nullptr;
-        auto* bar = barObject ? barObject->getComponent<dusk::Image>() : nullptr;
-        if (!bar) co_return;
-        const double fill = twoDecimals(double(bar->fillAmount()));
-        const double target = twoDecimals(double(total_num));
-        if (fill < target) {
-            bar->setFillAmount(bar->fillAmount() + step);
-            co_await dusk::waitRealSeconds(0.1);
-            continue;
-        }
-        if (fill > target) {
-            dusk::Log::error("Error: fillamount greater than total");
-            co_return;
-        }
-        if (fill == target) {
-            // Rounded halves to even: a bar back at one half does not promote again.
-            if (std::nearbyint(bar->fillAmount()) == 1.0f) UpdateLevel();
-            if (next == 1 || next == 2) calculateRemaiingRankOnWin(next);
-        }
-        co_return;
-    }
+    return fillRankBar(kBarSlot, total_num, step, [this, next](const dusk::Image* bar) {
+        if (!bar) return;
+        // Rounded halves to even: a bar back at one half does not promote again.
+        if (std::nearbyint(bar->fillAmount()) == 1.0f) UpdateLevel();
+        if (next == 1 || next == 2) calculateRemaiingRankOnWin(next);
+    });
 }
 
 void GameControllerSurvival::calculateRemaiingRankOnWin(std::int32_t next) {
     (void)next;
-    put(Game_Elements.LevelComplete, {1, 1, 0}, std::to_string(currentLevel));
+    putText(Game_Elements, kRankSlot, std::to_string(currentLevel));
     if (CurrentPowerValueLimit <= 0.0f) return;
-    if (RemainingPowervalue < CurrentPowerValueLimit - CurrentPowerValue) {
-        dusk::GameObject* panel = Game_Elements.LevelComplete.get();
-        dusk::GameObject* barObject = panel ? panel->childAt({1, 0}) : nullptr;
-        if (auto* bar = barObject ? barObject->getComponent<dusk::Image>() : nullptr)
-            bar->setFillAmount(CurrentPowerValue / CurrentPowerValueLimit);
-        put(Game_Elements.LevelComplete, {1, 1, 0}, std::to_string(currentLevel));
-        startSequence(
-            fillbar((CurrentPowerValue + RemainingPowervalue) / CurrentPowerValueLimit, 0.01f, 0));
-    }
+    raiseRemainingPower(kBar);
 }
 
 void GameControllerSurvival::UpdateLevel() {
-    if (!raiseProgress(&SaveData::Level2, currentLevel)) return;
-    currentLevel = SaveData::Instance()->Level2;
-    GameManager::Instance().CurrentLevel = currentLevel;
-}
-
-void GameControllerSurvival::SetGameOverReason(std::int32_t reasonIndex) {
-    showLossReason(States, reasonIndex);
-}
-
-void GameControllerSurvival::DisableAudio() {
-    stopMusic();
+    raiseRank(&SaveData::Level2);
 }
 
 // ---------------------------------------------------------------- controls
 
 void GameControllerSurvival::onFinish() {
     GameManager::Instance().GameStatusOn = 1;
-}
-
-void GameControllerSurvival::complete() {
-    GameManager::Instance().TaskComplete();
-}
-
-void GameControllerSurvival::SwitchPlayer(std::int32_t PlayerIndex, bool isActive) {
-    if (PlayerIndex < 0 || PlayerIndex >= static_cast<std::int32_t>(Players.size())) {
-        dusk::Log::error("Player at index-> " + std::to_string(PlayerIndex) + " does not exist !");
-        return;
-    }
-    if (PlayerMain && isActive) PlayerMain->setActive(false);
-    currentPlayer = PlayerIndex;
-    PlayerMain = Players[static_cast<std::size_t>(PlayerIndex)].PlayerObject;
-    show(PlayerMain, true);
 }
 
 void GameControllerSurvival::ShowInstruction() {
@@ -395,33 +304,14 @@ void GameControllerSurvival::ShowInstruction() {
     ++FinishCount;
 }
 
-void GameControllerSurvival::PauseGame() {
-    haltPlay(true);
-}
-
 void GameControllerSurvival::PauseGamewithoutstatus() {
     haltPlay(false);
-}
-
-void GameControllerSurvival::ResumeGame() {
-    resumePlay();
 }
 
 void GameControllerSurvival::RetryLevel() {
     GameManager::Instance().GameStatusOn = 0;
     dusk::Log::info("change");
-    if (dusk::Scene* s = context().runtime().activeScene())
-        context().runtime().loadScene(s->buildIndex());
-}
-
-void GameControllerSurvival::NextLevel() {
-    GameManager::Instance().GameStatusOn = 0;
-    context().runtime().loadScene(sceneName(NextScene));
-}
-
-void GameControllerSurvival::MainMenu() {
-    GameManager::Instance().GameStatusOn = 0;
-    context().runtime().loadScene(sceneName(PreviousScene));
+    reloadScene();
 }
 
 void registerSurvivalComponents() {

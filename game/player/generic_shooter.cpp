@@ -37,10 +37,6 @@ std::int32_t upgraded(std::int32_t level, std::int32_t step, std::int32_t base) 
     return std::int32_t(std::clamp<std::int64_t>(v, 0, 1 << 24));
 }
 
-bool pressedOrAxis(const dusk::Input* input, const char* name) {
-    return input && (input->held(name) || input->axis(name) > 0.1f);
-}
-
 }  // namespace
 
 const GunUpgrade* gunUpgrade(std::string_view objectName) {
@@ -242,7 +238,7 @@ void genericShooter::update() {
     if (input && input->held("Melee") && !animating && canfire) startSequence(setMelee());
 
     // 7. Pose.
-    const bool aimHeld = pressedOrAxis(input, "Aim");
+    const bool aimHeld = dusk::pressedOrAxis(input, "Aim");
     if (retract) {
         canaim = canfire = false;
         moveArmsTowards(retractPos, 2.0f * step);
@@ -276,25 +272,9 @@ void genericShooter::update() {
     object().localRotation =
         glm::slerp(object().localRotation, wanted, std::clamp(3.0f * step, 0.0f, 1.0f));
 
-    // 9. Empty magazine: the click when dry, else a reload.
-    if (currentammo <= 0) {
-        if (ammo <= 0) {
-            canfire = canreload = false;
-            dusk::AudioSource* s = myAudioSource.get();
-            if (pressedOrAxis(input, "Fire1") && s && !s->isPlaying() && emptySound)
-                s->playOneShot(emptySound);
-        } else {
-            canreload = true;
-            reload();
-        }
-    }
-    // 10. Trigger; the crosshair hides while aiming and reloading.
-    if (!isreloading && canfire) {
-        if (inv) inv->showCrosshair(weaponnextfield != weaponaimFOV);
-        if (pressedOrAxis(input, "Fire1")) fire();
-    } else if (inv) {
-        inv->showCrosshair(false);
-    }
+    // 9-10. Empty magazine (the click when dry, else a reload), then the trigger; the
+    // crosshair hides while aiming and reloading.
+    dusk::magazineAndTrigger(*this, input, inv, weaponnextfield == weaponaimFOV);
     // 11. Low-ammunition voice of the story scene.
     if (ammo < 40 && Ammocall && isStoryScene(activeSceneName())) {
         Ammocall = false;

@@ -26,7 +26,7 @@ struct ProbeHooks : SoldierHooks {
         hits.push_back({s.object().name, s.health, byPlayer});
     }
     void removed(Soldier& s) override { removals.push_back(s.object().name); }
-    GameObject* playerTarget() override { return player; }
+    GameObject* playerTarget(const Soldier&) override { return player; }
 };
 
 class SoldierTest : public AiTest {

@@ -1,0 +1,122 @@
+// The steps the battle and survival controllers share.
+#include "game/modes/ranked_controller.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/prefs.h"
+#include "engine/core/runtime.h"
+#include "engine/ui/graphic.h"
+#include "game/frontend/pref_keys.h"
+#include "game/level/game_manager.h"
+#include "game/modes/rank_power.h"
+
+namespace duskline {
+namespace {
+
+// The stored power after a gain: each part truncated, the sum held to 32 bits (a stored
+// power can be anything a hand-edited file holds).
+std::int32_t sum32(float power, float gain) {
+    const std::int64_t sum = std::int64_t(rank::truncated(power)) + rank::truncated(gain);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+void RankedLevelController::sideFields(dusk::FieldVisitor& v) {
+    v("team1", team1);
+    v("team2", team2);
+    v("Ekill", Ekill);
+    v("Pkill", Pkill);
+    v("Ending", Ending);
+    v("kills", kills);
+    v("voices", voices);
+}
+
+void RankedLevelController::PauseGame() {
+    haltPlay(true);
+}
+
+void RankedLevelController::ResumeGame() {
+    resumePlay();
+}
+
+void RankedLevelController::NextLevel() {
+    GameManager::Instance().GameStatusOn = 0;
+    context().runtime().loadScene(sceneName(NextScene));
+}
+
+void RankedLevelController::MainMenu() {
+    GameManager::Instance().GameStatusOn = 0;
+    context().runtime().loadScene(sceneName(PreviousScene));
+}
+
+float RankedLevelController::barFill(float power) const {
+    return CurrentPowerValueLimit > 0.0f ? power / CurrentPowerValueLimit : 0.0f;
+}
+
+void RankedLevelController::raiseRank(std::int32_t SaveData::*counter) {
+    if (!raiseProgress(counter, currentLevel)) return;
+    currentLevel = (*SaveData::Instance()).*counter;
+    GameManager::Instance().CurrentLevel = currentLevel;
+}
+
+void RankedLevelController::playVoiceLine(std::size_t child) {
+    dusk::GameObject* set = voices.get();
+    dusk::GameObject* line = set ? set->child(child) : nullptr;
+    if (auto* source = line ? line->getComponent<dusk::AudioSource>() : nullptr) source->play();
+}
+
+void RankedLevelController::raisePower(const RankBar& rank, float gain) {
+    const float P = CurrentPowerValue, L = CurrentPowerValueLimit;
+    const float R = L - P;
+    dusk::PrefStore& prefs = context().prefs();
+    auto store = [&](std::int32_t power) {
+        if (rank.storesPower) prefs.setInt(keys::kRankPower, power);
+    };
+    if (R > gain) {
+        store(sum32(P, gain));
+        startSequence(fillbar(barFill(P + gain), 0.01f, 0));
+    } else if (R == gain) {
+        store(0);
+        startSequence(fillbar(barFill(P + gain), 0.01f, 1));
+    } else if (R < gain) {
+        RemainingPowervalue = gain - R;
+        store(0);
+        startSequence(fillbar(barFill(P + R), 0.01f, 1));
+    }
+}
+
+void RankedLevelController::raiseRemainingPower(const RankBar& rank) {
+    const float P = CurrentPowerValue, L = CurrentPowerValueLimit;
+    if (L - P <= RemainingPowervalue) return;
+    if (dusk::Image* bar = slotImage(Game_Elements, rank.bar)) bar->setFillAmount(barFill(P));
+    if (rank.storesPower) context().prefs().setInt(keys::kRankPower, sum32(P, RemainingPowervalue));
+    startSequence(fillbar(barFill(P + RemainingPowervalue), 0.01f, 0));
+}
+
+dusk::Sequence RankedLevelController::fillRankBar(const PanelSlot& slot, float total, float step,
+                                                  std::function<void(const dusk::Image*)> arrived) {
+    for (;;) {
+        dusk::Image* bar = slotImage(Game_Elements, slot);
+        const float fill = bar ? bar->fillAmount() : total;
+        const int cmp = rank::compareAtTwoDecimals(fill, total);
+        if (cmp < 0) {
+            // The engine clamps the fill to 1, so a bar just short of full ends at 1.
+            if (bar) bar->setFillAmount(fill + step);
+            co_await dusk::waitRealSeconds(0.1);
+            continue;
+        }
+        if (cmp > 0) {
+            dusk::Log::error("Error: fillamount greater than total");
+            co_return;
+        }
+        arrived(bar);
+        co_return;
+    }
+}
+
+}  // namespace duskline
