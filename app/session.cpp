@@ -18,6 +18,7 @@
 #include "engine/ui/button.h"
 #include "game/frontend/settings_screen.h"
 #include "game/game.h"
+#include "game/level/game_manager.h"
 #include "game/level/scenes.h"
 #include "game/player/back_key.h"
 
@@ -60,6 +61,10 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
     // Ads count down on the runtime's real clock, so fixed-step runs are reproducible.
     services->advertising.setClock([this] { return rt.time().unscaledTime; });
     applyStoredSettings(rt);
+    if (o.guns.size() == 2) {
+        GameManager::Instance().Gun1 = o.guns[0] + 1;
+        GameManager::Instance().Gun2 = o.guns[1] + 1;
+    }
 
     rt.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
         input.beginFrame();

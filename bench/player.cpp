@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "engine/audio/audio.h"
 #include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -60,6 +61,8 @@ struct Yard {
     explicit Yard(bool withRig) {
         duskline::registerComponents();
         Log::setConsole(false);
+        // As the game runs: the history of sounds played is for tests.
+        Audio::setKeepingPlays(false);
         data = std::filesystem::temp_directory_path() / "duskline-bench-player";
         std::filesystem::create_directories(data);
         RuntimeConfig c;

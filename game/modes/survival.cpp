@@ -51,6 +51,7 @@ void GameControllerSurvival::declareMessages(dusk::MessageTable& t) {
     declareLevelControls(t, kComplete);
     t.on("PauseGame", &GameControllerSurvival::PauseGame);
     t.on("PauseGamewithoutstatus", &GameControllerSurvival::PauseGamewithoutstatus);
+    t.on("OnLevelCheck", &GameControllerSurvival::OnLevelCheck);
 }
 
 const Level_Data* GameControllerSurvival::record() const {
@@ -178,6 +179,11 @@ void GameControllerSurvival::OnLevelCheck(std::int32_t reasonIndex) {
     GameManager& gm = GameManager::Instance();
     ObjectivesLeft = gm.Objectives;
     gm.levelend = true;
+    if (ending_) {
+        dusk::Log::info("Survival: the night of level " + std::to_string(currentLevel) +
+                        " is over already; report ignored");
+        return;
+    }
     if (gm.Objectives != 0) {
         if (gm.GameStatus != kStatusLost) return;
         DisableAudio();
@@ -187,6 +193,7 @@ void GameControllerSurvival::OnLevelCheck(std::int32_t reasonIndex) {
                 source && SFX_Elements.LevelFailedSFX)
                 source->playOneShot(SFX_Elements.LevelFailedSFX);
     }
+    ending_ = true;
     startSequence(endSequence());
 }
 

@@ -1,6 +1,7 @@
 // The five story levels played as a person plays them: a save file that opens the level,
-// the story scene, and an input script (tests/game/missions/scripts/levelN.txt) that walks
-// each objective area, confirms the statements and holds the camp until dawn. Nothing but
+// the story scene, and an input script (tests/game/missions/scripts/levelN.txt) that turns
+// to meet the night's wave coming up the valley and shoots it down, walks each objective
+// area, confirms the statements and holds the camp until dawn. Nothing but
 // the script touches the game; the checks read the HUD, the panels, the log and the save.
 // An idle player (no script at all) reaches a result in every level too.
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/ai/soldier.h"
 #include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -53,6 +55,11 @@ class StoryPlay : public test::GameTest,
         while (rt->time().unscaledTime < limit && !shown("Canvas/LevelComplete") &&
                !shown("Canvas/LevelFailed"))
             rt->frame(step);
+        // The end sequence goes on a moment behind the panel.
+        for (int i = 0; i < 45; ++i) rt->frame(step);
+    }
+    std::string figure(const std::string& panel, const std::string& row) {
+        return text("Canvas/" + panel + "/Content/" + row + "/Value");
     }
 };
 
@@ -68,18 +75,24 @@ TEST_P(StoryPlay, WalkingTheAreasAndSurvivingWinsTheLevel) {
     EXPECT_EQ(text("Canvas/HUD/SurvivalTimer/Text"), "00:00");
     EXPECT_EQ(dusk::Log::count(dusk::LogLevel::Info, "Finsih2"), 1u);
     EXPECT_EQ(dusk::Log::count(dusk::LogLevel::Info, "scene error"), 0u);
+    // The night's wave (two soldiers, three from level 5) came for the player and fell.
+    const int wave = level < 5 ? 2 : 3;
+    EXPECT_EQ(text("Canvas/HUD/Kills/Text"), std::to_string(wave));
+    int standing = 0;
+    for (auto* s : rt->findObjectsOfType<dusk::Soldier>()) standing += s->alive();
+    EXPECT_EQ(standing, 0);
+    // The survival rules paid the night: kill coins, the night's bonus, and nothing twice.
+    const int killCoins = wave * (2 * level + 5), bonus = 10 * level + 50;
+    EXPECT_EQ(figure("LevelComplete", "KillCoins"), std::to_string(killCoins));
+    EXPECT_EQ(figure("LevelComplete", "RewardCoins"), std::to_string(bonus));
+    EXPECT_EQ(figure("LevelComplete", "Kills"), std::to_string(wave));
+    EXPECT_EQ(text("Canvas/LevelComplete/Content/Progress/Rank/Value"), "1");
+    EXPECT_EQ(text("Canvas/LevelComplete/Content/Progress/Story/Value"), std::to_string(level));
+    EXPECT_EQ(SaveData::Instance()->Coins, killCoins + bonus);
     EXPECT_EQ(SaveData::Instance()->Level2, level + 1);
-    EXPECT_GT(SaveData::Instance()->Coins, 0);
-    // The night's wave (two soldiers, three from level 5) held its guard post above the route.
-    int soldiers = 0;
-    dusk::GameObject* wave = rt->activeScene()->findPath("Enemies");
-    for (std::size_t i = 0; i < wave->childCount(); ++i) {
-        dusk::GameObject* s = wave->child(i);
-        if (!s->activeInHierarchy()) continue;
-        ++soldiers;
-        EXPECT_GT(s->position().y, 5.0f) << s->name << " left the guard post";
-    }
-    EXPECT_EQ(soldiers, level < 5 ? 2 : 3);
+    EXPECT_FALSE(shown("Canvas/HUD/SurvivalTimer"));
+    // The last level has no next one to offer.
+    EXPECT_EQ(shown("Canvas/LevelComplete/Content/NextMission"), level < 5);
 }
 
 TEST_P(StoryPlay, AnIdlePlayerReachesAResult) {
@@ -91,6 +104,14 @@ TEST_P(StoryPlay, AnIdlePlayerReachesAResult) {
         << "dawn in " << text("Canvas/HUD/SurvivalTimer/Text") << ", limit "
         << text("Canvas/HUD/Timer/Text");
     EXPECT_FALSE(shown("Canvas/MissionStatement"));
+    if (shown("Canvas/LevelFailed")) {
+        // Overrun by the wave without a shot fired: no coins, the night still to win.
+        EXPECT_EQ(figure("LevelFailed", "KillCoins"), "0");
+        EXPECT_EQ(figure("LevelFailed", "Kills"), "0");
+        EXPECT_EQ(text("Canvas/LevelFailed/Content/Progress/Story/Value"), std::to_string(level));
+        EXPECT_EQ(SaveData::Instance()->Coins, 0);
+        EXPECT_EQ(SaveData::Instance()->Level2, level);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, StoryPlay, ::testing::Values(1, 2, 3, 4, 5));

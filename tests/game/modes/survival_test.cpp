@@ -254,6 +254,11 @@ TEST_F(Survival, ItsOwnEndSequencePaysAndShowsTheResult) {
         s.OnLevelCheck(0);
         EXPECT_TRUE(gm().levelend);
         EXPECT_EQ(SaveData::Instance()->Coins, c.coinsAfter);
+        // A late report (a death during the win delay) neither pays nor ends it again.
+        gm().GameStatus = "Loose";
+        s.OnLevelCheck(0);
+        if (!c.lost) gm().GameStatus.clear();
+        EXPECT_EQ(SaveData::Instance()->Coins, c.coinsAfter);
         auto* shownPanel =
             (c.lost ? s.Game_Elements.LevelFailed : s.Game_Elements.LevelComplete).get();
         EXPECT_FALSE(shownPanel->activeSelf());
