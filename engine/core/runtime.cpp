@@ -264,6 +264,16 @@ GameObject* Runtime::find(std::string_view name) const {
     return found;
 }
 
+GameObject* NamedLookup::get(const Runtime& rt) {
+    GameObject* o = last_.get();
+    const bool still = o && o->name == name_ && o->scene() && o->scene()->live() &&
+                       o->scene()->runtime() == &rt && o->activeInHierarchy();
+    if (still) return o;
+    o = rt.find(name_);
+    last_ = o;
+    return o;
+}
+
 namespace {
 // Most objects carry the default tag, and nobody looks for it: keeping them out of the index
 // keeps destroying a big scene linear. A find of this tag walks the tree instead.

@@ -309,4 +309,17 @@ class Runtime {
     bool inFrame_ = false;
 };
 
+// A find by name for callers that ask again and again (per event, per frame): the object
+// found last time is the answer, without a walk, while it lives in this runtime's live
+// scenes, keeps its name and stays active in the hierarchy; otherwise it is found anew.
+class NamedLookup {
+  public:
+    explicit NamedLookup(std::string name) : name_(std::move(name)) {}
+    GameObject* get(const Runtime& rt);
+
+  private:
+    std::string name_;
+    Ref<GameObject> last_;
+};
+
 }  // namespace dusk

@@ -139,6 +139,42 @@ TEST_F(Lookups, LiveListsByTypeFollowEveryChangeOfTheTree) {
     }
 }
 
+// A named lookup answers what find() answers, and then keeps its object while it stays
+// (a namesake that comes to stand before it in the tree is not looked for); it finds anew
+// when the object is renamed, hidden, destroyed or gone with its scene.
+TEST_F(Lookups, NamedLookupKeepsItsObjectAndFindsAnewWhenItGoes) {
+    NamedLookup lookup("GameContoller");
+    GameObject* first = rt->createObject("GameContoller");
+    GameObject* second = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::function<GameObject*()> expected;
+    };
+    const std::vector<Step> steps = {
+        {"found", [] {}, [&] { return first; }},
+        {"a namesake after it", [&] { second = rt->createObject("GameContoller"); },
+         [&] { return first; }},
+        {"renamed", [&] { first->name = "Other"; }, [&] { return second; }},
+        {"named so again before the one kept", [&] { first->name = "GameContoller"; },
+         [&] { return second; }},
+        {"kept one hidden", [&] { second->setActive(false); }, [&] { return first; }},
+        {"destroyed",
+         [&] {
+             rt->destroy(first);
+             frames(1);
+         },
+         [] { return nullptr; }},
+        {"shown again", [&] { second->setActive(true); }, [&] { return second; }},
+        {"scene switched", [&] { rt->createEmptyScene("Next"); }, [] { return nullptr; }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(lookup.get(*rt), step.expected());
+    }
+}
+
 // The world placement, multiplied out from the local values up the parent chain.
 glm::mat4 fromScratch(const GameObject& o) {
     glm::mat4 m = o.localMatrix();
