@@ -140,7 +140,9 @@ void Runtime::frame(float realStep) {
     std::optional<ProfileScope> behaviours(std::in_place, ProfileSection::Behaviours);
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = order_[i];
-        if (b->started_ || !b->isActiveAndEnabled()) continue;
+        // Never awoken: never active, so nothing to start, and no walk up its parents (the
+        // guns a level does not use hold many of these).
+        if (b->started_ || !b->awoken_ || !b->isActiveAndEnabled()) continue;
         b->started_ = true;
         b->start();
     }

@@ -55,7 +55,8 @@ class TouchButton : public TouchControl {
 };
 
 // Dragging on the pad turns the view: per frame the drag's pixels times `sensitivity` go to
-// the look axes, then they fall back to 0.
+// the input's look motion (on the default look axes, unclamped like the mouse's), or to the
+// named axes, which then fall back to 0.
 class TouchLookArea : public TouchControl {
     DUSK_BEHAVIOUR(TouchLookArea)
   public:

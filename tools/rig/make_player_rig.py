@@ -249,7 +249,7 @@ def smoke(name, pos):
         "startColor": [0.7, 0.7, 0.7, 0.5], "endColor": [0.6, 0.6, 0.6, 0], "gravity": -0.3, "maxParticles": 20}])
 
 
-MODEL_PATH = "Sway/Pose/Model"
+MODEL_PATH = "Sway/Model"
 
 
 def key(t, pos=(0, 0, 0), rot=(0, 0, 0)):
@@ -269,7 +269,7 @@ def gun_clips(g):
     the rate of fire, the reload clip the time of a reload."""
     fire, reload = g["fire"], g["reload"]
     kick = g["kick"]
-    pose = "Sway/Pose"
+    pose = MODEL_PATH
     shot = [key(0), key(min(0.035, fire * 0.3), (0, 0.003, -0.012 - kick * 0.0012), (-kick, 0, kick * 0.15))]
     if fire > 0.3:
         # A bolt or a heavy action: the gun cants while it is worked, then settles.
@@ -341,9 +341,10 @@ def gun(g, index):
     components.append({"type": "TextureForGun", "current_Gun": index,
                        "gun_skins": [f"skins/gun{index}_{s}" for s in range(8)]})
     children = [
-        # Sway: the walk and breath of the weapon root's clips; Pose: this gun's own clips.
-        obj("Sway", layer=ARMS_LAYER, children=[obj("Pose", layer=ARMS_LAYER, children=[
-            obj("Model", scale=[MODEL_SCALE] * 3, children=models()[g["model"]])])]),
+        # Sway: the walk and breath of the weapon root's clips; the model takes this gun's own
+        # clips (one level each: every part's checks walk up through them each frame).
+        obj("Sway", layer=ARMS_LAYER, children=[
+            obj("Model", scale=[MODEL_SCALE] * 3, children=models()[g["model"]])]),
         flash("Muzzle", g["muzzle"]),
         smoke("Smoke", g["muzzle"]),
         obj("ShellPos", position=g["shellpos"], rotation=[0, 90, 0]),
