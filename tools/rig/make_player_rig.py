@@ -54,7 +54,7 @@ def part(name, mesh, pos, scale, color, rot=None, tag=None, emission=None):
         material["unlit"] = True
     if not emission:
         # A little light of their own: the arms read at night, away from the lamps.
-        material["emission"] = [c * 0.18 for c in color[:3]] + [1]
+        material["emission"] = [c * 0.3 for c in color[:3]] + [1]
     kw = {"layer": ARMS_LAYER, "position": pos, "scale": scale}
     if rot:
         kw["rotation"] = rot
