@@ -18,7 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/device_input.h"
 #include "engine/platform/event_pump.h"
-#include "engine/platform/frame_stats.h"
+#include "engine/platform/frame_clock.h"
 #include "engine/platform/mouse_capture.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl/renderer.h"

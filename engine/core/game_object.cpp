@@ -101,15 +101,9 @@ void GameObject::activityChanged(bool nowActive) {
                 b->awoken_ = true;
                 b->awake();
             }
-            if (b->enabled_ && !b->enabledCalled_ && !changedAgain()) {
-                b->enabledCalled_ = true;
-                b->onEnable();
-            }
+            if (b->enabled_ && !b->enabledCalled_ && !changedAgain()) b->callEnable();
         } else {
-            if (b->enabledCalled_) {
-                b->enabledCalled_ = false;
-                b->onDisable();
-            }
+            if (b->enabledCalled_) b->callDisable();
             if (changedAgain()) return;
             if (Context* cx = contextOrNull()) {
                 cx->runtime().stopSequences(*b);
@@ -314,10 +308,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c) {
             b->awoken_ = true;
             b->awake();
         }
-        if (keep && b->enabled_ && !b->enabledCalled_ && activeInHierarchy()) {
-            b->enabledCalled_ = true;
-            b->onEnable();
-        }
+        if (keep && b->enabled_ && !b->enabledCalled_ && activeInHierarchy()) b->callEnable();
     }
     return p;
 }

@@ -110,14 +110,15 @@ std::string CharacterController::shapeProblem() const {
         out << v;
         return out.str();
     };
-    const std::string above = " must be above 0 and at most " + shown(worldLimit);
-    const std::string within = " must be within 0.." + shown(worldLimit);
-    if (!positive(height_)) return "height: " + shown(height_) + above;
-    if (!positive(radius_)) return "radius: " + shown(radius_) + above;
-    if (!notNegative(stepOffset_)) return "stepOffset: " + shown(stepOffset_) + within;
+    // The words are made only for a fault: a crouching soldier asks every time it stands.
+    auto above = [&] { return " must be above 0 and at most " + shown(worldLimit); };
+    auto within = [&] { return " must be within 0.." + shown(worldLimit); };
+    if (!positive(height_)) return "height: " + shown(height_) + above();
+    if (!positive(radius_)) return "radius: " + shown(radius_) + above();
+    if (!notNegative(stepOffset_)) return "stepOffset: " + shown(stepOffset_) + within();
     if (!std::isfinite(slopeLimit_) || slopeLimit_ < 0 || slopeLimit_ > 90)
         return "slopeLimit: " + shown(slopeLimit_) + " must be within 0..90 degrees";
-    if (!notNegative(skinWidth_)) return "skinWidth: " + shown(skinWidth_) + within;
+    if (!notNegative(skinWidth_)) return "skinWidth: " + shown(skinWidth_) + within();
     // Anything else (a centre that is not a number) in the world's own words.
     return PhysicsWorld::validate(settings());
 }

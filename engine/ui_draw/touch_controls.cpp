@@ -63,24 +63,6 @@ void TouchLookArea::feed(Input& input) {
     pending = glm::vec2(0.0f);
 }
 
-LiveList<TouchLookArea>& touchLookAreas() {
-    static LiveList<TouchLookArea> pads;
-    return pads;
-}
-
-void TouchLookArea::onEnable() {
-    touchLookAreas().add(this, listSlot);
-}
-
-void TouchLookArea::onDisable() {
-    touchLookAreas().remove(listSlot);
-    TouchControl::onDisable();
-}
-
-TouchLookArea::~TouchLookArea() {
-    touchLookAreas().remove(listSlot);
-}
-
 void TouchLookArea::releaseAll(Input& input) {
     pending = glm::vec2(0.0f);
     input.releaseSource(source());

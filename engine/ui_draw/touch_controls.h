@@ -10,7 +10,6 @@
 
 #include "engine/core/component.h"
 #include "engine/input/input.h"
-#include "engine/render/live_list.h"
 
 namespace dusk {
 
@@ -76,14 +75,7 @@ class TouchLookArea : public TouchControl {
         v("verticalAxis", verticalAxis);
         v("sensitivity", sensitivity);
     }
-    void onEnable() override;
-    void onDisable() override;
-    ~TouchLookArea() override;
-    ListSlot listSlot;  // in touchLookAreas() while live
 };
-
-// The live look pads, fed each frame by the pointer dispatcher.
-LiveList<TouchLookArea>& touchLookAreas();
 
 // Registers the touch controls for scene files; idempotent.
 void registerUiDrawComponents();

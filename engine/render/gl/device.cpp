@@ -3,10 +3,36 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <glm/gtc/type_ptr.hpp>
+#include <vector>
 
 namespace dusk::gl {
+
+namespace {
+
+// One mip level from the one above: the mean of each 2x2 block (edges of an odd side repeat).
+void halve(const std::uint8_t* src, int w, int h, int channels, int nw, int nh,
+           std::vector<std::uint8_t>& out) {
+    out.resize(std::size_t(nw) * std::size_t(nh) * std::size_t(channels));
+    auto at = [&](int x, int y, int c) {
+        return int(src[(std::size_t(std::min(y, h - 1)) * std::size_t(w) +
+                        std::size_t(std::min(x, w - 1))) *
+                           std::size_t(channels) +
+                       std::size_t(c)]);
+    };
+    for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const int sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) +
+                                at(2 * x, 2 * y + 1, c) + at(2 * x + 1, 2 * y + 1, c);
+                out[(std::size_t(y) * std::size_t(nw) + std::size_t(x)) * std::size_t(channels) +
+                    std::size_t(c)] = std::uint8_t((sum + 2) / 4);
+            }
+}
+
+}  // namespace
 
 Device::Device(Api api) : api_(api) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -212,14 +238,34 @@ TextureId Device::createTexture(int width, int height, const std::uint8_t* pixel
     TextureId t{0, width, height};
     glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
-    if (channels == 1)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    auto upload = [&](int level, int w, int h, const std::uint8_t* p) {
+        if (channels == 1)
+            glTexImage2D(GL_TEXTURE_2D, level, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, p);
+        else
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    };
+    upload(0, width, height, pixels);
+    if (mipmaps) {
+        // The smaller levels are made here, not by glGenerateMipmap: on llvmpipe its first
+        // call builds the driver's blit shaders, a tenth of a second of start-up.
+        std::vector<std::uint8_t> level, next;
+        const std::uint8_t* from = pixels;
+        int w = width, h = height, n = 0;
+        while (w > 1 || h > 1) {
+            const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+            halve(from, w, h, channels, nw, nh, next);
+            upload(++n, nw, nh, next.data());
+            level.swap(next);
+            from = level.data();
+            w = nw;
+            h = nh;
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, n);
+    }
+    // One mip level per sample, not two blended: a third off the textured pixels' cost on
+    // a software rasteriser, for a seam between levels that a moving view hardly shows.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+                    mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);

@@ -49,6 +49,17 @@ float valueNoise(vec2 p) {
 float dissolveNoise(vec2 p) { return 0.65 * valueNoise(p) + 0.35 * valueNoise(p * 2.7 + 3.1); }
 )";
 
+// The lit program comes in variants chosen per draw (see LitVariant): work a material does
+// not need (the dissolve's noise and discard, lighting, fog, the texture) is left out, since
+// a software rasteriser runs both sides of every branch. The discard-free variants also let
+// it test depth before shading, so hidden pixels cost nothing.
+//
+// The lights are written out one by one (LIGHTS, with constant indices: a loop over a
+// uniform count and arrays indexed by it cost llvmpipe twice the whole shader). The first
+// may be a directional light, the cheap sunLight; every other light takes lampLight, one
+// path without branches on its type: position w is 0 for directional lights (position then
+// holds the way to the light), 1 otherwise; colour w is one over the range (0: no fall-off);
+// direction w the spot's cosine (-2: no cone).
 const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -58,57 +69,51 @@ uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform vec2 uTiling;
 uniform vec3 uEmission;
-uniform int uUnlit;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];    // xyz, w: 0 directional, 1 point, 2 spot
-uniform vec4 uLightDir[8];    // xyz, w: cosine of the spot's half angle
-uniform vec4 uLightColor[8];  // rgb times intensity, w: range
+uniform vec4 uLightPos[8];
+uniform vec4 uLightDir[8];
+uniform vec4 uLightColor[8];
 uniform float uDissolve;
 uniform vec4 uDissolveEdge;
+vec3 sunLight(int i, vec3 n) { return uLightColor[i].rgb * max(dot(n, uLightPos[i].xyz), 0.0); }
+vec3 lampLight(int i, vec3 n) {
+    vec3 toLight = uLightPos[i].xyz - vWorld * uLightPos[i].w;
+    float d2 = max(dot(toLight, toLight), 1e-8);
+    float inv = inversesqrt(d2);
+    vec3 l = toLight * inv;
+    float d = d2 * inv;
+    float t = clamp(1.0 - d * uLightColor[i].w, 0.0, 1.0);
+    float cut = uLightDir[i].w;
+    float cone = smoothstep(cut, mix(cut, 1.0, 0.25), dot(-l, uLightDir[i].xyz));
+    return uLightColor[i].rgb * (max(dot(n, l), 0.0) * t * t * cone);
+}
 void main() {
+#ifdef TEXTURED
     vec4 base = uColor * texture(uTex, vUv * uTiling);
-    float edge = 0.0;
-    if (uDissolve > 0.0) {
-        float n = dissolveNoise(vUv * 6.0 + vWorld.xz * 0.35);
-        if (n < uDissolve) discard;
-        edge = 1.0 - smoothstep(uDissolve, uDissolve + 0.06, n);
-    }
+#else
+    vec4 base = uColor;
+#endif
     vec3 color = base.rgb;
-    if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        vec3 light = uAmbient;
-        for (int i = 0; i < 8; ++i) {
-            if (i >= uLightCount) break;
-            int type = int(uLightPos[i].w + 0.5);
-            vec3 l;
-            float fall = 1.0;
-            if (type == 0) {
-                l = -uLightDir[i].xyz;
-            } else {
-                vec3 toLight = uLightPos[i].xyz - vWorld;
-                float d = length(toLight);
-                l = toLight / max(d, 1e-4);
-                float t = clamp(1.0 - d / uLightColor[i].w, 0.0, 1.0);
-                fall = t * t;
-                if (type == 2) {
-                    float c = dot(-l, uLightDir[i].xyz);
-                    float cut = uLightDir[i].w;
-                    fall *= smoothstep(cut, mix(cut, 1.0, 0.25), c);
-                }
-            }
-            light += uLightColor[i].rgb * max(dot(n, l), 0.0) * fall;
-        }
-        color *= light;
-    }
-    color += uEmission + uDissolveEdge.rgb * edge * 2.0;
-    float dist = length(vWorld - uCameraPos);
-    float fog = exp(-(uFogDensity * dist) * (uFogDensity * dist));
-    color = mix(uFogColor, color, fog);
+#ifdef LIT
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 light = uAmbient;
+    LIGHTS
+    color *= light;
+#endif
+    color += uEmission;
+#ifdef DISSOLVE
+    float nz = dissolveNoise(vUv * 6.0 + vWorld.xz * 0.35);
+    if (nz < uDissolve) discard;
+    color += uDissolveEdge.rgb * (2.0 - 2.0 * smoothstep(uDissolve, uDissolve + 0.06, nz));
+#endif
+#ifdef FOG
+    float fd = uFogDensity * length(vWorld - uCameraPos);
+    color = mix(uFogColor, color, exp(-fd * fd));
+#endif
     fragColor = vec4(color, base.a);
 }
 )";
@@ -161,6 +166,7 @@ void main() {
 }
 )";
 
+// SHAPES: discs, rings and the dissolve; pictures and glyphs alone draw without them.
 const char* kFlatFragment = R"(
 in vec2 vUv;
 in vec2 vLocal;
@@ -172,6 +178,7 @@ void main() {
     int mode = int(vParams.x + 0.5);
     vec4 t = texture(uTex, vUv);
     vec4 c = mode == 1 ? vec4(vColor.rgb, vColor.a * t.r) : t * vColor;
+#ifdef SHAPES
     if (mode >= 2) {
         float d = length(vLocal * 2.0 - 1.0);
         float w = max(fwidth(d), 1e-3);
@@ -185,6 +192,7 @@ void main() {
         c.rgb += vec3(1.0, 0.55, 0.1) * (1.0 - smoothstep(vParams.y, vParams.y + 0.05, n));
     }
     if (c.a <= 0.0) discard;
+#endif
     fragColor = c;
 }
 )";
@@ -240,6 +248,10 @@ struct GlRenderer::Program {
     gl::Device& device;
     unsigned id = 0;
     std::map<std::string, int, std::less<>> locations;
+    // Lit programs: the camera whose frame uniforms are set, and the lights uploaded.
+    std::uint64_t cameraStamp = 0;
+    bool lightsKnown = false;
+    LightPick lights;
     Program(gl::Device& d, unsigned p) : device(d), id(p) {}
     ~Program() { device.destroyProgram(id); }
     int operator[](std::string_view name) {
@@ -270,14 +282,18 @@ bool GlRenderer::init(std::string& error) {
         unsigned p = device_.createProgram(name, vs, fs, error);
         return p ? std::make_unique<Program>(device_, p) : nullptr;
     };
-    // One program for every lit mesh. A second one without the dissolve's discard was
-    // measured slower on Mesa's llvmpipe (bench_render), not faster.
-    lit_ = make("lit", kLitVertex, std::string(kNoise) + kLitFragment);
-    if (!lit_) return false;
+    // The variant most meshes draw with is made now, so a context that can not build the
+    // lit program fails here; the others when a draw first needs them.
+    if (!litProgram(kLitShaded | kLitTextured | (1u << 4) | kLitSunFirst)) {
+        error = litError_;
+        return false;
+    }
     particle_ = make("particle", kParticleVertex, kParticleFragment);
     if (!particle_) return false;
     flat_ = make("flat", kFlatVertex, std::string(kNoise) + kFlatFragment);
     if (!flat_) return false;
+    shapes_ = make("shapes", kFlatVertex, std::string("#define SHAPES\n") + kNoise + kFlatFragment);
+    if (!shapes_) return false;
     blur_ = make("blur", kFlatVertex, kBlurFragment);
     if (!blur_) return false;
     // Room for a busy frame up front, so a panel that first appears in play does not
@@ -425,15 +441,22 @@ void GlRenderer::render(const SceneView& view, const DrawList2D& ui, int width, 
 namespace {
 
 // Opaque draws go front to back in bands of depth (four to each doubling of distance), and
-// within a band by texture and mesh, so state changes stay few while the nearest surfaces
-// still fill the depth buffer first.
-std::uint64_t opaqueKey(float depth, unsigned texture, unsigned vao) {
+// within a band by program, texture and mesh, so state changes stay few while the nearest
+// surfaces still fill the depth buffer first.
+std::uint64_t opaqueKey(float depth, unsigned variant, unsigned texture, unsigned vao) {
     const int band = std::clamp(int(std::log2(std::max(depth, 0.0f) + 1.0f) * 4.0f), 0, 255);
-    return (std::uint64_t(band) << 40) | (std::uint64_t(texture & 0xfffffu) << 20) |
-           std::uint64_t(vao & 0xfffffu);
+    return (std::uint64_t(band) << 48) | (std::uint64_t(variant & 0xffu) << 40) |
+           (std::uint64_t(texture & 0xfffffu) << 20) | std::uint64_t(vao & 0xfffffu);
 }
 
 }  // namespace
+
+unsigned GlRenderer::litSlotsFor(const SceneView& view, const LightPick& pick) {
+    unsigned slot = 0;
+    while (kLightSlots[slot] < pick.count) ++slot;
+    const bool sun = pick.count > 0 && view.lights[pick.index[0]].type == LightType::Directional;
+    return (slot << 4) | (sun ? kLitSunFirst : 0u);
+}
 
 void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
     const Camera& c = *cam.camera;
@@ -463,13 +486,16 @@ void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
         // a negative scale on the object mirrors once more.
         d.mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
         if (!mat.unlit) d.lights = pickLights(view.lights, bounds);
+        d.variant = (mat.unlit ? 0u : kLitShaded | litSlotsFor(view, d.lights)) |
+                    (mat.texture ? kLitTextured : 0u) | (mat.dissolve > 0.0f ? kLitDissolve : 0u) |
+                    (view.settings.fogDensity > 0.0f ? kLitFog : 0u);
         if (mat.color.a < 0.999f) {
             d.key = 0;
             transparent_.push_back(d);
         } else {
             // By the centre's depth, so the ground under the camera goes first: drawing
             // what the camera stands in after the props was measured slower on llvmpipe.
-            d.key = opaqueKey(d.depth, d.texture, mesh.gpu.vao);
+            d.key = opaqueKey(d.depth, d.variant, d.texture, mesh.gpu.vao);
             opaque_.push_back(d);
         }
     }
@@ -480,55 +506,100 @@ void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
               [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
 }
 
+GlRenderer::Program* GlRenderer::litProgram(unsigned variant) {
+    std::unique_ptr<Program>& slot = lit_[variant % kLitVariants];
+    if (slot || litFailed_[variant % kLitVariants]) return slot.get();
+    std::string defines, lights;
+    if (variant & kLitShaded) defines += "#define LIT\n";
+    if (variant & kLitTextured) defines += "#define TEXTURED\n";
+    if (variant & kLitDissolve) defines += "#define DISSOLVE\n";
+    if (variant & kLitFog) defines += "#define FOG\n";
+    const int count = kLightSlots[(variant >> 4) & 7];
+    for (int i = 0; i < count; ++i)
+        lights +=
+            (i == 0 && (variant & kLitSunFirst) ? "light += sunLight(" : "light += lampLight(") +
+            std::to_string(i) + ", n);";
+    defines += "#define LIGHTS " + lights + "\n";
+    std::string error;
+    const unsigned id =
+        device_.createProgram("lit", kLitVertex, defines + kNoise + kLitFragment, error);
+    if (!id) {
+        // Told once; draws that need this variant are left out.
+        litFailed_[variant % kLitVariants] = true;
+        litError_ = error;
+        Log::error("Renderer: " + error);
+        return nullptr;
+    }
+    slot = std::make_unique<Program>(device_, id);
+    return slot.get();
+}
+
 void GlRenderer::drawMeshes(const SceneView& view, const ViewCamera& cam,
                             const std::vector<MeshDraw>& draws) {
     const glm::mat4 viewProj = cam.projection * cam.view;
     Program* current = nullptr;
-    LightPick uploaded;
-    bool lightsKnown = false;
+    unsigned currentVariant = ~0u;
     unsigned boundTexture = 0;
     int cullState = -1;
     for (const MeshDraw& d : draws) {
         const Material& mat = d.renderer->material;
-        if (!current) {
-            current = lit_.get();
+        if (d.variant != currentVariant) {
+            current = litProgram(d.variant);
+            currentVariant = d.variant;
+            if (!current) continue;
             Program& p = *current;
             device_.useProgram(p.id);
-            device_.set(p["uViewProj"], viewProj);
-            device_.set(p["uAmbient"], view.settings.ambient);
-            device_.set(p["uCameraPos"], cam.position);
-            device_.set(p["uFogColor"], view.settings.fogColor);
-            device_.set(p["uFogDensity"], view.settings.fogDensity);
-            device_.set(p["uTex"], 0);
-            lightsKnown = false;
-        }
-        Program& p = *current;
-        if (!lightsKnown || !(d.lights == uploaded)) {
-            glm::vec4 pos[kMaxLightsPerDraw], dir[kMaxLightsPerDraw], col[kMaxLightsPerDraw];
-            for (int i = 0; i < d.lights.count; ++i) {
-                const ViewLight& l = view.lights[d.lights.index[std::size_t(i)]];
-                pos[i] = glm::vec4(l.position, float(int(l.type)));
-                dir[i] = glm::vec4(l.direction, l.cosCutoff);
-                col[i] = glm::vec4(l.color, l.range);
+            if (p.cameraStamp != cameraStamp_) {
+                p.cameraStamp = cameraStamp_;
+                device_.set(p["uViewProj"], viewProj);
+                device_.set(p["uAmbient"], view.settings.ambient);
+                device_.set(p["uCameraPos"], cam.position);
+                device_.set(p["uFogColor"], view.settings.fogColor);
+                device_.set(p["uFogDensity"], view.settings.fogDensity);
+                device_.set(p["uTex"], 0);
+                p.lightsKnown = false;
             }
-            device_.set(p["uLightCount"], d.lights.count);
-            device_.set(p["uLightPos"], pos, d.lights.count);
-            device_.set(p["uLightDir"], dir, d.lights.count);
-            device_.set(p["uLightColor"], col, d.lights.count);
-            uploaded = d.lights;
-            lightsKnown = true;
+        }
+        if (!current) continue;
+        Program& p = *current;
+        if ((d.variant & kLitShaded) && (!p.lightsKnown || !(d.lights == p.lights))) {
+            // Slots past the picked lights (the variant rounds the count up) give nothing.
+            const int slots = kLightSlots[(d.variant >> 4) & 7];
+            glm::vec4 pos[kMaxLightsPerDraw], dir[kMaxLightsPerDraw], col[kMaxLightsPerDraw];
+            for (int i = 0; i < slots; ++i) {
+                if (i >= d.lights.count) {
+                    pos[i] = glm::vec4(0.0f, 1.0f, 0.0f, 0.0f);
+                    dir[i] = glm::vec4(0.0f, -1.0f, 0.0f, -2.0f);
+                    col[i] = glm::vec4(0.0f);
+                    continue;
+                }
+                const ViewLight& l = view.lights[d.lights.index[std::size_t(i)]];
+                const bool directional = l.type == LightType::Directional;
+                pos[i] = directional ? glm::vec4(-l.direction, 0.0f) : glm::vec4(l.position, 1.0f);
+                dir[i] = glm::vec4(l.direction, l.type == LightType::Spot ? l.cosCutoff : -2.0f);
+                col[i] = glm::vec4(l.color, directional ? 0.0f : 1.0f / l.range);
+            }
+            if (slots > 0) {
+                device_.set(p["uLightPos"], pos, slots);
+                device_.set(p["uLightDir"], dir, slots);
+                device_.set(p["uLightColor"], col, slots);
+            }
+            p.lights = d.lights;
+            p.lightsKnown = true;
             ++stats_.lightUploads;
         }
         stats_.lightsPerDraw += d.lights.count;
         device_.set(p["uModel"], d.model);
-        device_.set(p["uNormalMat"], glm::mat4(glm::inverseTranspose(glm::mat3(d.model))));
+        if (d.variant & kLitShaded)
+            device_.set(p["uNormalMat"], glm::mat4(glm::inverseTranspose(glm::mat3(d.model))));
         device_.set(p["uColor"], mat.color);
-        device_.set(p["uTiling"], mat.tiling);
+        if (d.variant & kLitTextured) device_.set(p["uTiling"], mat.tiling);
         device_.set(p["uEmission"], glm::vec3(mat.emission));
-        device_.set(p["uUnlit"], mat.unlit ? 1 : 0);
-        device_.set(p["uDissolve"], mat.dissolve);
-        device_.set(p["uDissolveEdge"], mat.dissolveEdgeColor);
-        if (d.texture != boundTexture) {
+        if (d.variant & kLitDissolve) {
+            device_.set(p["uDissolve"], mat.dissolve);
+            device_.set(p["uDissolveEdge"], mat.dissolveEdgeColor);
+        }
+        if ((d.variant & kLitTextured) && d.texture != boundTexture) {
             device_.bindTexture(0, gl::TextureId{d.texture, 0, 0});
             boundTexture = d.texture;
         }
@@ -551,6 +622,7 @@ void GlRenderer::drawCamera(const SceneView& view, const ViewCamera& cam) {
     else if (c.clearFlags == CameraClear::DepthOnly)
         device_.clear(nullptr, true);
 
+    ++cameraStamp_;
     collectDraws(view, cam);
     device_.depth(true, true);
     device_.blend(gl::Blend::None);
@@ -631,7 +703,8 @@ void GlRenderer::applyBlur(float strength, int width, int height) {
 void GlRenderer::flush2d() {
     // The batch is a stretch of the vertices; all are uploaded at once at the end.
     const int end = int(batch_.size() / kFlatFloats);
-    if (end > batchStart_) uiRanges_.push_back({batchTexture_, batchStart_, end - batchStart_});
+    if (end > batchStart_)
+        uiRanges_.push_back({batchTexture_, batchShapes_, batchStart_, end - batchStart_});
     batchStart_ = end;
 }
 
@@ -651,18 +724,21 @@ void GlRenderer::drawUi(const DrawList2D& ui, int width, int height) {
     uiRanges_.clear();
     batchStart_ = 0;
     batchTexture_ = white_.id;
-    auto useTexture = [&](const gl::TextureId& t) {
-        if (t.id == batchTexture_) return;
+    batchShapes_ = false;
+    auto useTexture = [&](const gl::TextureId& t, bool shapes) {
+        if (t.id == batchTexture_ && shapes == batchShapes_) return;
         flush2d();
         batchTexture_ = t.id;
+        batchShapes_ = shapes;
     };
     for (auto& item : ui.items) {
         if (auto* r = std::get_if<DrawRect>(&item)) {
             if (r->color.a <= 0.0f) continue;
-            useTexture(r->image && !r->image->empty() ? texture(*r->image) : white_);
             float mode = r->shape == DrawShape::Disc   ? 2.0f
                          : r->shape == DrawShape::Ring ? 3.0f
                                                        : 0.0f;
+            useTexture(r->image && !r->image->empty() ? texture(*r->image) : white_,
+                       mode > 0.0f || r->dissolve > 0.0f);
             pushQuad(batch_, r->min, r->max, {r->uv.x, r->uv.y}, {r->uv.z, r->uv.w}, r->color, mode,
                      r->dissolve);
         } else if (auto* t = std::get_if<DrawText>(&item)) {
@@ -689,7 +765,7 @@ void GlRenderer::drawUi(const DrawList2D& ui, int width, int height) {
                                                       font_.atlasPixels(a).data(), 1, false, false);
             }
             atlas.lastFrame = frame_;
-            useTexture(atlas.texture);
+            useTexture(atlas.texture, false);
             for (auto& q : quads)
                 pushQuad(batch_, q.min, q.max, q.uvMin, q.uvMax, t->color, 1.0f, 0.0f);
         }
@@ -697,7 +773,15 @@ void GlRenderer::drawUi(const DrawList2D& ui, int width, int height) {
     flush2d();
     if (uiRanges_.empty()) return;
     device_.uploadStream(flatStream_, batch_.data(), batch_.size() * sizeof(float));
+    bool shapesOn = false;
     for (const UiRange& r : uiRanges_) {
+        if (r.shapes != shapesOn) {
+            shapesOn = r.shapes;
+            Program& p = shapesOn ? *shapes_ : *flat_;
+            device_.useProgram(p.id);
+            device_.set(p["uScreen"], glm::vec2(width, height));
+            device_.set(p["uTex"], 0);
+        }
         device_.bindTexture(0, gl::TextureId{r.texture, 0, 0});
         device_.drawStreamRange(flatStream_, r.first, r.count);
         ++stats_.uiBatches;

@@ -3,6 +3,7 @@
 // context, through the thin layer in device.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -72,9 +73,19 @@ class GlRenderer {
         std::uint64_t key;  // opaque: depth band, texture, mesh
         float depth;        // along the camera's view
         unsigned texture;
+        unsigned variant;  // of the lit program
         bool mirrored;
         LightPick lights;
     };
+    // Lit program variants: what a material needs of the shader, and how many light slots
+    // it has (bits 4-6: an index into kLightSlots, counts rounded up so that few variants
+    // are built), the first of them a directional light or not.
+    static constexpr unsigned kLitShaded = 1, kLitTextured = 2, kLitDissolve = 4, kLitFog = 8;
+    static constexpr unsigned kLitSunFirst = 128, kLitVariants = 256;
+    static constexpr std::array<int, 8> kLightSlots{0, 1, 2, 4, 8, 8, 8, 8};
+    static unsigned litSlotsFor(const SceneView& view, const LightPick& pick);
+    // The variant's program, made on first use; nullptr when it does not build (logged).
+    Program* litProgram(unsigned variant);
     const GpuMeshEntry& gpuMesh(const std::shared_ptr<const Asset>& mesh);
     void dropUnusedMeshes();
     const gl::TextureId& texture(const std::filesystem::path& file);
@@ -89,7 +100,11 @@ class GlRenderer {
 
     gl::Device device_;
     gl::Font font_;
-    std::unique_ptr<Program> lit_, particle_, flat_, blur_;
+    std::array<std::unique_ptr<Program>, kLitVariants> lit_;
+    std::array<bool, kLitVariants> litFailed_{};
+    std::string litError_;
+    std::uint64_t cameraStamp_ = 0;  // counts cameras drawn, to know a program's uniforms
+    std::unique_ptr<Program> particle_, flat_, shapes_, blur_;
     gl::Stream particleStream_, flatStream_;
     gl::TextureId white_;
     gl::Target blurA_, blurB_;
@@ -121,9 +136,11 @@ class GlRenderer {
     std::uint64_t frame_ = 0;
     std::vector<float> batch_;  // the 2D list's vertices
     unsigned batchTexture_ = 0;
-    int batchStart_ = 0;  // first vertex of the batch under way
+    bool batchShapes_ = false;  // the batch under way has discs, rings or a dissolve
+    int batchStart_ = 0;        // first vertex of the batch under way
     struct UiRange {
         unsigned texture;
+        bool shapes;
         int first, count;
     };
     std::vector<UiRange> uiRanges_;
