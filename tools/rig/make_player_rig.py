@@ -54,7 +54,7 @@ def part(name, mesh, pos, scale, color, rot=None, tag=None, emission=None):
         material["unlit"] = True
     if not emission:
         # A little light of their own: the arms read at night, away from the lamps.
-        material["emission"] = [c * 0.18 for c in color[:3]] + [1]
+        material["emission"] = [c * 0.3 for c in color[:3]] + [1]
     kw = {"layer": ARMS_LAYER, "position": pos, "scale": scale}
     if rot:
         kw["rotation"] = rot
@@ -322,8 +322,9 @@ def gun(g, index):
         "shell": "Pools/Shell", "shellPos": f"{base}/ShellPos", "ammo": g["ammo"],
         "muzzle": f"{base}/Muzzle", "muzzlesmoke": f"{base}/Smoke", "clipShell": f"{base}/{MODEL_PATH}/{'R' if two else ''}Magazine",
         "weaponcamera": "Player/MainCamera/WeaponRoot/Hands/WeaponCamera",
-        "recoilCamera": "Player/MainCamera", "runXrotation": g["runX"], "runYrotation": -10,
-        "runposition": [g["normal"][0] + 0.02, g["normal"][1] - 0.04, g["normal"][2] - 0.06],
+        # Running, the gun is carried lower and canted, still in sight.
+        "recoilCamera": "Player/MainCamera", "runXrotation": round(g["runX"] * 0.7, 1), "runYrotation": -12,
+        "runposition": [g["normal"][0] + 0.01, g["normal"][1] - 0.012, g["normal"][2] - 0.03],
         "grenadethrower": "Player/MainCamera/WeaponRoot/Hands/GrenadeArms",
         "meleeweapon": "Player/MainCamera/WeaponRoot/Hands/MeleeArms",
         "rayfirer": "Player/MainCamera/Firer", "player": "Player", "voices": "Player/Voices",
