@@ -174,6 +174,7 @@ void genericShooter::onDisable() {
         for (dusk::GameObject* arms : {grenadethrower.get(), meleeweapon.get()})
             if (arms) arms->setActive(false);
     }
+    Ammocall = true;  // its eight-second re-arm stopped too
 }
 
 void genericShooter::onstart() {
