@@ -130,7 +130,10 @@ class DesktopRun {
             if (o_.benchFrames && frames_ == kBenchWarmupFrames && o_.allocationSites)
                 alloc::recordSites(true);
             if (limit_ > 0 && frames_ >= limit_) break;
-            if (session_.quitRequested() || session_.autoplayFinished()) break;
+            if (session_.quitRequested() || session_.autoplayFinished()) {
+                drawLastFrame();
+                break;
+            }
         }
         alloc::recordSites(false);
     }
@@ -227,6 +230,15 @@ class DesktopRun {
             }
         }
         ++frames_;
+    }
+
+    // A screenshot run draws only its last frame; one that ends before it (the game quit,
+    // the autoplayer is done) draws the frame it ended on instead.
+    void drawLastFrame() {
+        if (o_.screenshot.empty() || shot_) return;
+        drawThisFrame_ = true;
+        render();
+        window_.swap();
     }
 
     // The lists are members: kept from frame to frame, a steady frame allocates nothing.

@@ -69,10 +69,7 @@ void GameObject::setActive(bool active) {
     bool was = activeInHierarchy();
     activeSelf_ = active;
     bool now = activeInHierarchy();
-    if (was != now && scene_ && scene_->live()) {
-        if (Runtime* rt = scene_->runtime()) rt->noteActivityChange();
-        activityChanged(now);
-    }
+    if (was != now && scene_ && scene_->live()) activityChanged(now);
 }
 
 namespace {

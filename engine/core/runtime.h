@@ -201,8 +201,6 @@ class Runtime {
     void cancelCall(std::uint64_t id);
     void cancelCalls(const Behaviour& owner);
     bool hasCalls(const Behaviour& owner) const;
-    // An object of a live scene became active or inactive in the hierarchy.
-    void noteActivityChange() { ++activityVersion_; }
     // Behaviour `b` went live: it joins the live lists of its type.
     void liveJoin(Behaviour& b);
     // The structure of the live tree changed: the per-frame order is rebuilt.
@@ -256,9 +254,8 @@ class Runtime {
     // Sorted lazily by the lookups, which are const.
     mutable std::unordered_map<std::string, TagList, TagHash, std::equal_to<>> tagIndex_;
     // Counts changes of the tree's order (creation, re-parenting, new components,
-    // destruction, switches) and of activity; cached lookups are valid for one pair.
+    // destruction, switches); cached lookups in tree order are valid for one count.
     std::uint64_t treeVersion_ = 1;
-    std::uint64_t activityVersion_ = 1;
     struct TypeListBase {
         virtual ~TypeListBase() = default;
         std::uint64_t tree = 0, changes = 0;

@@ -18,6 +18,13 @@ ROOT = Path(__file__).resolve().parents[2]
 SCENE = ROOT / "assets/scenes/NightSurvival.json"
 PREFAB = ROOT / "assets/prefabs/StagedFigure.json"
 SCRIPTS = ROOT / "tests/game/missions/scripts"
+# The mission controller's tests play on a yard of plain marker levels whose records try the
+# controller's other paths (secondary spawns, rewards, untimed levels, the second player).
+# Its levels and records are its own and stay as they are in its file; everything else
+# (panels, players, sounds, the controller's wiring) is the story scene's, copied each run.
+YARD = ROOT / "tests/data/story/NightSurvival.json"
+# What the yard leaves out of the story scene: the survival rules and what only they use.
+YARD_DROPS = ("SurvivalController", "Enemies", "EnemyMarkers", "Foodpoints", "Templates", "Minimap")
 
 WALK_SPEED = 4.0     # metres per second of the player's body at full stick (normalspeed)
 AREA_HALF = 4.0      # objective areas are 8 x 3 x 8
@@ -414,9 +421,7 @@ def find(objs, name):
 
 
 def build():
-    text = SCENE.read_text()
-    body = "\n".join(l for l in text.splitlines() if not l.lstrip().startswith("//"))
-    scene = json.loads(body)
+    scene = read_scene(SCENE)
     objs = scene["objects"]
 
     env = find(objs, "Environment")
@@ -547,9 +552,44 @@ def build():
     header = ("// The story scene. Its levels, records, food points and survival rules are made by\n"
               "// tools/scenegen/night_survival.py: change them there and run it again.\n")
     SCENE.write_text(header + json.dumps(scene, indent=2) + "\n")
+    build_yard(scene)
     PREFAB.parent.mkdir(parents=True, exist_ok=True)
     PREFAB.write_text("// Made by tools/scenegen/night_survival.py (figure.py).\n" +
                       json.dumps(figure.prefab(), indent=2) + "\n")
+
+
+def read_scene(path):
+    text = path.read_text()
+    return json.loads("\n".join(l for l in text.splitlines() if not l.lstrip().startswith("//")))
+
+
+def build_yard(scene):
+    """The mission yard: its own level roots and level records, the rest from `scene`."""
+    yard = read_scene(YARD)
+    own_levels = [o for o in yard["objects"] if o["name"].startswith("Level")]
+    records = find(yard["objects"], "GameController")["components"][0]["Levels"]
+    out = []
+    for o in scene["objects"]:
+        if o["name"] in YARD_DROPS:
+            continue
+        if o["name"].startswith("Level"):
+            if own_levels:
+                out.extend(own_levels)
+                own_levels = []
+            continue
+        o = copy.deepcopy(o)
+        if o["name"] == "GameController":
+            gc = o["components"][0]
+            gc["Levels"] = records
+            gc.pop("LevelEnded", None)  # the controller's own end sequence
+        if o["name"] == "Canvas":
+            # The cutscene HUD follows the story levels' rigs, which the yard has none of.
+            o["components"] = [c for c in o["components"] if c["type"] != "CutsceneHud"]
+        out.append(o)
+    header = ("// The mission yard of the mission controller's tests: plain marker levels with records\n"
+              "// of their own and no survival rules. Its panels, players and sounds are the story\n"
+              "// scene's, copied by tools/scenegen/night_survival.py: run it after changing either.\n")
+    YARD.write_text(header + json.dumps({**scene, "objects": out}, indent=2) + "\n")
 
 
 # ---------------------------------------------------------------- play-through scripts

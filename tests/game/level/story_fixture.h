@@ -1,8 +1,10 @@
 // A runtime with the game's components, fresh game state and save record, recording
 // services, and helpers to start a level of the story scene and work its controls. The
-// mission controller's tests run on a fixed mission yard (tests/data/story/NightSurvival.json,
-// without survival rules) that stands in for the story scene, so that they do not change
-// with the shipped levels; every other scene is the project's own.
+// mission controller's tests run on a mission yard (tests/data/story/NightSurvival.json) that
+// stands in for the story scene: plain marker levels whose records try the controller's other
+// paths, no survival rules, and the story scene's own panels, players and sounds (the story
+// generator copies them over), so that the tests do not change with the shipped levels but
+// never test an old panel; every other scene is the project's own.
 #pragma once
 
 #include <gtest/gtest.h>
