@@ -22,6 +22,12 @@ struct ListSlot {
 template <class T>
 class LiveList {
   public:
+    // Room for a busy scene from the start: a muzzle flash's lamp shown for the first time
+    // in play must not grow the list.
+    LiveList() {
+        items_.reserve(kRoom);
+        slots_.reserve(kRoom);
+    }
     void add(T* item, ListSlot& slot) {
         if (slot.listed()) return;
         slot.index = int(items_.size());
@@ -54,6 +60,7 @@ class LiveList {
     std::uint64_t orderOf(std::size_t i) const { return slots_[i]->order; }
 
   private:
+    static constexpr std::size_t kRoom = 512;
     std::vector<T*> items_;
     std::vector<ListSlot*> slots_;
     std::uint64_t joined_ = 0;
