@@ -18,7 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/device_input.h"
 #include "engine/platform/event_pump.h"
-#include "engine/platform/frame_stats.h"
+#include "engine/platform/frame_clock.h"
 #include "engine/platform/mouse_capture.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl/renderer.h"
@@ -84,6 +84,16 @@ class DesktopRun {
         view_.lights.reserve(128);
         startAudio();
         // Begin-frame: pointer events against this frame's layout; render: scene and canvas.
+        // The script's fingers and gamepad go through the devices' own path.
+        session_.dispatchPointer = false;
+        session_.scriptHandlers.pad = [](std::string_view control, float value) {
+            if (!dusk::pushGamepadEvent(control, value))
+                dusk::Log::warning("Input script: no gamepad control \"" + std::string(control) +
+                                   "\"");
+        };
+        session_.scriptHandlers.finger = [this](const dusk::ScriptEvent& e) {
+            dusk::pushFingerEvent(e, window_.width(), window_.height());
+        };
         rt_.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
             session_.screenWidth = window_.width();
             session_.screenHeight = window_.height();
@@ -120,7 +130,10 @@ class DesktopRun {
             if (o_.benchFrames && frames_ == kBenchWarmupFrames && o_.allocationSites)
                 alloc::recordSites(true);
             if (limit_ > 0 && frames_ >= limit_) break;
-            if (session_.quitRequested() || session_.autoplayFinished()) break;
+            if (session_.quitRequested() || session_.autoplayFinished()) {
+                drawLastFrame();
+                break;
+            }
         }
         alloc::recordSites(false);
     }
@@ -217,6 +230,15 @@ class DesktopRun {
             }
         }
         ++frames_;
+    }
+
+    // A screenshot run draws only its last frame; one that ends before it (the game quit,
+    // the autoplayer is done) draws the frame it ended on instead.
+    void drawLastFrame() {
+        if (o_.screenshot.empty() || shot_) return;
+        drawThisFrame_ = true;
+        render();
+        window_.swap();
     }
 
     // The lists are members: kept from frame to frame, a steady frame allocates nothing.

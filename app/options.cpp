@@ -70,6 +70,12 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
             ->expected(0, 1)
             ->default_str("story:1")
             ->check(goal);
+    app.add_option("--guns", o.guns,
+                   "Guns in the two weapon slots of a play scene, as two numbers 0 to 6 "
+                   "(pistol, double pistol, smg, PDR, SC rifle, CQ16, AM rifle), e.g. 2,6")
+        ->delimiter(',')
+        ->expected(2)
+        ->check(CLI::Range(0, 6));
     app.add_option("--record", o.recordFile,
                    "Write what the autoplayer pressed to this file as an input script")
         ->needs(autoplay);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace duskline {
 
@@ -24,6 +25,9 @@ struct Options {
     // it pressed as an input script.
     std::string autoplay;
     std::filesystem::path recordFile;
+    // The guns in the two weapon slots of a play scene started by --scene (gun numbers 0..6,
+    // as the armory numbers them); empty: the game state's defaults.
+    std::vector<int> guns;
 
     // The window.
     int width = 1280;

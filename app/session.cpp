@@ -18,6 +18,7 @@
 #include "engine/ui/button.h"
 #include "game/frontend/settings_screen.h"
 #include "game/game.h"
+#include "game/level/game_manager.h"
 #include "game/level/scenes.h"
 #include "game/player/back_key.h"
 
@@ -60,12 +61,31 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
     // Ads count down on the runtime's real clock, so fixed-step runs are reproducible.
     services->advertising.setClock([this] { return rt.time().unscaledTime; });
     applyStoredSettings(rt);
+    if (o.guns.size() == 2) {
+        GameManager::Instance().Gun1 = o.guns[0] + 1;
+        GameManager::Instance().Gun2 = o.guns[1] + 1;
+    }
+
+    scriptHandlers.click = [this](std::string_view path) { clickButton(path); };
+    scriptHandlers.finger = [this](const dusk::ScriptEvent& e) {
+        const std::int64_t id = dusk::scriptFingerId(e.finger);
+        using Kind = dusk::UiPointer::Kind;
+        if (e.verb == dusk::ScriptVerb::TouchDown) {
+            input.touchBegan(id, e.position);
+            pointer.queue(Kind::Press, id, e.position);
+        } else if (e.verb == dusk::ScriptVerb::TouchMove) {
+            input.touchMoved(id, e.position);
+            pointer.queue(Kind::Move, id, e.position);
+        } else {
+            input.touchEnded(id, e.position);
+            pointer.queue(Kind::Release, id, e.position);
+        }
+    };
 
     rt.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
         input.beginFrame();
-        if (script)
-            script->apply(rt.time().unscaledTime, input,
-                          [this](std::string_view path) { clickButton(path); });
+        if (script) script->apply(rt.time().unscaledTime, input, scriptHandlers);
+        if (dispatchPointer) pointer.dispatch(rt, screenWidth, screenHeight);
         // The autoplayer acts where a script does, so that its recording replays alike.
         if (autoplayer) autoplayer->frame();
         services->advertising.pump();

@@ -391,10 +391,14 @@ void Autoplayer::play(const Sight& s) {
             break;
         }
 
-    // Where to go: food when the hunger bar runs low (right onto it, to pick it up), else
-    // the objective marker; in a battle toward the enemy side.
+    // Where to go: a medic kit when badly hurt, food when the hunger bar runs low (right
+    // onto it, to pick it up), else the objective marker; in a battle toward the enemy side.
+    // Hurt with nothing shooting from close by: patch up at the nearest medic kit first.
     std::optional<Errand> errand;
-    if (s.hunger && *s.hunger < 0.5f && !s.food.empty())
+    const bool underFire = enemy && enemy->distance < 28.0f;
+    if (s.health && *s.health < 0.4f && !s.medics.empty() && !underFire)
+        errand = Errand{s.medics.front().position, 0.3f, nullptr};
+    else if (s.hunger && *s.hunger < 0.5f && !s.food.empty())
         errand = Errand{s.food.front().position, 0.3f, nullptr};
     else if (!s.markers.empty())
         errand = Errand{s.markers.front().position, 1.2f, s.markers.front().object};
@@ -406,7 +410,7 @@ void Autoplayer::play(const Sight& s) {
 
     // Stand and fight what is close; keep closing in on what is far, in a battle straight
     // at it.
-    if (enemy && enemy->distance < 28.0f)
+    if (underFire)
         errand.reset();
     else if (enemy && !current_.story())
         errand = Errand{enemy->position, 2.0f, nullptr};

@@ -210,6 +210,7 @@ Sight look(const dusk::Runtime& rt, float viewRange) {
     for (auto tag : kEnemyTags)
         for (auto* e : rt.findAllWithTag(tag)) s.enemies.push_back(seen(*e, bodyCentre(*e)));
     for (auto* f : rt.findAllWithTag("Food")) s.food.push_back(seen(*f, f->position()));
+    for (auto* m : rt.findAllWithTag("Medic")) s.medics.push_back(seen(*m, m->position()));
     for (auto* m : rt.findObjectsOfType<dusk::MinimapMarker>()) {
         if (!m->visible || sideOf(m->gameObject())) continue;
         const glm::vec3 p = m->object().position();
@@ -217,6 +218,7 @@ Sight look(const dusk::Runtime& rt, float viewRange) {
     }
     nearestFirst(s.enemies);
     nearestFirst(s.food);
+    nearestFirst(s.medics);
     nearestFirst(s.markers);
     return s;
 }

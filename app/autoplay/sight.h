@@ -1,7 +1,7 @@
 // What a person sees of the game in one frame: which screen is up, the buttons and texts on
 // it, and in play the view (where the player stands and looks), the soldiers of the other
-// side in view, the objective markers, food and the HUD's bars. The autoplayer decides from
-// this alone; it reads positions and texts and never calls into the game.
+// side in view, the objective markers, food, medic kits and the HUD's bars. The autoplayer decides
+// from this alone; it reads positions and texts and never calls into the game.
 #pragma once
 
 #include <glm/vec3.hpp>
@@ -54,6 +54,7 @@ struct Sight {
     std::vector<SeenThing> enemies;  // nearest first
     std::vector<SeenThing> markers;  // objective markers shown, nearest first
     std::vector<SeenThing> food;     // nearest first
+    std::vector<SeenThing> medics;   // medic kits, nearest first
     std::optional<float> hunger;     // the hunger bar, 1 full .. 0 starving
     std::optional<float> health;     // the health bar, 1 full .. 0
     std::optional<long> magazine;    // rounds in the gun, as the ammunition counter shows

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "engine/animation/clip_player.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -166,6 +167,11 @@ void Animator::enter(int index) {
     live_.stateTime = 0.0;
     Context* cx = contextOrNull();
     live_.enteredFrame = cx ? cx->time().frameCount : 0;
+    // The state's clip poses the objects when a clip player beside it has that clip.
+    const AnimatorState& st = states[std::size_t(index)];
+    if (GameObject* o = gameObject(); o && !st.clip.empty())
+        if (auto* clips = o->getComponent<ClipPlayer>(); clips && clips->findClip(st.clip))
+            clips->play(st.clip, st.speed * speed);
 }
 
 bool Animator::play(std::string_view state) {
@@ -205,6 +211,11 @@ void Animator::update() {
     if (live_.current < 0 || live_.current >= int(states.size())) enter(stateIndex(currentState()));
     const Time& t = context().time();
     if (t.frameCount != live_.enteredFrame) live_.stateTime += t.deltaTime;
+    // A looping state clip stopped while its object was hidden goes on when it shows again.
+    if (const AnimatorState& st = states[live_.current]; !st.clip.empty())
+        if (auto* clips = object().getComponent<ClipPlayer>(); clips && !clips->isPlaying())
+            if (const ClipInfo* c = clips->findClip(st.clip); c && c->loop)
+                clips->play(st.clip, st.speed * speed);
     const std::string& here = states[live_.current].name;
     for (auto& tr : transitions) {
         if (tr.from.empty() ? tr.to == here : tr.from != here) continue;

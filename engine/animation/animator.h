@@ -1,6 +1,6 @@
 // Animation state machine: named parameters (float, int, bool, trigger) that game code sets,
-// and an optional list of states with transitions on those parameters. No poses yet; the
-// drawing layer will play the current state's clip.
+// and an optional list of states with transitions on those parameters. Entering a state
+// plays its clip on the ClipPlayer of the same object, when that has one of the name.
 #pragma once
 
 #include <array>

@@ -1,9 +1,14 @@
 // Clip player: plays one named clip at a time at a speed, for the clip's length divided by
-// the speed in scaled time (looping clips: until stopped). No poses yet; the drawing layer
-// will sample the clip.
+// the speed in scaled time (looping clips: until stopped). A clip may carry tracks: key poses
+// of objects below the player's own (or of that object itself), each an offset of position
+// and rotation from the object's rest pose. While the clip plays the offset is sampled and
+// applied every frame; when it ends, stops or gives way to another clip its objects go back
+// to rest.
 #pragma once
 
 #include <cstdint>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,15 +17,44 @@
 
 namespace dusk {
 
+// One key pose: at `time` (clip seconds) the object stands `position` away from its rest
+// place and is turned by the Euler angles `rotation` (degrees) from its rest turn. Between
+// keys the pose eases in and out; before the first and after the last it holds.
+struct ClipKey {
+    float time = 0.0f;
+    glm::vec3 position{0.0f};
+    glm::vec3 rotation{0.0f};
+
+    void fields(FieldVisitor& v) {
+        v("time", time);
+        v("position", position);
+        v("rotation", rotation);
+    }
+};
+
+struct ClipTrack {
+    std::string path;  // below the player's object; "" for the object itself
+    std::vector<ClipKey> keys;
+
+    void fields(FieldVisitor& v) {
+        v("path", path);
+        v("keys", keys);
+    }
+    // The offset at clip time t (keys in time order, as validate() demands).
+    void sample(float t, glm::vec3& position, glm::vec3& rotation) const;
+};
+
 struct ClipInfo {
     std::string name;
     float length = 1.0f;  // seconds at speed 1
     bool loop = false;
+    std::vector<ClipTrack> tracks;
 
     void fields(FieldVisitor& v) {
         v("name", name);
         v("length", length);
         v("loop", loop);
+        v("tracks", tracks);
     }
 };
 
@@ -54,6 +88,7 @@ class ClipPlayer : public Behaviour {
     void onEnable() override;
     void onDisable() override { stop(); }
     void update() override;
+    void onDestroy() override;
 
     void fields(FieldVisitor& v) override {
         v("clips", clips);
@@ -63,6 +98,18 @@ class ClipPlayer : public Behaviour {
     void validate(std::vector<std::string>& problems) const override;
 
   private:
+    // A track's object and the rest pose its offsets start from, found when its clip first
+    // plays (so later plays neither search nor allocate).
+    struct Bound {
+        Ref<GameObject> target;
+        glm::vec3 restPosition{0.0f};
+        glm::quat restRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    std::vector<Bound>& bind(int clip);
+    void pose(int clip, float time);
+    void rest(int clip);
+    void stopPlayback();
+
     struct Playback {
         int current = -1;
         float speed = 1.0f;
@@ -75,6 +122,16 @@ class ClipPlayer : public Behaviour {
         Playback& operator=(const Playback&) { return *this; }
     };
     Playback pb_;
+    struct Bindings {
+        std::vector<std::vector<Bound>> clips;  // per clip, per track; empty until played
+        std::vector<char> bound;
+
+        Bindings() = default;
+        // A copy of the object binds its own objects.
+        Bindings(const Bindings&) {}
+        Bindings& operator=(const Bindings&) { return *this; }
+    };
+    Bindings bindings_;
 };
 
 }  // namespace dusk

@@ -24,6 +24,9 @@ Runtime& Component::runtime() const {
 }
 
 Behaviour::~Behaviour() {
+    // A scene that goes whole may not deliver onDisable first.
+    if (liveLists_)
+        for (LiveListBase* list : *liveLists_) list->remove(*this);
     // Sequences and calls hold raw pointers to their owner; drop them with it.
     if (Context* cx = contextOrNull()) {
         cx->runtime().stopSequences(*this);
@@ -41,14 +44,24 @@ void Behaviour::setEnabled(bool on) {
             awoken_ = true;
             awake();
         }
-        if (!enabledCalled_) {
-            enabledCalled_ = true;
-            onEnable();
-        }
+        if (!enabledCalled_) callEnable();
     } else if (enabledCalled_) {
-        enabledCalled_ = false;
-        onDisable();
+        callDisable();
     }
+}
+
+void Behaviour::callEnable() {
+    enabledCalled_ = true;
+    if (Context* cx = contextOrNull()) cx->runtime().liveJoin(*this);
+    onEnable();
+}
+
+void Behaviour::callDisable() {
+    enabledCalled_ = false;
+    if (liveLists_)
+        for (LiveListBase* list : *liveLists_) list->remove(*this);
+    liveLists_ = nullptr;
+    onDisable();
 }
 
 bool Behaviour::isActiveAndEnabled() const {

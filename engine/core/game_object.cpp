@@ -69,10 +69,7 @@ void GameObject::setActive(bool active) {
     bool was = activeInHierarchy();
     activeSelf_ = active;
     bool now = activeInHierarchy();
-    if (was != now && scene_ && scene_->live()) {
-        if (Runtime* rt = scene_->runtime()) rt->noteActivityChange();
-        activityChanged(now);
-    }
+    if (was != now && scene_ && scene_->live()) activityChanged(now);
 }
 
 namespace {
@@ -104,15 +101,9 @@ void GameObject::activityChanged(bool nowActive) {
                 b->messageTable();
                 b->awake();
             }
-            if (b->enabled_ && !b->enabledCalled_ && !changedAgain()) {
-                b->enabledCalled_ = true;
-                b->onEnable();
-            }
+            if (b->enabled_ && !b->enabledCalled_ && !changedAgain()) b->callEnable();
         } else {
-            if (b->enabledCalled_) {
-                b->enabledCalled_ = false;
-                b->onDisable();
-            }
+            if (b->enabledCalled_) b->callDisable();
             if (changedAgain()) return;
             if (Context* cx = contextOrNull()) {
                 cx->runtime().stopSequences(*b);
@@ -317,10 +308,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c) {
             b->awoken_ = true;
             b->awake();
         }
-        if (keep && b->enabled_ && !b->enabledCalled_ && activeInHierarchy()) {
-            b->enabledCalled_ = true;
-            b->onEnable();
-        }
+        if (keep && b->enabled_ && !b->enabledCalled_ && activeInHierarchy()) b->callEnable();
     }
     return p;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/random.h"
 #include "engine/input/input.h"
+#include "engine/kit/camera_pitch_rotator.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/render_components.h"
 
@@ -14,6 +15,20 @@ namespace dusk {
 
 bool pressedOrAxis(const Input* input, const char* name) {
     return input && (input->held(name) || input->axis(name) > 0.1f);
+}
+
+bool grenadeThrowDue(const Input* input, bool animating, WeaponInventory* inv, bool canfire,
+                     double now) {
+    if (!input || !input->held("ThrowGrenade") || animating || !inv || inv->grenades <= 0 ||
+        !canfire || now <= inv->lastThrowTime + 1.0)
+        return false;
+    inv->lastThrowTime = now;
+    return true;
+}
+
+void kickBack(GameObject& arms, CameraPitchRotator* pitch, float recoil, Random& random, float dt) {
+    arms.localPosition += glm::vec3(0.0f, 0.0f, random.range(-0.05f, -0.01f));
+    if (pitch) pitch->addPitch(recoil * dt * 2.0f);
 }
 
 FirearmCarrier* firearmCarrier(GameObject* player) {

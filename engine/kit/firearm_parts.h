@@ -4,20 +4,52 @@
 // and trigger step that ends each gun's frame.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <glm/vec3.hpp>
 
 #include "engine/audio/audio.h"
+#include "engine/core/fields.h"
 #include "engine/core/game_object.h"
+#include "engine/input/input.h"
 #include "engine/kit/effect_pool.h"
 #include "engine/kit/weapon_inventory.h"
+#include "engine/render/render_components.h"
 
 namespace dusk {
 
-class Input;
+class CameraPitchRotator;
 class Random;
 
 // Whether control `name` is held, or its axis (a gamepad trigger) is past 0.1.
 bool pressedOrAxis(const Input* input, const char* name);
+
+// A gun's sound fields, as every gun's scene data names them.
+template <class Gun>
+void gunSoundFields(FieldVisitor& v, Gun& gun) {
+    v("myAudioSource", gun.myAudioSource);
+    v("fireAudioSource", gun.fireAudioSource);
+    v("emptySound", gun.emptySound);
+    v("fireSound", gun.fireSound);
+    v("readySound", gun.readySound);
+    v("reloadSound", gun.reloadSound);
+}
+
+// The first steps of a gun's frame: a reload on request ("Reload" with rounds left and room
+// in the magazine), both cameras' fields of view eased towards their targets, and the
+// magazine count on the HUD. `Gun` has currentammo, clipSize, ammo and reload().
+template <class Gun>
+void reloadAndViews(Gun& gun, const Input* input, WeaponInventory* inv, Camera* main, float mainFov,
+                    Camera* weapon, float weaponFov, float dt);
+
+// Whether "ThrowGrenade" throws now: held, the arms not animating, a grenade left, the gun
+// free to fire and more than a second since the last throw, whose time `now` then becomes.
+bool grenadeThrowDue(const Input* input, bool animating, WeaponInventory* inv, bool canfire,
+                     double now);
+
+// A shot's kick: the arms pushed back a little at random, the camera pitched up by
+// `recoil` (this frame's share).
+void kickBack(GameObject& arms, CameraPitchRotator* pitch, float recoil, Random& random, float dt);
 
 // The last steps of a gun's frame. With an empty magazine and no rounds left the gun can
 // neither fire nor reload, and "Fire1" clicks when the gun's source is quiet; with rounds
@@ -44,6 +76,17 @@ void magazineAndTrigger(Gun& gun, const Input* input, WeaponInventory* inv, bool
     } else if (inv) {
         inv->showCrosshair(false);
     }
+}
+
+template <class Gun>
+void reloadAndViews(Gun& gun, const Input* input, WeaponInventory* inv, Camera* main, float mainFov,
+                    Camera* weapon, float weaponFov, float dt) {
+    if (input && input->held("Reload") && gun.currentammo != gun.clipSize && gun.ammo > 0)
+        gun.reload();
+    const float k = std::clamp(2.0f * dt, 0.0f, 1.0f);
+    if (main) main->fieldOfView = std::lerp(main->fieldOfView, mainFov, k);
+    if (weapon) weapon->fieldOfView = std::lerp(weapon->fieldOfView, weaponFov, k);
+    if (inv) inv->magazineCount = gun.currentammo;
 }
 
 // What a firearm asks of the player's body (the game's player controller).

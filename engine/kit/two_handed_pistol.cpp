@@ -55,12 +55,7 @@ void TwoHandedPistol::fields(FieldVisitor& v) {
     v("readyAnim", readyAnim);
     v("hideAnim", hideAnim);
     v("fireAnimSpeed", fireAnimSpeed);
-    v("myAudioSource", myAudioSource);
-    v("fireAudioSource", fireAudioSource);
-    v("emptySound", emptySound);
-    v("fireSound", fireSound);
-    v("readySound", readySound);
-    v("reloadSound", reloadSound);
+    gunSoundFields(v, *this);
     v("muzzle", muzzle);
     v("secondMuzzle", secondMuzzle);
     v("muzzlesmoke", muzzlesmoke);
@@ -152,16 +147,10 @@ void TwoHandedPistol::update() {
     flash_.tick(dt);
     shells_.tick(dt, shellPos.get(), object(), rt.random());
 
-    if (input && input->held("Reload") && currentammo != clipSize && ammo > 0) reload();
-    const float k = std::clamp(2.0f * dt, 0.0f, 1.0f);
-    if (Camera* c = mainCamera_.get()) c->fieldOfView = std::lerp(c->fieldOfView, nextField_, k);
-    if (Camera* c = weaponcamera.get())
-        c->fieldOfView = std::lerp(c->fieldOfView, weaponNextField_, k);
-    if (inv) inv->magazineCount = currentammo;
+    reloadAndViews(*this, input, inv, mainCamera_.get(), nextField_, weaponcamera.get(),
+                   weaponNextField_, dt);
 
-    if (input && input->held("ThrowGrenade") && !animating && inv && inv->grenades > 0 && canfire &&
-        rt.time().timeSinceLevelLoad > inv->lastThrowTime + 1.0) {
-        inv->lastThrowTime = rt.time().timeSinceLevelLoad;
+    if (grenadeThrowDue(input, animating, inv, canfire, rt.time().timeSinceLevelLoad)) {
         playVoice(2);
         startSequence(handOver(grenadethrower.get(), "throwstuff"));
     }
@@ -204,9 +193,7 @@ void TwoHandedPistol::fire() {
     ClipPlayer* anim = clips_.get();
     if (anim && anim->isPlaying()) return;
     Runtime& rt = context().runtime();
-    object().localPosition += glm::vec3(0.0f, 0.0f, rt.random().range(-0.05f, -0.01f));
-    if (CameraPitchRotator* p = pitch_.get())
-        p->addPitch(recoil_ * recoilFactor * rt.time().deltaTime * 2.0f);
+    kickBack(object(), pitch_.get(), recoil_ * recoilFactor, rt.random(), rt.time().deltaTime);
     GameObject* from = rightHand || !secondMuzzle ? muzzle.get() : secondMuzzle.get();
     rightHand = !rightHand;
     flash_.fire(from, muzzlesmoke.get(), rt.random());

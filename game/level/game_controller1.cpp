@@ -119,10 +119,12 @@ std::string formatClock(std::int32_t minutes, std::int32_t seconds) {
 
 void GameController1::fields(dusk::FieldVisitor& v) {
     sharedFields(v);
+    v("LevelEnded", LevelEnded);
 }
 
 void GameController1::validate(std::vector<std::string>& problems) const {
     checkSlots(Game_Elements, slot::kAll, problems);
+    dusk::validateBoundCalls(LevelEnded, "LevelEnded", problems);
     checkEffectsParent(problems);
 }
 
@@ -190,9 +192,7 @@ void GameController1::start() {
 }
 
 void GameController1::InitializeGame() {
-    SaveData::SetInstance();
-    SaveLoad::LoadProgress();
-    GameManager::Instance().Initialized = true;
+    GameManager::Instance().InitializeGame();
 }
 
 void GameController1::InitializeAudio(dusk::GameObject* obj, const std::string& name) {
@@ -372,6 +372,7 @@ void GameController1::OnLevelCheck(std::int32_t reasonIndex) {
         if (paysOnLoss()) GiveRewards();
         if (ReasonBased) SetGameOverReason(reasonIndex);
         playEffect(FX_AudioSource.get(), SFX_Elements.LevelFailedSFX);
+        tellLevelEnded(reasonIndex);
         startSequence(OnLevelStatus());
         return;
     }
@@ -385,7 +386,12 @@ void GameController1::OnLevelCheck(std::int32_t reasonIndex) {
     if (record().GiveReward) GiveRewards();
     DisableAudio();
     playEffect(FX_AudioSource.get(), SFX_Elements.LevelCompleteSFX);
+    tellLevelEnded(lost ? reasonIndex : 0);
     startSequence(OnLevelStatus());
+}
+
+void GameController1::tellLevelEnded(std::int32_t reasonIndex) {
+    dusk::deliverBoundCalls(LevelEnded, dusk::MessageArg(int(reasonIndex)), object().path());
 }
 
 void GameController1::onFinish() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/sequence.h"
+#include "engine/ui/bound_call.h"
 #include "game/level/level_controller.h"
 
 namespace duskline {
@@ -19,6 +20,11 @@ namespace duskline {
 class GameController1 : public LevelControllerBase {
     DUSK_BEHAVIOUR(GameController1)
   public:
+    // Scene data beside the shared fields: told once when the level is decided, won or
+    // lost, with the loss reason's index (0 for a win); the story scene's survival rules end
+    // their night with it.
+    std::vector<dusk::BoundCall> LevelEnded;
+
     void fields(dusk::FieldVisitor& v) override;
     // The scene holds what the controller writes into: result-panel texts, the statement's
     // text, "SFXController".
@@ -80,6 +86,7 @@ class GameController1 : public LevelControllerBase {
     Outcome decided_ = Outcome::Open;
 
   private:
+    void tellLevelEnded(std::int32_t reasonIndex);
     dusk::Sequence waitmissionstatement();
 };
 

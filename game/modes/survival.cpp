@@ -51,6 +51,7 @@ void GameControllerSurvival::declareMessages(dusk::MessageTable& t) {
     declareLevelControls(t, kComplete);
     t.on("PauseGame", &GameControllerSurvival::PauseGame);
     t.on("PauseGamewithoutstatus", &GameControllerSurvival::PauseGamewithoutstatus);
+    t.on("OnLevelCheck", &GameControllerSurvival::OnLevelCheck);
 }
 
 const Level_Data* GameControllerSurvival::record() const {
@@ -62,9 +63,7 @@ const Level_Data* GameControllerSurvival::record() const {
 
 void GameControllerSurvival::awake() {
     GameManager& gm = GameManager::Instance();
-    SaveData::SetInstance();
-    SaveLoad::LoadProgress();
-    gm.Initialized = true;
+    gm.InitializeGame();
     // A level chosen in the menus is the one played; otherwise the highest open one.
     const SaveData& save = *SaveData::Instance();
     if (gm.SessionStatus != 1) gm.CurrentLevel = save.Level2;
@@ -178,6 +177,11 @@ void GameControllerSurvival::OnLevelCheck(std::int32_t reasonIndex) {
     GameManager& gm = GameManager::Instance();
     ObjectivesLeft = gm.Objectives;
     gm.levelend = true;
+    if (ending_) {
+        dusk::Log::info("Survival: the night of level " + std::to_string(currentLevel) +
+                        " is over already; report ignored");
+        return;
+    }
     if (gm.Objectives != 0) {
         if (gm.GameStatus != kStatusLost) return;
         DisableAudio();
@@ -187,6 +191,7 @@ void GameControllerSurvival::OnLevelCheck(std::int32_t reasonIndex) {
                 source && SFX_Elements.LevelFailedSFX)
                 source->playOneShot(SFX_Elements.LevelFailedSFX);
     }
+    ending_ = true;
     startSequence(endSequence());
 }
 

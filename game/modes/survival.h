@@ -2,7 +2,8 @@
 // level and completes one objective when it runs out, food served on random food points and
 // replaced when eaten, the half-time switch that makes newly made enemies more accurate,
 // and the kill display. Level ends in the story scene go to the mission controller; this
-// controller's own end sequence runs only when something calls its OnLevelCheck.
+// controller's own end sequence (its result figures, coins and progress) runs when its
+// OnLevelCheck is called: the story scene binds it to the mission controller's LevelEnded.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +63,7 @@ class GameControllerSurvival : public RankedLevelController {
     dusk::Sequence fillbar(float total_num, float step, std::int32_t next) override;
 
   private:
+    bool ending_ = false;  // the end sequence has begun: the night is paid once
     dusk::Sequence endSequence();
     // The result panel's figures: kill coins, win coins, kills and both story counters.
     void showResult(const ObjectRef& panel, std::int64_t killCoins, std::int64_t winCoins);

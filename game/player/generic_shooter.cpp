@@ -54,12 +54,7 @@ void genericShooter::fields(dusk::FieldVisitor& v) {
     v("weaponnormalFOV", weaponnormalFOV);
     v("weaponaimFOV", weaponaimFOV);
     v("speed", speed);
-    v("myAudioSource", myAudioSource);
-    v("fireAudioSource", fireAudioSource);
-    v("emptySound", emptySound);
-    v("fireSound", fireSound);
-    v("readySound", readySound);
-    v("reloadSound", reloadSound);
+    dusk::gunSoundFields(v, *this);
     v("projectilecount", projectilecount);
     v("inaccuracy", inaccuracy);
     v("spreadNormal", spreadNormal);
@@ -217,21 +212,14 @@ void genericShooter::update() {
     flash_.tick(dt);
     shells_.tick(dt, shellPos.get(), object(), rt.random());
 
-    // 1. Reload on request.
-    if (input && input->held("Reload") && currentammo != clipSize && ammo > 0) reload();
-    // 2-4. Spread, fields of view, the HUD's magazine count.
+    // 1. Spread.
     if (dusk::RayFirer* f = weaponfirer.get()) f->spread = inaccuracy;
-    const float k = std::clamp(2.0f * dt, 0.0f, 1.0f);
-    if (dusk::Camera* main = mainCamera_.get())
-        main->fieldOfView = std::lerp(main->fieldOfView, nextField, k);
-    if (dusk::Camera* wc = weaponcamera.get())
-        wc->fieldOfView = std::lerp(wc->fieldOfView, weaponnextfield, k);
-    if (inv) inv->magazineCount = currentammo;
+    // 2-4. Reload on request, fields of view, the HUD's magazine count.
+    dusk::reloadAndViews(*this, input, inv, mainCamera_.get(), nextField, weaponcamera.get(),
+                         weaponnextfield, dt);
 
     // 5-6. Grenade and melee.
-    if (input && input->held("ThrowGrenade") && !animating && inv && inv->grenades > 0 && canfire &&
-        rt.time().timeSinceLevelLoad > inv->lastThrowTime + 1.0) {
-        inv->lastThrowTime = rt.time().timeSinceLevelLoad;
+    if (dusk::grenadeThrowDue(input, animating, inv, canfire, rt.time().timeSinceLevelLoad)) {
         playVoice(2);
         startSequence(setThrowGrenade());
     }
@@ -289,9 +277,8 @@ void genericShooter::fire() {
     dusk::ClipPlayer* anim = myanimation.get();
     if (anim && anim->isPlaying()) return;
     dusk::Runtime& rt = context().runtime();
-    object().localPosition += glm::vec3(0.0f, 0.0f, rt.random().range(-0.05f, -0.01f));
-    if (dusk::CameraPitchRotator* cam = cameracontroller.get())
-        cam->addPitch(recoil * recoilFactor * rt.time().deltaTime * 2.0f);
+    dusk::kickBack(object(), cameracontroller.get(), recoil * recoilFactor, rt.random(),
+                   rt.time().deltaTime);
     flashthemuzzle();
     if (dusk::RayFirer* f = weaponfirer.get()) {
         f->muzzle = muzzle;

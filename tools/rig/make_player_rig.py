@@ -8,6 +8,7 @@ repository root after changing a gun's shape or numbers:
     python3 tools/rig/make_player_rig.py
 """
 import json
+import math
 import os
 
 MODEL_SCALE = 0.6   # the models are drawn by the narrow weapon camera
@@ -28,7 +29,6 @@ WOOD = [0.38, 0.22, 0.12, 1]
 SLEEVE = [0.2, 0.24, 0.17, 1]
 SKIN = [0.72, 0.55, 0.43, 1]
 GLOVE = [0.1, 0.1, 0.1, 1]
-GLASS = [0.2, 0.5, 0.6, 1]
 
 
 def signed(mask):
@@ -54,7 +54,7 @@ def part(name, mesh, pos, scale, color, rot=None, tag=None, emission=None):
         material["unlit"] = True
     if not emission:
         # A little light of their own: the arms read at night, away from the lamps.
-        material["emission"] = [c * 0.18 for c in color[:3]] + [1]
+        material["emission"] = [c * 0.3 for c in color[:3]] + [1]
     kw = {"layer": ARMS_LAYER, "position": pos, "scale": scale}
     if rot:
         kw["rotation"] = rot
@@ -82,19 +82,68 @@ def arms(grip_z, fore_z, fore_x=-0.05, two_hands=True):
     return out
 
 
-def pistol_model(x=0.0, slide=METAL, frame=BLACK, prefix=""):
+def iron_sights(top, front_z, rear_z, x=0.0, prefix="", color=BLACK):
+    """A front post and a notched rear sight whose tops are at `top`: aiming, the eye looks
+    along that line and the target stands on the post."""
     return [
+        part(prefix + "Sight", "box", [x, top - 0.008, front_z], [0.006, 0.016, 0.01], color),
+        part(prefix + "RearSightL", "box", [x - 0.011, top - 0.008, rear_z], [0.01, 0.016, 0.01], color),
+        part(prefix + "RearSightR", "box", [x + 0.011, top - 0.008, rear_z], [0.01, 0.016, 0.01], color),
+    ]
+
+
+def pistol_model(x=0.0, slide=METAL, frame=BLACK, prefix="", sights=True):
+    body = [
         part(prefix + "Slide", "box", [x, 0.03, 0.09], [0.035, 0.04, 0.2], slide),
         part(prefix + "Frame", "box", [x, 0.0, 0.07], [0.032, 0.025, 0.16], frame),
         part(prefix + "Grip", "box", [x, -0.06, 0.0], [0.03, 0.1, 0.045], frame, rot=[-15, 0, 0]),
-        part(prefix + "Sight", "box", [x, 0.055, 0.17], [0.008, 0.012, 0.012], frame),
+        part(prefix + "Magazine", "box", [x, -0.112, -0.014], [0.024, 0.012, 0.04], METAL, rot=[-15, 0, 0]),
     ]
+    # Two pistols are pointed, not sighted: a post on each is enough.
+    if sights:
+        return body + iron_sights(0.062, 0.17, 0.0, x=x, prefix=prefix, color=frame)
+    return body + [part(prefix + "Sight", "box", [x, 0.056, 0.17], [0.006, 0.012, 0.01], frame)]
+
+
+def red_dot(y, z):
+    """An open sight: a frame on the rail with a lit dot in the middle, seen through."""
+    w, h = 0.05, 0.046
+    return [
+        part("OpticBase", "box", [0, y - h / 2 - 0.006, z], [0.03, 0.012, 0.05], BLACK, tag="Scope"),
+        part("OpticLeft", "box", [-w / 2, y, z], [0.006, h, 0.03], BLACK, tag="Scope"),
+        part("OpticRight", "box", [w / 2, y, z], [0.006, h, 0.03], BLACK, tag="Scope"),
+        part("OpticTop", "box", [0, y + h / 2, z], [w + 0.006, 0.006, 0.03], BLACK, tag="Scope"),
+        part("OpticDot", "box", [0, y, z + 0.012], [0.003, 0.003, 0.002], [1, 0.1, 0.05, 1],
+             tag="Scope", emission=[1, 0.1, 0.05, 1]),
+    ]
+
+
+def scope_tube(y, z0, length, radius):
+    """A hollow telescope: six staves round the axis and a cross hair at the far end, so
+    that aimed the view goes through it."""
+    out = []
+    side = 2 * radius * 0.5774 + 0.004  # the side of a hexagon round the circle
+    for i in range(6):
+        a = math.radians(i * 60)
+        out.append(part(f"ScopeStave{i}", "box", [radius * math.sin(a), y + radius * math.cos(a), z0 + length / 2],
+                        [side, 0.006, length], BLACK, rot=[0, 0, -i * 60], tag="Scope"))
+    lit = [0.05, 0.05, 0.05, 1]
+    out += [
+        part("ReticleH", "box", [0, y, z0 + length - 0.004], [2 * radius, 0.0012, 0.001], lit, tag="Scope",
+             emission=lit),
+        part("ReticleV", "box", [0, y, z0 + length - 0.004], [0.0012, 2 * radius, 0.001], lit, tag="Scope",
+             emission=lit),
+        part("ScopeMount", "box", [0, y - radius - 0.01, z0 + length / 2], [0.02, 0.02, length - 0.1], BLACK,
+             tag="Scope"),
+    ]
+    return out
 
 
 def models():
     m = {}
     m["pistol"] = pistol_model() + arms(0.0, 0.02, fore_x=-0.03)
-    m["pistol3"] = (pistol_model(x=0.11, prefix="R") + pistol_model(x=-0.11, slide=STEEL, prefix="L") + [
+    m["pistol3"] = (pistol_model(x=0.11, prefix="R", sights=False) +
+                    pistol_model(x=-0.11, slide=STEEL, prefix="L", sights=False) + [
         part("RightSleeve", "box", [0.16, -0.1, -0.2], [0.075, 0.075, 0.34], SLEEVE, rot=[8, -8, 0]),
         part("LeftSleeve", "box", [-0.16, -0.1, -0.2], [0.075, 0.075, 0.34], SLEEVE, rot=[8, 8, 0]),
         part("RightHand", "box", [0.11, -0.05, 0.0], [0.06, 0.07, 0.08], GLOVE),
@@ -105,7 +154,7 @@ def models():
         part("Magazine", "box", [0, -0.12, 0.1], [0.03, 0.16, 0.035], METAL, rot=[-5, 0, 0]),
         part("Grip", "box", [0, -0.07, -0.01], [0.035, 0.09, 0.04], BLACK, rot=[-15, 0, 0]),
         part("Stock", "box", [0, 0.0, -0.14], [0.02, 0.04, 0.2], METAL),
-    ] + arms(-0.01, 0.12)
+    ] + iron_sights(0.058, 0.19, -0.02) + arms(-0.01, 0.12)
     m["PDR"] = [
         part("Body", "box", [0, 0.0, 0.05], [0.06, 0.09, 0.36], OLIVE),
         part("Handle", "box", [0, 0.07, 0.05], [0.025, 0.02, 0.2], BLACK),
@@ -114,7 +163,7 @@ def models():
         barrel("Barrel", 0.23, 0.07, 0.014),
         part("Magazine", "box", [0, -0.08, -0.08], [0.035, 0.1, 0.05], BLACK),
         part("Grip", "box", [0, -0.07, 0.1], [0.035, 0.09, 0.04], BLACK, rot=[-12, 0, 0]),
-    ] + arms(0.1, 0.17)
+    ] + iron_sights(0.096, 0.14, -0.04) + arms(0.1, 0.17)
     m["SCrifle"] = [
         part("Receiver", "box", [0, 0.0, 0.06], [0.055, 0.08, 0.34], TAN),
         part("Rail", "box", [0, 0.05, 0.1], [0.03, 0.015, 0.4], BLACK),
@@ -123,14 +172,14 @@ def models():
         part("Magazine", "box", [0, -0.11, 0.06], [0.03, 0.15, 0.06], BLACK, rot=[-10, 0, 0]),
         part("Grip", "box", [0, -0.07, -0.05], [0.035, 0.09, 0.04], BLACK, rot=[-15, 0, 0]),
         part("Stock", "box", [0, -0.01, -0.24], [0.045, 0.08, 0.22], BLACK),
-        part("Optic", "cylinder", [0, 0.085, 0.08], [0.035, 0.1, 0.035], BLACK, rot=[90, 0, 0], tag="Scope"),
-    ] + arms(-0.05, 0.3)
+    ] + red_dot(0.09, 0.06) + arms(-0.05, 0.3)
     m["CQ16"] = [
         part("Receiver", "box", [0, 0.0, 0.05], [0.05, 0.075, 0.3], BLACK),
-        part("CarryHandle", "box", [0, 0.065, 0.02], [0.02, 0.03, 0.16], BLACK),
+        part("CarryHandleL", "box", [-0.009, 0.065, 0.02], [0.008, 0.03, 0.16], BLACK),
+        part("CarryHandleR", "box", [0.009, 0.065, 0.02], [0.008, 0.03, 0.16], BLACK),
         barrel("Barrel", 0.2, 0.22, 0.01),
         part("Handguard", "cylinder", [0, 0.0, 0.26], [0.055, 0.16, 0.055], METAL, rot=[90, 0, 0]),
-        part("FrontSight", "box", [0, 0.05, 0.36], [0.01, 0.05, 0.01], BLACK),
+        part("FrontSight", "box", [0, 0.055, 0.36], [0.008, 0.05, 0.01], BLACK),
         part("Magazine", "box", [0, -0.12, 0.07], [0.028, 0.16, 0.055], METAL, rot=[-18, 0, 0]),
         part("Grip", "box", [0, -0.07, -0.06], [0.035, 0.09, 0.04], BLACK, rot=[-15, 0, 0]),
         part("Stock", "box", [0, -0.02, -0.22], [0.03, 0.07, 0.18], METAL),
@@ -139,54 +188,55 @@ def models():
         part("Receiver", "box", [0, 0.0, 0.05], [0.07, 0.1, 0.42], METAL),
         barrel("Barrel", 0.26, 0.62, 0.017),
         part("MuzzleBrake", "box", [0, 0.0, 0.9], [0.06, 0.045, 0.07], BLACK),
-        part("Scope", "cylinder", [0, 0.1, 0.06], [0.05, 0.3, 0.05], BLACK, rot=[90, 0, 0], tag="Scope"),
-        part("ScopeLens", "cylinder", [0, 0.1, 0.215], [0.045, 0.01, 0.045], GLASS, rot=[90, 0, 0], tag="Scope"),
         part("Magazine", "box", [0, -0.1, 0.1], [0.04, 0.09, 0.1], BLACK),
         part("Grip", "box", [0, -0.08, -0.09], [0.04, 0.1, 0.045], BLACK, rot=[-15, 0, 0]),
         part("Stock", "box", [0, -0.02, -0.32], [0.05, 0.13, 0.26], WOOD),
         part("BipodL", "box", [-0.04, -0.1, 0.55], [0.012, 0.16, 0.012], BLACK, rot=[0, 0, 20]),
         part("BipodR", "box", [0.04, -0.1, 0.55], [0.012, 0.16, 0.012], BLACK, rot=[0, 0, -20]),
-    ] + arms(-0.09, 0.3)
+    ] + scope_tube(0.1, -0.09, 0.3, 0.028) + arms(-0.09, 0.3)
     return m
 
 
-# name, gun index, model, normal position, aim position, numbers, sounds, clips
+# name, gun index, model, normal position, aim position, numbers, sounds, clips. Aimed, a gun
+# is held with its line of sight on the view's centre: `sight` is the height of that line in
+# the model (the top of the front post, the red dot, the scope's axis) and `aimz` how far
+# ahead of the eye the gun's origin sits, so the gun stays below the target, not over it.
 GUNS = [
-    dict(obj="arms@pistol", model="pistol", normal=[0.1, -0.075, 0.42], aim=[0.0, -0.033, 0.36],
+    dict(obj="arms@pistol", model="pistol", normal=[0.1, -0.075, 0.42], sight=0.062, aimz=0.3,
          muzzle=[0, 0.018, 0.12], shellpos=[0.03, 0.05, 0.1], spreadNormal=0.05, spreadAim=0.012,
-         recoilFactor=6, range=80, force=300, fire=0.24, reload=1.5, shot="shot_pistol", reloadSound="reload_pistol",
+         recoilFactor=6, kick=7, range=80, force=300, fire=0.24, reload=1.5, shot="shot_pistol", reloadSound="reload_pistol",
          ammo=120, runX=25),
-    dict(obj="arms@pistol3", model="pistol3", normal=[0.0, -0.085, 0.42], aim=[0.0, -0.06, 0.36],
+    dict(obj="arms@pistol3", model="pistol3", normal=[0.0, -0.085, 0.42], aim=[0.0, -0.05, 0.4],
          muzzle=[0.066, 0.018, 0.12], muzzle2=[-0.066, 0.018, 0.12], shellpos=[0.14, 0.05, 0.1], spreadNormal=0.06,
-         spreadAim=0.02, recoilFactor=5, range=80, force=300, fire=0.16, reload=2.0, shot="shot_pistol",
+         spreadAim=0.02, recoilFactor=5, kick=5, range=80, force=300, fire=0.16, reload=2.0, shot="shot_pistol",
          reloadSound="reload_pistol", ammo=160, runX=25, two=True),
-    dict(obj="arms@smg", model="smg", normal=[0.11, -0.085, 0.4], aim=[0.0, -0.03, 0.32],
+    dict(obj="arms@smg", model="smg", normal=[0.11, -0.085, 0.4], sight=0.058, aimz=0.28,
          muzzle=[0, 0.0, 0.19], shellpos=[0.03, 0.04, 0.1], spreadNormal=0.07, spreadAim=0.03,
-         recoilFactor=3, range=70, force=300, fire=0.075, reload=1.9, shot="shot_smg", reloadSound="reload_smg",
+         recoilFactor=3, kick=2.5, range=70, force=300, fire=0.075, reload=1.9, shot="shot_smg", reloadSound="reload_smg",
          ammo=240, runX=30),
-    dict(obj="arms@PDR", model="PDR", normal=[0.11, -0.085, 0.38], aim=[0.0, -0.06, 0.3],
+    dict(obj="arms@PDR", model="PDR", normal=[0.11, -0.085, 0.38], sight=0.096, aimz=0.27,
          muzzle=[0, 0.0, 0.19], shellpos=[0.03, 0.05, 0.0], spreadNormal=0.06, spreadAim=0.02,
-         recoilFactor=3.5, range=90, force=400, fire=0.09, reload=2.1, shot="shot_smg", reloadSound="reload_smg",
+         recoilFactor=3.5, kick=3, range=90, force=400, fire=0.09, reload=2.1, shot="shot_smg", reloadSound="reload_smg",
          ammo=220, runX=30),
-    dict(obj="arms@SCrifle", model="SCrifle", normal=[0.11, -0.09, 0.38], aim=[0.0, -0.065, 0.24],
+    dict(obj="arms@SCrifle", model="SCrifle", normal=[0.11, -0.09, 0.38], sight=0.09, aimz=0.3,
          muzzle=[0, 0.0, 0.34], shellpos=[0.03, 0.04, 0.08], spreadNormal=0.05, spreadAim=0.008,
-         recoilFactor=5, range=150, force=600, fire=0.12, reload=2.4, shot="shot_rifle", reloadSound="reload_rifle",
+         recoilFactor=5, kick=4, range=150, force=600, fire=0.12, reload=2.4, shot="shot_rifle", reloadSound="reload_rifle",
          ammo=200, runX=35),
-    dict(obj="arms@CQ16", model="CQ16", normal=[0.11, -0.09, 0.38], aim=[0.0, -0.045, 0.26],
+    dict(obj="arms@CQ16", model="CQ16", normal=[0.11, -0.09, 0.38], sight=0.08, aimz=0.3,
          muzzle=[0, 0.0, 0.26], shellpos=[0.03, 0.04, 0.06], spreadNormal=0.045, spreadAim=0.006,
-         recoilFactor=9, range=150, force=700, fire=0.32, reload=2.3, shot="shot_rifle", reloadSound="reload_rifle",
+         recoilFactor=9, kick=6, range=150, force=700, fire=0.32, reload=2.3, shot="shot_rifle", reloadSound="reload_rifle",
          ammo=100, runX=35),
-    dict(obj="arms@AMrifle", model="AMrifle", normal=[0.12, -0.1, 0.36], aim=[0.0, -0.075, 0.2],
+    dict(obj="arms@AMrifle", model="AMrifle", normal=[0.12, -0.1, 0.36], sight=0.1, aimz=0.13,
          muzzle=[0, 0.0, 0.57], shellpos=[0.04, 0.05, 0.1], spreadNormal=0.09, spreadAim=0.001,
-         recoilFactor=40, range=300, force=2500, fire=1.1, reload=3.2, shot="shot_sniper",
+         recoilFactor=40, kick=12, range=300, force=2500, fire=1.1, reload=3.2, shot="shot_sniper",
          reloadSound="reload_sniper", ammo=40, runX=40, aimFOV=20, weaponaimFOV=12),
 ]
 
 
 def flash(name, pos):
     return obj(name, active=False, layer=ARMS_LAYER, position=pos, children=[
-        part("Star", "box", [0, 0, 0.03], [0.09, 0.02, 0.06], [1, 0.8, 0.4, 1], emission=[1, 0.7, 0.3, 1]),
-        part("Star2", "box", [0, 0, 0.03], [0.02, 0.09, 0.06], [1, 0.8, 0.4, 1], emission=[1, 0.7, 0.3, 1]),
+        part("Star", "box", [0, 0, 0.02], [0.05, 0.012, 0.04], [1, 0.8, 0.4, 1], emission=[1, 0.7, 0.3, 1]),
+        part("Star2", "box", [0, 0, 0.02], [0.012, 0.05, 0.04], [1, 0.8, 0.4, 1], emission=[1, 0.7, 0.3, 1]),
         obj("Glow", components=[{"type": "Light", "lightType": "Point", "color": [1, 0.7, 0.35, 1],
                                  "intensity": 2.5, "range": 6}]),
     ])
@@ -199,29 +249,82 @@ def smoke(name, pos):
         "startColor": [0.7, 0.7, 0.7, 0.5], "endColor": [0.6, 0.6, 0.6, 0], "gravity": -0.3, "maxParticles": 20}])
 
 
+MODEL_PATH = "Sway/Model"
+
+
+def key(t, pos=(0, 0, 0), rot=(0, 0, 0)):
+    return {"time": round(t, 4), "position": [round(v, 4) for v in pos], "rotation": [round(v, 2) for v in rot]}
+
+
+def track(path, *keys):
+    return {"path": path, "keys": list(keys)}
+
+
+# Put away and drawn: the gun dips below the view and turns aside.
+DOWN_POS, DOWN_ROT = (0.02, -0.16, -0.06), (45, 0, -25)
+
+
+def gun_clips(g):
+    """The gun's clips with their key poses. The lengths are the gun's: the shot clip bounds
+    the rate of fire, the reload clip the time of a reload."""
+    fire, reload = g["fire"], g["reload"]
+    kick = g["kick"]
+    pose = MODEL_PATH
+    shot = [key(0), key(min(0.035, fire * 0.3), (0, 0.003, -0.012 - kick * 0.0012), (-kick, 0, kick * 0.15))]
+    if fire > 0.3:
+        # A bolt or a heavy action: the gun cants while it is worked, then settles.
+        shot += [key(fire * 0.35, (0.01, -0.02, -0.01), (6, 6, -14)), key(fire * 0.7, (0.005, -0.01, 0), (3, 3, -6))]
+    shot.append(key(fire))
+    mag = f"{MODEL_PATH}/{'R' if g.get('two') else ''}Magazine"
+    tilt = (-0.03, 0.015, -0.01), (-8, -12, 28)
+    hand_down = (0.0, -0.16, -0.06)
+    reload_tracks = [
+        # Tilted to show the magazine well; held there while the hand changes the magazine.
+        track(pose, key(0), key(reload * 0.15, *tilt), key(reload * 0.8, *tilt), key(reload)),
+        # The new magazine comes up from below into the well just after the old one went.
+        track(mag, key(reload * 0.5, (0, -0.28, 0.02), (-10, 0, 0)), key(reload * 0.72)),
+    ]
+    for hand in ("LeftHand", "LeftSleeve"):
+        if any(p["name"] == hand for p in models()[g["model"]]):
+            reload_tracks.append(track(f"{MODEL_PATH}/{hand}", key(reload * 0.12), key(reload * 0.3, hand_down),
+                                       key(reload * 0.5, hand_down), key(reload * 0.72), key(reload)))
+    return [
+        {"name": "fire", "length": fire, "tracks": [track(pose, *shot)]},
+        {"name": "reload", "length": reload, "tracks": reload_tracks},
+        {"name": "ready", "length": 0.45, "tracks": [track(pose, key(0, DOWN_POS, DOWN_ROT), key(0.45))]},
+        {"name": "hide", "length": 0.3, "tracks": [track(pose, key(0), key(0.3, DOWN_POS, DOWN_ROT))]},
+    ]
+
+
+def aim_position(g):
+    if "aim" in g:
+        return g["aim"]
+    # A hair above the line, so the post's top stays in sight under the target.
+    return [0.0, round(-g["sight"] * MODEL_SCALE - 0.0015, 4), g["aimz"]]
+
+
 def gun(g, index):
     two = g.get("two")
-    clips = [{"name": "fire", "length": g["fire"]}, {"name": "reload", "length": g["reload"]},
-             {"name": "ready", "length": 0.45}, {"name": "hide", "length": 0.3}]
+    clips = gun_clips(g)
     me = g["obj"]
     base = f"Player/MainCamera/WeaponRoot/{me}"
     components = [
         {"type": "ClipPlayer", "clips": clips, "playAutomatically": False},
     ]
     shooter = {
-        "normalposition": g["normal"], "aimposition": g["aim"], "retractPos": [g["normal"][0], -0.6, 0.1],
-        "aimFOV": g.get("aimFOV", 45), "weaponaimFOV": g.get("weaponaimFOV", 20),
+        "normalposition": g["normal"], "aimposition": aim_position(g), "retractPos": [g["normal"][0], -0.6, 0.1],
+        "aimFOV": g.get("aimFOV", 45), "weaponaimFOV": g.get("weaponaimFOV", 28),
         "myAudioSource": f"{base}/Sound", "fireAudioSource": f"{base}/ShotSound",
         "emptySound": "dry_fire", "fireSound": g["shot"], "readySound": "weapon_ready",
         "reloadSound": g["reloadSound"], "spreadNormal": g["spreadNormal"], "spreadAim": g["spreadAim"],
         "inaccuracy": g["spreadNormal"], "force": g["force"], "range": g["range"], "recoilFactor": g["recoilFactor"],
         "fireAnim": "fire", "fireAnimSpeed": 1.0, "reloadAnim": "reload", "readyAnim": "ready", "hideAnim": "hide",
         "shell": "Pools/Shell", "shellPos": f"{base}/ShellPos", "ammo": g["ammo"],
-        "muzzle": f"{base}/Muzzle", "muzzlesmoke": f"{base}/Smoke", "clipShell": f"{base}/Model/Magazine"
-        if g["model"] not in ("pistol", "pistol3") else f"{base}/Model/{'R' if two else ''}Grip",
+        "muzzle": f"{base}/Muzzle", "muzzlesmoke": f"{base}/Smoke", "clipShell": f"{base}/{MODEL_PATH}/{'R' if two else ''}Magazine",
         "weaponcamera": "Player/MainCamera/WeaponRoot/Hands/WeaponCamera",
-        "recoilCamera": "Player/MainCamera", "runXrotation": g["runX"], "runYrotation": -10,
-        "runposition": [g["normal"][0] + 0.02, g["normal"][1] - 0.04, g["normal"][2] - 0.06],
+        # Running, the gun is carried lower and canted, still in sight.
+        "recoilCamera": "Player/MainCamera", "runXrotation": round(g["runX"] * 0.7, 1), "runYrotation": -12,
+        "runposition": [g["normal"][0] + 0.01, g["normal"][1] - 0.012, g["normal"][2] - 0.03],
         "grenadethrower": "Player/MainCamera/WeaponRoot/Hands/GrenadeArms",
         "meleeweapon": "Player/MainCamera/WeaponRoot/Hands/MeleeArms",
         "rayfirer": "Player/MainCamera/Firer", "player": "Player", "voices": "Player/Voices",
@@ -239,7 +342,10 @@ def gun(g, index):
     components.append({"type": "TextureForGun", "current_Gun": index,
                        "gun_skins": [f"skins/gun{index}_{s}" for s in range(8)]})
     children = [
-        obj("Model", scale=[MODEL_SCALE] * 3, children=models()[g["model"]]),
+        # Sway: the walk and breath of the weapon root's clips; the model takes this gun's own
+        # clips (one level each: every part's checks walk up through them each frame).
+        obj("Sway", layer=ARMS_LAYER, children=[
+            obj("Model", scale=[MODEL_SCALE] * 3, children=models()[g["model"]])]),
         flash("Muzzle", g["muzzle"]),
         smoke("Smoke", g["muzzle"]),
         obj("ShellPos", position=g["shellpos"], rotation=[0, 90, 0]),
@@ -344,26 +450,40 @@ def voices():
 
 
 def hands():
+    # In the hand's own frame (it is the pivot of the poses), at the guns' model scale.
     grenade_model = [
-        part("Sleeve", "box", [0.12, -0.12, 0.1], [0.075, 0.075, 0.34], SLEEVE, rot=[-20, -10, 0]),
-        part("Hand", "box", [0.14, -0.02, 0.28], [0.07, 0.07, 0.08], GLOVE),
-        part("Grenade", "sphere", [0.14, 0.03, 0.3], [0.07, 0.08, 0.07], OLIVE),
+        part("Sleeve", "box", [-0.03, -0.1, -0.18], [0.075, 0.075, 0.34], SLEEVE, rot=[-20, -10, 0]),
+        part("Hand", "box", [0, 0, 0], [0.07, 0.07, 0.08], GLOVE),
+        part("Grenade", "sphere", [0, 0.05, 0.02], [0.07, 0.08, 0.07], OLIVE),
     ]
     knife_model = [
-        part("Sleeve", "box", [0.14, -0.14, 0.12], [0.075, 0.075, 0.34], SLEEVE, rot=[-10, -25, 0]),
-        part("Hand", "box", [0.1, -0.08, 0.3], [0.06, 0.07, 0.08], GLOVE),
-        part("Blade", "box", [0.08, -0.06, 0.42], [0.012, 0.035, 0.18], STEEL, rot=[0, -20, 0]),
+        part("Sleeve", "box", [0.04, -0.06, -0.18], [0.075, 0.075, 0.34], SLEEVE, rot=[-10, -25, 0]),
+        part("Hand", "box", [0, 0, 0], [0.06, 0.07, 0.08], GLOVE),
+        part("Blade", "box", [-0.02, 0.02, 0.12], [0.012, 0.035, 0.18], STEEL, rot=[0, -20, 0]),
     ]
+    def arm(at, model):
+        return obj("Arm", layer=ARMS_LAYER, position=at, scale=[MODEL_SCALE] * 3, children=model)
     return obj("Hands", children=[
         obj("WeaponCamera", components=[{"type": "Camera", "fieldOfView": 32, "nearClip": 0.02, "farClip": 5,
                                          "clearFlags": "DepthOnly", "depth": 1, "cullingMask": ARMS_MASK}]),
-        obj("GrenadeArms", active=False, children=grenade_model, components=[
-            {"type": "ClipPlayer", "clips": [{"name": "throw", "length": 0.8}], "defaultClip": "throw"},
+        obj("GrenadeArms", active=False, children=[arm([0.13, -0.05, 0.36], grenade_model)], components=[
+            # Wound back, thrown over the top (the kit lets the grenade go at 0.35 s), then
+            # the arm drops out of sight; the grenade in the hand goes when it is let go.
+            {"type": "ClipPlayer", "defaultClip": "throw", "clips": [{"name": "throw", "length": 0.8, "tracks": [
+                track("Arm", key(0, (0.02, -0.18, -0.02), (30, 0, 0)), key(0.18, (0.05, 0.06, -0.06), (-40, -10, 15)),
+                      key(0.36, (-0.05, 0.03, 0.1), (30, 5, -5)), key(0.6, (-0.07, -0.2, 0.08), (60, 10, -10)),
+                      key(0.8, (-0.07, -0.32, 0.04), (70, 10, -10))),
+                track("Arm/Grenade", key(0.34), key(0.35, (0, -5, 0)))]}]},
             {"type": "GrenadeThrower", "grenade": "Pools/Grenade", "releasePoint": "Player/MainCamera/Firer",
              "releaseSeconds": 0.35, "throwSpeed": 14, "upSpeed": 3, "inventory": "Player"},
             {"type": "AudioSource", "clip": "grenade_throw", "playOnAwake": True}]),
-        obj("MeleeArms", active=False, children=knife_model, components=[
-            {"type": "ClipPlayer", "clips": [{"name": "strike", "length": 0.55}], "defaultClip": "strike"},
+        obj("MeleeArms", active=False, children=[arm([0.1, -0.08, 0.38], knife_model)], components=[
+            # Drawn back to the right, slashed across the view as the blow lands (0.18 s),
+            # and taken down.
+            {"type": "ClipPlayer", "defaultClip": "strike", "clips": [{"name": "strike", "length": 0.55, "tracks": [
+                track("Arm", key(0, (0.08, -0.16, -0.04), (20, 30, 10)), key(0.1, (0.1, 0.03, -0.02), (-15, 45, 35)),
+                      key(0.2, (-0.16, 0.0, 0.08), (10, -45, -25)), key(0.38, (-0.18, -0.12, 0.04), (30, -55, -25)),
+                      key(0.55, (-0.12, -0.3, 0), (50, -40, -20)))]}]},
             {"type": "MeleeWeapon", "damage": 60, "reach": 2.0, "strikeSeconds": 0.18, "origin": "Player/MainCamera",
              "layerMask": signed(SHOT_MASK), "inventory": "Player"},
             {"type": "AudioSource", "clip": "melee_swing", "playOnAwake": True}]),
@@ -410,9 +530,44 @@ def pools():
     return obj("Pools", active=False, children=[shell, grenade, tracer] + impacts)
 
 
+def sway_clips():
+    """The guns' sway while held: breath standing still, a bob per step walking and running,
+    a dip in the air. The player controller's "speed" and "grounded" choose (weapon_animator)."""
+    def loop(name, length, keys):
+        return {"name": name, "length": length, "loop": True,
+                "tracks": [track(f"{g['obj']}/Sway", *keys) for g in GUNS]}
+    def step(length, side, drop, roll):
+        q = length / 4
+        return [key(0), key(q, (side, -drop, 0), (drop * 60, 0, -roll)), key(2 * q),
+                key(3 * q, (-side, -drop, 0), (drop * 60, 0, roll)), key(length)]
+    return [
+        loop("idle", 3.0, [key(0), key(1.5, (0, 0.0025, 0), (-0.6, 0.3, 0.3)), key(3.0)]),
+        loop("walk", 0.7, step(0.7, 0.006, 0.006, 1.2)),
+        loop("run", 0.42, step(0.42, 0.014, 0.012, 3.0)),
+        loop("air", 1.0, [key(0), key(0.2, (0, -0.015, 0), (4, 0, 0)), key(1.0, (0, -0.015, 0), (4, 0, 0))]),
+    ]
+
+
+def weapon_animator():
+    def cond(p, mode, threshold=0):
+        return {"parameter": p, "mode": mode, "threshold": threshold}
+    grounded = cond("grounded", "If")
+    return {"type": "Animator", "defaultState": "idle",
+            "parameters": [{"name": "grounded", "type": "Bool", "defaultBool": True},
+                           {"name": "speed", "type": "Float"}, {"name": "jump", "type": "Bool"}],
+            "states": [{"name": n, "clip": n} for n in ("idle", "walk", "run", "air")],
+            "transitions": [
+                {"to": "air", "conditions": [cond("grounded", "IfNot")]},
+                {"to": "idle", "conditions": [grounded, cond("speed", "Less", 0.5)]},
+                {"to": "walk", "conditions": [grounded, cond("speed", "Greater", 0.5), cond("speed", "Less", 6)]},
+                {"to": "run", "conditions": [grounded, cond("speed", "Greater", 6)]},
+            ]}
+
+
 def rig():
     weapon_root = obj("WeaponRoot", components=[
-        {"type": "Animator"}, {"type": "GunsSelection"}], children=[hands()] + [gun(g, i) for i, g in enumerate(GUNS)])
+        weapon_animator(), {"type": "ClipPlayer", "playAutomatically": False, "clips": sway_clips()},
+        {"type": "GunsSelection"}], children=[hands()] + [gun(g, i) for i, g in enumerate(GUNS)])
     camera = obj("MainCamera", tag="MainCamera", position=[0, 1.75, 0], components=[
         {"type": "Camera", "fieldOfView": 65, "nearClip": 0.1, "farClip": 400, "cullingMask": signed(WORLD_MASK),
          "backgroundColor": [0.02, 0.03, 0.06, 1]},

@@ -6,6 +6,7 @@ prefab and the input scripts of the play-through tests.
 The scene's panels, characters and sounds are kept as they are in the file; the level roots,
 the objective records, the survival controller, the food points, the cutscene HUD and the
 minimap are made again from the tables below each time."""
+import copy
 import json
 import math
 from pathlib import Path
@@ -17,13 +18,23 @@ ROOT = Path(__file__).resolve().parents[2]
 SCENE = ROOT / "assets/scenes/NightSurvival.json"
 PREFAB = ROOT / "assets/prefabs/StagedFigure.json"
 SCRIPTS = ROOT / "tests/game/missions/scripts"
+# The mission controller's tests play on a yard of plain marker levels whose records try the
+# controller's other paths (secondary spawns, rewards, untimed levels, the second player).
+# Its levels and records are its own and stay as they are in its file; everything else
+# (panels, players, sounds, the controller's wiring) is the story scene's, copied each run.
+YARD = ROOT / "tests/data/story/NightSurvival.json"
+# What the yard leaves out of the story scene: the survival rules and what only they use.
+YARD_DROPS = ("SurvivalController", "Enemies", "EnemyMarkers", "Foodpoints", "Templates", "Minimap")
 
 WALK_SPEED = 4.0     # metres per second of the player's body at full stick (normalspeed)
 AREA_HALF = 4.0      # objective areas are 8 x 3 x 8
 PLAYER_RADIUS = 0.4
 HUD_PANEL = (0.04, 0.06, 0.09, 0.85)
-OUTPOST_HEIGHT = 7.0
-OUTPOST_CLEARANCE = 58.0  # sight range of the soldiers (45 m) plus the shelf's half width
+# The enemy's camp lies behind the spawn, down the valley; its soldiers set out at once and
+# hunt the player across open ground. The wave's first soldier stands this far away.
+CAMP_DISTANCE = 58.0
+SOLDIER_DAMAGE = 4.0
+SOLDIER_FIRE_RATE = 3.0
 
 # Scripted scene lengths (from entry to the player's return) and what each rig needs.
 SCENES = {
@@ -34,7 +45,7 @@ SCENES = {
 # The levels: origin in the valley, the way the player faces at the spawn, its areas (local
 # position, instruction, statement, set dressing) and its lamps. Areas are reached in order.
 LEVELS = [
-    {"origin": (0, 0, 0), "name": "Ridge trail", "outpost": (-70, 0, 75),
+    {"origin": (0, 0, 0), "name": "Ridge trail", "camp": (0, 0, -CAMP_DISTANCE),
      "areas": [
          ("Obj1_1", (0, 0, 30), "Radio the valley from the ranger hut",
           "The valley went dark an hour ago. Get down the ridge trail to the ranger hut and "
@@ -46,7 +57,7 @@ LEVELS = [
           "The floodlights run off the generator shed. Get it turning over so the patrol can "
           "find the hut.", "shed")],
      "props": [("box", (-8, 1.5, 18), (3, 3, 3), "rock"), ("box", (40, 0.6, 40), (6, 1.2, 2), "wood")]},
-    {"origin": (-170, 0, 70), "name": "River road", "outpost": (70, 0, 100),
+    {"origin": (-170, 0, 70), "name": "River road", "camp": (0, 0, -CAMP_DISTANCE),
      "areas": [
          ("Obj1_2", (4, 0, 34), "Reach the supply truck on the river road",
           "A supply truck left the depot at dusk and never arrived. Follow the river road and "
@@ -55,14 +66,14 @@ LEVELS = [
           "The driver left a trail towards the old stone bridge. Get there and bring him in.",
           "bridge")],
      "props": [("box", (14, 0.05, 40), (6, 0.1, 60), "asphalt"), ("box", (-28, 1, 50), (4, 2, 10), "rock")]},
-    {"origin": (150, 0, 120), "name": "Quarry", "outpost": (-70, 0, 90),
+    {"origin": (150, 0, 120), "name": "Quarry", "camp": (0, 0, -CAMP_DISTANCE),
      "areas": [
          ("Obj1_3", (10, 0, 40), "Find the scout at the quarry face",
           "Our scout has been watching the quarry since midnight. Find him at the quarry face "
           "and hear what he saw.", "quarry")],
      "props": [("box", (28, 4, 46), (8, 8, 16), "rock"), ("box", (-10, 3, 50), (10, 6, 8), "rock"),
                ("box", (-6, 1, 20), (3, 2, 3), "metal")]},
-    {"origin": (-150, 0, -170), "name": "Village", "outpost": (75, 0, 95),
+    {"origin": (-150, 0, -170), "name": "Village", "camp": (0, 0, -CAMP_DISTANCE),
      "areas": [
          ("Obj2_4", (10, 0, 30), "Warn the lumber yard crew",
           "The lumber yard crew is still working the night shift. Warn them before the patrol "
@@ -71,7 +82,7 @@ LEVELS = [
           "One villager stayed behind in the church. Get her out: the enemy has wired the old "
           "fuel store beside it.", "church")],
      "props": [("box", (22, 2, 22), (6, 4, 8), "wood"), ("box", (-18, 3, 58), (8, 6, 10), "concrete")]},
-    {"origin": (170, 0, -150), "name": "Frozen lake", "outpost": (-75, 0, 100),
+    {"origin": (170, 0, -150), "name": "Frozen lake", "camp": (0, 0, -CAMP_DISTANCE),
      "areas": [
          ("Obj1_5", (0, 0, 26), "Reach the survey hut across the lake",
           "The last road to the radio tower is mined. Cross the frozen lake on foot to the "
@@ -84,6 +95,10 @@ LEVELS = [
           "signal")],
      "props": [("box", (10, 0.02, 30), (40, 0.04, 30), "ice"), ("box", (30, 6, 48), (2, 12, 2), "metal")]},
 ]
+
+# Areas whose scripted scene shows no fire, blast or zoom use the plain trigger, LevelObj;
+# of its scenes only level 1's report, so only level 1's plain areas can use it.
+PLAIN_AREAS = ("Obj1_1", "Obj3_1")
 
 SURVIVE = ("Survive until dawn", "Hold out until the sun comes up. Eat what you find, patch "
            "up with the medic kits and keep your rounds topped up.")
@@ -132,7 +147,9 @@ def fire(name, pos):
             "spread": 12, "startSize": 0.8, "endSize": 2.4, "startColor": [0.2, 0.2, 0.22, 0.5],
             "endColor": [0.1, 0.1, 0.12, 0], "gravity": -0.3, "maxParticles": 80}]},
         point_light("Glow", (0, 1.0, 0), color=(1, 0.55, 0.2, 1), intensity=2.6, rng=14),
-        audio("Crackle", "grenade_blast", volume=0.3, play_on_awake=True)]}
+        # Heard where the fire burns, fading with distance: it keeps burning after its scene.
+        {"name": "Crackle", "components": [{"type": "AudioSource", "clip": "fire_crackle", "loop": True,
+                                            "volume": 0.6, "playOnAwake": True, "spatialBlend": 1}]}]}
 
 
 def blast(name, pos):
@@ -199,8 +216,9 @@ def area(level, name, pos, kind):
         cam1_pos, cam1_target = (fpos[0] - 3.2, 1.9, fpos[2] - 2.6), (fpos[0], 1.2, fpos[2] + 0.6)
     children = [
         # The marker stands inside a corner of the area (whoever reaches it is in), out of
-        # the cutscene cameras' view.
-        {"name": "Beacon", "active": False, "position": [-3.0, 0, -3.0], "children": [
+        # the cutscene cameras' view: where a character walks off to the left, as the camera
+        # follows it, the marker stands in the right-hand corner.
+        {"name": "Beacon", "active": False, "position": [3.0 if fyaw <= -90 else -3.0, 0, -3.0], "children": [
             mesh("Light", "cylinder", (0, 1.5, 0), (1.2, 3, 1.2), color=(1, 0.85, 0.2, 0.35),
                  emission=(0.9, 0.7, 0.1, 1), unlit=True, collider=False),
             point_light("Lamp", (0, 3.2, 0), color=(1, 0.85, 0.4, 1), intensity=1.4, rng=12)],
@@ -240,11 +258,16 @@ def area(level, name, pos, kind):
             cam["components"].append({"type": "camera_follow", "player": f"{level_path}/{r['name']}/Figure",
                                       "smoothrate": 0.08})
     area_obj = {"name": name, "position": list(pos), "components": comps, "children": children}
-    checker = {"type": "checker", "player": "Players", "player_cam1": f"{level_path}/Cam1",
+    trigger = {"type": "checker", "player": "Players", "player_cam1": f"{level_path}/Cam1",
                "player_cam2": f"{level_path}/Cam2", "sounds": f"Level{level}/Sounds",
                "fire": f"Level{level}/Effects/Fire_{name}", "blast": f"Level{level}/Effects/Blast_{name}",
                "Fill_bar": "Canvas/HUD/Progress/Fill"}
-    comps.append(checker)
+    if name in PLAIN_AREAS:
+        # No effects to show and no marker of its own to take off the map (the mission
+        # controller hides the beacon as the next objective begins): the plain trigger.
+        trigger = {k: v for k, v in trigger.items() if k not in ("fire", "blast")}
+        trigger["type"] = "LevelObj"
+    comps.append(trigger)
     if name == "Obj3_5":
         comps.append({"type": "AreaHandBack", "hold": 3.0})
     return area_obj
@@ -281,21 +304,18 @@ def level_root(n, L):
         effects.append(blast(f"Blast_{name}", add(pos, (1.0, 0, 9.0))))
     spots = [{"name": f"Spot{i}", "position": [round(p[0], 3), 0, round(p[2], 3)]}
              for i, p in enumerate(food_ring(ring_center(L)))]
-    # The enemy's guard post: a rock shelf above the valley floor with no way down. Its
-    # soldiers watch from the edge and shoot at whoever comes within sight; the route keeps
-    # out of their range, and a player who wants the kills can go and fight them.
-    op = L["outpost"]
-    top = OUTPOST_HEIGHT
-    enemy_spots = [{"name": f"Spot{k}", "position": add(op, (3 * (k - 2), top + 0.1, 0))} for k in (1, 2, 3)]
-    outpost = [mesh("GuardShelf", "box", add(op, (0, top / 2, 0)), (24, top, 24), texture="rock"),
-               mesh("OutpostWall", "box", add(op, (0, top + 1, -6)), (10, 2, 0.6), texture="concrete"),
-               *[mesh(f"Parapet{i}", "box", add(op, off), size, texture="concrete")
-                 for i, (off, size) in enumerate([((0, top + 0.6, 11.75), (24, 1.2, 0.5)),
-                                                  ((0, top + 0.6, -11.75), (24, 1.2, 0.5)),
-                                                  ((11.75, top + 0.6, 0), (0.5, 1.2, 24)),
-                                                  ((-11.75, top + 0.6, 0), (0.5, 1.2, 24))])],
-               mesh("OutpostTent", "box", add(op, (0, top + 1.2, 6)), (6, 2.4, 4), color=(0.25, 0.27, 0.2, 1)),
-               point_light("OutpostLamp", add(op, (0, top + 4, 0)), color=(1, 0.6, 0.35, 1), intensity=2.5, rng=24)]
+    # The enemy's camp: tents and a fire in the open at the valley's lower end. Its soldiers
+    # leave it at once and hunt the player; the ground between is open, so they come
+    # straight up the valley and a player who turns round sees them coming.
+    cp = L["camp"]
+    enemy_spots = [{"name": f"Spot{k}", "position": add(cp, (0, 0.1, -4 * (k - 1)))}
+                   for k in (1, 2, 3)]
+    camp = [mesh("CampTent", "box", add(cp, (-7, 1.2, -7)), (5, 2.4, 4), color=(0.25, 0.27, 0.2, 1)),
+            mesh("CampTent2", "box", add(cp, (7, 1.2, -8)), (4, 2.4, 4), color=(0.22, 0.24, 0.18, 1)),
+            mesh("CampCrates", "box", add(cp, (9, 0.5, -1)), (1.2, 1.0, 1.2), texture="wood"),
+            point_light("CampFireLight", add(cp, (0, 2.5, -6)), color=(1, 0.6, 0.35, 1), intensity=2.2,
+                        rng=22),
+            {**fire("CampFire", add(cp, (0, 0, -6))), "active": True}]
     ground = {"name": "Ground", "position": [0, -0.5, 25], "components": [{"type": "BoxCollider", "size": [200, 1, 200]}]}
     pickups = []
     for i, (_, pos, _, _, _) in enumerate(L["areas"]):
@@ -311,7 +331,7 @@ def level_root(n, L):
         "children": [
             {"name": "Spawn", "position": [0, 0, 0], "rotation": [0, 0, 0]},
             ground,
-            {"name": "Props", "children": props + lamps + outpost},
+            {"name": "Props", "children": props + lamps + camp},
             {"name": "EnemySpots", "children": enemy_spots},
             {"name": "Areas", "children": areas},
             {"name": "Effects", "children": effects},
@@ -346,9 +366,8 @@ def record(n, L):
         "EnableSecondarySpawns": False, "SecondaryPlayers": [], "Items": [],
         "Objectives": objectives,
         "isTimeBased": True, "Minutes": limit // 60, "Seconds": limit % 60,
-        "GiveReward": True,
-        "RewardLevels": [{"MinTime": 0, "MaxTime": 100,
-                          "RewardInfo": [{"RewardType": "Coins", "RewardAmount": 100 + 50 * n}]}],
+        # The survival rules pay the night (see SurvivalController), not the mission record.
+        "GiveReward": False, "RewardLevels": [],
     }
 
 
@@ -386,6 +405,10 @@ def soldier(k):
              for p in ("Figure/Torso", "Figure/ArmL/Mesh", "Figure/ArmR/Mesh")}
     paint.update({p: {"MeshRenderer": {"material": {"color": list(dark)}}}
                   for p in ("Figure/Belt", "Figure/Head/Helmet")})
+    # The night patrol carries old bolt rifles: slower and lighter fire than the battle
+    # soldiers', so that a player caught in the open by the whole wave can still turn and
+    # fight it.
+    paint["."] = {"Soldier": {"damage": SOLDIER_DAMAGE, "fireRate": SOLDIER_FIRE_RATE}}
     return {"prefab": "battle/Soldier", "name": f"Enemy{k}", "tag": f"Enemy{k}", "active": False,
             "overrides": paint}
 
@@ -398,9 +421,7 @@ def find(objs, name):
 
 
 def build():
-    text = SCENE.read_text()
-    body = "\n".join(l for l in text.splitlines() if not l.lstrip().startswith("//"))
-    scene = json.loads(body)
+    scene = read_scene(SCENE)
     objs = scene["objects"]
 
     env = find(objs, "Environment")
@@ -451,6 +472,39 @@ def build():
                        "Canvas/HUD/Instruction", "Canvas/HUD/MinimapFrame"],
         "bars": ["Canvas/HUD/Progress/Fill"]}]
 
+    # The result panels carry both controllers' figures: the mission controller shows them
+    # and hides "Next Mission" after the last level; the survival rules write the night's
+    # coins, bonus, kills and the rank and progress row (content child 7) and pay them.
+    for name, bonus in (("LevelComplete", "RewardCoins"), ("LevelFailed", "TotalCoins")):
+        content = find(canvas["children"], name)["children"][0]
+        find(content["children"], bonus)["children"][1]["components"][1]["text"] = "Night bonus"
+        find(content["children"], "Kills")["children"][1]["components"][1]["text"] = "Kills"
+        row = find(content["children"], "KillCoins")
+        content["children"] = [c for c in content["children"] if c["name"] != "Progress"]
+        def cell(cname, caption, y):
+            c = copy.deepcopy(row)
+            c["name"] = cname
+            c["components"][0]["anchoredPosition"] = [0, y]
+            c["children"][0]["components"][1]["text"] = "1"
+            c["children"][1]["components"][1]["text"] = caption
+            return c
+        # Rank and the nights open, two rows below the kills (child 0 is an empty caption).
+        progress = {"name": "Progress", "components": [dict(row["components"][0], anchoredPosition=[0, -65],
+                                                            sizeDelta=[360, 80])],
+                    "children": [label("Caption", "", (0.5, 0.5), (10, 10), 12),
+                                 cell("Rank", "Rank", 20), cell("Story", "Nights open", -20)]}
+        if len(content["children"]) < 7:
+            raise SystemExit(f"{name}: the result panel lost a row")
+        content["children"].insert(7, progress)
+    # The failure panel's loss reason goes under the buttons, clear of the figures, and its
+    # level badge's number clear of its label.
+    failed = find(canvas["children"], "LevelFailed")
+    failed["children"][1]["components"][0]["anchorMin"] = [0.5, 0.055]
+    failed["children"][1]["components"][0]["anchorMax"] = [0.5, 0.055]
+    badge = find(failed["children"][0]["children"], "LevelBadge")
+    badge["components"][0]["anchorMin"] = badge["components"][0]["anchorMax"] = [0.5, 0.8]
+    find(badge["children"], "Number")["components"][0]["anchoredPosition"] = [24, 0]
+
     # The pause panel: keys and the gamepad work it, and it opens the settings.
     pause = find(canvas["children"], "PauseMenu")
     pause["components"] = [c for c in pause["components"] if c["type"] != "FocusScope"] + [
@@ -471,21 +525,23 @@ def build():
     gc_obj = find(out, "GameController")
     gc = gc_obj["components"][0]
     gc["Levels"] = [record(n + 1, L) for n, L in enumerate(LEVELS)]
+    # The night ends the survival rules' way: their end sequence pays and fills the panels.
+    gc["LevelEnded"] = [{"target": "SurvivalController", "operation": "OnLevelCheck", "argument": 0}]
     music = [m for m in gc["SFX_Elements"]["BGMusicLoops"] if not m.startswith("Level")]
     gc["SFX_Elements"]["BGMusicLoops"] = music + [f"Level{n + 1}/Ambience" for n in range(len(LEVELS))]
 
     out.append({"name": "SurvivalController", "components": [{
         "type": "GameControllerSurvival", "PreviousScene": "MainMenu", "NextScene": "NightSurvival",
         "Players": gc["Players"],
-        "Game_Elements": {"Timer_txt": "Canvas/HUD/SurvivalTimer/Text", "LevelComplete": None,
-                          "LevelFailed": None},
+        "Game_Elements": {"Timer_txt": "Canvas/HUD/SurvivalTimer/Text", "LevelComplete": "Canvas/LevelComplete",
+                          "LevelFailed": "Canvas/LevelFailed"},
         "Pkill": "Canvas/HUD/Kills", "Timer": "Canvas/HUD/SurvivalTimer",
         "Food": "Templates/Food", "Foodpoints": "Foodpoints",
         "SFX_Elements": {"BGMusicLoops": [], "CountDown": None},
         "voices": "SFXController/Voices", "GameWinDelay": 3, "GameLooseDelay": 2}]})
     # The night's enemy wave: made after the level is shown, so the soldiers' navigation is
     # built on the level that is played; markers are world positions (children of a root at
-    # the origin) that the level moves to its outpost.
+    # the origin) that the level moves to its camp.
     out = [o for o in out if o["name"] not in ("Enemies", "EnemyMarkers")]
     out.append({"name": "EnemyMarkers", "children": [{"name": f"Marker{k}"} for k in (1, 2, 3)]})
     out.append({"name": "Enemies", "components": [{
@@ -496,9 +552,44 @@ def build():
     header = ("// The story scene. Its levels, records, food points and survival rules are made by\n"
               "// tools/scenegen/night_survival.py: change them there and run it again.\n")
     SCENE.write_text(header + json.dumps(scene, indent=2) + "\n")
+    build_yard(scene)
     PREFAB.parent.mkdir(parents=True, exist_ok=True)
     PREFAB.write_text("// Made by tools/scenegen/night_survival.py (figure.py).\n" +
                       json.dumps(figure.prefab(), indent=2) + "\n")
+
+
+def read_scene(path):
+    text = path.read_text()
+    return json.loads("\n".join(l for l in text.splitlines() if not l.lstrip().startswith("//")))
+
+
+def build_yard(scene):
+    """The mission yard: its own level roots and level records, the rest from `scene`."""
+    yard = read_scene(YARD)
+    own_levels = [o for o in yard["objects"] if o["name"].startswith("Level")]
+    records = find(yard["objects"], "GameController")["components"][0]["Levels"]
+    out = []
+    for o in scene["objects"]:
+        if o["name"] in YARD_DROPS:
+            continue
+        if o["name"].startswith("Level"):
+            if own_levels:
+                out.extend(own_levels)
+                own_levels = []
+            continue
+        o = copy.deepcopy(o)
+        if o["name"] == "GameController":
+            gc = o["components"][0]
+            gc["Levels"] = records
+            gc.pop("LevelEnded", None)  # the controller's own end sequence
+        if o["name"] == "Canvas":
+            # The cutscene HUD follows the story levels' rigs, which the yard has none of.
+            o["components"] = [c for c in o["components"] if c["type"] != "CutsceneHud"]
+        out.append(o)
+    header = ("// The mission yard of the mission controller's tests: plain marker levels with records\n"
+              "// of their own and no survival rules. Its panels, players and sounds are the story\n"
+              "// scene's, copied by tools/scenegen/night_survival.py: run it after changing either.\n")
+    YARD.write_text(header + json.dumps({**scene, "objects": out}, indent=2) + "\n")
 
 
 # ---------------------------------------------------------------- play-through scripts
@@ -537,12 +628,83 @@ def walk_lines(t, p, q, lines):
     return t_end
 
 
+FRAME = 1.0 / 30.0      # the play-through tests' step; look turns are counted in frames
+LOOK_DEGREES = 3.0      # degrees one frame of "Mouse X" at 1 turns the view (not aiming)
+AIM_LOOK_DEGREES = 1.5  # the same while aiming down the sights
+RECOIL_CLIMB = 0.9      # degrees a second the submachine gun's recoil lifts the view, firing
+FIGHT = {1: 30.0, 2: 30.0, 3: 30.0, 4: 30.0, 5: 40.0}  # seconds spent fighting the wave
+
+
+def frames_at(t):
+    """`t` moved onto the tenth of a second: whole frames at the tests' step, so a look
+    turn held from one such time to another is the same number of frames every run."""
+    return round(t * 10) / 10
+
+
+def fight_lines(t, duration, lines):
+    """Turns round to face the camp, aims and fires at the soldiers coming up the valley,
+    sweeping the sights over where they stop, then faces the way it came again; returns the
+    time it is done. The view ends exactly where it began: the turns are whole frames, the
+    sweeps whole periods, and the pitch is reset against its lower stop."""
+    t = frames_at(t)
+    turn = 180.0 / LOOK_DEGREES * FRAME  # two seconds at full speed
+    # The second gun (the submachine gun) while turning: it hits harder and holds more.
+    lines += [f"{t:.2f} axis Mouse X 1", f"{t + turn:.2f} axis Mouse X 0", f"{t:.2f} press SwitchWeapon",
+              f"{t + 0.1:.2f} release SwitchWeapon"]
+    t = frames_at(t + turn)
+    # Down on one knee (a smaller target), and down the sights.
+    lines += [f"{t:.2f} press Crouch", f"{t + 0.1:.2f} release Crouch", f"{t:.2f} press Aim"]
+    # From a crouch, a soldier stopped at 25 m shows his chest 0.6 degrees above the horizon.
+    per_frame = lambda deg, n: deg / (n * AIM_LOOK_DEGREES)
+    lines += [f"{t:.2f} axis Mouse Y {per_frame(0.6, 3):.4f}", f"{t + 0.1:.2f} axis Mouse Y 0"]
+    t = frames_at(t + 0.1)
+    lines.append(f"{t:.2f} press Fire1")
+    # Sweeps: the pitch through 3 degrees each half second, against the recoil; the yaw
+    # 6 degrees either side each 0.8 s (soldiers stopped side by side at 25 m), periods
+    # that do not line up.
+    recoil = -RECOIL_CLIMB * FRAME
+    end = t + duration
+    tp = t
+    sign = -1
+    half = 0.5
+    amp = 3.0
+    first = True
+    while tp + half <= end:
+        d = amp / 2 if first else amp
+        first = False
+        lines.append(f"{tp:.2f} axis Mouse Y {(sign * d / (half / FRAME) + recoil) / AIM_LOOK_DEGREES:.4f}")
+        tp = frames_at(tp + half)
+        sign = -sign
+    lines.append(f"{tp:.2f} axis Mouse Y 0")
+    ty = t
+    yaw_half = 0.8
+    steps = 0
+    while ty + 2 * yaw_half <= end:
+        for sign in ((-1, 1, 1, -1)):
+            lines.append(f"{ty:.2f} axis Mouse X {sign * 6.0 / (yaw_half / 2 / FRAME) / AIM_LOOK_DEGREES:.4f}")
+            ty = frames_at(ty + yaw_half / 2)
+        steps += 1
+    lines.append(f"{ty:.2f} axis Mouse X 0")
+    t = frames_at(max(tp, ty, end))
+    lines += [f"{t:.2f} release Fire1", f"{t:.2f} release Aim", f"{t:.2f} press Crouch",
+              f"{t + 0.1:.2f} release Crouch"]
+    t = frames_at(t + 0.3)
+    # Pitch to the lower stop and back up to level, then the turn back.
+    lines += [f"{t:.2f} axis Mouse Y -1", f"{t + 1:.2f} axis Mouse Y {80 / 30 / LOOK_DEGREES:.6f}",
+              f"{t + 2:.2f} axis Mouse Y 0"]
+    t = frames_at(t + 2)
+    lines += [f"{t:.2f} axis Mouse X -1", f"{t + turn:.2f} axis Mouse X 0"]
+    return frames_at(t + turn + 0.1)
+
+
 def level_script(n, L):
-    """Walks the areas in order, then keeps walking the food ring until the level is over."""
-    lines = [f"# Level {n} ({L['name']}): walk each area, then hold the camp and eat until dawn.",
-             "# Made by tools/scenegen/night_survival.py."]
+    """Fights the wave, walks the areas in order, then keeps walking the food ring until the
+    level is over."""
+    lines = [f"# Level {n} ({L['name']}): fight the wave, walk each area, then hold the camp and "
+             "eat until dawn.", "# Made by tools/scenegen/night_survival.py."]
     moves = []
     t, pos = STATEMENT_DELAY + 0.6, (0.0, 0.0, 0.0)
+    t = fight_lines(t, FIGHT[n], moves)
     cutscenes = []
     for (name, c, _, _, _) in L["areas"]:
         enter, dist = entry_point(pos, c)
@@ -582,16 +744,9 @@ def solid_boxes(L):
 
 
 def check_route(n, L, legs):
-    """Every walked leg keeps the body clear of the solid props and out of the guard post's
-    sight."""
+    """Every walked leg keeps the body clear of the solid props."""
     problems = []
-    op = L["outpost"]
     for (p, q) in legs:
-        for f in (0.0, 0.25, 0.5, 0.75, 1.0):
-            x, z = p[0] + (q[0] - p[0]) * f, p[2] + (q[2] - p[2]) * f
-            if math.hypot(x - op[0], z - op[2]) < OUTPOST_CLEARANCE:
-                problems.append(f"level {n}: the walk {p} -> {q} comes within sight of the guard post")
-                break
         d = math.hypot(q[0] - p[0], q[2] - p[2])
         for i in range(int(d / 0.2) + 1):
             f = i * 0.2 / d if d else 0

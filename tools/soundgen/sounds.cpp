@@ -438,6 +438,48 @@ Track meleeSwing() {
     return finish(whoosh(0.3, 400, 2200, 181), 0.7, 0.03);
 }
 
+// A fire burning (loop): the low roar of the flames breathing slowly, a hiss above it and
+// the wood's crackle, sharp pops of a few milliseconds at random times, now and then a
+// cluster of them as a log splits.
+Track fireCrackle() {
+    constexpr double kSeconds = 3.2;
+    Rng rng(211);
+    Svf roarFilter;
+    OnePole hissFilter;
+    Track t = render(kSeconds + 0.15, [&](double time) {
+        const double n = rng.bipolar();
+        // Two slow swells that fit the loop a whole number of times.
+        const double breath = 0.75 + 0.15 * std::sin(2.0 * kPi * time * 2.0 / kSeconds) +
+                              0.1 * std::sin(2.0 * kPi * time * 5.0 / kSeconds + 1.3);
+        const double roar = roarFilter.run(n, 180.0 + 120.0 * breath, 1.2).low * 2.2 * breath;
+        const double hiss = hissFilter.high(n, 3500.0) * 0.05;
+        return roar + hiss;
+    });
+    // The noise does not wrap by itself: what was rendered past the end fades in over the
+    // start, so the loop point falls on a continuous wave.
+    const std::size_t n = frames(kSeconds), fade = t.size() - n;
+    for (std::size_t i = 0; i < fade; ++i) {
+        const double w = double(i) / double(fade);
+        t[i] = float(t[i] * w + t[n + i] * (1.0 - w));
+    }
+    t.resize(n);
+    for (int i = 0; i < 70; ++i) {
+        const double at = rng.uniform() * kSeconds;
+        const double gain = 0.15 + 0.45 * std::pow(rng.uniform(), 2.0);
+        mix(t, clink(rng.range(1200, 4200), 0.002 + 0.004 * rng.uniform(), 212 + i), at, gain,
+            true);
+    }
+    for (int burst = 0; burst < 3; ++burst) {
+        const double at = rng.uniform() * kSeconds;
+        for (int k = 0; k < 6; ++k)
+            mix(t, clink(rng.range(700, 2000), 0.006, 300 + burst * 10 + k),
+                at + 0.03 * k + 0.02 * rng.uniform(), 0.5 * expDecay(0.03 * k, 0.08), true);
+    }
+    removeDc(t, true);
+    normalize(t, 0.6);
+    return t;
+}
+
 // ------------------------------------------------------------------ interface
 
 Track uiClick() {
@@ -695,6 +737,7 @@ const std::vector<Sound>& sounds() {
         {"grenade_throw", "pin pulled and grenade thrown", grenadeThrow},
         {"grenade_blast", "grenade explosion with debris", grenadeBlast},
         {"melee_swing", "knife swing", meleeSwing},
+        {"fire_crackle", "a fire burning: roar, hiss and crackle (loop, 3.2 s)", fireCrackle},
         {"ui_click", "button press", uiClick},
         {"music_menu", "menu music (loop, 4.8 s)", musicMenu},
         {"music_battle", "team battle music (loop, 6.4 s)", musicBattle},

@@ -21,6 +21,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "tests/support/runtime_fixture.h"
+#include "tests/support/ui_fixture.h"
 
 namespace {
 
@@ -256,12 +257,10 @@ class Autoplay : public ::testing::Test {
         if (script) replay = dusk::InputScript::parse(*script, "recording");
         Autoplayer::Settings settings{goal, 600.0, script != nullptr};
         Autoplayer player(rt, Hands(input, click, script ? nullptr : &recording), settings);
-        rt.addFrameHook(dusk::Runtime::Stage::BeginFrame, [&] {
-            input.beginFrame();
+        dusk::test::feedInput(rt, input, [&] {
             if (replay) replay->apply(rt.time().unscaledTime, input, click);
             player.frame();
         });
-        rt.addFrameHook(dusk::Runtime::Stage::EndFrame, [&] { input.endFrame(); });
         game.splash();
         while (!player.finished() && rt.time().unscaledTime < 700.0) rt.frame(1.0f / 30.0f);
         Outcome r{player.summary(), player.exitCode(), recording.lines(), rt.time().unscaledTime,

@@ -103,6 +103,8 @@ TEST_F(Runner, WrongCommandLinesAreClearErrorsWithExitTwo) {
         {"--headless --autoplay story:9", "story level '9' is not one of 1 to 5"},
         {"--headless --autoplay battle:15", "battle size '15' is not one of 10, 20 or 40"},
         {"--headless --record out.txt", "--record requires --autoplay"},
+        {"--headless --guns 2,7", "--guns: Value 7 not in range 0 to 6"},
+        {"--headless --guns 2", "--guns"},
     };
     for (const auto& c : cases) {
         RunResult r = run(c.args + " --data-dir " + data.string());

@@ -166,6 +166,23 @@ TEST_F(WindowTest, AMissingOrDamagedFontIsOneClearErrorAndThePackagedOneStandsIn
     }
 }
 
+// A screenshot run draws only its last frame; a run that ends before it (here the player
+// leaves from the menu) still writes the frame it ended on.
+TEST_F(WindowTest, AScreenshotRunThatEndsEarlyShowsTheFrameItEndedOn) {
+    std::ofstream(dir / "leave.txt") << "0.3 click Canvas/ExitButton\n"
+                                        "0.6 click Canvas/ExitDialog/Card/Exit\n";
+    auto png = dir / "left.png";
+    Outcome r = duskline("--scene MainMenu --input " + quoted(dir / "leave.txt") +
+                         " --seconds 30 --screenshot " + quoted(png));
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("Quit requested"), std::string::npos) << r.output;
+    dusk::Image8 img;
+    std::string error;
+    ASSERT_TRUE(dusk::loadImage(png, img, error)) << error << "\n" << r.output;
+    EXPECT_EQ(img.width, 1280);
+    EXPECT_GT(colours(img), 20u) << "not the menu";
+}
+
 TEST_F(WindowTest, WithoutADisplayItSaysSoOrFallsBackToHeadless) {
     std::string bin = DUSKLINE_BINARY " --data-dir " + quoted(dir / "data");
     Outcome plain = run("env -u DISPLAY -u WAYLAND_DISPLAY " + bin);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "tests/support/runtime_fixture.h"
 
 namespace dusk {
@@ -142,7 +144,7 @@ TEST_F(AnimationTest, ClipPlaysForItsLengthOverTheSpeedInScaledTime) {
     frames(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speed << " scale " << c.timeScale);
-        p->clips = {{"reload", c.length, false}};
+        p->clips = {{"reload", c.length, false, {}}};
         rt->time().timeScale = c.timeScale;
         ASSERT_TRUE(p->play("reload", c.speed));
         EXPECT_TRUE(p->isPlaying("reload"));
@@ -155,7 +157,7 @@ TEST_F(AnimationTest, ClipPlaysForItsLengthOverTheSpeedInScaledTime) {
 
 TEST_F(AnimationTest, ClipPlayerHoldsLoopsStopsAndNamesUnknownClips) {
     auto* p = make<ClipPlayer>("Rifle");
-    p->clips = {{"idle", 1.0f, true}, {"fire", 0.2f, false}};
+    p->clips = {{"idle", 1.0f, true, {}}, {"fire", 0.2f, false, {}}};
     frames(1);
 
     rt->time().timeScale = 0.0f;  // paused game: the clip waits
@@ -182,7 +184,7 @@ TEST_F(AnimationTest, ClipPlayerPlaysItsDefaultClipWhenShown) {
     GameObject* gun = rt->createObject("Gun");
     gun->setActive(false);
     auto* p = gun->addComponent<ClipPlayer>();
-    p->clips = {{"draw", 0.3f, false}};
+    p->clips = {{"draw", 0.3f, false, {}}};
     p->defaultClip = "draw";
     gun->setActive(true);
     EXPECT_TRUE(p->isPlaying("draw"));
@@ -193,6 +195,77 @@ TEST_F(AnimationTest, ClipPlayerPlaysItsDefaultClipWhenShown) {
     p->defaultClip = "holster";
     p->validate(problems);
     EXPECT_EQ(problems, std::vector<std::string>{"defaultClip: no clip \"holster\""});
+}
+
+// A gun whose shot clip kicks its model up and back: the pose is the rest pose plus the
+// sampled offset while the clip plays, and the rest pose again when it ends or gives way.
+TEST_F(AnimationTest, ClipTracksPoseTheirObjectsFromRestAndPutThemBack) {
+    GameObject* gun = rt->createObject("Gun");
+    GameObject* model = rt->createObject("Model", gun);
+    model->localPosition = glm::vec3(0.1f, -0.1f, 0.4f);
+    auto* p = gun->addComponent<ClipPlayer>();
+    ClipTrack kick{"Model",
+                   {{0.0f, glm::vec3(0.0f), glm::vec3(0.0f)},
+                    {0.2f, glm::vec3(0.0f, 0.0f, -0.04f), glm::vec3(-10.0f, 0.0f, 0.0f)},
+                    {0.4f, glm::vec3(0.0f), glm::vec3(0.0f)}}};
+    p->clips = {{"fire", 0.4f, false, {kick}}, {"idle", 1.0f, true, {}}};
+    frames(1);
+
+    struct Case {
+        double at;  // seconds after the shot
+        float z, pitch;
+    };
+    // Halfway between two keys the eased pose is halfway too.
+    const Case cases[] = {{0.1, 0.38f, -5.0f}, {0.2, 0.36f, -10.0f}, {0.3, 0.38f, -5.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        p->play("fire");
+        advance(c.at);
+        EXPECT_NEAR(model->localPosition.z(), c.z, 1e-3f);
+        EXPECT_NEAR(glm::degrees(glm::eulerAngles(glm::quat(model->localRotation)).x), c.pitch,
+                    0.05f);
+        EXPECT_NEAR(model->localPosition.x(), 0.1f, 1e-6f);
+    }
+    // Cut short by another clip, and played out: back at rest either way.
+    p->play("idle");
+    EXPECT_NEAR(model->localPosition.z(), 0.4f, 1e-6f);
+    p->play("fire");
+    advance(0.1);
+    EXPECT_LT(model->localPosition.z(), 0.4f);
+    advance(0.4);
+    EXPECT_FALSE(p->isPlaying());
+    EXPECT_NEAR(model->localPosition.z(), 0.4f, 1e-6f);
+    EXPECT_NEAR(glm::quat(model->localRotation).w, 1.0f, 1e-6f);
+
+    // A designer's slip: a path that names nothing, keys out of order.
+    p->clips[0].tracks.push_back({"Magazine", {{0.3f, {}, {}}, {0.1f, {}, {}}}});
+    std::vector<std::string> problems;
+    p->validate(problems);
+    EXPECT_EQ(problems,
+              (std::vector<std::string>{"clips[0]: tracks[1]: no object \"Magazine\"",
+                                        "clips[0]: tracks[1]: keys out of time order at keys[1]"}));
+}
+
+// The weapon root's sway: entering a state plays its clip on the clip player beside it.
+TEST_F(AnimationTest, EnteringAStatePlaysItsClipOnTheClipPlayerBeside) {
+    GameObject* root = rt->createObject("WeaponRoot");
+    auto* a = root->addComponent<Animator>();
+    auto* p = root->addComponent<ClipPlayer>();
+    p->playAutomatically = false;
+    p->clips = {{"idle", 2.0f, true, {}}, {"walk", 0.5f, true, {}}};
+    a->states = {{"idle", "idle", 2.0f, 1.0f, true}, {"walk", "walk", 0.5f, 1.0f, true}};
+    a->transitions = {{"", "walk", {{"speed", AnimatorConditionMode::Greater, 0.5f}}, false, 1.0f},
+                      {"", "idle", {{"speed", AnimatorConditionMode::Less, 0.5f}}, false, 1.0f}};
+    frames(1);
+    EXPECT_TRUE(p->isPlaying("idle"));
+    a->setFloat("speed", 4.0f);
+    frames(1);
+    EXPECT_TRUE(p->isPlaying("walk"));
+    // Hidden and shown again (a ladder puts the guns away): the loop goes on.
+    root->setActive(false);
+    root->setActive(true);
+    frames(2);
+    EXPECT_TRUE(p->isPlaying("walk"));
 }
 
 }  // namespace

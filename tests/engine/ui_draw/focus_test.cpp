@@ -7,26 +7,16 @@
 
 #include <map>
 
-#include "engine/input/input.h"
-#include "engine/ui/ui.h"
-#include "engine/ui_draw/touch_controls.h"
-#include "tests/support/runtime_fixture.h"
+#include "tests/support/ui_fixture.h"
 
 namespace dusk {
 namespace {
 
-class FocusTest : public test::RuntimeTest {
+class FocusTest : public test::UiTest {
   protected:
     void SetUp() override {
-        RuntimeTest::SetUp();
-        registerUiComponents();
-        registerUiDrawComponents();
-        rt->context().setInput(&input);
-        rt->addFrameHook(Runtime::Stage::BeginFrame, [this] {
-            input.beginFrame();
-            focus.update(*rt, 1280, 720);
-        });
-        rt->addFrameHook(Runtime::Stage::EndFrame, [this] { input.endFrame(); });
+        UiTest::SetUp();
+        test::feedInput(*rt, input, [this] { focus.update(*rt, 1280, 720); });
         canvas = element("Canvas", nullptr, {0.5f, 0.5f}, {1280, 720});
         canvas->addComponent<FocusScope>();
         // A row of three, a back button above, a slider below.
@@ -35,15 +25,6 @@ class FocusTest : public test::RuntimeTest {
         button("Back", canvas, {-500, 300})->cancel = true;
         auto* s = element("Volume", canvas, {0.5f, 0.5f}, {300, 30}, {0, -200});
         slider = s->addComponent<Slider>();
-    }
-    GameObject* element(const char* name, GameObject* parent, glm::vec2 anchor, glm::vec2 size,
-                        glm::vec2 pos = {0, 0}) {
-        auto* o = rt->createObject(name, parent);
-        auto* r = o->addComponent<RectLayout>();
-        r->anchorMin = r->anchorMax = anchor;
-        r->sizeDelta = size;
-        r->anchoredPosition = pos;
-        return o;
     }
     Button* button(const char* name, GameObject* parent, glm::vec2 pos) {
         auto* o = element(name, parent, {0.5f, 0.5f}, {200, 80}, pos);
@@ -64,7 +45,6 @@ class FocusTest : public test::RuntimeTest {
         return o ? o->name : "";
     }
 
-    Input input;
     FocusNavigator focus;
     GameObject* canvas = nullptr;
     Slider* slider = nullptr;

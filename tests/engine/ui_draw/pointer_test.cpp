@@ -4,22 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/input/input.h"
-#include "engine/ui/ui.h"
 #include "engine/ui_draw/canvas.h"
-#include "engine/ui_draw/touch_controls.h"
-#include "tests/support/runtime_fixture.h"
+#include "tests/support/ui_fixture.h"
 
 namespace dusk {
 namespace {
 
-class PointerTest : public test::RuntimeTest {
+class PointerTest : public test::UiTest {
   protected:
     void SetUp() override {
-        RuntimeTest::SetUp();
-        registerUiComponents();
-        registerUiDrawComponents();
-        rt->context().setInput(&input);
+        UiTest::SetUp();
         canvas = element("Canvas", nullptr, {0.5f, 0.5f}, {1280, 720});
         panel = element("Panel", canvas, {0.5f, 0.5f}, {600, 400});
         group = panel->addComponent<ControlGroup>();
@@ -29,20 +23,12 @@ class PointerTest : public test::RuntimeTest {
         button = ok->addComponent<Button>();
         button->clickListeners.add([this] { ++clicks; });
     }
-    GameObject* element(const char* name, GameObject* parent, glm::vec2 anchor, glm::vec2 size) {
-        auto* o = rt->createObject(name, parent);
-        auto* r = o->addComponent<RectLayout>();
-        r->anchorMin = r->anchorMax = anchor;
-        r->sizeDelta = size;
-        return o;
-    }
     void click(glm::vec2 at) {
         pointer.queue(UiPointer::Kind::Press, UiPointer::kMouse, at);
         pointer.queue(UiPointer::Kind::Release, UiPointer::kMouse, at);
         pointer.dispatch(*rt, width, height);
     }
 
-    Input input;
     UiPointer pointer;
     int width = 1280, height = 720;
     GameObject* canvas = nullptr;

@@ -1,8 +1,10 @@
 // A runtime with the game's components, fresh game state and save record, recording
 // services, and helpers to start a level of the story scene and work its controls. The
-// mission controller's tests run on a fixed mission yard (tests/data/story/NightSurvival.json,
-// without survival rules) that stands in for the story scene, so that they do not change
-// with the shipped levels; every other scene is the project's own.
+// mission controller's tests run on a mission yard (tests/data/story/NightSurvival.json) that
+// stands in for the story scene: plain marker levels whose records try the controller's other
+// paths, no survival rules, and the story scene's own panels, players and sounds (the story
+// generator copies them over), so that the tests do not change with the shipped levels but
+// never test an old panel; every other scene is the project's own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,36 +16,24 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
-#include "engine/services/recording_services.h"
-#include "engine/ui/ui.h"
-#include "game/frontend/save_data.h"
-#include "game/game.h"
 #include "game/level/game_controller1.h"
-#include "game/level/game_manager.h"
-#include "tests/support/runtime_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace duskline::test {
 
-class StoryTest : public dusk::test::RuntimeTest {
+class StoryTest : public GameTest, protected RecordedServices {
   protected:
     void SetUp() override {
-        RuntimeTest::SetUp();
-        registerComponents();
+        GameTest::SetUp();
         useMissionYard();
-        GameManager::ResetForTests();
-        SaveData::ClearInstance();
-        rt->context().setServices(&serviceSet);
+        install(*rt);
         dusk::Audio::clearPlays();
     }
     void TearDown() override {
-        RuntimeTest::TearDown();
+        GameTest::TearDown();
         std::error_code ec;
         std::filesystem::remove_all(yard, ec);
-        GameManager::ResetForTests();
-        SaveData::ClearInstance();
     }
-
-    GameManager& gm() { return GameManager::Instance(); }
 
     // The project's assets with the mission yard in place of the story scene.
     void useMissionYard() {
@@ -92,22 +82,6 @@ class StoryTest : public dusk::test::RuntimeTest {
         return *c;
     }
 
-    dusk::GameObject* at(const std::string& path) { return rt->activeScene()->findPath(path); }
-    bool shown(const std::string& path) {
-        auto* o = at(path);
-        return o && o->activeInHierarchy();
-    }
-    std::string text(const std::string& path) {
-        auto* o = at(path);
-        auto* t = o ? o->getComponent<dusk::Text>() : nullptr;
-        return t ? t->text : "<no text at " + path + ">";
-    }
-    void click(const std::string& path) {
-        auto* o = at(path);
-        auto* b = o ? o->getComponent<dusk::Button>() : nullptr;
-        ASSERT_TRUE(b) << "no button at " << path;
-        ASSERT_TRUE(b->click()) << path << " can not be clicked";
-    }
     // Waits out the statement of the current objective and confirms it with its button.
     void confirmStatement() {
         advance(1.1);
@@ -123,24 +97,10 @@ class StoryTest : public dusk::test::RuntimeTest {
         }
     }
 
-    std::vector<std::string> events() {
-        std::vector<std::string> out;
-        for (auto& c : services.calls())
-            if (c.kind == dusk::ServiceCallKind::LogEvent) out.push_back(dusk::toString(c));
-        return out;
-    }
-    int interstitials() {
-        int n = 0;
-        for (auto& c : services.calls())
-            n += c.kind == dusk::ServiceCallKind::ShowInterstitial && c.placement == 3;
-        return n;
-    }
     std::size_t logged(dusk::LogLevel level, const std::string& text) {
         return dusk::Log::count(level, text);
     }
 
-    dusk::RecordingServices services;
-    dusk::Services serviceSet = services.services();
     std::filesystem::path realAssets;  // the project's assets
     std::filesystem::path yard;        // the assets the tests run on
 };

@@ -26,25 +26,40 @@ TEST_F(StoryScene, ChecksClean) {
         "");
 }
 
-TEST_F(StoryScene, TheControllerReportsWhatItCanNotWriteInto) {
-    // A copy of the assets whose scene lost the level badge and the effect parent.
-    auto copy = dusk::test::makeTempDir("story-scene");
-    for (const char* sub : {"sounds", "textures", "prefabs"})
-        std::filesystem::create_directory_symlink(assetsDir / sub, copy / sub);
-    std::filesystem::create_directories(copy / "scenes");
-    std::ifstream in(assetsDir / "scenes/NightSurvival.json");
+nlohmann::ordered_json readScene(const std::filesystem::path& file) {
+    std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
-    auto json = nlohmann::ordered_json::parse(text.str(), nullptr, true, true);
+    return nlohmann::ordered_json::parse(text.str(), nullptr, true, true);
+}
+
+nlohmann::ordered_json* named(nlohmann::ordered_json& objects, const std::string& name) {
+    for (auto& o : objects)
+        if (o.value("name", "") == name) return &o;
+    return nullptr;
+}
+
+TEST_F(StoryScene, TheControllerReportsWhatItCanNotWriteInto) {
+    // A copy of the shipped assets whose scene lost the level badge's number and the effect
+    // parent. The badge is found by name: rows may be added to the panel after it.
+    auto copy = dusk::test::makeTempDir("story-scene");
+    for (const char* sub : {"sounds", "textures", "prefabs"})
+        std::filesystem::create_directory_symlink(realAssets / sub, copy / sub);
+    std::filesystem::create_directories(copy / "scenes");
+    auto json = readScene(realAssets / "scenes/NightSurvival.json");
+    bool lostBadge = false;
     for (auto& root : json["objects"]) {
         if (root["name"] == "SFXController") root["name"] = "Sounds";
         if (root["name"] != "Canvas") continue;
-        for (auto& panel : root["children"]) {
-            if (panel["name"] != "LevelFailed") continue;
-            auto& content = panel["children"][0]["children"];
-            content.erase(content.begin() + 6);
+        auto* panel = named(root["children"], "LevelFailed");
+        auto* badge = panel ? named((*panel)["children"][0]["children"], "LevelBadge") : nullptr;
+        auto* number = badge ? named((*badge)["children"], "Number") : nullptr;
+        if (number && number->contains("children")) {
+            (*number)["children"].clear();
+            lostBadge = true;
         }
     }
+    ASSERT_TRUE(lostBadge) << "the failure panel has no LevelBadge/Number to take away";
     // The effect parent is named by the sound references too; keep them pointing somewhere.
     std::string changed = json.dump(2);
     for (std::string::size_type p; (p = changed.find("\"SFXController/")) != std::string::npos;)
@@ -57,6 +72,24 @@ TEST_F(StoryScene, TheControllerReportsWhatItCanNotWriteInto) {
         << problems;
     EXPECT_NE(problems.find("no object named \"SFXController\""), std::string::npos) << problems;
     std::filesystem::remove_all(copy);
+}
+
+TEST_F(StoryScene, TheMissionYardSharesTheStorySceneBeyondItsLevels) {
+    // The yard keeps its own levels and records; a panel, player or sound changed in the
+    // story scene and not carried over would test the controller against an old scene.
+    auto story = readScene(realAssets / "scenes/NightSurvival.json");
+    auto yardScene = readScene(assetsDir / "scenes/NightSurvival.json");
+    for (const char* name : {"Environment", "Players", "SFXController", "Canvas"}) {
+        auto* mine = named(story["objects"], name);
+        auto* theirs = named(yardScene["objects"], name);
+        ASSERT_TRUE(mine && theirs) << name;
+        if (std::string(name) == "Canvas") {
+            auto& comps = (*mine)["components"];
+            for (auto it = comps.begin(); it != comps.end();)
+                it = (*it)["type"] == "CutsceneHud" ? comps.erase(it) : it + 1;
+        }
+        EXPECT_EQ(*mine, *theirs) << name << " differs: run tools/scenegen/night_survival.py again";
+    }
 }
 
 }  // namespace

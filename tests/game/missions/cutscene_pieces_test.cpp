@@ -8,7 +8,7 @@
 #include "engine/ui/graphic.h"
 #include "game/missions/cutscene_hud.h"
 #include "game/missions/stage_figure.h"
-#include "tests/game/missions/game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace duskline {
 namespace {

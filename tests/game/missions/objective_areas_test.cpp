@@ -14,7 +14,7 @@
 #include "game/game.h"
 #include "game/level/game_manager.h"
 #include "game/player/scene_scripts.h"
-#include "tests/game/missions/game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace duskline {
 namespace {

@@ -10,7 +10,7 @@
 #include "game/level/game_controller1.h"
 #include "game/level/game_manager.h"
 #include "game/missions/objective_areas.h"
-#include "tests/game/missions/game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace duskline {
 namespace {

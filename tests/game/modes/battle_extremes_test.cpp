@@ -8,11 +8,8 @@
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "game/frontend/pref_keys.h"
-#include "game/frontend/save_data.h"
-#include "game/game.h"
-#include "game/level/game_manager.h"
 #include "game/modes/game_controller.h"
-#include "tests/support/runtime_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace duskline {
 namespace {
@@ -20,20 +17,7 @@ namespace {
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
-class BattleExtremes : public dusk::test::RuntimeTest {
-  protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        registerComponents();
-        GameManager::ResetForTests();
-        SaveData::ClearInstance();
-    }
-    void TearDown() override {
-        RuntimeTest::TearDown();
-        GameManager::ResetForTests();
-        SaveData::ClearInstance();
-    }
-};
+using BattleExtremes = test::GameTest;
 
 TEST_F(BattleExtremes, ExtremeRankPowerAndCoinsEndTheBattleWithinRange) {
     struct Case {

@@ -11,33 +11,18 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
-#include "engine/services/recording_services.h"
-#include "engine/ui/ui.h"
-#include "game/frontend/save_data.h"
-#include "game/game.h"
 #include "game/level/game_controller1.h"
-#include "game/level/game_manager.h"
 #include "game/modes/game_controller.h"
-#include "tests/support/runtime_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace duskline::test {
 
-class BattleTest : public dusk::test::RuntimeTest {
+class BattleTest : public GameTest, protected RecordedServices {
   protected:
     void SetUp() override {
-        registerComponents();
-        RuntimeTest::SetUp();
-        GameManager::ResetForTests();
-        SaveData::ClearInstance();
-        rt->context().setServices(&serviceSet);
+        GameTest::SetUp();
+        install(*rt);
     }
-    void TearDown() override {
-        RuntimeTest::TearDown();
-        GameManager::ResetForTests();
-        SaveData::ClearInstance();
-    }
-
-    GameManager& gm() { return GameManager::Instance(); }
     SaveData& save() { return *SaveData::Instance(); }
     void haveSave(const SaveData& record) {
         SaveData::SetInstance(record);
@@ -121,21 +106,6 @@ class BattleTest : public dusk::test::RuntimeTest {
         dusk::GameObject* o = panel->childAt({0, 6, 0, 0});
         return o->getComponent<dusk::Image>()->fillAmount();
     }
-    std::vector<std::string> events() {
-        std::vector<std::string> out;
-        for (auto& c : services.calls())
-            if (c.kind == dusk::ServiceCallKind::LogEvent) out.push_back(dusk::toString(c));
-        return out;
-    }
-    int interstitials() {
-        int n = 0;
-        for (auto& c : services.calls())
-            n += c.kind == dusk::ServiceCallKind::ShowInterstitial && c.placement == 3;
-        return n;
-    }
-
-    dusk::RecordingServices services;
-    dusk::Services serviceSet = services.services();
     dusk::GameObject *won = nullptr, *lost = nullptr, *team1 = nullptr, *team2 = nullptr,
                      *killsHud = nullptr, *ending = nullptr;
 };

@@ -15,7 +15,7 @@
 #include "game/game.h"
 #include "game/level/game_controller1.h"
 #include "game/level/game_manager.h"
-#include "tests/game/missions/game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace duskline {
 namespace {
@@ -253,6 +253,11 @@ TEST_F(Survival, ItsOwnEndSequencePaysAndShowsTheResult) {
         if (c.lost) gm().GameStatus = "Loose";
         s.OnLevelCheck(0);
         EXPECT_TRUE(gm().levelend);
+        EXPECT_EQ(SaveData::Instance()->Coins, c.coinsAfter);
+        // A late report (a death during the win delay) neither pays nor ends it again.
+        gm().GameStatus = "Loose";
+        s.OnLevelCheck(0);
+        if (!c.lost) gm().GameStatus.clear();
         EXPECT_EQ(SaveData::Instance()->Coins, c.coinsAfter);
         auto* shownPanel =
             (c.lost ? s.Game_Elements.LevelFailed : s.Game_Elements.LevelComplete).get();
