@@ -84,6 +84,16 @@ class DesktopRun {
         view_.lights.reserve(128);
         startAudio();
         // Begin-frame: pointer events against this frame's layout; render: scene and canvas.
+        // The script's fingers and gamepad go through the devices' own path.
+        session_.dispatchPointer = false;
+        session_.scriptHandlers.pad = [](std::string_view control, float value) {
+            if (!dusk::pushGamepadEvent(control, value))
+                dusk::Log::warning("Input script: no gamepad control \"" + std::string(control) +
+                                   "\"");
+        };
+        session_.scriptHandlers.finger = [this](const dusk::ScriptEvent& e) {
+            dusk::pushFingerEvent(e, window_.width(), window_.height());
+        };
         rt_.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
             session_.screenWidth = window_.width();
             session_.screenHeight = window_.height();

@@ -19,6 +19,7 @@
 #if DUSKLINE_HAS_WINDOW
 #include "app/desktop.h"
 #endif
+#include "engine/ai/navigation.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_file.h"
@@ -63,6 +64,7 @@ int runHeadless(const Options& o, const std::filesystem::path& assets,
     if (!loadScript(o, script)) return 2;
     Session session(o, assets, data, std::move(script));
     dusk::Runtime& rt = session.rt;
+    dusk::Navigation::baking() = o.bakeNavmesh;
 
     const bool autoplaying = !o.autoplay.empty();
     std::string scene = !o.scene.empty() ? o.scene : autoplaying ? "SplashScreen" : "NightSurvival";

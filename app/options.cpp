@@ -100,6 +100,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_flag("--allocation-sites", o.allocationSites,
                  "With --bench-frames: name the code that allocated during the measured frames")
         ->needs(bench);
+    app.add_flag("--bake-navmesh", o.bakeNavmesh,
+                 "Build the scene's navigation mesh and write it to the asset folder's "
+                 "navmesh/SCENE.navmesh, which later starts read instead of building");
     app.add_flag("--fallback-headless", o.fallbackHeadless,
                  "When there is no display, run the story scene headless instead of failing");
     try {

@@ -38,6 +38,7 @@ struct Options {
     std::filesystem::path screenshot;  // write the last frame here and quit
     std::optional<int> benchFrames;    // run this many fixed steps and print the frame profile
     bool allocationSites = false;      // with benchFrames: name where measured frames allocate
+    bool bakeNavmesh = false;          // build the scene's navigation mesh into its baked file
     // With no display, run the story scene headless instead of failing (the README's run
     // command uses this).
     bool fallbackHeadless = false;

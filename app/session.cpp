@@ -66,11 +66,26 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
         GameManager::Instance().Gun2 = o.guns[1] + 1;
     }
 
+    scriptHandlers.click = [this](std::string_view path) { clickButton(path); };
+    scriptHandlers.finger = [this](const dusk::ScriptEvent& e) {
+        const std::int64_t id = dusk::scriptFingerId(e.finger);
+        using Kind = dusk::UiPointer::Kind;
+        if (e.verb == dusk::ScriptVerb::TouchDown) {
+            input.touchBegan(id, e.position);
+            pointer.queue(Kind::Press, id, e.position);
+        } else if (e.verb == dusk::ScriptVerb::TouchMove) {
+            input.touchMoved(id, e.position);
+            pointer.queue(Kind::Move, id, e.position);
+        } else {
+            input.touchEnded(id, e.position);
+            pointer.queue(Kind::Release, id, e.position);
+        }
+    };
+
     rt.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
         input.beginFrame();
-        if (script)
-            script->apply(rt.time().unscaledTime, input,
-                          [this](std::string_view path) { clickButton(path); });
+        if (script) script->apply(rt.time().unscaledTime, input, scriptHandlers);
+        if (dispatchPointer) pointer.dispatch(rt, screenWidth, screenHeight);
         // The autoplayer acts where a script does, so that its recording replays alike.
         if (autoplayer) autoplayer->frame();
         services->advertising.pump();

@@ -15,6 +15,7 @@
 #include "engine/input/input_script.h"
 #include "engine/services/local_services.h"
 #include "engine/ui_draw/focus.h"
+#include "engine/ui_draw/pointer.h"
 
 namespace duskline {
 
@@ -44,6 +45,12 @@ class Session {
     std::unique_ptr<dusk::LocalServices> services;
     dusk::Services serviceSet;  // what the runtime's context hands the game
     std::optional<dusk::InputScript> script;
+    // Where the script's clicks, gamepad events and fingers go. Headless, fingers work the
+    // on-screen controls through `pointer`; the window puts fingers and the gamepad through
+    // its device layer instead (and dispatches its own pointer).
+    dusk::InputScript::Handlers scriptHandlers;
+    dusk::UiPointer pointer;
+    bool dispatchPointer = true;
     std::unique_ptr<autoplay::Autoplayer> autoplayer;
     autoplay::Recording recording;
     dusk::FocusNavigator focus;                  // keys and gamepad on the interface

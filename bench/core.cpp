@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -128,5 +129,61 @@ void BM_WorldPositionDepth8(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WorldPositionDepth8)->Arg(0)->Arg(1)->ArgName("rootMoved");
+
+class Marker : public dusk::Behaviour {
+    DUSK_BEHAVIOUR(Marker)
+};
+
+// 5,000 objects, every fifth with a marker; each iteration an unrelated object blinks (a
+// muzzle flash) and the markers are asked for in tree order. `walk` 1: the cost of walking
+// the tree for them, what each change of activity cost before the live lists.
+void BM_ObjectsOfTypeWhileAFlashBlinks(benchmark::State& state) {
+    dusk::Log::setConsole(false);
+    dusk::Runtime rt(config());
+    rt.createEmptyScene("Bench");
+    buildForest(rt);
+    int i = 0;
+    rt.forEachActiveObject([&](dusk::GameObject& o) {
+        if (++i % 5 == 0) o.addComponent<Marker>();
+        return true;
+    });
+    dusk::GameObject* flash = rt.createObject("Flash");
+    const bool walk = state.range(0) != 0;
+    std::vector<Marker*> walked;
+    for (auto _ : state) {
+        flash->setActive(!flash->activeSelf());
+        if (walk) {
+            walked.clear();
+            rt.forEachActiveObject([&](dusk::GameObject& o) {
+                for (auto& c : o.components())
+                    if (auto* m = dynamic_cast<Marker*>(c.get())) walked.push_back(m);
+                return true;
+            });
+            benchmark::DoNotOptimize(walked.data());
+        } else {
+            benchmark::DoNotOptimize(rt.objectsOfType<Marker>().data());
+        }
+    }
+}
+BENCHMARK(BM_ObjectsOfTypeWhileAFlashBlinks)->Arg(0)->Arg(1)->ArgName("walk");
+
+// The team controller by name among 5,000 objects, as the removal of each body asks for it:
+// `walk` 1 the tree walk of find(), 0 the named lookup that keeps what it found.
+void BM_FindByNameAmong5000(benchmark::State& state) {
+    dusk::Log::setConsole(false);
+    dusk::Runtime rt(config());
+    rt.createEmptyScene("Bench");
+    buildForest(rt);
+    rt.createObject("GameContoller");
+    dusk::NamedLookup lookup("GameContoller");
+    const bool walk = state.range(0) != 0;
+    for (auto _ : state) {
+        if (walk)
+            benchmark::DoNotOptimize(rt.find("GameContoller"));
+        else
+            benchmark::DoNotOptimize(lookup.get(rt));
+    }
+}
+BENCHMARK(BM_FindByNameAmong5000)->Arg(0)->Arg(1)->ArgName("walk");
 
 }  // namespace

@@ -110,13 +110,24 @@ struct Yard {
     long frames = 0;
 };
 
-void run(benchmark::State& state, bool withRig) {
+// hurt: the player is also shot every frame (health topped up so it never dies), as in a
+// battle: the "Damage" message with its recoil, hurt sound and health.
+void run(benchmark::State& state, bool withRig, bool hurt = false) {
     Yard yard(withRig);
-    for (int i = 0; i < 120; ++i) yard.frame();  // past the draw, the pools warm
+    GameObject* player = yard.rig ? yard.rig->child(0) : nullptr;
+    auto frame = [&] {
+        if (hurt && player) {
+            sendMessage(player, "Damage", 0.5f);
+            if (yard.frames % 60 == 0)
+                player->getComponent<duskline::playercontroller>()->hitpoints = 100;
+        }
+        yard.frame();
+    };
+    for (int i = 0; i < 120; ++i) frame();  // past the draw, the pools warm
     const long before = gAllocations.load();
     long n = 0;
     for (auto _ : state) {
-        yard.frame();
+        frame();
         ++n;
     }
     state.counters["allocs_per_frame"] = double(gAllocations.load() - before) / double(n ? n : 1);
@@ -136,5 +147,10 @@ void BM_YardFramePlayerWalkingAndFiring(benchmark::State& state) {
     run(state, true);
 }
 BENCHMARK(BM_YardFramePlayerWalkingAndFiring)->Unit(benchmark::kMicrosecond);
+
+void BM_YardFramePlayerFiringWhileShot(benchmark::State& state) {
+    run(state, true, true);
+}
+BENCHMARK(BM_YardFramePlayerFiringWhileShot)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,10 +2,12 @@
 #include "engine/ai/navigation.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <string>
 
+#include "engine/ai/baked_navmesh.h"
 #include "engine/ai/soldier.h"
 #include "engine/ai/soldier_figure.h"
 #include "engine/core/log.h"
@@ -146,6 +148,12 @@ void Navigation::build() {
         }
     NavGeometry geometry;
     for (const auto& root : scene_->roots()) gather(geometry, *root);
+    const std::uint64_t key = navBakeKey(geometry, size);
+    const Runtime* rt = scene_->runtime();
+    const std::filesystem::path file =
+        rt ? bakedNavMeshPath(rt->config().assetsDir, scene_->name()) : std::filesystem::path();
+    if (!file.empty() && !baking() && loadBaked(file, key, size)) return;
+
     std::string error;
     mesh_ = NavMesh::build(geometry, size, &error);
     if (!mesh_) {
@@ -166,6 +174,56 @@ void Navigation::build() {
                   scene_->name().c_str(), mesh_->polygonCount(), cover_.size(),
                   static_cast<double>(mesh_->buildMilliseconds()));
     Log::info(line);
+    if (baking() && !file.empty()) {
+        if (std::string e = writeBakedNavMesh(file, {key, mesh_->data(), cover_}); !e.empty())
+            Log::error("Navigation mesh of " + scene_->name() + " not baked: " + e);
+        else
+            Log::info("Navigation mesh of " + scene_->name() + " baked into " + file.string());
+    }
+}
+
+bool Navigation::loadBaked(const std::filesystem::path& file, std::uint64_t key,
+                           const NavAgentSize& size) {
+    // Any fault below falls back to building at load, which is always right, only slower.
+    const std::string who = "Navigation mesh of " + scene_->name() + ": ";
+    const std::string rebuilt = "; built at load (tools/bake_navmesh makes it again)";
+    BakedNavMesh baked;
+    std::string why;
+    switch (readBakedNavMesh(file, baked, why)) {
+        case BakedRead::Missing:
+            Log::info(who + "no baked file " + file.string() + rebuilt);
+            return false;
+        case BakedRead::Damaged:
+            Log::error(who + "the baked file " + file.string() + " is damaged: " + why + rebuilt);
+            return false;
+        case BakedRead::Ok:
+            break;
+    }
+    if (baked.key != key) {
+        Log::warning(who + "the baked file " + file.string() +
+                     " is of other level geometry or walker size" + rebuilt);
+        return false;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    mesh_ = NavMesh::fromData(baked.mesh, size, &why);
+    if (!mesh_) {
+        Log::error(who + "the baked file " + file.string() + " is damaged: " + why + rebuilt);
+        return false;
+    }
+    cover_ = std::move(baked.cover);
+    char line[200];
+    std::snprintf(
+        line, sizeof line, "%d polygons, %zu cover spots from its baked file, %.1f ms",
+        mesh_->polygonCount(), cover_.size(),
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count());
+    Log::info(who + line);
+    return true;
+}
+
+bool& Navigation::baking() {
+    static bool on = false;
+    return on;
 }
 
 void Navigation::fixedStep(float dt) {

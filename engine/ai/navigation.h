@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,9 @@ class Navigation : public SceneSystem {
     void removeSoldier(Soldier* s);
 
     static AiTimings& timings();
+    // While on, each mesh is built from the level and written as the scene's baked file
+    // (assets/navmesh/SCENE.navmesh) instead of read from it.
+    static bool& baking();
 
     // A body left by a dead soldier. The scene keeps the latest kMaxBodies; older ones go,
     // so a long battle does not pile up figures for the renderer.
@@ -75,6 +79,9 @@ class Navigation : public SceneSystem {
 
   private:
     void build();
+    // The scene's baked mesh when its file is whole and of this geometry; false (said in
+    // the log) sends build() on to Recast.
+    bool loadBaked(const std::filesystem::path& file, std::uint64_t key, const NavAgentSize& size);
     Scene* scene_;
     std::unique_ptr<NavMesh> mesh_;
     std::vector<CoverSpot> cover_;

@@ -201,7 +201,51 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavAg
     unsigned char* data = nullptr;
     int size = 0;
     if (!dtCreateNavMeshData(&params, &data, &size)) return fail("could not pack the mesh");
+    std::unique_ptr<NavMesh> mesh = fromOwnedData(data, size, agent, error);
+    if (mesh)
+        mesh->buildMs_ =
+            std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started)
+                .count();
+    return mesh;
+}
 
+std::unique_ptr<NavMesh> NavMesh::fromData(const std::vector<unsigned char>& bytes,
+                                           const NavAgentSize& agent, std::string* error) {
+    // Detour reads the header in place; anything shorter than one is refused before.
+    if (bytes.size() < sizeof(dtMeshHeader) || bytes.size() > (1u << 30)) {
+        if (error) *error = "the mesh data is too short";
+        return nullptr;
+    }
+    const auto* header = reinterpret_cast<const dtMeshHeader*>(bytes.data());
+    if (header->magic != DT_NAVMESH_MAGIC || header->version != DT_NAVMESH_VERSION) {
+        if (error) *error = "the mesh data is not of this Detour version";
+        return nullptr;
+    }
+    auto* data = static_cast<unsigned char*>(dtAlloc(int(bytes.size()), DT_ALLOC_PERM));
+    if (!data) {
+        if (error) *error = "out of memory for the mesh";
+        return nullptr;
+    }
+    std::copy(bytes.begin(), bytes.end(), data);
+    return fromOwnedData(data, int(bytes.size()), agent, error);
+}
+
+std::vector<unsigned char> NavMesh::data() const {
+    const dtNavMesh* nav = impl_->nav;
+    for (int i = 0; i < nav->getMaxTiles(); ++i) {
+        const dtMeshTile* t = nav->getTile(i);
+        if (t && t->header && t->data)
+            return std::vector<unsigned char>(t->data, t->data + t->dataSize);
+    }
+    return {};
+}
+
+std::unique_ptr<NavMesh> NavMesh::fromOwnedData(unsigned char* data, int size,
+                                                const NavAgentSize& agent, std::string* error) {
+    auto fail = [&](const char* what) -> std::unique_ptr<NavMesh> {
+        if (error) *error = what;
+        return nullptr;
+    };
     std::unique_ptr<NavMesh> mesh(new NavMesh());
     Impl& m = *mesh->impl_;
     m.nav = dtAllocNavMesh();
@@ -225,9 +269,6 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavAg
     m.filter.setIncludeFlags(kWalkFlag);
     m.used.assign(kMaxAgents, false);
     mesh->agent_ = agent;
-    mesh->buildMs_ =
-        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - started)
-            .count();
     return mesh;
 }
 

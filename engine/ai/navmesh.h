@@ -50,6 +50,14 @@ class NavMesh {
     static std::unique_ptr<NavMesh> build(const NavGeometry& geometry, const NavAgentSize& agent,
                                           std::string* error = nullptr);
 
+    // A mesh from data() of an earlier build (a baked file); empty with `error` when the
+    // bytes are not such data. Detour trusts what passes its header check, so files are
+    // checked whole (a checksum) before they come here.
+    static std::unique_ptr<NavMesh> fromData(const std::vector<unsigned char>& bytes,
+                                             const NavAgentSize& agent,
+                                             std::string* error = nullptr);
+    std::vector<unsigned char> data() const;
+
     const NavAgentSize& agent() const { return agent_; }
     int polygonCount() const;
     float buildMilliseconds() const { return buildMs_; }
@@ -91,6 +99,9 @@ class NavMesh {
 
   private:
     NavMesh();
+    // Takes `data` (Detour's allocation) in every case.
+    static std::unique_ptr<NavMesh> fromOwnedData(unsigned char* data, int size,
+                                                  const NavAgentSize& agent, std::string* error);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     NavAgentSize agent_;

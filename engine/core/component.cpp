@@ -11,11 +11,13 @@ namespace dusk {
 
 Context* Component::contextOrNull() const {
     if (owner_) return owner_->contextOrNull();
+    // A component on no object yet (being made or copied) has no runtime of its own.
     Runtime* rt = Runtime::currentOrNull();
     return rt ? &rt->context() : nullptr;
 }
 
 Context& Component::context() const {
+    // As contextOrNull: the process's runtime only for a component on no object.
     return owner_ ? owner_->context() : Runtime::current().context();
 }
 
@@ -24,6 +26,9 @@ Runtime& Component::runtime() const {
 }
 
 Behaviour::~Behaviour() {
+    // A scene that goes whole may not deliver onDisable first.
+    if (liveLists_)
+        for (LiveListBase* list : *liveLists_) list->remove(*this);
     // Sequences and calls hold raw pointers to their owner; drop them with it.
     if (Context* cx = contextOrNull()) {
         cx->runtime().stopSequences(*this);
@@ -41,14 +46,24 @@ void Behaviour::setEnabled(bool on) {
             awoken_ = true;
             awake();
         }
-        if (!enabledCalled_) {
-            enabledCalled_ = true;
-            onEnable();
-        }
+        if (!enabledCalled_) callEnable();
     } else if (enabledCalled_) {
-        enabledCalled_ = false;
-        onDisable();
+        callDisable();
     }
+}
+
+void Behaviour::callEnable() {
+    enabledCalled_ = true;
+    if (Context* cx = contextOrNull()) cx->runtime().liveJoin(*this);
+    onEnable();
+}
+
+void Behaviour::callDisable() {
+    enabledCalled_ = false;
+    if (liveLists_)
+        for (LiveListBase* list : *liveLists_) list->remove(*this);
+    liveLists_ = nullptr;
+    onDisable();
 }
 
 bool Behaviour::isActiveAndEnabled() const {

@@ -35,6 +35,7 @@
 
 #include "engine/core/fields.h"
 #include "engine/core/handle.h"
+#include "engine/core/live_list.h"
 #include "engine/core/messages.h"
 #include "engine/core/sequence.h"
 
@@ -145,10 +146,16 @@ class Behaviour : public Component {
   private:
     friend class GameObject;
     friend class Runtime;
+    // Deliver onEnable / onDisable, the behaviour joining or leaving the live lists first.
+    void callEnable();
+    void callDisable();
+
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable delivered and not yet matched by onDisable
+    // The runtime's live lists of this behaviour's type, while it is in them.
+    const std::vector<LiveListBase*>* liveLists_ = nullptr;
 };
 
 namespace detail {

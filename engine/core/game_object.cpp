@@ -17,6 +17,8 @@ GameObject::GameObject(std::string n) : name(std::move(n)) {}
 
 Context* GameObject::contextOrNull() const {
     if (scene_ && scene_->runtime()) return &scene_->runtime()->context();
+    // An object in no scene of a runtime yet (being built, or a prefab's) has none of its
+    // own: the process's runtime.
     Runtime* rt = Runtime::currentOrNull();
     return rt ? &rt->context() : nullptr;
 }
@@ -69,10 +71,7 @@ void GameObject::setActive(bool active) {
     bool was = activeInHierarchy();
     activeSelf_ = active;
     bool now = activeInHierarchy();
-    if (was != now && scene_ && scene_->live()) {
-        if (Runtime* rt = scene_->runtime()) rt->noteActivityChange();
-        activityChanged(now);
-    }
+    if (was != now && scene_ && scene_->live()) activityChanged(now);
 }
 
 namespace {
@@ -101,15 +100,9 @@ void GameObject::activityChanged(bool nowActive) {
                 b->awoken_ = true;
                 b->awake();
             }
-            if (b->enabled_ && !b->enabledCalled_ && !changedAgain()) {
-                b->enabledCalled_ = true;
-                b->onEnable();
-            }
+            if (b->enabled_ && !b->enabledCalled_ && !changedAgain()) b->callEnable();
         } else {
-            if (b->enabledCalled_) {
-                b->enabledCalled_ = false;
-                b->onDisable();
-            }
+            if (b->enabledCalled_) b->callDisable();
             if (changedAgain()) return;
             if (Context* cx = contextOrNull()) {
                 cx->runtime().stopSequences(*b);
@@ -314,10 +307,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c) {
             b->awoken_ = true;
             b->awake();
         }
-        if (keep && b->enabled_ && !b->enabledCalled_ && activeInHierarchy()) {
-            b->enabledCalled_ = true;
-            b->onEnable();
-        }
+        if (keep && b->enabled_ && !b->enabledCalled_ && activeInHierarchy()) b->callEnable();
     }
     return p;
 }

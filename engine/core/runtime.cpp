@@ -140,7 +140,9 @@ void Runtime::frame(float realStep) {
     std::optional<ProfileScope> behaviours(std::in_place, ProfileSection::Behaviours);
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = order_[i];
-        if (b->started_ || !b->isActiveAndEnabled()) continue;
+        // Never awoken: never active, so nothing to start, and no walk up its parents (the
+        // guns a level does not use hold many of these).
+        if (b->started_ || !b->awoken_ || !b->isActiveAndEnabled()) continue;
         b->started_ = true;
         b->start();
     }
@@ -262,6 +264,16 @@ GameObject* Runtime::find(std::string_view name) const {
         return found == nullptr;
     });
     return found;
+}
+
+GameObject* NamedLookup::get(const Runtime& rt) {
+    GameObject* o = last_.get();
+    const bool still = o && o->name == name_ && o->scene() && o->scene()->live() &&
+                       o->scene()->runtime() == &rt && o->activeInHierarchy();
+    if (still) return o;
+    o = rt.find(name_);
+    last_ = o;
+    return o;
 }
 
 namespace {
@@ -540,10 +552,7 @@ void Runtime::destroyNow(GameObject* obj) {
             done.insert(key(b->handle()));
             stopSequences(*b);
             cancelCalls(*b);
-            if (b->enabledCalled_) {
-                b->enabledCalled_ = false;
-                b->onDisable();
-            }
+            if (b->enabledCalled_) b->callDisable();
             if (Behaviour* still = r.get(); still && still->awoken_) still->onDestroy();
         }
     }
@@ -563,6 +572,45 @@ void Runtime::destroyNow(GameObject* obj) {
     }
     markOrderDirty();
     owned.reset();
+}
+
+const std::vector<LiveListBase*>& Runtime::liveListsOf(Behaviour& b) const {
+    static const std::vector<LiveListBase*> kNone;
+    const std::type_index type(typeid(b));
+    auto it = liveMatches_.find(type);
+    if (it == liveMatches_.end()) {
+        // A type that belongs in no list gets no entry: a steady frame that enables one
+        // (an effect's first show) allocates nothing.
+        bool any = false;
+        for (LiveListBase* list : liveListOrder_) any = any || list->matches(b);
+        if (!any) return kNone;
+        it = liveMatches_.emplace(type, LiveMatch{}).first;
+    }
+    LiveMatch& m = it->second;
+    for (; m.checked < liveListOrder_.size(); ++m.checked)
+        if (liveListOrder_[m.checked]->matches(b)) m.lists.push_back(liveListOrder_[m.checked]);
+    return m.lists;
+}
+
+void Runtime::liveJoin(Behaviour& b) {
+    const std::vector<LiveListBase*>& lists = liveListsOf(b);
+    b.liveLists_ = &lists;
+    for (LiveListBase* list : lists) list->tryAdd(b);
+}
+
+void Runtime::fillLiveList(LiveListBase& list) const {
+    liveListOrder_.push_back(&list);
+    forEachActiveObject([&](GameObject& o) {
+        for (auto& c : o.components()) {
+            if (!c->isBehaviour()) continue;
+            auto& b = static_cast<Behaviour&>(*c);
+            if (!b.enabledCalled_) continue;
+            // Its type learns of the new list, so that leaving finds it there.
+            b.liveLists_ = &liveListsOf(b);
+            list.tryAdd(b);
+        }
+        return true;
+    });
 }
 
 void Runtime::notifyActivity(GameObject& obj, bool active) {

@@ -127,23 +127,41 @@ class Runtime {
     GameObject* find(std::string_view name) const;
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
-    // Components of a type on objects active in the hierarchy, in tree order. Kept per type
-    // until the tree or an object's activity changes, so asking every frame walks the tree
-    // only in frames that changed it. The list is valid until then.
+    // The live behaviours of type T (see live_list.h), in no particular order. The first
+    // call for a type walks the tree once; after that the list keeps itself.
+    template <class T>
+    const LiveList<T>& liveList() const {
+        static_assert(std::is_base_of_v<Behaviour, T>, "live lists hold behaviours");
+        auto& slot = liveLists_[std::type_index(typeid(T))];
+        if (!slot) {
+            slot = std::make_unique<LiveList<T>>();
+            fillLiveList(*slot);
+        }
+        return static_cast<const LiveList<T>&>(*slot);
+    }
+    // The live behaviours of type T in tree order: the live list, put in order again only
+    // when it or the tree's order changed. The list is valid until then.
     template <class T>
     const std::vector<T*>& objectsOfType() const {
+        const LiveList<T>& live = liveList<T>();
         auto& slot = typeCache_[std::type_index(typeid(T))];
         if (!slot) slot = std::make_unique<TypeList<T>>();
         auto& list = static_cast<TypeList<T>&>(*slot);
-        if (list.tree != treeVersion_ || list.activity != activityVersion_) {
+        if (list.tree != treeVersion_ || list.changes != live.changes()) {
             list.all.clear();
-            forEachActiveObject([&](GameObject& o) {
-                for (auto& c : o.components())
-                    if (auto* t = dynamic_cast<T*>(c.get())) list.all.push_back(t);
-                return true;
-            });
+            if (live.size() == 1) {
+                list.all.push_back(live[0]);
+            } else if (!live.empty()) {
+                // The walk stops once it has met every member.
+                forEachActiveObject([&](GameObject& o) {
+                    for (auto& c : o.components())
+                        if (c->isBehaviour() && static_cast<Behaviour&>(*c).enabledCalled_)
+                            if (auto* t = dynamic_cast<T*>(c.get())) list.all.push_back(t);
+                    return list.all.size() < live.size();
+                });
+            }
             list.tree = treeVersion_;
-            list.activity = activityVersion_;
+            list.changes = live.changes();
         }
         return list.all;
     }
@@ -183,8 +201,8 @@ class Runtime {
     void cancelCall(std::uint64_t id);
     void cancelCalls(const Behaviour& owner);
     bool hasCalls(const Behaviour& owner) const;
-    // An object of a live scene became active or inactive in the hierarchy.
-    void noteActivityChange() { ++activityVersion_; }
+    // Behaviour `b` went live: it joins the live lists of its type.
+    void liveJoin(Behaviour& b);
     // The structure of the live tree changed: the per-frame order is rebuilt.
     void markOrderDirty() {
         orderDirty_ = true;
@@ -236,18 +254,28 @@ class Runtime {
     // Sorted lazily by the lookups, which are const.
     mutable std::unordered_map<std::string, TagList, TagHash, std::equal_to<>> tagIndex_;
     // Counts changes of the tree's order (creation, re-parenting, new components,
-    // destruction, switches) and of activity; cached lookups are valid for one pair.
+    // destruction, switches); cached lookups in tree order are valid for one count.
     std::uint64_t treeVersion_ = 1;
-    std::uint64_t activityVersion_ = 1;
     struct TypeListBase {
         virtual ~TypeListBase() = default;
-        std::uint64_t tree = 0, activity = 0;
+        std::uint64_t tree = 0, changes = 0;
     };
     template <class T>
     struct TypeList final : TypeListBase {
         std::vector<T*> all;
     };
     mutable std::unordered_map<std::type_index, std::unique_ptr<TypeListBase>> typeCache_;
+    // Live lists by the type asked for, in the order they were made.
+    mutable std::unordered_map<std::type_index, std::unique_ptr<LiveListBase>> liveLists_;
+    mutable std::vector<LiveListBase*> liveListOrder_;
+    // For each concrete behaviour type, the lists it belongs in (of the first `checked`).
+    struct LiveMatch {
+        std::vector<LiveListBase*> lists;
+        std::size_t checked = 0;
+    };
+    mutable std::unordered_map<std::type_index, LiveMatch> liveMatches_;
+    const std::vector<LiveListBase*>& liveListsOf(Behaviour& b) const;
+    void fillLiveList(LiveListBase& list) const;
     const std::vector<GameObject*>* sortedTagList(std::string_view tag) const;
     std::vector<std::pair<Stage, std::function<void()>>> hooks_;
 
@@ -276,6 +304,19 @@ class Runtime {
 
     bool quitRequested_ = false;
     bool inFrame_ = false;
+};
+
+// A find by name for callers that ask again and again (per event, per frame): the object
+// found last time is the answer, without a walk, while it lives in this runtime's live
+// scenes, keeps its name and stays active in the hierarchy; otherwise it is found anew.
+class NamedLookup {
+  public:
+    explicit NamedLookup(std::string name) : name_(std::move(name)) {}
+    GameObject* get(const Runtime& rt);
+
+  private:
+    std::string name_;
+    Ref<GameObject> last_;
 };
 
 }  // namespace dusk

@@ -106,6 +106,43 @@ std::optional<std::string> parseLine(std::string_view line, ScriptEvent& event) 
         event.position = {static_cast<float>(*x), static_cast<float>(*y)};
         return std::nullopt;
     }
+    if (verb == "touchdown" || verb == "touchmove" || verb == "touchup") {
+        event.verb = verb == "touchdown"   ? ScriptVerb::TouchDown
+                     : verb == "touchmove" ? ScriptVerb::TouchMove
+                                           : ScriptVerb::TouchUp;
+        std::string_view afterF, afterX, afterY;
+        const std::string_view fText = firstWord(args, afterF);
+        const std::string_view xText = firstWord(afterF, afterX);
+        const std::string_view yText = firstWord(afterX, afterY);
+        if (yText.empty())
+            return std::string(verb) + " needs a finger (0 to 9), an X and a Y position";
+        const auto f = parseNumber(fText);
+        if (!f || *f != std::floor(*f) || *f < 0 || *f > 9)
+            return "bad finger " + quoted(fText) + " (expected 0 to 9)";
+        const auto x = parseNumber(xText);
+        if (!x) return "bad touch X " + quoted(xText);
+        const auto y = parseNumber(yText);
+        if (!y) return "bad touch Y " + quoted(yText);
+        if (!afterY.empty()) return "unexpected " + quoted(afterY) + " after the touch position";
+        event.finger = static_cast<int>(*f);
+        event.position = {static_cast<float>(*x), static_cast<float>(*y)};
+        return std::nullopt;
+    }
+    if (verb == "pad") {
+        event.verb = ScriptVerb::Pad;
+        std::string_view afterName, afterValue;
+        const std::string_view name = firstWord(args, afterName);
+        const std::string_view valueText = firstWord(afterName, afterValue);
+        if (valueText.empty()) return std::string("pad needs a control name and a value");
+        const auto value = parseNumber(valueText);
+        if (!value) return "bad pad value " + quoted(valueText);
+        if (*value < -1.0 || *value > 1.0)
+            return "pad value " + quoted(valueText) + " is outside -1..1";
+        if (!afterValue.empty()) return "unexpected " + quoted(afterValue) + " after the value";
+        event.name = name;
+        event.value = static_cast<float>(*value);
+        return std::nullopt;
+    }
     if (verb == "back") {
         event.verb = ScriptVerb::Back;
         if (!args.empty()) return "unexpected " + quoted(args) + " after back";
@@ -122,7 +159,8 @@ std::optional<std::string> parseLine(std::string_view line, ScriptEvent& event) 
         return std::nullopt;
     }
     return "unknown verb " + quoted(verb) +
-           " (expected press, release, axis, touch, back or click)";
+           " (expected press, release, axis, touch, touchdown, touchmove, touchup, pad, back or "
+           "click)";
 }
 
 }  // namespace
@@ -169,6 +207,13 @@ std::optional<InputScript> InputScript::load(const std::filesystem::path& path,
 }
 
 std::size_t InputScript::apply(double now, Input& input, const ClickHandler& onClick) {
+    Handlers handlers;
+    handlers.click = onClick;
+    return apply(now, input, handlers);
+}
+
+std::size_t InputScript::apply(double now, Input& input, const Handlers& handlers) {
+    const ClickHandler& onClick = handlers.click;
     std::size_t count = 0;
     while (next_ < events_.size() && events_[next_].time <= now + timeSlack) {
         const ScriptEvent& event = events_[next_++];
@@ -188,6 +233,30 @@ std::size_t InputScript::apply(double now, Input& input, const ClickHandler& onC
                 break;
             case ScriptVerb::Back:
                 input.pressBack();
+                break;
+            case ScriptVerb::TouchDown:
+            case ScriptVerb::TouchMove:
+            case ScriptVerb::TouchUp: {
+                if (handlers.finger) {
+                    handlers.finger(event);
+                    break;
+                }
+                const std::int64_t id = scriptFingerId(event.finger);
+                if (event.verb == ScriptVerb::TouchDown)
+                    input.touchBegan(id, event.position);
+                else if (event.verb == ScriptVerb::TouchMove)
+                    input.touchMoved(id, event.position);
+                else
+                    input.touchEnded(id, event.position);
+                break;
+            }
+            case ScriptVerb::Pad:
+                if (handlers.pad) {
+                    handlers.pad(event.name, event.value);
+                } else {
+                    Log::warning("Input script pad " + event.name +
+                                 " ignored: gamepad events need the window");
+                }
                 break;
             case ScriptVerb::Click:
                 if (onClick) {

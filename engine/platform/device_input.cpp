@@ -34,6 +34,38 @@ const char* mouseButtonName(Uint8 b) {
 constexpr float kStickDeadZone = 0.15f;
 }  // namespace
 
+bool pushGamepadEvent(std::string_view control, float value) {
+    const std::string name(control);
+    SDL_Event e{};
+    if (auto b = SDL_GameControllerGetButtonFromString(name.c_str());
+        b != SDL_CONTROLLER_BUTTON_INVALID) {
+        const bool down = value > 0.5f;
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.button = Uint8(b);
+        e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    } else if (auto a = SDL_GameControllerGetAxisFromString(name.c_str());
+               a != SDL_CONTROLLER_AXIS_INVALID) {
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = Uint8(a);
+        e.caxis.value = Sint16(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+    } else {
+        return false;
+    }
+    return SDL_PushEvent(&e) == 1;
+}
+
+void pushFingerEvent(const ScriptEvent& event, int width, int height) {
+    SDL_Event e{};
+    e.type = event.verb == ScriptVerb::TouchDown   ? SDL_FINGERDOWN
+             : event.verb == ScriptVerb::TouchMove ? SDL_FINGERMOTION
+                                                   : SDL_FINGERUP;
+    e.tfinger.fingerId = SDL_FingerID(scriptFingerId(event.finger));
+    // SDL's finger positions are fractions of the window, from the top left.
+    e.tfinger.x = event.position.x / float(std::max(width, 1));
+    e.tfinger.y = 1.0f - event.position.y / float(std::max(height, 1));
+    SDL_PushEvent(&e);
+}
+
 DeviceInput::DeviceInput(dusk::Input& input, dusk::UiPointer& pointer, Bindings bindings)
     : input_(input), pointer_(pointer), bindings_(std::move(bindings)) {}
 

@@ -11,12 +11,21 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "engine/input/input.h"
+#include "engine/input/input_script.h"
 #include "engine/platform/bindings.h"
 #include "engine/ui_draw/pointer.h"
 
 namespace dusk {
+
+// An input script's gamepad and finger events as the devices would send them: into SDL's
+// queue, so they reach the game through DeviceInput like real ones (bindings, dead zones,
+// the on-screen controls). `width`/`height`: the drawable's pixels. False for a control
+// name SDL does not know.
+bool pushGamepadEvent(std::string_view control, float value);
+void pushFingerEvent(const ScriptEvent& event, int width, int height);
 
 class DeviceInput final : public dusk::BindingEditor {
   public:

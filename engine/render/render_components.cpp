@@ -11,33 +11,6 @@
 
 namespace dusk {
 
-RenderLists& renderLists() {
-    static RenderLists lists;
-    return lists;
-}
-
-// A component joins its list when it goes live and leaves when it stops being live or is
-// destroyed with its scene (which may not deliver a disable first).
-#define DUSK_LIVE_IN(Type, list)                \
-    void Type::onEnable() {                     \
-        renderLists().list.add(this, listSlot); \
-    }                                           \
-    void Type::onDisable() {                    \
-        renderLists().list.remove(listSlot);    \
-    }                                           \
-    Type::~Type() {                             \
-        renderLists().list.remove(listSlot);    \
-    }
-
-DUSK_LIVE_IN(Camera, cameras)
-DUSK_LIVE_IN(Light, lights)
-DUSK_LIVE_IN(MeshRenderer, meshes)
-DUSK_LIVE_IN(RenderSettings, settings)
-DUSK_LIVE_IN(ParticleSystem, particles)
-DUSK_LIVE_IN(CameraEffects, effects)
-DUSK_LIVE_IN(MinimapMarker, markers)
-#undef DUSK_LIVE_IN
-
 void Camera::validate(std::vector<std::string>& problems) const {
     if (!orthographic && !(fieldOfView > 0.0f && fieldOfView < 180.0f))
         problems.push_back("fieldOfView must be between 0 and 180 degrees");

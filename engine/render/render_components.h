@@ -13,7 +13,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/component.h"
-#include "engine/render/live_list.h"
+#include "engine/core/live_list.h"
 #include "engine/render/mesh.h"
 
 namespace dusk {
@@ -29,11 +29,6 @@ struct EnumNames<CameraClear> {
 class Camera : public Behaviour {
     DUSK_BEHAVIOUR(Camera)
   public:
-    void onEnable() override;
-    void onDisable() override;
-    ~Camera() override;
-    ListSlot listSlot;  // in renderLists() while live
-
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000.0f;
@@ -77,11 +72,6 @@ struct EnumNames<LightType> {
 class Light : public Behaviour {
     DUSK_BEHAVIOUR(Light)
   public:
-    void onEnable() override;
-    void onDisable() override;
-    ~Light() override;
-    ListSlot listSlot;  // in renderLists() while live
-
     LightType type = LightType::Directional;
     glm::vec4 color{1.0f};
     float intensity = 1.0f;
@@ -122,11 +112,6 @@ struct Material {
 class MeshRenderer : public Behaviour {
     DUSK_BEHAVIOUR(MeshRenderer)
   public:
-    void onEnable() override;
-    void onDisable() override;
-    ~MeshRenderer() override;
-    ListSlot listSlot;  // in renderLists() while live
-
     AssetRef<Mesh> mesh;  // "box", "sphere", ... or an OBJ under models/
     Material material;
 
@@ -141,11 +126,6 @@ class MeshRenderer : public Behaviour {
 class RenderSettings : public Behaviour {
     DUSK_BEHAVIOUR(RenderSettings)
   public:
-    void onEnable() override;
-    void onDisable() override;
-    ~RenderSettings() override;
-    ListSlot listSlot;  // in renderLists() while live
-
     glm::vec4 ambientColor{0.25f, 0.25f, 0.3f, 1.0f};
     bool fog = false;
     glm::vec4 fogColor{0.1f, 0.1f, 0.15f, 1.0f};
@@ -163,11 +143,6 @@ class RenderSettings : public Behaviour {
 class ParticleSystem : public Behaviour {
     DUSK_BEHAVIOUR(ParticleSystem)
   public:
-    void onEnable() override;
-    void onDisable() override;
-    ~ParticleSystem() override;
-    ListSlot listSlot;  // in renderLists() while live
-
     struct Particle {
         glm::vec3 position;
         glm::vec3 velocity;
@@ -221,11 +196,6 @@ class ParticleSystem : public Behaviour {
 class CameraEffects : public Behaviour {
     DUSK_BEHAVIOUR(CameraEffects)
   public:
-    void onEnable() override;
-    void onDisable() override;
-    ~CameraEffects() override;
-    ListSlot listSlot;  // in renderLists() while live
-
     glm::vec4 fadeColor{0.0f, 0.0f, 0.0f, 0.0f};  // what is drawn now
     bool coversUi = false;                        // the fade also covers the user interface
 
@@ -251,11 +221,6 @@ class CameraEffects : public Behaviour {
 class MinimapMarker : public Behaviour {
     DUSK_BEHAVIOUR(MinimapMarker)
   public:
-    void onEnable() override;
-    void onDisable() override;
-    ~MinimapMarker() override;
-    ListSlot listSlot;  // in renderLists() while live
-
     glm::vec4 color{1.0f, 0.2f, 0.2f, 1.0f};
     float size = 2.0f;  // world units across
     bool visible = true;
@@ -295,19 +260,6 @@ class Dissolve : public Behaviour {
     void apply();
     bool playing_ = false;
 };
-
-// The live cameras, lights, renderers... of the loaded scenes, in no particular order (each
-// slot's `order` says which joined first). The renderer reads these instead of the tree.
-struct RenderLists {
-    LiveList<Camera> cameras;
-    LiveList<Light> lights;
-    LiveList<MeshRenderer> meshes;
-    LiveList<RenderSettings> settings;
-    LiveList<ParticleSystem> particles;
-    LiveList<CameraEffects> effects;
-    LiveList<MinimapMarker> markers;
-};
-RenderLists& renderLists();
 
 // Registers the components and the Mesh and Texture asset kinds; idempotent.
 void registerRenderComponents();

@@ -30,8 +30,8 @@ glm::mat4 cameraProjection(const Camera& c, float aspect) {
 }
 
 void gatherScene(const Runtime& rt, int width, int height, SceneView& out) {
-    (void)rt;  // the lists are the live scenes' own
-    const RenderLists& lists = renderLists();
+    // The runtime's live lists of the render components: nothing here walks the tree.
+    const auto& cameras = rt.liveList<Camera>();
     out.cameras.clear();
     out.lights.clear();
     out.meshes.clear();
@@ -44,8 +44,8 @@ void gatherScene(const Runtime& rt, int width, int height, SceneView& out) {
     thread_local std::vector<std::pair<std::uint64_t, ViewCamera>> cams;
     cams.clear();
     std::size_t i = 0;
-    for (const Camera* c : lists.cameras) {
-        const std::uint64_t order = lists.cameras.orderOf(i++);
+    for (const Camera* c : cameras) {
+        const std::uint64_t order = cameras.orderOf(i++);
         ViewCamera v;
         v.camera = c;
         glm::vec4 r = glm::clamp(c->viewportRect, glm::vec4(0.0f), glm::vec4(1.0f));
@@ -64,7 +64,7 @@ void gatherScene(const Runtime& rt, int width, int height, SceneView& out) {
     });
     for (auto& [order, v] : cams) out.cameras.push_back(v);
 
-    for (const Light* l : lists.lights) {
+    for (const Light* l : rt.liveList<Light>()) {
         if (!(l->intensity > 0.0f)) continue;
         ViewLight v;
         v.type = l->type;
@@ -77,19 +77,19 @@ void gatherScene(const Runtime& rt, int width, int height, SceneView& out) {
         v.cosCutoff = std::cos(glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f));
         out.lights.push_back(v);
     }
-    for (const MeshRenderer* m : lists.meshes)
+    for (const MeshRenderer* m : rt.liveList<MeshRenderer>())
         if (m->mesh && m->material.dissolve < 1.0f) out.meshes.push_back(m);
-    for (const ParticleSystem* p : lists.particles)
+    for (const ParticleSystem* p : rt.liveList<ParticleSystem>())
         if (!p->particles().empty()) out.particles.push_back(p);
-    for (const MinimapMarker* m : lists.markers)
+    for (const MinimapMarker* m : rt.liveList<MinimapMarker>())
         if (m->visible) out.markers.push_back(m);
-    if (const RenderSettings* s = lists.settings.first()) {
+    if (const RenderSettings* s = rt.liveList<RenderSettings>().first()) {
         out.settings.ambient = glm::vec3(s->ambientColor);
         out.settings.fog = s->fog;
         out.settings.fogColor = glm::vec3(s->fogColor);
         out.settings.fogDensity = s->fog ? std::max(s->fogDensity, 0.0f) : 0.0f;
     }
-    out.effects = lists.effects.first();
+    out.effects = rt.liveList<CameraEffects>().first();
 }
 
 SceneView gatherScene(const Runtime& rt, int width, int height) {

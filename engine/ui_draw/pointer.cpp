@@ -86,7 +86,7 @@ void UiPointer::dispatch(Runtime& rt, int width, int height) {
         dispatching_.clear();
     }
     if (input)
-        for (auto* pad : touchLookAreas()) pad->feed(*input);
+        for (auto* pad : rt.liveList<TouchLookArea>()) pad->feed(*input);
 }
 
 bool UiPointer::handle(const Event& e, const CanvasLayout& layout, Input* input) {

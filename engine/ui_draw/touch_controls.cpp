@@ -52,27 +52,15 @@ void TouchButton::releaseAll(Input& input) {
 }
 
 void TouchLookArea::feed(Input& input) {
-    input.setAxis(horizontalAxis, std::clamp(pending.x * sensitivity, -1.0f, 1.0f), source());
-    input.setAxis(verticalAxis, std::clamp(pending.y * sensitivity, -1.0f, 1.0f), source());
+    // On the look axes a drag turns the view as far as the finger went, as the mouse does:
+    // an axis would saturate at 1 and cut a quick swipe short.
+    if (horizontalAxis == "Mouse X" && verticalAxis == "Mouse Y") {
+        input.addLookMotion(pending * sensitivity);
+    } else {
+        input.setAxis(horizontalAxis, std::clamp(pending.x * sensitivity, -1.0f, 1.0f), source());
+        input.setAxis(verticalAxis, std::clamp(pending.y * sensitivity, -1.0f, 1.0f), source());
+    }
     pending = glm::vec2(0.0f);
-}
-
-LiveList<TouchLookArea>& touchLookAreas() {
-    static LiveList<TouchLookArea> pads;
-    return pads;
-}
-
-void TouchLookArea::onEnable() {
-    touchLookAreas().add(this, listSlot);
-}
-
-void TouchLookArea::onDisable() {
-    touchLookAreas().remove(listSlot);
-    TouchControl::onDisable();
-}
-
-TouchLookArea::~TouchLookArea() {
-    touchLookAreas().remove(listSlot);
 }
 
 void TouchLookArea::releaseAll(Input& input) {

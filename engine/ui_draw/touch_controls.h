@@ -10,7 +10,6 @@
 
 #include "engine/core/component.h"
 #include "engine/input/input.h"
-#include "engine/render/live_list.h"
 
 namespace dusk {
 
@@ -56,7 +55,8 @@ class TouchButton : public TouchControl {
 };
 
 // Dragging on the pad turns the view: per frame the drag's pixels times `sensitivity` go to
-// the look axes, then they fall back to 0.
+// the input's look motion (on the default look axes, unclamped like the mouse's), or to the
+// named axes, which then fall back to 0.
 class TouchLookArea : public TouchControl {
     DUSK_BEHAVIOUR(TouchLookArea)
   public:
@@ -75,14 +75,7 @@ class TouchLookArea : public TouchControl {
         v("verticalAxis", verticalAxis);
         v("sensitivity", sensitivity);
     }
-    void onEnable() override;
-    void onDisable() override;
-    ~TouchLookArea() override;
-    ListSlot listSlot;  // in touchLookAreas() while live
 };
-
-// The live look pads, fed each frame by the pointer dispatcher.
-LiveList<TouchLookArea>& touchLookAreas();
 
 // Registers the touch controls for scene files; idempotent.
 void registerUiDrawComponents();

@@ -62,9 +62,7 @@ void LevelSelection::start() {
 }
 
 void LevelSelection::InitializeGame() {
-    SaveData::SetInstance();
-    SaveLoad::LoadProgress();
-    GameManager::Instance().Initialized = true;
+    GameManager::Instance().InitializeGame();
 }
 
 void LevelSelection::LevelsInit() {

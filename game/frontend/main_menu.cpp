@@ -37,9 +37,7 @@ void MainMenu::start() {
 }
 
 void MainMenu::InitializeGame() {
-    SaveData::SetInstance();
-    SaveLoad::LoadProgress();
-    GameManager::Instance().Initialized = true;
+    GameManager::Instance().InitializeGame();
     const SaveData& save = *SaveData::Instance();
     setLabel(coins.get(), {0}, std::to_string(save.Coins));
     setLabel(ID.get(), {3}, "Rank " + std::to_string(save.Level1));

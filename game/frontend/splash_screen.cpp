@@ -30,9 +30,7 @@ void SplashScreen::start() {
 }
 
 void SplashScreen::InitializeGame() {
-    SaveData::SetInstance();
-    SaveLoad::LoadProgress();
-    GameManager::Instance().Initialized = true;
+    GameManager::Instance().InitializeGame();
 }
 
 void SplashScreen::Policy() {

@@ -53,7 +53,9 @@ bool soldierRemoved(const dusk::GameObject& soldier, SoldierHookState& state) {
     if (message.empty()) return false;
     dusk::sendMessage(state.spawner.get(), message);
     dusk::Context* cx = soldier.contextOrNull();
-    dusk::GameObject* holder = cx ? cx->runtime().find(kTeamControllerName) : nullptr;
+    // Asked at every body's removal: the controller found last time, while it stays.
+    static dusk::NamedLookup teamController(kTeamControllerName);
+    dusk::GameObject* holder = cx ? teamController.get(cx->runtime()) : nullptr;
     if (auto* c = holder ? holder->getComponent<LevelController>() : nullptr)
         c->countTeamKill(isEnemyTag(soldier.tag));
     return true;

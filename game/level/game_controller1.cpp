@@ -192,9 +192,7 @@ void GameController1::start() {
 }
 
 void GameController1::InitializeGame() {
-    SaveData::SetInstance();
-    SaveLoad::LoadProgress();
-    GameManager::Instance().Initialized = true;
+    GameManager::Instance().InitializeGame();
 }
 
 void GameController1::InitializeAudio(dusk::GameObject* obj, const std::string& name) {

@@ -7,6 +7,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "game/frontend/save_data.h"
 #include "game/level/level_controller.h"
 #include "game/level/scenes.h"
 
@@ -73,6 +74,12 @@ LevelController* GameManager::controller() {
 TeamBattleHooks* GameManager::teamBattleController() {
     dusk::GameObject* o = taggedController();
     return o ? o->getComponent<TeamBattleHooks>() : nullptr;
+}
+
+void GameManager::InitializeGame() {
+    SaveData::SetInstance();
+    SaveLoad::LoadProgress();
+    Initialized = true;
 }
 
 void GameManager::TaskComplete() {

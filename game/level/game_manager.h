@@ -45,6 +45,8 @@ class GameManager {
 
     // Report: one objective of the current level is done.
     void TaskComplete();
+    // A fresh save record read from the save file; the game counts as initialised.
+    void InitializeGame();
     // Report: the current level is lost; `reasonIndex` picks the loss reason shown.
     void GameLoose(std::int32_t reasonIndex);
     // Forwarded to the team-battle controller, whatever the scene; nothing without one.

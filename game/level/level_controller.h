@@ -19,16 +19,17 @@
 
 namespace duskline {
 
+// What the object of a panel slot must carry (Object: anything).
+enum class SlotHolds { Object, Text, Image };
+
 // A child of a level panel that a controller writes into, found by its child path. A
 // controller names its slots once; validate() checks the same table the code writes
 // through, so the two can not drift apart.
-enum class SlotHolds { Object, Text, Image };
-
 struct PanelSlot {
     const char* field;  // the panel as designers set it: "Game_Elements.LevelFailed"
     ObjectRef Game_Dialogues::*panel;
     std::initializer_list<int> path;
-    SlotHolds holds;    // what the object at the path must carry (Object: anything)
+    SlotHolds holds;
     const char* shows;  // what it shows, for the message
 };
 

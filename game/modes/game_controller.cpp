@@ -152,11 +152,7 @@ void GameController::declareMessages(dusk::MessageTable& t) {
 
 void GameController::awake() {
     GameManager& gm = GameManager::Instance();
-    if (!gm.Initialized) {
-        SaveData::SetInstance();
-        SaveLoad::LoadProgress();
-        gm.Initialized = true;
-    }
+    if (!gm.Initialized) gm.InitializeGame();
     SaveData& save = SaveLoad::EnsureLoaded();
     gm.CurrentLevel = save.Level1;
     currentLevel = save.Level1;

@@ -63,9 +63,7 @@ const Level_Data* GameControllerSurvival::record() const {
 
 void GameControllerSurvival::awake() {
     GameManager& gm = GameManager::Instance();
-    SaveData::SetInstance();
-    SaveLoad::LoadProgress();
-    gm.Initialized = true;
+    gm.InitializeGame();
     // A level chosen in the menus is the one played; otherwise the highest open one.
     const SaveData& save = *SaveData::Instance();
     if (gm.SessionStatus != 1) gm.CurrentLevel = save.Level2;

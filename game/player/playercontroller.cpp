@@ -31,9 +31,17 @@ bool sameClip(const dusk::AssetRef<dusk::AudioClip>& a, const dusk::AssetRef<dus
     return a.get() == b.get();
 }
 
-// The component on the object of that name that implements the level-controller interface.
-LevelController* controllerNamed(dusk::Runtime& rt, const char* name) {
-    dusk::GameObject* o = rt.find(name);
+// The team controller's object ("GameContoller"), asked at each death of the player: the one
+// found last time while it stays.
+dusk::GameObject* teamControllerObject(dusk::Runtime& rt) {
+    static dusk::NamedLookup lookup(kTeamControllerName);
+    return lookup.get(rt);
+}
+
+// The component on the team controller's object that implements the level-controller
+// interface.
+LevelController* teamController(dusk::Runtime& rt) {
+    dusk::GameObject* o = teamControllerObject(rt);
     if (!o) return nullptr;
     for (const auto& c : o->components())
         if (auto* lc = dynamic_cast<LevelController*>(c.get())) return lc;
@@ -393,8 +401,7 @@ dusk::Sequence playercontroller::die_on() {
     co_await dusk::waitRealSeconds(1.2);
     if (kind_ == SceneKind::Battle) {
         if (dusk::GameObject* s = spawning.get()) dusk::sendMessage(s, "another");
-        if (LevelController* lc = controllerNamed(context().runtime(), kTeamControllerName))
-            lc->countTeamKill(false);
+        if (LevelController* lc = teamController(context().runtime())) lc->countTeamKill(false);
     } else if (kind_ == SceneKind::Story) {
         GameManager::Instance().GameLoose(0);
     }
@@ -412,7 +419,7 @@ dusk::Sequence playercontroller::Tutorial() {
     if (dusk::GameObject* touch = CF2.get())
         if (dusk::GameObject* tip = touch->childAt({0, 1, 3})) tip->setActive(true);
     if (kind_ != SceneKind::Story)
-        if (dusk::GameObject* c = context().runtime().find(kTeamControllerName))
+        if (dusk::GameObject* c = teamControllerObject(context().runtime()))
             dusk::sendMessage(c, "PauseGamewithoutstatus");
 }
 

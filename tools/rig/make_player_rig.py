@@ -54,7 +54,7 @@ def part(name, mesh, pos, scale, color, rot=None, tag=None, emission=None):
         material["unlit"] = True
     if not emission:
         # A little light of their own: the arms read at night, away from the lamps.
-        material["emission"] = [c * 0.18 for c in color[:3]] + [1]
+        material["emission"] = [c * 0.3 for c in color[:3]] + [1]
     kw = {"layer": ARMS_LAYER, "position": pos, "scale": scale}
     if rot:
         kw["rotation"] = rot
@@ -249,7 +249,7 @@ def smoke(name, pos):
         "startColor": [0.7, 0.7, 0.7, 0.5], "endColor": [0.6, 0.6, 0.6, 0], "gravity": -0.3, "maxParticles": 20}])
 
 
-MODEL_PATH = "Sway/Pose/Model"
+MODEL_PATH = "Sway/Model"
 
 
 def key(t, pos=(0, 0, 0), rot=(0, 0, 0)):
@@ -269,7 +269,7 @@ def gun_clips(g):
     the rate of fire, the reload clip the time of a reload."""
     fire, reload = g["fire"], g["reload"]
     kick = g["kick"]
-    pose = "Sway/Pose"
+    pose = MODEL_PATH
     shot = [key(0), key(min(0.035, fire * 0.3), (0, 0.003, -0.012 - kick * 0.0012), (-kick, 0, kick * 0.15))]
     if fire > 0.3:
         # A bolt or a heavy action: the gun cants while it is worked, then settles.
@@ -322,8 +322,9 @@ def gun(g, index):
         "shell": "Pools/Shell", "shellPos": f"{base}/ShellPos", "ammo": g["ammo"],
         "muzzle": f"{base}/Muzzle", "muzzlesmoke": f"{base}/Smoke", "clipShell": f"{base}/{MODEL_PATH}/{'R' if two else ''}Magazine",
         "weaponcamera": "Player/MainCamera/WeaponRoot/Hands/WeaponCamera",
-        "recoilCamera": "Player/MainCamera", "runXrotation": g["runX"], "runYrotation": -10,
-        "runposition": [g["normal"][0] + 0.02, g["normal"][1] - 0.04, g["normal"][2] - 0.06],
+        # Running, the gun is carried lower and canted, still in sight.
+        "recoilCamera": "Player/MainCamera", "runXrotation": round(g["runX"] * 0.7, 1), "runYrotation": -12,
+        "runposition": [g["normal"][0] + 0.01, g["normal"][1] - 0.012, g["normal"][2] - 0.03],
         "grenadethrower": "Player/MainCamera/WeaponRoot/Hands/GrenadeArms",
         "meleeweapon": "Player/MainCamera/WeaponRoot/Hands/MeleeArms",
         "rayfirer": "Player/MainCamera/Firer", "player": "Player", "voices": "Player/Voices",
@@ -341,9 +342,10 @@ def gun(g, index):
     components.append({"type": "TextureForGun", "current_Gun": index,
                        "gun_skins": [f"skins/gun{index}_{s}" for s in range(8)]})
     children = [
-        # Sway: the walk and breath of the weapon root's clips; Pose: this gun's own clips.
-        obj("Sway", layer=ARMS_LAYER, children=[obj("Pose", layer=ARMS_LAYER, children=[
-            obj("Model", scale=[MODEL_SCALE] * 3, children=models()[g["model"]])])]),
+        # Sway: the walk and breath of the weapon root's clips; the model takes this gun's own
+        # clips (one level each: every part's checks walk up through them each frame).
+        obj("Sway", layer=ARMS_LAYER, children=[
+            obj("Model", scale=[MODEL_SCALE] * 3, children=models()[g["model"]])]),
         flash("Muzzle", g["muzzle"]),
         smoke("Smoke", g["muzzle"]),
         obj("ShellPos", position=g["shellpos"], rotation=[0, 90, 0]),

@@ -46,6 +46,13 @@ TEST_F(Runner, EverySceneRunsHeadlessFor120Frames) {
         EXPECT_NE(r.output.find("[info] Ran 120 frames of " + scene), std::string::npos)
             << r.output;
         EXPECT_EQ(r.output.find("[error]"), std::string::npos) << scene << "\n" << r.output;
+        // A level that walks soldiers starts on its baked mesh, not by building one.
+        if (r.output.find("Navigation mesh of " + scene) != std::string::npos) {
+            EXPECT_NE(r.output.find("cover spots from its baked file"), std::string::npos)
+                << scene << ": the baked navigation mesh is missing or stale; run "
+                << "tools/bake_navmesh and commit assets/navmesh\n"
+                << r.output;
+        }
     }
 }
 

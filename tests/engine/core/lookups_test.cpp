@@ -3,6 +3,7 @@
 // product of local matrices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
@@ -74,39 +75,103 @@ TEST_F(Lookups, TagIndexFollowsEveryChangeOfTheTree) {
 class Marker : public Behaviour {
     DUSK_BEHAVIOUR(Marker)
 };
+class SubMarker : public Marker {
+    DUSK_BEHAVIOUR(SubMarker)
+};
 
-TEST_F(Lookups, ComponentListsByTypeFollowEveryChangeOfTheTree) {
+// The live lists (what the renderer reads) and the lists by type in tree order (what the
+// lookups return) hold exactly the enabled markers on active objects, derived kinds too,
+// whatever happened to the tree; a list first asked for late finds what is live already.
+TEST_F(Lookups, LiveListsByTypeFollowEveryChangeOfTheTree) {
     auto oracle = [&] {
         std::vector<Marker*> out;
         rt->forEachActiveObject([&](GameObject& o) {
-            for (auto* m : o.getComponents<Marker>()) out.push_back(m);
+            for (auto* m : o.getComponents<Marker>())
+                if (m->enabled()) out.push_back(m);
             return true;
         });
         return out;
     };
+    auto sorted = [](auto list) {
+        std::vector<Marker*> v(list.begin(), list.end());
+        std::sort(v.begin(), v.end());
+        return v;
+    };
     GameObject* a = rt->createObject("A");
     GameObject* b = rt->createObject("B", a);
+    GameObject* c = rt->createObject("C");
     GameObject* copy = nullptr;
+    Marker* onB = nullptr;
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"none yet", [] {}},
-        {"added", [&] { b->addComponent<Marker>(); }},
+        {"added", [&] { onB = b->addComponent<Marker>(); }},
         {"added before it in tree order", [&] { a->addComponent<Marker>(); }},
+        {"a derived kind", [&] { c->addComponent<SubMarker>(); }},
+        {"disabled", [&] { onB->setEnabled(false); }},
+        {"enabled again", [&] { onB->setEnabled(true); }},
         {"parent hidden", [&] { a->setActive(false); }},
         {"parent shown", [&] { a->setActive(true); }},
         {"copied", [&] { copy = rt->instantiate(*a); }},
         {"moved under the copy", [&] { b->setParent(copy); }},
+        {"made persistent", [&] { rt->dontDestroyOnLoad(copy); }},
         {"destroyed",
          [&] {
              rt->destroy(a);
              frames(1);
          }},
+        {"scene switched", [&] { rt->createEmptyScene("Next"); }},
     };
-    for (auto& [what, step] : steps) {
+    std::size_t step = 0;
+    for (auto& [what, run] : steps) {
         SCOPED_TRACE(what);
-        step();
-        EXPECT_EQ(rt->objectsOfType<Marker>(), oracle());
+        run();
         auto all = oracle();
+        EXPECT_EQ(rt->objectsOfType<Marker>(), all);
         EXPECT_EQ(rt->findObjectOfType<Marker>(), all.empty() ? nullptr : all.front());
+        EXPECT_EQ(sorted(rt->liveList<Marker>()), sorted(all));
+        // Asked for the first time half-way, then kept.
+        if (++step >= steps.size() / 2) {
+            std::vector<Marker*> subs;
+            for (Marker* m : all)
+                if (dynamic_cast<SubMarker*>(m)) subs.push_back(m);
+            EXPECT_EQ(sorted(rt->liveList<SubMarker>()), sorted(subs));
+        }
+    }
+}
+
+// A named lookup answers what find() answers, and then keeps its object while it stays
+// (a namesake that comes to stand before it in the tree is not looked for); it finds anew
+// when the object is renamed, hidden, destroyed or gone with its scene.
+TEST_F(Lookups, NamedLookupKeepsItsObjectAndFindsAnewWhenItGoes) {
+    NamedLookup lookup("GameContoller");
+    GameObject* first = rt->createObject("GameContoller");
+    GameObject* second = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::function<GameObject*()> expected;
+    };
+    const std::vector<Step> steps = {
+        {"found", [] {}, [&] { return first; }},
+        {"a namesake after it", [&] { second = rt->createObject("GameContoller"); },
+         [&] { return first; }},
+        {"renamed", [&] { first->name = "Other"; }, [&] { return second; }},
+        {"named so again before the one kept", [&] { first->name = "GameContoller"; },
+         [&] { return second; }},
+        {"kept one hidden", [&] { second->setActive(false); }, [&] { return first; }},
+        {"destroyed",
+         [&] {
+             rt->destroy(first);
+             frames(1);
+         },
+         [] { return nullptr; }},
+        {"shown again", [&] { second->setActive(true); }, [&] { return second; }},
+        {"scene switched", [&] { rt->createEmptyScene("Next"); }, [] { return nullptr; }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(lookup.get(*rt), step.expected());
     }
 }
 

@@ -30,6 +30,12 @@ ScriptEvent event(double time, ScriptVerb verb, std::string name, int line, floa
     return e;
 }
 
+ScriptEvent finger(double time, ScriptVerb verb, int id, glm::vec2 position, int line) {
+    ScriptEvent e = event(time, verb, "", line, 0.0f, position);
+    e.finger = id;
+    return e;
+}
+
 TEST(InputScript, ParsesEveryVerbInTimeOrder) {
     const char* text =
         "# warm-up\n"
@@ -41,7 +47,9 @@ TEST(InputScript, ParsesEveryVerbInTimeOrder) {
         "3e0 touch 320 240.5\n"
         "4 click Canvas/Main Menu/Play#1\n"
         "0 press Jump\n"
-        "5 click /Canvas/Quit\n";
+        "5 click /Canvas/Quit\n"
+        "6 touchdown 2 100 50\n"
+        "6.5 pad righttrigger 1\n";
     std::string error;
     auto script = InputScript::parse(text, "moves.txt", &error);
     ASSERT_TRUE(script) << error;
@@ -55,8 +63,10 @@ TEST(InputScript, ParsesEveryVerbInTimeOrder) {
                                     event(3, V::Touch, "", 7, 0.0f, {320, 240.5f}),
                                     event(4, V::Click, "Canvas/Main Menu/Play#1", 8),
                                     event(5, V::Click, "/Canvas/Quit", 10),
+                                    finger(6, V::TouchDown, 2, {100, 50}, 11),
+                                    event(6.5, V::Pad, "righttrigger", 12, 1.0f),
                                 }));
-    EXPECT_EQ(script->endTime(), 5.0);
+    EXPECT_EQ(script->endTime(), 6.5);
 
     auto empty = InputScript::parse("# nothing\n\n", "empty.txt");
     ASSERT_TRUE(empty);
@@ -68,9 +78,12 @@ TEST(InputScript, BadLinesNameFileLineAndProblem) {
         const char* line;
         const char* message;
     } cases[] = {
-        {"1 jump", "unknown verb 'jump' (expected press, release, axis, touch, back or click)"},
+        {"1 jump",
+         "unknown verb 'jump' (expected press, release, axis, touch, touchdown, touchmove, "
+         "touchup, pad, back or click)"},
         {"1 Press Fire",
-         "unknown verb 'Press' (expected press, release, axis, touch, back or click)"},
+         "unknown verb 'Press' (expected press, release, axis, touch, touchdown, touchmove, "
+         "touchup, pad, back or click)"},
         {"soon press Fire", "bad time 'soon' (expected seconds)"},
         {"1.5s press Fire", "bad time '1.5s' (expected seconds)"},
         {"nan press Fire", "bad time 'nan' (expected seconds)"},
@@ -90,6 +103,13 @@ TEST(InputScript, BadLinesNameFileLineAndProblem) {
         {"1 touch ten 10", "bad touch X 'ten'"},
         {"1 touch 10 1e999", "bad touch Y '1e999'"},
         {"1 touch 10 20 30", "unexpected '30' after the touch position"},
+        {"1 touchdown 1 10", "touchdown needs a finger (0 to 9), an X and a Y position"},
+        {"1 touchmove 10 10 10", "bad finger '10' (expected 0 to 9)"},
+        {"1 touchup 1.5 10 10", "bad finger '1.5' (expected 0 to 9)"},
+        {"1 touchdown 1 10 20 30", "unexpected '30' after the touch position"},
+        {"1 pad a", "pad needs a control name and a value"},
+        {"1 pad leftx 2", "pad value '2' is outside -1..1"},
+        {"1 pad leftx 0.5 0.5", "unexpected '0.5' after the value"},
         {"1 back now", "unexpected 'now' after back"},
         {"1 click", "missing object path after click"},
         {"1 click Canvas//Play", "bad object path 'Canvas//Play' (empty part)"},
@@ -108,8 +128,9 @@ TEST(InputScript, EveryBadLineIsReported) {
     std::string error;
     EXPECT_FALSE(InputScript::parse("1 jump\n2 press Fire\nx back\n", "a.txt", &error));
     EXPECT_EQ(error,
-              "a.txt:1: unknown verb 'jump' (expected press, release, axis, touch, back or "
-              "click)\na.txt:3: bad time 'x' (expected seconds)");
+              "a.txt:1: unknown verb 'jump' (expected press, release, axis, touch, touchdown, "
+              "touchmove, touchup, pad, back or click)\na.txt:3: bad time 'x' (expected "
+              "seconds)");
 }
 
 TEST(InputScript, LoadNamesTheFile) {
@@ -196,6 +217,49 @@ TEST(InputScript, ReplaysEachEventOnceInTheFrameItIsDue) {
     EXPECT_EQ(script->apply(1.5, input), 5u);
     EXPECT_TRUE(Log::contains(LogLevel::Warning,
                               "Input script click on Canvas/Play ignored: nothing handles clicks"));
+}
+
+// A finger stays down between its lines; with nothing to take it a pad event is a warning.
+TEST(InputScript, FingersHoldTheirTouchAndPadsNeedAHandler) {
+    auto script = InputScript::parse(
+        "0.1 touchdown 3 10 20\n0.2 touchmove 3 30 20\n0.3 touchup 3 30 25\n0.3 pad a 1\n",
+        "fingers.txt");
+    ASSERT_TRUE(script);
+    Input input;
+    std::vector<std::pair<TouchPhase, glm::vec2>> phases;
+    Log::clearLines();
+    for (double now = 0.0; now < 0.4; now += 0.05) {
+        input.beginFrame();
+        script->apply(now, input);
+        for (const auto& t : input.touches()) {
+            EXPECT_EQ(t.id, scriptFingerId(3));
+            if (phases.empty() || phases.back().first != t.phase)
+                phases.push_back({t.phase, t.position});
+        }
+        input.endFrame();
+    }
+    using P = TouchPhase;
+    EXPECT_EQ(phases, (std::vector<std::pair<TouchPhase, glm::vec2>>{{P::Began, {10, 20}},
+                                                                     {P::Stationary, {10, 20}},
+                                                                     {P::Moved, {30, 20}},
+                                                                     {P::Stationary, {30, 20}},
+                                                                     {P::Ended, {30, 25}}}));
+    EXPECT_TRUE(Log::contains(LogLevel::Warning,
+                              "Input script pad a ignored: gamepad events need the window"));
+
+    // With handlers the pad and the finger go there instead.
+    script->rewind();
+    std::vector<std::string> got;
+    InputScript::Handlers h;
+    h.pad = [&](std::string_view control, float v) {
+        got.push_back(std::string(control) + " " + std::to_string(int(v)));
+    };
+    h.finger = [&](const ScriptEvent& e) { got.push_back("finger " + std::to_string(e.finger)); };
+    Input quiet;
+    quiet.beginFrame();
+    EXPECT_EQ(script->apply(1.0, quiet, h), 4u);
+    EXPECT_TRUE(quiet.touches().empty());
+    EXPECT_EQ(got, (std::vector<std::string>{"finger 3", "finger 3", "finger 3", "a 1"}));
 }
 
 }  // namespace

@@ -90,8 +90,8 @@ class RenderListsTest : public test::RuntimeTest {
         RuntimeTest::SetUp();
         registerRenderComponents();
     }
-    static bool listed(const MeshRenderer* r) {
-        for (auto* m : renderLists().meshes)
+    bool listed(const MeshRenderer* r) const {
+        for (auto* m : rt->liveList<MeshRenderer>())
             if (m == r) return true;
         return false;
     }
@@ -111,14 +111,14 @@ TEST_F(RenderListsTest, RenderersJoinAndLeaveWithTheirObjectsLife) {
     GameObject* copy = rt->instantiate(r->object());
     auto* r2 = copy->getComponent<MeshRenderer>();
     EXPECT_TRUE(listed(r2));
-    EXPECT_EQ(renderLists().meshes.size(), 2u);
+    EXPECT_EQ(rt->liveList<MeshRenderer>().size(), 2u);
     rt->destroy(&r->object());
     frames(1);
     EXPECT_TRUE(listed(r2));
-    EXPECT_EQ(renderLists().meshes.size(), 1u);
+    EXPECT_EQ(rt->liveList<MeshRenderer>().size(), 1u);
     rt->createEmptyScene("Other");  // the old scene goes whole
     frames(1);
-    EXPECT_TRUE(renderLists().meshes.empty());
+    EXPECT_TRUE(rt->liveList<MeshRenderer>().empty());
 }
 
 }  // namespace

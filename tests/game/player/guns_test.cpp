@@ -163,7 +163,7 @@ TEST_F(Guns, RunningHoldsTheTriggerAndTiltsTheArms) {
                 3.0f);
 }
 
-TEST_F(Guns, TheCrosshairHidesWhileAiming) {
+TEST_F(Guns, TheCrosshairHidesWhileAimingAndReloading) {
     holding(0);
     EXPECT_TRUE(inventory().crosshairShown());
     input.press("Aim");
@@ -171,6 +171,17 @@ TEST_F(Guns, TheCrosshairHidesWhileAiming) {
     EXPECT_FALSE(inventory().crosshairShown());
     input.release("Aim");
     frames(2);
+    EXPECT_TRUE(inventory().crosshairShown());
+
+    genericShooter& gun = *gunInHand();
+    gun.currentammo = 3;
+    input.press("Reload");
+    frames(2);
+    input.release("Reload");
+    EXPECT_TRUE(gun.isreloading);
+    EXPECT_FALSE(inventory().crosshairShown());
+    advance(1.6);  // the pistol's reload takes 1.5 s
+    EXPECT_FALSE(gun.isreloading);
     EXPECT_TRUE(inventory().crosshairShown());
 }
 

@@ -30,13 +30,14 @@ class PlayerTest : public dusk::test::RuntimeTest {
         GameManager::ResetForTests();
         dusk::Audio::clearPlays();
         rt->context().setInput(&input);
+        handlers.click = [this](std::string_view path) {
+            if (auto* o = rt->activeScene()->findPath(path))
+                if (auto* b = o->getComponent<dusk::Button>()) b->click();
+        };
         rt->addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {
             input.beginFrame();
-            if (script)
-                script->apply(rt->time().unscaledTime, input, [this](std::string_view path) {
-                    if (auto* o = rt->activeScene()->findPath(path))
-                        if (auto* b = o->getComponent<dusk::Button>()) b->click();
-                });
+            if (script) script->apply(rt->time().unscaledTime, input, handlers);
+            devices();
             answerBackKey(*rt);  // as the app does
         });
         rt->addFrameHook(dusk::Runtime::Stage::EndFrame, [this] { input.endFrame(); });
@@ -87,8 +88,12 @@ class PlayerTest : public dusk::test::RuntimeTest {
         return false;
     }
 
+    // A device layer's turn in the frame, after the script and before the back key.
+    virtual void devices() {}
+
     dusk::Input input;
     std::optional<dusk::InputScript> script;
+    dusk::InputScript::Handlers handlers;
     dusk::GameObject* rig = nullptr;
 };
 
