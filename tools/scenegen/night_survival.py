@@ -13,6 +13,7 @@ from pathlib import Path
 
 import figure
 from ui import audio, box, label, mesh, point_light
+from scenekit import read as read_scene  # ui puts tools/ on the path
 
 ROOT = Path(__file__).resolve().parents[2]
 SCENE = ROOT / "assets/scenes/NightSurvival.json"
@@ -763,11 +764,6 @@ def build():
     PREFAB.parent.mkdir(parents=True, exist_ok=True)
     PREFAB.write_text("// Made by tools/scenegen/night_survival.py (figure.py).\n" +
                       json.dumps(figure.prefab(), indent=2) + "\n")
-
-
-def read_scene(path):
-    text = path.read_text()
-    return json.loads("\n".join(l for l in text.splitlines() if not l.lstrip().startswith("//")))
 
 
 def build_yard(scene):
