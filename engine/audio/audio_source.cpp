@@ -131,4 +131,9 @@ void AudioListener::lateUpdate() {
     Audio::backend().setListener(gameObject()->position(), gameObject()->rotation());
 }
 
+AudioSource* childAudioSource(const GameObject* set, std::size_t index) {
+    GameObject* line = set ? set->child(index) : nullptr;
+    return line ? line->getComponent<AudioSource>() : nullptr;
+}
+
 }  // namespace dusk

@@ -92,6 +92,10 @@ class AudioSource : public Behaviour {
     Playback pb_;
 };
 
+// The AudioSource on child `index` of `set` (a set of voice lines, one source a child), or
+// nullptr when either is missing.
+AudioSource* childAudioSource(const GameObject* set, std::size_t index);
+
 // Where the sound is heard from (usually on the camera); its placement goes to the device
 // after each frame's updates. The static pause is the global pause of all audio.
 class AudioListener : public Behaviour {

@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/animation/clip_player.h"
 #include "engine/core/random.h"
 #include "engine/input/input.h"
 #include "engine/kit/camera_pitch_rotator.h"
@@ -15,6 +16,17 @@ namespace dusk {
 
 bool pressedOrAxis(const Input* input, const char* name) {
     return input && (input->held(name) || input->axis(name) > 0.1f);
+}
+
+std::int32_t upgradedStat(std::int32_t level, std::int32_t step, std::int32_t base) {
+    const std::int64_t v = std::int64_t(level) * step + base;
+    return std::int32_t(std::clamp<std::int64_t>(v, 0, 1 << 24));
+}
+
+float defaultClipLength(const GameObject& arms) {
+    const auto* clips = arms.getComponent<ClipPlayer>();
+    const ClipInfo* c = clips ? clips->findClip(clips->defaultClip) : nullptr;
+    return c ? c->length : 0.0f;
 }
 
 bool grenadeThrowDue(const Input* input, bool animating, WeaponInventory* inv, bool canfire,

@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <optional>
 
 #include "engine/audio/audio.h"
 #include "engine/core/fields.h"
 #include "engine/core/game_object.h"
+#include "engine/core/sequence.h"
 #include "engine/input/input.h"
 #include "engine/kit/effect_pool.h"
 #include "engine/kit/weapon_inventory.h"
@@ -34,6 +38,19 @@ void gunSoundFields(FieldVisitor& v, Gun& gun) {
     v("readySound", gun.readySound);
     v("reloadSound", gun.reloadSound);
 }
+
+// What every gun answers: "doNormal" (drawn: its ready step), "doRetract" (being put away)
+// and "pickAmmo" (the inventory's reserve after a pick-up).
+template <class Gun>
+void gunMessages(MessageTable& t, Gun*) {
+    t.on("doNormal", &Gun::doNormal);
+    t.on("doRetract", &Gun::doRetract);
+    t.on("pickAmmo", &Gun::pickAmmo);
+}
+
+// An upgraded figure of a gun (damage, magazine size): level x step + base in 64 bits, kept
+// to 0 .. 2^24 (a damaged store may hold any level).
+std::int32_t upgradedStat(std::int32_t level, std::int32_t step, std::int32_t base);
 
 // The first steps of a gun's frame: a reload on request ("Reload" with rounds left and room
 // in the magazine), both cameras' fields of view eased towards their targets, and the
@@ -89,6 +106,78 @@ void reloadAndViews(Gun& gun, const Input* input, WeaponInventory* inv, Camera* 
     if (inv) inv->magazineCount = gun.currentammo;
 }
 
+// What a gun's pose step writes besides the arms: the rotation they turn to (degrees), the
+// fields of view both cameras ease towards, and a shot's kick.
+struct GunView {
+    glm::vec3& rotation;
+    float& mainFov;
+    float& weaponFov;
+    float& recoil;
+};
+
+// Moves `from` towards `to` by at most `maxStep`.
+glm::vec3 moveTowards(glm::vec3 from, glm::vec3 to, float maxStep);
+
+// The pose step of a gun's frame, `step` being its speed times the frame's time. Put away
+// (`retract`): no aiming or firing, the arms to retractPos at twice the step. Carried
+// running: no firing, the arms to runposition, turned by the run rotation. Else free to fire,
+// aimed while `aimHeld` and aiming is allowed (kick 1), at the hip otherwise (kick 3); only
+// this pose picks a spread, which it returns. Then the arms turn towards their rotation.
+template <class Gun>
+std::optional<float> poseArms(Gun& gun, GameObject& arms, bool running, bool aimHeld, float step,
+                              GunView view) {
+    std::optional<float> spread;
+    glm::vec3 target;
+    float maxStep = step;
+    view.mainFov = gun.normalFOV;
+    view.weaponFov = gun.weaponnormalFOV;
+    if (gun.retract) {
+        gun.canaim = gun.canfire = false;
+        target = gun.retractPos;
+        maxStep = 2.0f * step;
+    } else if (running) {
+        gun.canfire = false;
+        target = gun.runposition;
+        view.rotation = glm::vec3(gun.runXrotation, gun.runYrotation, 0.0f);
+    } else {
+        gun.canfire = true;
+        view.rotation = glm::vec3(0.0f);
+        const bool aiming = aimHeld && gun.canaim;
+        spread = aiming ? gun.spreadAim : gun.spreadNormal;
+        target = aiming ? gun.aimposition : gun.normalposition;
+        if (aiming) {
+            view.mainFov = gun.aimFOV;
+            view.weaponFov = gun.weaponaimFOV;
+        }
+        view.recoil = aiming ? 1.0f : 3.0f;
+    }
+    arms.localPosition = moveTowards(arms.localPosition, target, maxStep);
+    arms.localRotation = glm::slerp(arms.localRotation, glm::quat(glm::radians(view.rotation)),
+                                    std::clamp(3.0f * step, 0.0f, 1.0f));
+    return spread;
+}
+
+// The length of the default clip of `arms`' ClipPlayer, or 0.
+float defaultClipLength(const GameObject& arms);
+
+// The gun hands over to other arms (the grenade's, the knife's), sent `message`, for the
+// length of their default clip: put away meanwhile, and the other arms hidden at the end.
+template <class Gun>
+Sequence handOver(Gun& gun, Ref<GameObject> arms, const char* message) {
+    gun.retract = true;
+    gun.canfire = false;
+    float wait = 0.0f;
+    if (GameObject* a = arms.get()) {
+        a->setActive(true);
+        sendMessage(a, message);
+        wait = defaultClipLength(*a);
+    }
+    co_await waitSeconds(wait);
+    gun.retract = false;
+    gun.canaim = gun.canfire = true;
+    if (GameObject* a = arms.get()) a->setActive(false);
+}
+
 // What a firearm asks of the player's body (the game's player controller).
 class FirearmCarrier {
   public:
@@ -100,9 +189,6 @@ class FirearmCarrier {
 
 // The carrier on `player`, or nullptr.
 FirearmCarrier* firearmCarrier(GameObject* player);
-
-// Moves `from` towards `to` by at most `maxStep`.
-glm::vec3 moveTowards(glm::vec3 from, glm::vec3 to, float maxStep);
 
 class MuzzleFlash {
   public:

@@ -14,12 +14,6 @@
 
 namespace dusk {
 
-float GrenadeThrower::clipLength() const {
-    const ClipPlayer* clips = object().getComponent<ClipPlayer>();
-    const ClipInfo* c = clips ? clips->findClip(clips->defaultClip) : nullptr;
-    return c ? c->length : 0.0f;
-}
-
 void GrenadeThrower::validate(std::vector<std::string>& problems) const {
     if (!grenade) problems.push_back("grenade: no template to throw");
 }

@@ -28,8 +28,6 @@ class GrenadeThrower : public Behaviour {
     std::int32_t thrown = 0;
 
     void throwstuff();
-    // The length of the default clip of the clip player on this object (0 without one).
-    float clipLength() const;
 
     void declareMessages(MessageTable& t) override {
         t.on("throwstuff", &GrenadeThrower::throwstuff);

@@ -11,17 +11,8 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/kit/camera_pitch_rotator.h"
-#include "engine/kit/grenade.h"
 
 namespace dusk {
-namespace {
-
-std::int32_t upgraded(std::int32_t level, std::int32_t step, std::int32_t base) {
-    const std::int64_t v = std::int64_t(level) * step + base;
-    return std::int32_t(std::clamp<std::int64_t>(v, 0, 1 << 24));
-}
-
-}  // namespace
 
 void TwoHandedPistol::fields(FieldVisitor& v) {
     v("damageKey", damageKey);
@@ -83,17 +74,15 @@ void TwoHandedPistol::validate(std::vector<std::string>& problems) const {
 }
 
 void TwoHandedPistol::declareMessages(MessageTable& t) {
-    t.on("doNormal", &TwoHandedPistol::doNormal);
-    t.on("doRetract", &TwoHandedPistol::doRetract);
-    t.on("pickAmmo", &TwoHandedPistol::pickAmmo);
+    gunMessages(t, this);
 }
 
 void TwoHandedPistol::awake() {
     const PrefStore& prefs = context().prefs();
     if (!damageKey.empty())
-        damage = float(upgraded(prefs.getInt(damageKey), damagePerLevel, baseDamage));
+        damage = float(upgradedStat(prefs.getInt(damageKey), damagePerLevel, baseDamage));
     if (!clipSizeKey.empty())
-        clipSize = upgraded(prefs.getInt(clipSizeKey), clipPerLevel, baseClip);
+        clipSize = upgradedStat(prefs.getInt(clipSizeKey), clipPerLevel, baseClip);
     currentammo = clipSize;
     clips_ = object().getComponent<ClipPlayer>();
     if (GameObject* f = rayfirer.get()) firer_ = f->getComponent<RayFirer>();
@@ -152,39 +141,16 @@ void TwoHandedPistol::update() {
 
     if (grenadeThrowDue(input, animating, inv, canfire, rt.time().timeSinceLevelLoad)) {
         playVoice(2);
-        startSequence(handOver(grenadethrower.get(), "throwstuff"));
+        startSequence(handOver(*this, grenadethrower, "throwstuff"));
     }
     if (input && input->held("Melee") && !animating && canfire)
         if (GameObject* m = meleeweapon.get(); m && !m->activeSelf())
-            startSequence(handOver(m, "melee"));
+            startSequence(handOver(*this, meleeweapon, "melee"));
 
-    float spread = spreadNormal;
-    if (retract) {
-        canaim = canfire = false;
-        object().localPosition = moveTowards(object().localPosition, retractPos, 2.0f * step);
-        nextField_ = normalFOV;
-        weaponNextField_ = weaponnormalFOV;
-    } else if (running) {
-        canfire = false;
-        object().localPosition = moveTowards(object().localPosition, runposition, step);
-        wantedRotation_ = glm::vec3(runXrotation, runYrotation, 0.0f);
-        nextField_ = normalFOV;
-        weaponNextField_ = weaponnormalFOV;
-    } else {
-        canfire = true;
-        wantedRotation_ = glm::vec3(0.0f);
-        const bool aiming = pressedOrAxis(input, "Aim") && canaim;
-        spread = aiming ? spreadAim : spreadNormal;
-        object().localPosition =
-            moveTowards(object().localPosition, aiming ? aimposition : normalposition, step);
-        nextField_ = aiming ? aimFOV : normalFOV;
-        weaponNextField_ = aiming ? weaponaimFOV : weaponnormalFOV;
-        recoil_ = aiming ? 1.0f : 3.0f;
-    }
-    if (RayFirer* f = firer_.get()) f->spread = spread;
-    object().localRotation =
-        glm::slerp(object().localRotation, glm::quat(glm::radians(wantedRotation_)),
-                   std::clamp(3.0f * step, 0.0f, 1.0f));
+    const std::optional<float> spread =
+        poseArms(*this, object(), running, pressedOrAxis(input, "Aim"), step,
+                 {wantedRotation_, nextField_, weaponNextField_, recoil_});
+    if (RayFirer* f = firer_.get()) f->spread = spread.value_or(spreadNormal);
 
     magazineAndTrigger(*this, input, inv, weaponNextField_ == weaponaimFOV);
 }
@@ -268,27 +234,8 @@ Sequence TwoHandedPistol::reloading(float length) {
     if (FirearmCarrier* b = firearmCarrier(player.get())) b->setClimbAllowed(true);
 }
 
-Sequence TwoHandedPistol::handOver(GameObject* arms, const char* message) {
-    retract = true;
-    canfire = false;
-    float wait = 0.0f;
-    if (arms) {
-        arms->setActive(true);
-        sendMessage(arms, message);
-        const auto* clips = arms->getComponent<ClipPlayer>();
-        const ClipInfo* c = clips ? clips->findClip(clips->defaultClip) : nullptr;
-        wait = c ? c->length : 0.0f;
-    }
-    co_await waitSeconds(wait);
-    retract = false;
-    canaim = canfire = true;
-    if (arms) arms->setActive(false);
-}
-
 void TwoHandedPistol::playVoice(int index) {
-    GameObject* set = voices.get();
-    GameObject* line = set ? set->child(std::size_t(index)) : nullptr;
-    if (auto* s = line ? line->getComponent<AudioSource>() : nullptr) s->play();
+    if (AudioSource* s = childAudioSource(voices.get(), std::size_t(index))) s->play();
 }
 
 }  // namespace dusk

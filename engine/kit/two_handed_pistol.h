@@ -72,7 +72,6 @@ class TwoHandedPistol : public Behaviour {
 
   private:
     Sequence reloading(float length);
-    Sequence handOver(GameObject* arms, const char* message);
     void playVoice(int index);
 
     Ref<RayFirer> firer_;

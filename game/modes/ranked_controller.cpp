@@ -65,9 +65,7 @@ void RankedLevelController::raiseRank(std::int32_t SaveData::*counter) {
 }
 
 void RankedLevelController::playVoiceLine(std::size_t child) {
-    dusk::GameObject* set = voices.get();
-    dusk::GameObject* line = set ? set->child(child) : nullptr;
-    if (auto* source = line ? line->getComponent<dusk::AudioSource>() : nullptr) source->play();
+    if (dusk::AudioSource* s = dusk::childAudioSource(voices.get(), child)) s->play();
 }
 
 void RankedLevelController::raisePower(const RankBar& rank, float gain) {

@@ -30,13 +30,6 @@ constexpr GunUpgrade kUpgrades[] = {
     {"arms@SCrifle", "SCrifleDamage", 5, 50, "SCrifleClipsize", 5, 20},
 };
 
-// Level x step + base in 64 bits, kept to what a 32-bit count can hold (a damaged store
-// may hold any number).
-std::int32_t upgraded(std::int32_t level, std::int32_t step, std::int32_t base) {
-    const std::int64_t v = std::int64_t(level) * step + base;
-    return std::int32_t(std::clamp<std::int64_t>(v, 0, 1 << 24));
-}
-
 }  // namespace
 
 const GunUpgrade* gunUpgrade(std::string_view objectName) {
@@ -107,9 +100,7 @@ void genericShooter::validate(std::vector<std::string>& problems) const {
 }
 
 void genericShooter::declareMessages(dusk::MessageTable& t) {
-    t.on("doNormal", &genericShooter::doNormal);
-    t.on("doRetract", &genericShooter::doRetract);
-    t.on("pickAmmo", &genericShooter::pickAmmo);
+    dusk::gunMessages(t, this);
 }
 
 float genericShooter::clipLength(const std::string& name) const {
@@ -123,8 +114,9 @@ float genericShooter::clipLength(const std::string& name) const {
 void genericShooter::awake() {
     if (const GunUpgrade* u = gunUpgrade(object().name)) {
         const dusk::PrefStore& prefs = context().prefs();
-        damage = float(upgraded(prefs.getInt(u->damageKey), u->damagePerLevel, u->baseDamage));
-        clipSize = upgraded(prefs.getInt(u->clipSizeKey), u->clipPerLevel, u->baseClip);
+        damage =
+            float(dusk::upgradedStat(prefs.getInt(u->damageKey), u->damagePerLevel, u->baseDamage));
+        clipSize = dusk::upgradedStat(prefs.getInt(u->clipSizeKey), u->clipPerLevel, u->baseClip);
         currentammo = clipSize;
     }
     const float fov = context().prefs().getFloat(keys::kFieldOfView);
@@ -215,10 +207,6 @@ void genericShooter::doRetract() {
 
 // ---------------------------------------------------------------- every frame
 
-void genericShooter::moveArmsTowards(glm::vec3 target, float maxStep) {
-    object().localPosition = dusk::moveTowards(object().localPosition, target, maxStep);
-}
-
 void genericShooter::update() {
     dusk::Runtime& rt = context().runtime();
     const float dt = rt.time().deltaTime;
@@ -243,44 +231,17 @@ void genericShooter::update() {
     // 5-6. Grenade and melee.
     if (dusk::grenadeThrowDue(input, animating, inv, canfire, rt.time().timeSinceLevelLoad)) {
         playVoice(2);
-        startSequence(setThrowGrenade());
+        startSequence(dusk::handOver(*this, grenadethrower, "throwstuff"));
     }
-    if (input && input->held("Melee") && !animating && canfire) startSequence(setMelee());
+    if (input && input->held("Melee") && !animating && canfire)
+        if (dusk::GameObject* m = meleeweapon.get(); !m || !m->activeSelf())
+            startSequence(dusk::handOver(*this, meleeweapon, "melee"));
 
-    // 7. Pose.
-    const bool aimHeld = dusk::pressedOrAxis(input, "Aim");
-    if (retract) {
-        canaim = canfire = false;
-        moveArmsTowards(retractPos, 2.0f * step);
-        nextField = normalFOV;
-        weaponnextfield = weaponnormalFOV;
-    } else if (playerRunning) {
-        canfire = false;
-        moveArmsTowards(runposition, step);
-        wantedrotation = glm::vec3(runXrotation, runYrotation, 0.0f);
-        nextField = normalFOV;
-        weaponnextfield = weaponnormalFOV;
-    } else {
-        canfire = true;
-        wantedrotation = glm::vec3(0.0f);
-        if (aimHeld && canaim && !playerRunning) {
-            inaccuracy = spreadAim;
-            moveArmsTowards(aimposition, step);
-            nextField = aimFOV;
-            weaponnextfield = weaponaimFOV;
-            recoil = 1.0f;
-        } else {
-            inaccuracy = spreadNormal;
-            moveArmsTowards(normalposition, step);
-            nextField = normalFOV;
-            weaponnextfield = weaponnormalFOV;
-            recoil = 3.0f;
-        }
-    }
-    // 8. Arms rotation.
-    const glm::quat wanted(glm::radians(wantedrotation));
-    object().localRotation =
-        glm::slerp(object().localRotation, wanted, std::clamp(3.0f * step, 0.0f, 1.0f));
+    // 7-8. Pose and arms rotation; the spread the pose picks is the next frame's.
+    if (const std::optional<float> spread =
+            dusk::poseArms(*this, object(), playerRunning, dusk::pressedOrAxis(input, "Aim"), step,
+                           {wantedrotation, nextField, weaponnextfield, recoil}))
+        inaccuracy = *spread;
 
     // 9-10. Empty magazine (the click when dry, else a reload), then the trigger; the
     // crosshair hides while aiming and reloading.
@@ -368,50 +329,13 @@ void genericShooter::flashthemuzzle() {
     flash_.fire(muzzle.get(), muzzlesmoke.get(), context().random());
 }
 
-dusk::Sequence genericShooter::setThrowGrenade() {
-    retract = true;
-    canfire = false;
-    dusk::GameObject* g = grenadethrower.get();
-    float wait = 0.0f;
-    if (g) {
-        g->setActive(true);
-        dusk::sendMessage(g, "throwstuff");
-        if (auto* t = g->getComponent<dusk::GrenadeThrower>()) wait = t->clipLength();
-    }
-    co_await dusk::waitSeconds(wait);
-    retract = false;
-    canaim = canfire = true;
-    if (dusk::GameObject* t = grenadethrower.get()) t->setActive(false);
-}
-
-dusk::Sequence genericShooter::setMelee() {
-    dusk::GameObject* m = meleeweapon.get();
-    if (m && m->activeSelf()) co_return;
-    canfire = false;
-    retract = true;
-    float wait = 0.0f;
-    if (m) {
-        m->setActive(true);
-        dusk::sendMessage(m, "melee");
-        const auto* clips = m->getComponent<dusk::ClipPlayer>();
-        const dusk::ClipInfo* c = clips ? clips->findClip(clips->defaultClip) : nullptr;
-        wait = c ? c->length : 0.0f;
-    }
-    co_await dusk::waitSeconds(wait);
-    retract = false;
-    canaim = canfire = true;
-    if (dusk::GameObject* w = meleeweapon.get()) w->setActive(false);
-}
-
 dusk::Sequence genericShooter::ammovoice() {
     co_await dusk::waitSeconds(8.0);
     Ammocall = true;
 }
 
 void genericShooter::playVoice(int index) {
-    dusk::GameObject* set = voices.get();
-    dusk::GameObject* line = set ? set->child(std::size_t(index)) : nullptr;
-    if (auto* s = line ? line->getComponent<dusk::AudioSource>() : nullptr) s->play();
+    if (dusk::AudioSource* s = dusk::childAudioSource(voices.get(), std::size_t(index))) s->play();
 }
 
 }  // namespace duskline

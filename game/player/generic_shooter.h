@@ -105,8 +105,6 @@ class genericShooter : public dusk::Behaviour {
     dusk::Sequence deactivateShell(float waitTime);
     void ejectshell(float waitTime);
     void flashthemuzzle();
-    dusk::Sequence setThrowGrenade();
-    dusk::Sequence setMelee();
     dusk::Sequence ammovoice();
 
     // Rounds fired since the gun was made (tests and the log).
@@ -124,7 +122,6 @@ class genericShooter : public dusk::Behaviour {
   private:
     float clipLength(const std::string& name) const;
     void playVoice(int index);
-    void moveArmsTowards(glm::vec3 target, float maxStep);
 
     dusk::Ref<dusk::Camera> mainCamera_;
     dusk::MuzzleFlash flash_;

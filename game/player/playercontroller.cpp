@@ -476,16 +476,12 @@ void playercontroller::offLadder() {
 }
 
 void playercontroller::playVoice(int index) {
-    dusk::GameObject* set = voices.get();
-    dusk::GameObject* line = set ? set->child(std::size_t(index)) : nullptr;
-    if (auto* s = line ? line->getComponent<dusk::AudioSource>() : nullptr) s->play();
+    if (dusk::AudioSource* s = dusk::childAudioSource(voices.get(), std::size_t(index))) s->play();
 }
 
 void playercontroller::stopVoice(int index) {
-    dusk::GameObject* set = voices.get();
-    dusk::GameObject* line = set ? set->child(std::size_t(index)) : nullptr;
-    if (auto* s = line ? line->getComponent<dusk::AudioSource>() : nullptr; s && s->isPlaying())
-        s->stop();
+    dusk::AudioSource* s = dusk::childAudioSource(voices.get(), std::size_t(index));
+    if (s && s->isPlaying()) s->stop();
 }
 
 }  // namespace duskline
