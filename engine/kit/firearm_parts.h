@@ -178,6 +178,17 @@ Sequence handOver(Gun& gun, Ref<GameObject> arms, const char* message) {
     if (GameObject* a = arms.get()) a->setActive(false);
 }
 
+// The end of a hand-over cut short (the gun hidden meanwhile stops its sequences): the gun
+// free again and both other arms hidden.
+template <class Gun>
+void cutHandOver(Gun& gun) {
+    if (!gun.retract) return;
+    gun.retract = false;
+    gun.canaim = gun.canfire = true;
+    for (GameObject* arms : {gun.grenadethrower.get(), gun.meleeweapon.get()})
+        if (arms) arms->setActive(false);
+}
+
 // What a firearm asks of the player's body (the game's player controller).
 class FirearmCarrier {
   public:

@@ -206,12 +206,7 @@ void TwoHandedPistol::onDisable() {
         if (FirearmCarrier* b = firearmCarrier(player.get())) b->setClimbAllowed(true);
         if (GameObject* c = clipShell.get()) c->setActive(true);
     }
-    if (retract) {
-        retract = false;
-        canaim = canfire = true;
-        for (GameObject* arms : {grenadethrower.get(), meleeweapon.get()})
-            if (arms) arms->setActive(false);
-    }
+    cutHandOver(*this);
 }
 
 Sequence TwoHandedPistol::reloading(float length) {

@@ -160,12 +160,7 @@ void genericShooter::onDisable() {
         GameManager::Instance().reloading = false;
         if (dusk::GameObject* c = clipShell.get()) c->setActive(true);
     }
-    if (retract) {
-        retract = false;
-        canaim = canfire = true;
-        for (dusk::GameObject* arms : {grenadethrower.get(), meleeweapon.get()})
-            if (arms) arms->setActive(false);
-    }
+    dusk::cutHandOver(*this);
     Ammocall = true;  // its eight-second re-arm stopped too
 }
 
