@@ -14,6 +14,22 @@ namespace dusk::test {
 
 std::filesystem::path makeTempDir(const std::string& prefix = "duskline-test");
 
+// A fresh temporary folder for as long as this lives; removed with all it holds after.
+class TempDir {
+  public:
+    explicit TempDir(const std::string& prefix = "duskline-test") : path_(makeTempDir(prefix)) {}
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
 // The seven scenes, in build order.
 std::vector<std::string> gameSceneList();
 

@@ -28,9 +28,8 @@ std::string runGame(const std::string& args, int* exitCode) {
 
 class BattlePlay : public ::testing::Test {
   protected:
-    void SetUp() override { data = dusk::test::makeTempDir("duskline-battle"); }
-    void TearDown() override { fs::remove_all(data); }
-    fs::path data;
+    dusk::test::TempDir dir{"duskline-battle"};
+    const fs::path& data = dir.path();
 };
 
 TEST_F(BattlePlay, BothBattleScenesFightToADecisionWithTheResultPanelInTheLog) {

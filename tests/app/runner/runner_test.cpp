@@ -33,9 +33,8 @@ RunResult run(const std::string& args) {
 
 class Runner : public ::testing::Test {
   protected:
-    void SetUp() override { data = dusk::test::makeTempDir("duskline-runner"); }
-    void TearDown() override { fs::remove_all(data); }
-    fs::path data;
+    dusk::test::TempDir dir{"duskline-runner"};
+    const fs::path& data = dir.path();
 };
 
 TEST_F(Runner, EverySceneRunsHeadlessFor120Frames) {
