@@ -783,6 +783,8 @@ void GlRenderer::drawUi(const DrawList2D& ui, int width, int height) {
                 auto& a = font_.atlas(size);
                 atlas.texture = device_.createTexture(font_.atlasWidth(a), font_.atlasHeight(a),
                                                       font_.atlasPixels(a).data(), 1, false, false);
+                // The GPU's copy is the one drawn from; a megabyte at large sizes.
+                font_.dropPixels(size);
             }
             atlas.lastFrame = frame_;
             useTexture(atlas.texture, false);
