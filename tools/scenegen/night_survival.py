@@ -470,8 +470,13 @@ def scenery(n, L):
                      collider=False)
                 for i, (pos, sc) in enumerate([((-22, 0, 30), (10, 5, 8)), ((30, 0, 18), (8, 4, 10)),
                                               ((-20, 0, 62), (12, 6, 9))])]
-        out += [mesh("Conveyor", "box", (26, 2.5, 30), (1.2, 0.4, 14), texture="metal",
-                     rotation=(-15, 0, 0), collider=False)]
+        # A conveyor climbing from the ground (its near end) to a hopper on a trestle.
+        rise = 7 * math.sin(math.radians(15))
+        out += [mesh("Conveyor", "box", (26, rise + 0.25, 30), (1.2, 0.4, 14), texture="metal",
+                     rotation=(-15, 0, 0), collider=False),
+                mesh("Trestle", "box", (26, rise, 36.5), (1.4, 2 * rise, 0.5), texture="metal"),
+                mesh("Hopper", "box", (26, 2 * rise + 0.9, 37.6), (2.2, 1.4, 2.2), texture="metal",
+                     collider=False)]
     elif n == 4:
         # Village: a paved lane between lit houses.
         out += [leg_floor(f"Lane{i}", way[i], way[i + 1], 5.0, "concrete", (0.45, 0.43, 0.4, 1))
