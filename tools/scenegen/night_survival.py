@@ -372,17 +372,16 @@ def lamp_post(name, pos, look):
 
 
 def pine(name, pos, size=1.0):
-    """A dark fir of our own meshes: a trunk that stops the player, two stacked crowns."""
+    """A dark fir of our own meshes: a trunk that stops the player and one tall crown (two
+    draws: the minimap's camera draws each again)."""
     x, _, z = pos
     trunk = mesh("Trunk", "cylinder", (0, 1.4 * size, 0), (0.35 * size, 2.8 * size, 0.35 * size),
                  color=(0.22, 0.16, 0.1, 1), collider=False)
     trunk["components"].append({"type": "BoxCollider"})
     return {"name": name, "position": [x, 0, z], "children": [
         trunk,
-        mesh("Crown", "sphere", (0, 3.6 * size, 0), (2.6 * size, 3.6 * size, 2.6 * size),
-             color=(0.08, 0.17, 0.1, 1), collider=False),
-        mesh("Top", "sphere", (0, 5.6 * size, 0), (1.6 * size, 2.4 * size, 1.6 * size),
-             color=(0.09, 0.19, 0.11, 1), collider=False)]}
+        mesh("Crown", "sphere", (0, 4.2 * size, 0), (2.4 * size, 5.0 * size, 2.4 * size),
+             color=(0.08, 0.17, 0.1, 1), collider=False)]}
 
 
 def house(name, pos, yaw, size, texture, window=(1.0, 0.78, 0.4, 1)):
