@@ -161,38 +161,38 @@ std::vector<Site> sites(std::size_t most) {
     std::map<std::string, std::pair<std::uintptr_t, std::vector<void*> > > byFile;
     struct Frame {
         void* address;
-        std::string file;
+        bool mine;
+        std::string library;  // of a frame not in this program
     };
     std::vector<std::vector<Frame> > stacks;
     for (const Slot* s : used) {
         Site site;
         site.count = s->count;
         std::vector<Frame> frames;
-        bool decided = false;
+        // This file's own frames come first, up to operator new itself; they are of this
+        // program but say nothing of who allocated. (Their helpers are local symbols, which
+        // dladdr names by the nearest exported one, so they are told by position.)
+        int first = 0;
         for (int i = 0; i < s->depth; ++i) {
             Dl_info info{};
+            if (dladdr(s->frames[i], &info) && info.dli_sname &&
+                std::strncmp(info.dli_sname, "_Zn", 3) == 0)
+                first = i + 1;
+            else if (first > 0)
+                break;
+        }
+        for (int i = first; i < s->depth; ++i) {
+            Dl_info info{};
             if (!dladdr(s->frames[i], &info)) continue;
-            // This file's own frames and operator new itself.
-            if (info.dli_saddr == reinterpret_cast<void*>(&record) ||
-                info.dli_saddr == reinterpret_cast<void*>(&allocate) ||
-                info.dli_saddr == reinterpret_cast<void*>(&allocateOrThrow) ||
-                (info.dli_sname && std::strncmp(info.dli_sname, "_Zn", 3) == 0))
-                continue;
             if (inLibrary(info.dli_fname, "libstdc++")) continue;
             const bool mine = info.dli_fbase == self.dli_fbase;
-            if (!decided) {
-                decided = true;
-                site.ours = mine;
-                if (!mine)
-                    site.where = std::string("library ") + (info.dli_fname ? info.dli_fname : "?");
-            }
+            frames.push_back(
+                {s->frames[i], mine, mine ? "" : (info.dli_fname ? info.dli_fname : "?")});
             if (mine) {
-                frames.push_back({s->frames[i], self.dli_fname});
                 auto& f = byFile[self.dli_fname];
                 f.first = reinterpret_cast<std::uintptr_t>(self.dli_fbase);
                 f.second.push_back(s->frames[i]);
             }
-            if (frames.size() >= 8) break;
         }
         out.push_back(site);
         stacks.push_back(std::move(frames));
@@ -211,6 +211,10 @@ std::vector<Site> sites(std::size_t most) {
     };
     std::vector<Site> merged;
     for (std::size_t i = 0; i < out.size(); ++i) {
+        // Whose the allocation is: the first frame that is not the C++ library's. Its
+        // templates built into this program count as the library too, since the shared
+        // libraries (the GL driver's compiler) may call this program's copy of them.
+        bool decided = false;
         std::string chain;
         int shown = 0;
         for (auto& f : stacks[i]) {
@@ -218,10 +222,17 @@ std::vector<Site> sites(std::size_t most) {
             char buf[40];
             std::snprintf(buf, sizeof buf, "%p", f.address);
             const std::string name = it != names.end() ? it->second : std::string(buf);
-            if (skipped(name) || shown == 3) continue;
+            if (f.mine && skipped(name)) continue;
+            if (!decided) {
+                decided = true;
+                out[i].ours = f.mine;
+                if (!f.mine) out[i].where = "library " + f.library;
+            }
+            if (!f.mine || shown == 3) continue;
             chain += (chain.empty() ? "" : " <- ") + name;
             ++shown;
         }
+        if (!decided) out[i].where = "library (no caller found)";
         std::string where =
             out[i].ours ? "ours: " + chain : out[i].where + (chain.empty() ? "" : " from " + chain);
         auto same = std::find_if(merged.begin(), merged.end(),

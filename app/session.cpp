@@ -225,9 +225,17 @@ void printBenchReport(const Options& o, const dusk::FrameProfiler& profile,
     for (auto& line : profile.table()) dusk::Log::info("Bench: " + line);
     dusk::Log::info("Bench: " + residentMemory());
     if (!o.allocationSites) return;
-    auto sites = alloc::sites(12);
+    // Every site of our own code, and the busiest of the libraries' (the GL driver's).
+    auto sites = alloc::sites(400);
     if (sites.empty()) dusk::Log::info("Bench: no allocations in the measured frames");
-    for (auto& s : sites) dusk::Log::info("Bench: allocated " + s.where);
+    std::uint64_t ours = 0, theirs = 0;
+    int shownTheirs = 0;
+    for (auto& s : sites) {
+        (s.ours ? ours : theirs) += s.count;
+        if (s.ours || shownTheirs++ < 8) dusk::Log::info("Bench: allocated " + s.where);
+    }
+    dusk::Log::info("Bench: allocations by our code " + std::to_string(ours) + ", by libraries " +
+                    std::to_string(theirs));
 }
 
 }  // namespace duskline

@@ -394,7 +394,10 @@ void Soldier::chooseState() {
 }
 
 bool Soldier::findCover() {
-    const auto& spots = nav_ ? nav_->cover() : std::vector<CoverSpot>{};
+    // Both sides a reference: a conditional with a temporary on one side would copy the
+    // level's whole list of spots at each look for cover.
+    static const std::vector<CoverSpot> none;
+    const std::vector<CoverSpot>& spots = nav_ ? nav_->cover() : none;
     if (spots.empty() || !target_) return false;
     const glm::vec3 p = object().position();
     const glm::vec3 threat = lastSeen_;

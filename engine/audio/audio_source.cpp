@@ -44,8 +44,17 @@ void AudioSource::play() {
 
 void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
     const double now = elapsed();
-    std::erase_if(pb_.oneShotEnds, [&](double end) { return end <= now + kEpsilon; });
-    pb_.oneShotEnds.push_back(now + durationOf(c));
+    auto& ends = pb_.oneShotEnds;
+    int kept = 0;
+    for (int i = 0; i < pb_.oneShots; ++i)
+        if (ends[std::size_t(i)] > now + kEpsilon) ends[std::size_t(kept++)] = ends[std::size_t(i)];
+    pb_.oneShots = kept;
+    if (kept == Playback::kMostOneShots) {
+        auto soonest = std::min_element(ends.begin(), ends.end());
+        *soonest = now + durationOf(c);
+    } else {
+        ends[std::size_t(pb_.oneShots++)] = now + durationOf(c);
+    }
     Audio::backend().play(*this, c, true, volumeScale);
     if (Audio::keepingPlays())
         Audio::recordPlay({c.name, gameObject() ? gameObject()->path() : "", 0.0,
@@ -71,9 +80,9 @@ void AudioSource::unPause() {
 }
 
 void AudioSource::stop() {
-    const bool wasSounding = pb_.playing || !pb_.oneShotEnds.empty();
+    const bool wasSounding = pb_.playing || pb_.oneShots > 0;
     pb_.playing = false;
-    pb_.oneShotEnds.clear();
+    pb_.oneShots = 0;
     if (pb_.paused) unPause();
     if (wasSounding) Audio::backend().stop(*this);
 }
@@ -82,7 +91,7 @@ bool AudioSource::isPlaying() const {
     if (pb_.paused) return false;
     if (clipPlaying()) return true;
     const double now = elapsed();
-    return std::any_of(pb_.oneShotEnds.begin(), pb_.oneShotEnds.end(),
+    return std::any_of(pb_.oneShotEnds.begin(), pb_.oneShotEnds.begin() + pb_.oneShots,
                        [&](double end) { return now + kEpsilon < end; });
 }
 

@@ -4,6 +4,7 @@
 // the source or all audio is paused, so `isPlaying` is the same headless as on a device.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -77,7 +78,11 @@ class AudioSource : public Behaviour {
         double clipStart = 0.0;
         double clipDuration = 0.0;
         double clipSpeed = 1.0;
-        std::vector<double> oneShotEnds;
+        // When each one-shot still sounding ends. Kept in place (a shot must not allocate);
+        // past kMostOneShots at once the soonest to end gives way.
+        static constexpr int kMostOneShots = 16;
+        std::array<double, kMostOneShots> oneShotEnds{};
+        int oneShots = 0;
 
         Playback() = default;
         // A copy of the object (instantiate) does not take over what the original plays.

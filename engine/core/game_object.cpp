@@ -98,6 +98,9 @@ void GameObject::activityChanged(bool nowActive) {
         if (nowActive) {
             if (!b->awoken_) {
                 b->awoken_ = true;
+                // The class's message table is made by now (see registerComponent) also for
+                // a behaviour added in code.
+                b->messageTable();
                 b->awake();
             }
             if (b->enabled_ && !b->enabledCalled_ && !changedAgain()) b->callEnable();

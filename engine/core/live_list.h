@@ -32,6 +32,13 @@ class LiveListBase {
 template <class T>
 class LiveList final : public LiveListBase {
   public:
+    // Room for a busy scene from the start: a muzzle flash's lamp going live for the first
+    // time in play must not grow the list.
+    LiveList() {
+        items_.reserve(kRoom);
+        keys_.reserve(kRoom);
+        order_.reserve(kRoom);
+    }
     bool tryAdd(Behaviour& b) override {
         T* t = dynamic_cast<T*>(&b);
         if (!t) return false;
@@ -79,6 +86,7 @@ class LiveList final : public LiveListBase {
     }
 
   private:
+    static constexpr std::size_t kRoom = 256;
     std::vector<T*> items_;
     std::vector<const Behaviour*> keys_;
     std::vector<std::uint64_t> order_;

@@ -27,11 +27,20 @@ std::string_view messageArgTypeName(const MessageArg& arg) {
     return "?";
 }
 
+namespace {
+// Receivers of the messages under way, with room from the start for messages sent from
+// handlers of messages, several deep: the first message in play allocates nothing.
+std::vector<Ref<Behaviour>> gReceivers = [] {
+    std::vector<Ref<Behaviour>> v;
+    v.reserve(128);
+    return v;
+}();
+}  // namespace
+
 int sendMessage(GameObject* target, std::string_view name, const MessageArg& arg) {
     if (!target || !target->activeInHierarchy()) return 0;
     // Collected first: a handler may add components to its own object (or send a message).
-    static std::vector<Ref<Behaviour>> shared;
-    ScratchStretch receivers(shared);
+    ScratchStretch receivers(gReceivers);
     for (auto& c : target->components())
         if (c->isBehaviour()) receivers.push(Ref<Behaviour>(static_cast<Behaviour*>(c.get())));
     const std::size_t end = receivers.end();

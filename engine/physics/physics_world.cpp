@@ -172,6 +172,8 @@ PhysicsWorld::Impl::Impl() {
     world->setForceUpdateAllAabbs(false);
     filter.impl = this;
     world->getPairCache()->setOverlapFilterCallback(&filter);
+    // Deep enough for any level's tree, so a ray in play never grows it.
+    rayStack.reserve(256);
 }
 
 PhysicsWorld::Impl::~Impl() {

@@ -155,6 +155,28 @@ void genericShooter::onDestroy() {
     shells_.clear();
 }
 
+void genericShooter::onDisable() {
+    // Put away or hidden in the middle of an action (a scripted scene hides the rig, a gun
+    // is switched away during a throw): the timed steps stop with the object, so what they
+    // would have undone at their end is undone now. A reload cut short before its midpoint
+    // leaves the magazine as it was; the next one starts afresh.
+    if (isreloading) {
+        isreloading = false;
+        canaim = true;
+        if (dusk::WeaponInventory* inv = inventory.get()) inv->switchAllowed = true;
+        if (playercontroller* pc = playercontrol.get()) pc->canclimb = true;
+        GameManager::Instance().reloading = false;
+        if (dusk::GameObject* c = clipShell.get()) c->setActive(true);
+    }
+    if (retract) {
+        retract = false;
+        canaim = canfire = true;
+        for (dusk::GameObject* arms : {grenadethrower.get(), meleeweapon.get()})
+            if (arms) arms->setActive(false);
+    }
+    Ammocall = true;  // its eight-second re-arm stopped too
+}
+
 void genericShooter::onstart() {
     if (dusk::AudioSource* s = myAudioSource.get()) s->stop();
     if (dusk::AudioSource* s = fireAudioSource.get()) s->stop();

@@ -116,6 +116,7 @@ class genericShooter : public dusk::Behaviour {
     void start() override;
     void update() override;
     void onDestroy() override;
+    void onDisable() override;
     void declareMessages(dusk::MessageTable& t) override;
     void fields(dusk::FieldVisitor& v) override;
     void validate(std::vector<std::string>& problems) const override;

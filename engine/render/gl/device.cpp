@@ -49,15 +49,24 @@ std::string Device::describe() const {
     return str(GL_RENDERER) + ", " + str(GL_VERSION);
 }
 
-unsigned Device::compile(unsigned stage, std::string_view name, std::string_view body,
-                         std::string& error) {
-    std::string src = api_ == Api::Es30
-                          ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+unsigned Device::compile(unsigned stage, std::string_view name, Pieces body, std::string& error) {
+    // Handed over in pieces with their lengths: no copy of the source is made.
+    constexpr std::size_t kMost = 8;
+    const char* texts[kMost + 1];
+    GLint lengths[kMost + 1];
+    const std::string_view header =
+        api_ == Api::Es30 ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                           : "#version 330 core\n";
-    src += body;
+    texts[0] = header.data();
+    lengths[0] = GLint(header.size());
+    std::size_t n = 1;
+    for (std::string_view piece : body) {
+        if (n == kMost + 1) break;
+        texts[n] = piece.data();
+        lengths[n++] = GLint(piece.size());
+    }
     GLuint s = glCreateShader(stage);
-    const char* text = src.c_str();
-    glShaderSource(s, 1, &text, nullptr);
+    glShaderSource(s, GLsizei(n), texts, lengths);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -74,6 +83,11 @@ unsigned Device::compile(unsigned stage, std::string_view name, std::string_view
 
 unsigned Device::createProgram(std::string_view name, std::string_view vertexBody,
                                std::string_view fragmentBody, std::string& error) {
+    return createProgram(name, {vertexBody}, {fragmentBody}, error);
+}
+
+unsigned Device::createProgram(std::string_view name, Pieces vertexBody, Pieces fragmentBody,
+                               std::string& error) {
     GLuint vs = compile(GL_VERTEX_SHADER, name, vertexBody, error);
     if (!vs) return 0;
     GLuint fs = compile(GL_FRAGMENT_SHADER, name, fragmentBody, error);

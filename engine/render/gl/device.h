@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,10 @@ class Device {
     // Programs: the bodies get the version header of the API in front. 0 with `error`.
     unsigned createProgram(std::string_view name, std::string_view vertexBody,
                            std::string_view fragmentBody, std::string& error);
+    // The same with each body in pieces (at most eight), joined in order; nothing is copied.
+    using Pieces = std::initializer_list<std::string_view>;
+    unsigned createProgram(std::string_view name, Pieces vertexBody, Pieces fragmentBody,
+                           std::string& error);
     void destroyProgram(unsigned program);
     void useProgram(unsigned program);
     int uniform(unsigned program, const char* name);
@@ -116,8 +121,7 @@ class Device {
     std::string takeError();
 
   private:
-    unsigned compile(unsigned stage, std::string_view name, std::string_view body,
-                     std::string& error);
+    unsigned compile(unsigned stage, std::string_view name, Pieces body, std::string& error);
     Api api_;
 };
 

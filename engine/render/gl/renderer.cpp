@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -248,10 +249,6 @@ struct GlRenderer::Program {
     gl::Device& device;
     unsigned id = 0;
     std::map<std::string, int, std::less<>> locations;
-    // Lit programs: the camera whose frame uniforms are set, and the lights uploaded.
-    std::uint64_t cameraStamp = 0;
-    bool lightsKnown = false;
-    LightPick lights;
     Program(gl::Device& d, unsigned p) : device(d), id(p) {}
     ~Program() { device.destroyProgram(id); }
     int operator[](std::string_view name) {
@@ -267,6 +264,7 @@ struct GlRenderer::Program {
 GlRenderer::GlRenderer(gl::Api api) : device_(api) {}
 
 GlRenderer::~GlRenderer() {
+    for (LitProgram& p : lit_) device_.destroyProgram(p.id);
     for (auto& [k, m] : meshes_) device_.destroyMesh(m.gpu);
     for (auto& [k, t] : textures_) device_.destroyTexture(t);
     for (auto& [k, a] : glyphAtlases_) device_.destroyTexture(a.texture);
@@ -297,11 +295,12 @@ bool GlRenderer::init(std::string& error) {
     blur_ = make("blur", kFlatVertex, kBlurFragment);
     if (!blur_) return false;
     // Room for a busy frame up front, so a panel that first appears in play does not
-    // allocate: texts (with their quads), UI vertices, billboards.
+    // allocate: texts (with their quads; a briefing runs to a few hundred letters), UI
+    // vertices, billboards.
     textRuns_.resize(96);
     for (TextRun& r : textRuns_) {
-        r.text.reserve(96);
-        r.quads.reserve(96);
+        r.text.reserve(320);
+        r.quads.reserve(320);
     }
     batch_.reserve(1 << 16);
     uiRanges_.reserve(256);
@@ -506,38 +505,57 @@ void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
               [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
 }
 
-GlRenderer::Program* GlRenderer::litProgram(unsigned variant) {
-    std::unique_ptr<Program>& slot = lit_[variant % kLitVariants];
-    if (slot || litFailed_[variant % kLitVariants]) return slot.get();
-    std::string defines, lights;
-    if (variant & kLitShaded) defines += "#define LIT\n";
-    if (variant & kLitTextured) defines += "#define TEXTURED\n";
-    if (variant & kLitDissolve) defines += "#define DISSOLVE\n";
-    if (variant & kLitFog) defines += "#define FOG\n";
+GlRenderer::LitProgram* GlRenderer::litProgram(unsigned variant) {
+    // Made in play when a draw first needs it (a soldier walks into a fourth lamp's reach):
+    // the source is put together in place, so only the driver allocates.
+    LitProgram& p = lit_[variant % kLitVariants];
+    if (p.id || p.failed) return p.id ? &p : nullptr;
+    char defines[512];
+    int at = std::snprintf(defines, sizeof defines, "%s%s%s%s#define LIGHTS",
+                           variant & kLitShaded ? "#define LIT\n" : "",
+                           variant & kLitTextured ? "#define TEXTURED\n" : "",
+                           variant & kLitDissolve ? "#define DISSOLVE\n" : "",
+                           variant & kLitFog ? "#define FOG\n" : "");
     const int count = kLightSlots[(variant >> 4) & 7];
-    for (int i = 0; i < count; ++i)
-        lights +=
-            (i == 0 && (variant & kLitSunFirst) ? "light += sunLight(" : "light += lampLight(") +
-            std::to_string(i) + ", n);";
-    defines += "#define LIGHTS " + lights + "\n";
+    for (int i = 0; i < count && at > 0 && at < int(sizeof defines); ++i)
+        at += std::snprintf(defines + at, sizeof defines - std::size_t(at), " light += %s(%d, n);",
+                            i == 0 && (variant & kLitSunFirst) ? "sunLight" : "lampLight", i);
+    if (at > 0 && at < int(sizeof defines) - 1) defines[at++] = '\n';
     std::string error;
-    const unsigned id =
-        device_.createProgram("lit", kLitVertex, defines + kNoise + kLitFragment, error);
-    if (!id) {
+    p.id = device_.createProgram(
+        "lit", {kLitVertex},
+        {std::string_view(defines, std::size_t(std::max(at, 0))), kNoise, kLitFragment}, error);
+    if (!p.id) {
         // Told once; draws that need this variant are left out.
-        litFailed_[variant % kLitVariants] = true;
+        p.failed = true;
         litError_ = error;
         Log::error("Renderer: " + error);
         return nullptr;
     }
-    slot = std::make_unique<Program>(device_, id);
-    return slot.get();
+    auto u = [&](const char* name) { return device_.uniform(p.id, name); };
+    p.viewProj = u("uViewProj");
+    p.ambient = u("uAmbient");
+    p.cameraPos = u("uCameraPos");
+    p.fogColor = u("uFogColor");
+    p.fogDensity = u("uFogDensity");
+    p.tex = u("uTex");
+    p.lightPos = u("uLightPos");
+    p.lightDir = u("uLightDir");
+    p.lightColor = u("uLightColor");
+    p.model = u("uModel");
+    p.normalMat = u("uNormalMat");
+    p.color = u("uColor");
+    p.tiling = u("uTiling");
+    p.emission = u("uEmission");
+    p.dissolve = u("uDissolve");
+    p.dissolveEdge = u("uDissolveEdge");
+    return &p;
 }
 
 void GlRenderer::drawMeshes(const SceneView& view, const ViewCamera& cam,
                             const std::vector<MeshDraw>& draws) {
     const glm::mat4 viewProj = cam.projection * cam.view;
-    Program* current = nullptr;
+    LitProgram* current = nullptr;
     unsigned currentVariant = ~0u;
     unsigned boundTexture = 0;
     int cullState = -1;
@@ -547,21 +565,21 @@ void GlRenderer::drawMeshes(const SceneView& view, const ViewCamera& cam,
             current = litProgram(d.variant);
             currentVariant = d.variant;
             if (!current) continue;
-            Program& p = *current;
+            LitProgram& p = *current;
             device_.useProgram(p.id);
             if (p.cameraStamp != cameraStamp_) {
                 p.cameraStamp = cameraStamp_;
-                device_.set(p["uViewProj"], viewProj);
-                device_.set(p["uAmbient"], view.settings.ambient);
-                device_.set(p["uCameraPos"], cam.position);
-                device_.set(p["uFogColor"], view.settings.fogColor);
-                device_.set(p["uFogDensity"], view.settings.fogDensity);
-                device_.set(p["uTex"], 0);
+                device_.set(p.viewProj, viewProj);
+                device_.set(p.ambient, view.settings.ambient);
+                device_.set(p.cameraPos, cam.position);
+                device_.set(p.fogColor, view.settings.fogColor);
+                device_.set(p.fogDensity, view.settings.fogDensity);
+                device_.set(p.tex, 0);
                 p.lightsKnown = false;
             }
         }
         if (!current) continue;
-        Program& p = *current;
+        LitProgram& p = *current;
         if ((d.variant & kLitShaded) && (!p.lightsKnown || !(d.lights == p.lights))) {
             // Slots past the picked lights (the variant rounds the count up) give nothing.
             const int slots = kLightSlots[(d.variant >> 4) & 7];
@@ -580,24 +598,24 @@ void GlRenderer::drawMeshes(const SceneView& view, const ViewCamera& cam,
                 col[i] = glm::vec4(l.color, directional ? 0.0f : 1.0f / l.range);
             }
             if (slots > 0) {
-                device_.set(p["uLightPos"], pos, slots);
-                device_.set(p["uLightDir"], dir, slots);
-                device_.set(p["uLightColor"], col, slots);
+                device_.set(p.lightPos, pos, slots);
+                device_.set(p.lightDir, dir, slots);
+                device_.set(p.lightColor, col, slots);
             }
             p.lights = d.lights;
             p.lightsKnown = true;
             ++stats_.lightUploads;
         }
         stats_.lightsPerDraw += d.lights.count;
-        device_.set(p["uModel"], d.model);
+        device_.set(p.model, d.model);
         if (d.variant & kLitShaded)
-            device_.set(p["uNormalMat"], glm::mat4(glm::inverseTranspose(glm::mat3(d.model))));
-        device_.set(p["uColor"], mat.color);
-        if (d.variant & kLitTextured) device_.set(p["uTiling"], mat.tiling);
-        device_.set(p["uEmission"], glm::vec3(mat.emission));
+            device_.set(p.normalMat, glm::mat4(glm::inverseTranspose(glm::mat3(d.model))));
+        device_.set(p.color, mat.color);
+        if (d.variant & kLitTextured) device_.set(p.tiling, mat.tiling);
+        device_.set(p.emission, glm::vec3(mat.emission));
         if (d.variant & kLitDissolve) {
-            device_.set(p["uDissolve"], mat.dissolve);
-            device_.set(p["uDissolveEdge"], mat.dissolveEdgeColor);
+            device_.set(p.dissolve, mat.dissolve);
+            device_.set(p.dissolveEdge, mat.dissolveEdgeColor);
         }
         if ((d.variant & kLitTextured) && d.texture != boundTexture) {
             device_.bindTexture(0, gl::TextureId{d.texture, 0, 0});

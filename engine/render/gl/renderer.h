@@ -84,8 +84,20 @@ class GlRenderer {
     static constexpr unsigned kLitSunFirst = 128, kLitVariants = 256;
     static constexpr std::array<int, 8> kLightSlots{0, 1, 2, 4, 8, 8, 8, 8};
     static unsigned litSlotsFor(const SceneView& view, const LightPick& pick);
+    // A lit variant's program with its uniforms' places, the camera whose frame uniforms
+    // it holds and the lights last uploaded to it.
+    struct LitProgram {
+        unsigned id = 0;
+        bool failed = false;  // did not build (logged once)
+        std::uint64_t cameraStamp = 0;
+        bool lightsKnown = false;
+        LightPick lights;
+        int viewProj = -1, ambient = -1, cameraPos = -1, fogColor = -1, fogDensity = -1, tex = -1;
+        int lightPos = -1, lightDir = -1, lightColor = -1, model = -1, normalMat = -1;
+        int color = -1, tiling = -1, emission = -1, dissolve = -1, dissolveEdge = -1;
+    };
     // The variant's program, made on first use; nullptr when it does not build (logged).
-    Program* litProgram(unsigned variant);
+    LitProgram* litProgram(unsigned variant);
     const GpuMeshEntry& gpuMesh(const std::shared_ptr<const Asset>& mesh);
     void dropUnusedMeshes();
     const gl::TextureId& texture(const std::filesystem::path& file);
@@ -100,8 +112,7 @@ class GlRenderer {
 
     gl::Device device_;
     gl::Font font_;
-    std::array<std::unique_ptr<Program>, kLitVariants> lit_;
-    std::array<bool, kLitVariants> litFailed_{};
+    std::array<LitProgram, kLitVariants> lit_{};
     std::string litError_;
     std::uint64_t cameraStamp_ = 0;  // counts cameras drawn, to know a program's uniforms
     std::unique_ptr<Program> particle_, flat_, shapes_, blur_;

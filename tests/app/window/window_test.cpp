@@ -230,49 +230,32 @@ TEST_F(WindowTest, BenchModeReportsTheFrameProfile) {
 }
 
 // Allocations over 600 measured frames (after the warm-up), with the report naming each
-// allocating call site of our own code; the GL driver's own (it calls operator new from
-// LLVM) are told apart by their first caller and not counted as ours.
-struct AllocationRow {
-    bool counted = false;
-    std::string median, p95, p99;
-};
-AllocationRow allocationRow(const std::string& output) {
+// allocating call site; those of our own code are counted apart from the libraries' (the GL
+// driver's compiler allocates when a new shader variant is first drawn, which is theirs).
+std::string ourAllocations(const std::string& output) {
     std::smatch m;
-    AllocationRow row;
-    if (std::regex_search(output, m,
-                          std::regex(R"(Bench: allocations +([0-9]+) +([0-9]+) +([0-9]+))")))
-        row = {true, m[1].str(), m[2].str(), m[3].str()};
-    return row;
+    if (std::regex_search(output, m, std::regex(R"(Bench: allocations by our code ([0-9]+))")))
+        return m[1].str();
+    return "(no count)";
 }
 
-// Headless, no frame of the story scene allocates; in a window at most the first use of a
-// picture or a text size does (loading it), so 99 frames in 100 allocate nothing.
-TEST_F(WindowTest, SteadyFramesOfTheStorySceneAllocateNothing) {
-    Outcome headless =
-        duskline("--headless --scene NightSurvival --bench-frames 600 --allocation-sites");
-    ASSERT_EQ(headless.code, 0) << headless.output;
-    if (!allocationRow(headless.output).counted)
-        GTEST_SKIP() << "this build counts no allocations (sanitizers)";
-    EXPECT_EQ(headless.output.find("x ours:"), std::string::npos) << headless.output;
-
-    Outcome window = duskline(
-        "--width 320 --height 180 --scene NightSurvival --bench-frames 600 --allocation-sites");
-    ASSERT_EQ(window.code, 0) << window.output;
-    AllocationRow row = allocationRow(window.output);
-    EXPECT_EQ(row.median + " " + row.p99, "0 0") << window.output;
+bool countsAllocations(const std::string& output) {
+    // Sanitizer builds bring their own operator new: the profile then has no allocation row.
+    return std::regex_search(output, std::regex(R"(Bench: allocations +[0-9])"));
 }
 
-// The battle: its soldiers still allocate when they crouch, shoot their first shots and die
-// (their collider is rebuilt, sounds and bodies made), which the report names; what must
-// hold is that a typical frame allocates nothing.
-TEST_F(WindowTest, ATypicalBattleFrameAllocatesNothing) {
-    Outcome r =
-        duskline("--width 320 --height 180 --scene BoxP5 --bench-frames 600 --allocation-sites");
-    ASSERT_EQ(r.code, 0) << r.output;
-    AllocationRow row = allocationRow(r.output);
-    if (!row.counted) GTEST_SKIP() << "this build counts no allocations (sanitizers)";
-    EXPECT_EQ(row.median, "0") << r.output;
-    std::cout << r.output.substr(r.output.find("Bench: allocations")) << "\n";
+// Steady frames of the story scene and of a battle (its soldiers running, crouching and
+// shooting) allocate nothing from our code, headless or in a window. What comes after a
+// soldier's death (a body, a new soldier) is made then and is not part of these frames.
+TEST_F(WindowTest, SteadyFramesOfTheStorySceneAndABattleAllocateNothingOfOurs) {
+    for (const char* run : {"--headless --scene NightSurvival", "--headless --scene BoxP5",
+                            "--width 320 --height 180 --scene NightSurvival",
+                            "--width 320 --height 180 --scene BoxP5"}) {
+        Outcome r = duskline(std::string(run) + " --bench-frames 600 --allocation-sites");
+        ASSERT_EQ(r.code, 0) << run << "\n" << r.output;
+        if (!countsAllocations(r.output)) GTEST_SKIP() << "this build counts no allocations";
+        EXPECT_EQ(ourAllocations(r.output), "0") << run << "\n" << r.output;
+    }
 }
 
 }  // namespace
