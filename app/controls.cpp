@@ -43,7 +43,8 @@ dusk::Bindings defaultControls() {
                         {"a", "Jump"},
                         {"b", "Crouch"},
                         {"x", "Reload"},
-                        {"y", "ThrowGrenade"}})
+                        {"y", "ThrowGrenade"},
+                        {"dpup", "SwitchWeapon"}})
         bind(D::Gamepad, k, v);
     return b;
 }

@@ -150,8 +150,10 @@ class DesktopRun {
                 std::cerr << "duskline: " << why << "\n";
                 return 1;
             }
-            dusk::Log::info("Screenshot of " + scene + " written to " + o_.screenshot.string() +
-                            " (" + std::to_string(shot_->width) + "x" +
+            // The scene on screen at the end: the run may have moved on from its first.
+            const dusk::Scene* shown = rt_.activeScene();
+            dusk::Log::info("Screenshot of " + (shown ? shown->name() : scene) + " written to " +
+                            o_.screenshot.string() + " (" + std::to_string(shot_->width) + "x" +
                             std::to_string(shot_->height) + ")");
         }
         if (o_.benchFrames && profiler_.frames() > 0)

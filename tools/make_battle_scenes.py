@@ -12,71 +12,17 @@ box collider with a box mesh of the same size, so what a soldier walks round is 
 player sees. The output is the same on every run.
 """
 
-import json
-import math
 import os
 import sys
+
+from scenekit import call, image, material, obj, rect, renderer, text, write
 
 # ------------------------------------------------------------------ small builders
 
 
-def obj(name, position=None, components=None, children=None, **extra):
-    o = {"name": name}
-    if position is not None:
-        o["position"] = [round(v, 3) for v in position]
-    o.update(extra)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def material(color, texture=None, tiling=None, emission=None, unlit=False):
-    m = {"color": color}
-    if texture:
-        m["texture"] = texture
-    if tiling:
-        m["tiling"] = tiling
-    if emission:
-        m["emission"] = emission
-    if unlit:
-        m["unlit"] = True
-    return m
-
-
-def mesh(kind, mat):
-    return {"type": "MeshRenderer", "mesh": kind, "material": mat}
-
-
-def rect(anchor, size, pos=(0, 0), pivot=None):
-    r = {"type": "RectLayout", "anchorMin": list(anchor), "anchorMax": list(anchor),
-         "anchoredPosition": list(pos), "sizeDelta": list(size)}
-    if pivot:
-        r["pivot"] = list(pivot)
-    return r
-
-
-def text(s, size=18, color=None, align="MiddleCenter"):
-    t = {"type": "Text", "text": s, "fontSize": size, "alignment": align}
-    if color:
-        t["color"] = color
-    return t
-
-
-def image(color, fill=None):
-    i = {"type": "Image", "color": color}
-    if fill is not None:
-        i["fillEnabled"] = True
-        i["fillAmount"] = fill
-    return i
-
-
 def button(name, anchor, size, label, calls, color=(0.15, 0.3, 0.42, 0.95), active=None):
     o = obj(name, components=[rect(anchor, size), image(list(color)),
-                              {"type": "Button", "onClick": [
-                                  {"target": t, "operation": op, "argument": arg}
-                                  for t, op, arg in calls]}],
+                              {"type": "Button", "onClick": [call(*c) for c in calls]}],
             children=[obj("Label", components=[rect((0.5, 0.5), size), text(label, 18)])])
     if active is not None:
         o["active"] = active
@@ -92,6 +38,7 @@ def label_box(name, anchor, size, caption, value, color):
 
 
 CONTROLLER = "GameContoller"
+WRITTEN_BY = " Written by tools/make_battle_scenes.py; change that, not this."
 
 # ------------------------------------------------------------------ the soldier
 
@@ -107,34 +54,34 @@ METAL = [0.18, 0.19, 0.21, 1]
 def limb(name, pivot, length, width, color):
     """A limb turning at its joint: the pivot object, the mesh hanging below it."""
     return obj(name, pivot, children=[
-        obj("Mesh", [0, -length / 2, 0], [mesh("box", material(color))],
+        obj("Mesh", [0, -length / 2, 0], [renderer("box", material(color))],
             scale=[width, length, width]),
     ])
 
 
 def soldier_prefab():
     figure = obj("Figure", [0, 0, 0], [{"type": "SoldierFigure"}], [
-        obj("Torso", [0, 1.17, 0], [mesh("box", material(ENEMY_COLOR))], scale=[0.5, 0.62, 0.3]),
-        obj("Belt", [0, 0.87, 0], [mesh("box", material(ENEMY_DARK))], scale=[0.52, 0.1, 0.32]),
-        obj("Head", [0, 1.64, 0], [mesh("sphere", material(SKIN))], scale=[0.27, 0.3, 0.27],
-            children=[obj("Helmet", [0, 0.28, 0], [mesh("sphere", material(ENEMY_DARK))],
+        obj("Torso", [0, 1.17, 0], [renderer("box", material(ENEMY_COLOR))], scale=[0.5, 0.62, 0.3]),
+        obj("Belt", [0, 0.87, 0], [renderer("box", material(ENEMY_DARK))], scale=[0.52, 0.1, 0.32]),
+        obj("Head", [0, 1.64, 0], [renderer("sphere", material(SKIN))], scale=[0.27, 0.3, 0.27],
+            children=[obj("Helmet", [0, 0.28, 0], [renderer("sphere", material(ENEMY_DARK))],
                           scale=[1.15, 0.6, 1.15])]),
         limb("ArmL", [-0.33, 1.42, 0], 0.62, 0.13, ENEMY_COLOR),
         limb("ArmR", [0.33, 1.42, 0], 0.62, 0.13, ENEMY_COLOR),
         limb("LegL", [-0.13, 0.85, 0], 0.85, 0.18, BOOTS),
         limb("LegR", [0.13, 0.85, 0], 0.85, 0.18, BOOTS),
         obj("Gun", [0.12, 1.3, 0.22], children=[
-            obj("Body", [0, 0, 0.25], [mesh("box", material(METAL))], scale=[0.08, 0.13, 0.7]),
-            obj("Grip", [0, -0.1, 0.05], [mesh("box", material(METAL))], scale=[0.06, 0.16, 0.08]),
+            obj("Body", [0, 0, 0.25], [renderer("box", material(METAL))], scale=[0.08, 0.13, 0.7]),
+            obj("Grip", [0, -0.1, 0.05], [renderer("box", material(METAL))], scale=[0.06, 0.16, 0.08]),
         ]),
-        obj("Flash", [0.12, 1.31, 0.85], [mesh("sphere", material(
+        obj("Flash", [0.12, 1.31, 0.85], [renderer("sphere", material(
             [1, 0.85, 0.4, 1], emission=[1, 0.7, 0.2, 1], unlit=True))],
             scale=[0.22, 0.22, 0.3], active=False, children=[
                 obj("Glow", [0, 0, 0], [{"type": "Light", "lightType": "Point",
                                          "color": [1, 0.75, 0.4, 1], "intensity": 2.0, "range": 5}])]),
-        obj("Tracer", [0, 1.3, 1], [mesh("box", material(
+        obj("Tracer", [0, 1.3, 1], [renderer("box", material(
             [1, 0.9, 0.5, 1], emission=[1, 0.8, 0.3, 1], unlit=True))], active=False),
-        obj("Shield", [0, 1.1, 0.42], [mesh("box", material([0.35, 0.38, 0.4, 1]))],
+        obj("Shield", [0, 1.1, 0.42], [renderer("box", material([0.35, 0.38, 0.4, 1]))],
             scale=[0.6, 0.9, 0.06], active=False),
     ])
     return {
@@ -271,14 +218,14 @@ def level_objects(night):
     }
     out = []
     for name, centre, size, look in (depot_layout() if night else yard_layout()):
-        out.append(obj(name, centre, [mesh("box", looks[look]), {"type": "BoxCollider"}],
+        out.append(obj(name, centre, [renderer("box", looks[look]), {"type": "BoxCollider"}],
                        scale=list(size)))
     for name, centre, size, angle in (DEPOT_RAMPS if night else RAMPS):
-        out.append(obj(name, centre, [mesh("box", looks["ramp"]), {"type": "BoxCollider"}],
+        out.append(obj(name, centre, [renderer("box", looks["ramp"]), {"type": "BoxCollider"}],
                        scale=list(size), rotation=[angle, 0, 0]))
     ground = "asphalt" if night else "concrete"
     out.insert(0, obj("Ground", (0, -0.5, 0), [
-        mesh("box", material([0.6, 0.62, 0.6, 1] if not night else [0.4, 0.42, 0.45, 1], ground, [16, 20])),
+        renderer("box", material([0.6, 0.62, 0.6, 1] if not night else [0.4, 0.42, 0.45, 1], ground, [16, 20])),
         {"type": "BoxCollider"}], scale=[66, 1, 86]))
     return obj("Level", children=out)
 
@@ -294,10 +241,10 @@ def markers():
     kids.append(obj("PlayerMarker", PLAYER_MARKER))
     # Coloured pads show a person where each side starts.
     for i, p in enumerate(ENEMY_MARKERS):
-        kids.append(obj(f"EnemyPad{i + 1}", (p[0], 0.02, p[2]), [mesh("box", material(
+        kids.append(obj(f"EnemyPad{i + 1}", (p[0], 0.02, p[2]), [renderer("box", material(
             ENEMY_COLOR, emission=[0.3, 0.05, 0.02, 1]))], scale=[2, 0.04, 2]))
     for i, p in enumerate(ALLY_MARKERS):
-        kids.append(obj(f"AllyPad{i + 1}", (p[0], 0.02, p[2]), [mesh("box", material(
+        kids.append(obj(f"AllyPad{i + 1}", (p[0], 0.02, p[2]), [renderer("box", material(
             ALLY_COLOR, emission=[0.04, 0.1, 0.3, 1]))], scale=[2, 0.04, 2]))
     return obj("Markers", children=kids)
 
@@ -459,8 +406,8 @@ def environment(night):
                                 (-30, -8), (-30, 8), (29, 0), (-10, -17), (10, 17), (12, -5),
                                 (-12, 5), (26, -22), (-26, 22), (-6, -31), (6, 31)]):
         lamps.append(obj(f"Lamp{i + 1}", (x, 0, z), children=[
-            obj("Post", (0, 2, 0), [mesh("cylinder", material([0.2, 0.2, 0.22, 1]))], scale=[0.15, 4, 0.15]),
-            obj("Bulb", (0, 4.1, 0), [mesh("sphere", material([1, 0.9, 0.6, 1], emission=[1, 0.8, 0.4, 1], unlit=True))],
+            obj("Post", (0, 2, 0), [renderer("cylinder", material([0.2, 0.2, 0.22, 1]))], scale=[0.15, 4, 0.15]),
+            obj("Bulb", (0, 4.1, 0), [renderer("sphere", material([1, 0.9, 0.6, 1], emission=[1, 0.8, 0.4, 1], unlit=True))],
                 scale=[0.4, 0.4, 0.4]),
             obj("Light", (0, 4, 0), [{"type": "Light", "lightType": "Point", "color": [1, 0.8, 0.5, 1],
                                        "intensity": 2.6, "range": 20}]),
@@ -487,22 +434,16 @@ def scene(night):
     return {"objects": objects}
 
 
-def write(path, data, comment):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        f.write("// " + comment + " Written by tools/make_battle_scenes.py; change that, not this.\n")
-        json.dump(data, f, indent=1)
-        f.write("\n")
-
-
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
-    write(os.path.join(root, "prefabs", "battle", "Soldier.json"), soldier_prefab(),
-          "A battle soldier: capsule, behaviour and a figure of our own meshes.")
-    write(os.path.join(root, "scenes", "BoxP5.json"), scene(False),
-          "Team battle in a lit yard of boxes, walls, ramps and crates.")
-    write(os.path.join(root, "scenes", "NightP5.json"), scene(True),
-          "Team battle at night among lamps and fog; the first player stands in the scene.")
+    for path, data, comment in (
+            (("prefabs", "battle", "Soldier.json"), soldier_prefab(),
+             "A battle soldier: capsule, behaviour and a figure of our own meshes."),
+            (("scenes", "BoxP5.json"), scene(False),
+             "Team battle in a lit yard of boxes, walls, ramps and crates."),
+            (("scenes", "NightP5.json"), scene(True),
+             "Team battle at night among lamps and fog; the first player stands in the scene.")):
+        write(os.path.join(root, *path), data, comment + WRITTEN_BY)
 
 
 if __name__ == "__main__":

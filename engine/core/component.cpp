@@ -11,11 +11,13 @@ namespace dusk {
 
 Context* Component::contextOrNull() const {
     if (owner_) return owner_->contextOrNull();
+    // A component on no object yet (being made or copied) has no runtime of its own.
     Runtime* rt = Runtime::currentOrNull();
     return rt ? &rt->context() : nullptr;
 }
 
 Context& Component::context() const {
+    // As contextOrNull: the process's runtime only for a component on no object.
     return owner_ ? owner_->context() : Runtime::current().context();
 }
 

@@ -17,6 +17,8 @@ GameObject::GameObject(std::string n) : name(std::move(n)) {}
 
 Context* GameObject::contextOrNull() const {
     if (scene_ && scene_->runtime()) return &scene_->runtime()->context();
+    // An object in no scene of a runtime yet (being built, or a prefab's) has none of its
+    // own: the process's runtime.
     Runtime* rt = Runtime::currentOrNull();
     return rt ? &rt->context() : nullptr;
 }

@@ -230,6 +230,24 @@ void TwoHandedPistol::reload() {
     if (anim) anim->play(reloadAnim);
 }
 
+void TwoHandedPistol::onDisable() {
+    // Hidden in the middle of a reload or a hand-over: the timed steps stop with the object,
+    // so what they would have undone at their end is undone now.
+    if (isreloading) {
+        isreloading = false;
+        canaim = true;
+        if (WeaponInventory* inv = inventory_.get()) inv->switchAllowed = true;
+        if (FirearmCarrier* b = firearmCarrier(player.get())) b->setClimbAllowed(true);
+        if (GameObject* c = clipShell.get()) c->setActive(true);
+    }
+    if (retract) {
+        retract = false;
+        canaim = canfire = true;
+        for (GameObject* arms : {grenadethrower.get(), meleeweapon.get()})
+            if (arms) arms->setActive(false);
+    }
+}
+
 Sequence TwoHandedPistol::reloading(float length) {
     FirearmCarrier* body = firearmCarrier(player.get());
     if (body) body->setClimbAllowed(false);

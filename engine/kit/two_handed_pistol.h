@@ -65,6 +65,7 @@ class TwoHandedPistol : public Behaviour {
     void start() override;
     void update() override;
     void onDestroy() override { shells_.clear(); }
+    void onDisable() override;
     void declareMessages(MessageTable& t) override;
     void fields(FieldVisitor& v) override;
     void validate(std::vector<std::string>& problems) const override;

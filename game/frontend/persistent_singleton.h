@@ -20,6 +20,8 @@ class PersistentSingleton : public dusk::Behaviour {
     static T* Instance() {
         if (T* current = live(slot().get())) return current;
         slot() = nullptr;
+        // Instance() is static (asked from anywhere, with no object at hand): the process's
+        // runtime.
         dusk::Runtime* rt = dusk::Runtime::currentOrNull();
         if (!rt) return nullptr;
         if (T* found = live(rt->findObjectOfType<T>())) {

@@ -482,6 +482,9 @@ void PlayerSelection::weaponsspriteupdate() {
 }
 
 void PlayerSelection::PlayLevel() {
+    // A second press while the level loads would start the load again from nothing; pressed
+    // often enough, the level would never come.
+    if (async && !async->isDone() && !async->failed()) return;
     GameManager& gm = GameManager::Instance();
     gm.SessionStatus = 1;
     gm.CurrentPlayer = current_player + 1;

@@ -154,6 +154,10 @@ void playercontroller::onEnable() {
     // Hiding the rig (a scripted scene) cancels its repeating calls: hunger goes on once
     // the player is back, from where it was.
     if (started() && kind_ == SceneKind::Story) armHunger();
+    // The eight seconds that re-arm the low-health voice stopped with the rig as well, and
+    // so did a death under way: it starts again, or the player would stay half dead.
+    healthcall = true;
+    if (started() && !once) startSequence(die_on());
 }
 
 void playercontroller::armHunger() {

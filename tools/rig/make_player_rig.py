@@ -7,9 +7,13 @@ repository root after changing a gun's shape or numbers:
 
     python3 tools/rig/make_player_rig.py
 """
-import json
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import scenekit  # noqa: E402
+from scenekit import material, rect, renderer  # noqa: E402
 
 MODEL_SCALE = 0.6   # the models are drawn by the narrow weapon camera
 ARMS_LAYER = 9      # drawn by the weapon camera only
@@ -36,31 +40,21 @@ def signed(mask):
 
 
 def obj(name, children=None, components=None, **kw):
-    o = {"name": name}
-    for k in ("tag", "active", "layer", "position", "rotation", "scale"):
-        if k in kw:
-            o[k] = kw[k]
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
+    # The rig's objects write their fields in this order, whatever the call's order.
+    order = ("tag", "active", "layer", "position", "rotation", "scale")
+    return scenekit.obj(name, None, components, children, **{k: kw[k] for k in order if k in kw})
 
 
 def part(name, mesh, pos, scale, color, rot=None, tag=None, emission=None):
-    material = {"color": color}
-    if emission:
-        material["emission"] = emission
-        material["unlit"] = True
-    if not emission:
-        # A little light of their own: the arms read at night, away from the lamps.
-        material["emission"] = [c * 0.3 for c in color[:3]] + [1]
+    # Without an emission of their own the arms get a little light: they read at night,
+    # away from the lamps.
+    look = material(color, emission=emission or [c * 0.3 for c in color[:3]] + [1], unlit=bool(emission))
     kw = {"layer": ARMS_LAYER, "position": pos, "scale": scale}
     if rot:
         kw["rotation"] = rot
     if tag:
         kw["tag"] = tag
-    return obj(name, components=[{"type": "MeshRenderer", "mesh": mesh, "material": material}], **kw)
+    return obj(name, components=[renderer(mesh, look)], **kw)
 
 
 def barrel(name, z0, length, radius, color=METAL, y=0.0, x=0.0):
@@ -87,8 +81,8 @@ def iron_sights(top, front_z, rear_z, x=0.0, prefix="", color=BLACK):
     along that line and the target stands on the post."""
     return [
         part(prefix + "Sight", "box", [x, top - 0.008, front_z], [0.006, 0.016, 0.01], color),
-        part(prefix + "RearSightL", "box", [x - 0.011, top - 0.008, rear_z], [0.01, 0.016, 0.01], color),
-        part(prefix + "RearSightR", "box", [x + 0.011, top - 0.008, rear_z], [0.01, 0.016, 0.01], color),
+        part(prefix + "RearSightL", "box", [x - 0.009, top - 0.006, rear_z], [0.008, 0.012, 0.008], color),
+        part(prefix + "RearSightR", "box", [x + 0.009, top - 0.006, rear_z], [0.008, 0.012, 0.008], color),
     ]
 
 
@@ -202,7 +196,7 @@ def models():
 # the model (the top of the front post, the red dot, the scope's axis) and `aimz` how far
 # ahead of the eye the gun's origin sits, so the gun stays below the target, not over it.
 GUNS = [
-    dict(obj="arms@pistol", model="pistol", normal=[0.1, -0.075, 0.42], sight=0.062, aimz=0.3,
+    dict(obj="arms@pistol", model="pistol", normal=[0.1, -0.075, 0.42], sight=0.062, aimz=0.4,
          muzzle=[0, 0.018, 0.12], shellpos=[0.03, 0.05, 0.1], spreadNormal=0.05, spreadAim=0.012,
          recoilFactor=6, kick=7, range=80, force=300, fire=0.24, reload=1.5, shot="shot_pistol", reloadSound="reload_pistol",
          ammo=120, runX=25),
@@ -210,7 +204,7 @@ GUNS = [
          muzzle=[0.066, 0.018, 0.12], muzzle2=[-0.066, 0.018, 0.12], shellpos=[0.14, 0.05, 0.1], spreadNormal=0.06,
          spreadAim=0.02, recoilFactor=5, kick=5, range=80, force=300, fire=0.16, reload=2.0, shot="shot_pistol",
          reloadSound="reload_pistol", ammo=160, runX=25, two=True),
-    dict(obj="arms@smg", model="smg", normal=[0.11, -0.085, 0.4], sight=0.058, aimz=0.28,
+    dict(obj="arms@smg", model="smg", normal=[0.11, -0.085, 0.4], sight=0.058, aimz=0.32,
          muzzle=[0, 0.0, 0.19], shellpos=[0.03, 0.04, 0.1], spreadNormal=0.07, spreadAim=0.03,
          recoilFactor=3, kick=2.5, range=70, force=300, fire=0.075, reload=1.9, shot="shot_smg", reloadSound="reload_smg",
          ammo=240, runX=30),
@@ -358,25 +352,16 @@ def gun(g, index):
 
 
 def ui_rect(anchor, pos, size, pivot=None):
-    r = {"type": "RectLayout", "anchorMin": anchor, "anchorMax": anchor, "anchoredPosition": pos, "sizeDelta": size}
-    if pivot:
-        r["pivot"] = pivot
-    return r
+    return rect(anchor, size, pos, pivot)
 
 
 def image(name, anchor, pos, size, color, children=None, active=True, fill=None, pivot=None):
-    img = {"type": "Image", "color": color}
-    if fill is not None:
-        img["fillEnabled"] = True
-        img["fillAmount"] = fill
-    return obj(name, active=active, components=[ui_rect(anchor, pos, size, pivot), img], children=children)
+    return obj(name, active=active, components=[ui_rect(anchor, pos, size, pivot), scenekit.image(color, fill)],
+               children=children)
 
 
 def text(name, anchor, pos, size, t, font=24, align="MiddleCenter", color=None):
-    c = {"type": "Text", "text": t, "fontSize": font, "alignment": align}
-    if color:
-        c["color"] = color
-    return obj(name, components=[ui_rect(anchor, pos, size), c])
+    return obj(name, components=[ui_rect(anchor, pos, size), scenekit.text(t, font, color, align)])
 
 
 def hud():
@@ -615,11 +600,7 @@ def rig():
 def main():
     root = os.path.join(os.path.dirname(__file__), "..", "..")
     out = os.path.normpath(os.path.join(root, "assets", "prefabs", "PlayerRig.json"))
-    os.makedirs(os.path.dirname(out), exist_ok=True)
-    with open(out, "w") as f:
-        f.write("// The first-person player rig. Written by tools/rig/make_player_rig.py: change that, not this.\n")
-        json.dump(rig(), f, indent=1)
-        f.write("\n")
+    scenekit.write(out, rig(), "The first-person player rig. Written by tools/rig/make_player_rig.py: change that, not this.")
     print("wrote", out)
 
 

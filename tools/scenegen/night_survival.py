@@ -13,6 +13,7 @@ from pathlib import Path
 
 import figure
 from ui import audio, box, label, mesh, point_light
+from scenekit import read as read_scene  # ui puts tools/ on the path
 
 ROOT = Path(__file__).resolve().parents[2]
 SCENE = ROOT / "assets/scenes/NightSurvival.json"
@@ -65,7 +66,7 @@ LEVELS = [
          ("Obj2_2", (-14, 0, 58), "Meet the driver at the stone bridge",
           "The driver left a trail towards the old stone bridge. Get there and bring him in.",
           "bridge")],
-     "props": [("box", (14, 0.05, 40), (6, 0.1, 60), "asphalt"), ("box", (-28, 1, 50), (4, 2, 10), "rock")]},
+     "props": [("box", (14, 0.05, 40), (6, 0.1, 120), "asphalt"), ("box", (-46, 1, 50), (4, 2, 10), "rock")]},
     {"origin": (150, 0, 120), "name": "Quarry", "camp": (0, 0, -CAMP_DISTANCE),
      "areas": [
          ("Obj1_3", (10, 0, 40), "Find the scout at the quarry face",
@@ -181,7 +182,12 @@ def dressing(kind, p):
                  mesh("Generator", "box", (x + 2.5, 0.5, z + 2), (1.4, 1.0, 0.9), color=(0.7, 0.55, 0.1, 1))],
         "truck": [mesh("Truck", "box", (x + 5, 1.4, z + 5), (2.6, 2.8, 6), texture="metal"),
                   mesh("Cab", "box", (x + 5, 1.0, z + 9), (2.4, 2.0, 2), color=(0.25, 0.3, 0.22, 1))],
-        "bridge": [mesh("Bridge", "box", (x - 4, 0.6, z + 8), (5, 1.2, 16), texture="concrete")],
+        # The stone bridge carries the river road over the river, behind the driver's walk.
+        "bridge": [mesh("Bridge", "box", (x - 14, 0.6, z + 8), (22, 1.2, 4), texture="concrete"),
+                   mesh("ParapetN", "box", (x - 14, 1.45, z + 9.85), (22, 0.5, 0.3), texture="concrete",
+                        collider=False),
+                   mesh("ParapetS", "box", (x - 14, 1.45, z + 6.15), (22, 0.5, 0.3), texture="concrete",
+                        collider=False)],
         "quarry": [mesh("Crusher", "box", (x + 5, 2, z + 6), (4, 4, 4), texture="metal"),
                    mesh("Spoil", "sphere", (x - 5, 0, z + 7), (6, 3, 6), texture="rock", collider=False)],
         "yard": [mesh(f"Logs{i}", "cylinder", (x + 4, 0.4 + 0.7 * i, z + 6), (0.7, 5, 0.7),
@@ -286,6 +292,209 @@ def ring_center(L):
     return (0.0, 0.0, -14.0)
 
 
+# ---------------------------------------------------------------- each level's own look
+# Each level is a different part of the valley: its own ground, its own lamps along the way
+# from the spawn through its areas, and its own landmarks. Lamps and landmarks keep clear of
+# the walked route (check_route below counts the solid ones).
+
+LOOKS = {
+    # lamp: colour, kind of post, spacing along the route (m); floor: what covers the ground
+    1: {"lamp": (1.0, 0.66, 0.36, 1), "post": "lantern", "spacing": 11.0},
+    2: {"lamp": (1.0, 0.55, 0.22, 1), "post": "street", "spacing": 14.0},
+    3: {"lamp": (0.72, 0.84, 1.0, 1), "post": "mast", "spacing": 14.0},
+    4: {"lamp": (1.0, 0.84, 0.55, 1), "post": "street", "spacing": 12.0},
+    5: {"lamp": (0.55, 0.72, 1.0, 1), "post": "marker", "spacing": 12.0},
+}
+
+
+def route(L):
+    """The walked way, level-local: the spawn, then each area's centre in order."""
+    return [(0.0, 0.0, 0.0)] + [tuple(float(v) for v in a[1]) for a in L["areas"]]
+
+
+def walked_way(L):
+    """The way the play-through walks, level-local: from the spawn to where it first touches
+    each area in turn (see level_script)."""
+    pos, out = (0.0, 0.0, 0.0), [(0.0, 0.0, 0.0)]
+    for a in L["areas"]:
+        pos = entry_point(pos, a[1])[0]
+        out.append(pos)
+    return out
+
+
+def along(p, q, spacing, side, first=0.5):
+    """Points beside the leg p -> q every `spacing` metres, `side` metres to its right
+    (negative: left), starting half a spacing in; the leg's yaw in degrees."""
+    dx, dz = q[0] - p[0], q[2] - p[2]
+    d = math.hypot(dx, dz)
+    if d < 1e-6:
+        return []
+    ux, uz = dx / d, dz / d
+    out = []
+    t = spacing * first
+    while t < d - AREA_HALF - 1.0:
+        out.append(((round(p[0] + ux * t + uz * side, 2), 0.0, round(p[2] + uz * t - ux * side, 2)),
+                    round(math.degrees(math.atan2(dx, dz)), 2)))
+        t += spacing
+    return out
+
+
+def clear_of_route(pos, way, clearance):
+    """Whether `pos` stands `clearance` metres or more from every leg of the way (and so from
+    the areas at its corners)."""
+    for p, q in zip(way, way[1:]):
+        dx, dz = q[0] - p[0], q[2] - p[2]
+        d2 = dx * dx + dz * dz
+        f = max(0.0, min(1.0, ((pos[0] - p[0]) * dx + (pos[2] - p[2]) * dz) / d2)) if d2 else 0.0
+        if math.hypot(pos[0] - p[0] - f * dx, pos[2] - p[2] - f * dz) < clearance:
+            return False
+    return True
+
+
+def lamp_post(name, pos, look):
+    """A lamp of the level's kind standing at `pos`: the post, its glowing head, its light."""
+    c = look["lamp"]
+    glow = tuple(v * 0.9 for v in c[:3]) + (1,)
+    kind = look["post"]
+    height, rng, power = {"lantern": (1.3, 11, 1.3), "street": (4.2, 16, 1.9),
+                          "mast": (7.0, 24, 2.6), "marker": (1.0, 9, 1.1)}[kind]
+    pole_colour = {"lantern": (0.3, 0.22, 0.14, 1), "street": (0.2, 0.21, 0.23, 1),
+                   "mast": (0.35, 0.36, 0.38, 1), "marker": (0.75, 0.2, 0.15, 1)}[kind]
+    parts = [mesh("Pole", "cylinder", (0, height / 2, 0), (0.12 if kind != "mast" else 0.25, height,
+                                                            0.12 if kind != "mast" else 0.25),
+                  color=pole_colour, collider=False)]
+    parts[0]["components"].append({"type": "BoxCollider"})  # not walked through
+    head = {"lantern": (0.28, 0.36, 0.28), "street": (0.6, 0.18, 0.35), "mast": (1.4, 0.5, 0.4),
+            "marker": (0.22, 0.22, 0.22)}[kind]
+    parts.append(mesh("Head", "box", (0, height + head[1] / 2, 0), head, color=c, emission=glow,
+                      unlit=True, collider=False))
+    parts.append(point_light("Light", (0, height, 0), color=c, intensity=power, rng=rng))
+    return {"name": name, "position": list(pos), "children": parts}
+
+
+def pine(name, pos, size=1.0):
+    """A dark fir of our own meshes: a trunk that stops the player and one tall crown (two
+    draws: the minimap's camera draws each again)."""
+    x, _, z = pos
+    trunk = mesh("Trunk", "cylinder", (0, 1.4 * size, 0), (0.35 * size, 2.8 * size, 0.35 * size),
+                 color=(0.22, 0.16, 0.1, 1), collider=False)
+    trunk["components"].append({"type": "BoxCollider"})
+    return {"name": name, "position": [x, 0, z], "children": [
+        trunk,
+        mesh("Crown", "sphere", (0, 4.2 * size, 0), (2.4 * size, 5.0 * size, 2.4 * size),
+             color=(0.08, 0.17, 0.1, 1), collider=False)]}
+
+
+def house(name, pos, yaw, size, texture, window=(1.0, 0.78, 0.4, 1)):
+    """A village house: walls that stop the player, a roof slab, two lit windows on the side
+    its -z face turns to (yaw -90 faces +x)."""
+    sx, sy, sz = size
+    glow = tuple(v * 0.8 for v in window[:3]) + (1,)
+    return {"name": name, "position": list(pos), "rotation": [0, yaw, 0], "children": [
+        mesh("Walls", "box", (0, sy / 2, 0), size, texture=texture),
+        mesh("Roof", "box", (0, sy + 0.2, 0), (sx + 0.6, 0.4, sz + 0.6), color=(0.25, 0.12, 0.1, 1),
+             collider=False),
+        mesh("WindowL", "box", (-sx / 4, sy * 0.55, -sz / 2 - 0.03), (0.9, 0.8, 0.05), color=window,
+             emission=glow, unlit=True, collider=False),
+        mesh("WindowR", "box", (sx / 4, sy * 0.55, -sz / 2 - 0.03), (0.9, 0.8, 0.05), color=window,
+             emission=glow, unlit=True, collider=False),
+        point_light("Glow", (0, sy * 0.5, -sz / 2 - 1.2), color=window, intensity=0.9, rng=7)]}
+
+
+def floor(name, centre, size, texture, colour, tiling, y=0.012, yaw=0.0, emission=None):
+    """Ground cover of the level's own: a plane (10 m a side at scale 1) just over the valley."""
+    o = mesh(name, "plane", (centre[0], y, centre[2]), (size[0] / 10, 1, size[1] / 10), color=colour,
+             texture=texture, tiling=tiling, emission=emission, collider=False)
+    if yaw:
+        o["rotation"] = [0, yaw, 0]
+    return o
+
+
+def leg_floor(name, p, q, width, texture, colour):
+    """A strip of ground along the leg p -> q, running on into the area."""
+    dx, dz = q[0] - p[0], q[2] - p[2]
+    d = math.hypot(dx, dz)
+    mid = ((p[0] + q[0]) / 2, 0, (p[2] + q[2]) / 2)
+    return floor(name, mid, (width, d + 4), texture, colour, (max(1, round(width / 3)), max(1, round(d / 3))),
+                 yaw=round(math.degrees(math.atan2(dx, dz)), 2))
+
+
+def scenery(n, L):
+    """The level's own ground, route lamps and landmarks (level-local)."""
+    look = LOOKS[n]
+    way = route(L)
+    out = []
+    lamps = []
+    walk = walked_way(L)
+    for i in range(len(walk) - 1):
+        # Lamps either side in turn.
+        off = 6.5 if look["post"] == "mast" else 3.2  # the masts stand well back from the way
+        right, left = (along(walk[i], walk[i + 1], look["spacing"], side, 0.5) for side in (off, -off))
+        for k in range(len(right)):
+            pos = (right if k % 2 == 0 else left)[k][0]
+            # Not in the way back from the last area to the camp, nor across another leg.
+            back = [walk[-1], food_ring(ring_center(L))[0]]
+            others = [w for j, w in enumerate(zip(walk, walk[1:])) if j != i]
+            if clear_of_route(pos, back, 3.0) and all(clear_of_route(pos, list(w), 2.5) for w in others):
+                lamps.append(lamp_post(f"RouteLamp{len(lamps)}", pos, look))
+    out += lamps
+    if n == 1:
+        # Ridge trail: a gravel path through the firs, the ridge's rocks above it.
+        out += [leg_floor(f"Trail{i}", way[i], way[i + 1], 3.0, "rock", (0.42, 0.36, 0.3, 1))
+                for i in range(len(way) - 1)]
+        trees = []
+        for i in range(len(way) - 1):
+            for k, (pos, _) in enumerate(along(way[i], way[i + 1], 7.0, 8.5 if i % 2 == 0 else -8.5, 0.3)):
+                if clear_of_route(pos, way, 7.0):
+                    trees.append(pine(f"Fir{len(trees)}", pos, 1.0 + 0.15 * ((k * 7 + i * 3) % 4)))
+            for k, (pos, _) in enumerate(along(way[i], way[i + 1], 9.0, -10.5 if i % 2 == 0 else 10.5, 0.8)):
+                if clear_of_route(pos, way, 7.0):
+                    trees.append(pine(f"Fir{len(trees)}", pos, 0.9 + 0.2 * ((k * 5 + i) % 3)))
+        out += trees
+        out += [mesh("RidgeRock0", "sphere", (-22, 0.5, 10), (9, 5, 7), texture="rock", collider=False),
+                mesh("RidgeRock1", "sphere", (-18, 0.5, 34), (7, 4, 9), texture="rock", collider=False)]
+    elif n == 2:
+        # River road: the river runs beside the road, under the stone bridge.
+        out += [floor("River", (-32, 0, 40), (10, 140), None, (0.1, 0.16, 0.26, 1), (1, 1), y=0.015,
+                      emission=(0.03, 0.06, 0.1, 1)),
+                floor("BankL", (-25.75, 0, 40), (2.5, 140), "rock", (0.35, 0.33, 0.3, 1), (1, 40), y=0.013),
+                floor("BankR", (-38.25, 0, 40), (2.5, 140), "rock", (0.35, 0.33, 0.3, 1), (1, 40), y=0.013),
+                floor("Verge", (14, 0, 40), (9, 140), "ground", (0.5, 0.45, 0.35, 1), (3, 40), y=0.011)]
+        out += [mesh(f"Marker{i}", "box", (18.5, 0.5, 14 + 12 * i), (0.25, 1.0, 0.25),
+                     color=(0.85, 0.85, 0.8, 1), emission=(0.2, 0.2, 0.18, 1), collider=False)
+                for i in range(6)]
+    elif n == 3:
+        # Quarry: a floor of broken stone under cold floodlight masts, spoil heaps around.
+        out += [floor("QuarryFloor", (6, 0, 32), (70, 70), "rock", (0.5, 0.5, 0.48, 1), (14, 14))]
+        out += [mesh(f"Spoil{i}", "sphere", pos, sc, texture="rock", color=(0.6, 0.57, 0.52, 1),
+                     collider=False)
+                for i, (pos, sc) in enumerate([((-22, 0, 30), (10, 5, 8)), ((30, 0, 18), (8, 4, 10)),
+                                              ((-20, 0, 62), (12, 6, 9))])]
+        # A conveyor climbing from the ground (its near end) to a hopper on a trestle.
+        rise = 7 * math.sin(math.radians(15))
+        out += [mesh("Conveyor", "box", (26, rise + 0.25, 30), (1.2, 0.4, 14), texture="metal",
+                     rotation=(-15, 0, 0), collider=False),
+                mesh("Trestle", "box", (26, rise, 36.5), (1.4, 2 * rise, 0.5), texture="metal"),
+                mesh("Hopper", "box", (26, 2 * rise + 0.9, 37.6), (2.2, 1.4, 2.2), texture="metal",
+                     collider=False)]
+    elif n == 4:
+        # Village: a paved lane between lit houses.
+        out += [leg_floor(f"Lane{i}", way[i], way[i + 1], 5.0, "concrete", (0.45, 0.43, 0.4, 1))
+                for i in range(len(way) - 1)]
+        out += [house(f"House{i}", pos, yaw, size, tex)
+                for i, (pos, yaw, size, tex) in enumerate([
+                    ((-12, 0, 12), -90, (6, 4, 5), "wood"), ((14, 0, 8), 90, (5, 3.5, 6), "concrete"),
+                    ((-20, 0, 30), -90, (7, 4.5, 5), "concrete"), ((26, 0, 40), 90, (6, 4, 6), "wood"),
+                    ((-24, 0, 46), -90, (5, 3.5, 5), "wood")])]
+    elif n == 5:
+        # Frozen lake: snow on the shore, cold marker posts across the ice, the radio tower lit.
+        out += [floor("Snow", (10, 0, 30), (80, 80), "concrete", (0.8, 0.85, 0.95, 1), (6, 6), y=0.01)]
+        out += [point_light("TowerWarning", (30, 12.5, 48), color=(1, 0.15, 0.1, 1), intensity=2.0, rng=18),
+                mesh("TowerLamp", "sphere", (30, 12.3, 48), (0.5, 0.5, 0.5), color=(1, 0.2, 0.15, 1),
+                     emission=(0.9, 0.1, 0.08, 1), unlit=True, collider=False)]
+    return out
+
+
 def level_root(n, L):
     o = L["origin"]
     areas = [area(n, name, pos, kind) for (name, pos, _, _, kind) in L["areas"]]
@@ -294,6 +503,7 @@ def level_root(n, L):
         props.append(mesh(f"Prop{i}", shape, pos, scale, texture=tex))
     for (name, pos, _, _, kind) in L["areas"]:
         props.extend(dressing(kind, pos))
+    props.extend(scenery(n, L))
     lamps = [point_light(f"Lamp{i}", add(pos, (0, 3.5, 0)), intensity=1.8, rng=20)
              for i, (_, pos, _, _, _) in enumerate(L["areas"])]
     lamps.append(point_light("CampLamp", (0, 3.5, -14), intensity=2.0, rng=22))
@@ -319,8 +529,10 @@ def level_root(n, L):
     ground = {"name": "Ground", "position": [0, -0.5, 25], "components": [{"type": "BoxCollider", "size": [200, 1, 200]}]}
     pickups = []
     for i, (_, pos, _, _, _) in enumerate(L["areas"]):
-        pickups.append(pickup("Medic", f"Medic{i}", add(pos, (-4, 0, -3))))
-        pickups.append(pickup("Ammo", f"Ammo{i}", add(pos, (4, 0, -3))))
+        # Behind the scripted scenes' cameras (they stand at the area's near edge, looking
+        # in), so that no case shows at the edge of a shot.
+        pickups.append(pickup("Medic", f"Medic{i}", add(pos, (-4, 0, -6.5))))
+        pickups.append(pickup("Ammo", f"Ammo{i}", add(pos, (4, 0, -6.5))))
     pickups.append(pickup("Medic", "CampMedic", (3, 0, -14)))
     pickups.append(pickup("Ammo", "CampAmmo", (-3, 0, -14)))
     return {
@@ -558,11 +770,6 @@ def build():
                       json.dumps(figure.prefab(), indent=2) + "\n")
 
 
-def read_scene(path):
-    text = path.read_text()
-    return json.loads("\n".join(l for l in text.splitlines() if not l.lstrip().startswith("//")))
-
-
 def build_yard(scene):
     """The mission yard: its own level roots and level records, the rest from `scene`."""
     yard = read_scene(YARD)
@@ -629,6 +836,8 @@ def walk_lines(t, p, q, lines):
 
 
 FRAME = 1.0 / 30.0      # the play-through tests' step; look turns are counted in frames
+# The look figures are the player's LookRotator's (speed x degreesPerUnit); the play-through
+# tests compare them and the step with the game's, so a change there names what to update.
 LOOK_DEGREES = 3.0      # degrees one frame of "Mouse X" at 1 turns the view (not aiming)
 AIM_LOOK_DEGREES = 1.5  # the same while aiming down the sights
 RECOIL_CLIMB = 0.9      # degrees a second the submachine gun's recoil lifts the view, firing
@@ -641,15 +850,24 @@ def frames_at(t):
     return round(t * 10) / 10
 
 
-def fight_lines(t, duration, lines):
+def camp_turn(L):
+    """Degrees the view turns from the spawn's heading (+z) to face the enemy's camp, and
+    the look input that turns it (+1 to the right, -1 to the left)."""
+    cx, _, cz = L["camp"]
+    yaw = math.degrees(math.atan2(cx, cz))
+    return abs(yaw), (1 if yaw >= 0 else -1)
+
+
+def fight_lines(t, duration, lines, L):
     """Turns round to face the camp, aims and fires at the soldiers coming up the valley,
     sweeping the sights over where they stop, then faces the way it came again; returns the
     time it is done. The view ends exactly where it began: the turns are whole frames, the
     sweeps whole periods, and the pitch is reset against its lower stop."""
     t = frames_at(t)
-    turn = 180.0 / LOOK_DEGREES * FRAME  # two seconds at full speed
+    degrees, way = camp_turn(L)
+    turn = round(degrees / LOOK_DEGREES) * FRAME  # whole frames at full speed
     # The second gun (the submachine gun) while turning: it hits harder and holds more.
-    lines += [f"{t:.2f} axis Mouse X 1", f"{t + turn:.2f} axis Mouse X 0", f"{t:.2f} press SwitchWeapon",
+    lines += [f"{t:.2f} axis Mouse X {way}", f"{t + turn:.2f} axis Mouse X 0", f"{t:.2f} press SwitchWeapon",
               f"{t + 0.1:.2f} release SwitchWeapon"]
     t = frames_at(t + turn)
     # Down on one knee (a smaller target), and down the sights.
@@ -693,7 +911,7 @@ def fight_lines(t, duration, lines):
     lines += [f"{t:.2f} axis Mouse Y -1", f"{t + 1:.2f} axis Mouse Y {80 / 30 / LOOK_DEGREES:.6f}",
               f"{t + 2:.2f} axis Mouse Y 0"]
     t = frames_at(t + 2)
-    lines += [f"{t:.2f} axis Mouse X -1", f"{t + turn:.2f} axis Mouse X 0"]
+    lines += [f"{t:.2f} axis Mouse X {-way}", f"{t + turn:.2f} axis Mouse X 0"]
     return frames_at(t + turn + 0.1)
 
 
@@ -704,7 +922,7 @@ def level_script(n, L):
              "eat until dawn.", "# Made by tools/scenegen/night_survival.py."]
     moves = []
     t, pos = STATEMENT_DELAY + 0.6, (0.0, 0.0, 0.0)
-    t = fight_lines(t, FIGHT[n], moves)
+    t = fight_lines(t, FIGHT[n], moves, L)
     cutscenes = []
     for (name, c, _, _, _) in L["areas"]:
         enter, dist = entry_point(pos, c)
@@ -727,13 +945,30 @@ def level_script(n, L):
     return "\n".join(lines + events) + "\n", cutscenes, end
 
 
-def solid_boxes(L):
+def flattened(objs, origin=(0.0, 0.0, 0.0), yaw=0.0):
+    """The objects and their children with level-local positions and scales (parents turned
+    by whole quarter turns only, as the scenery's are)."""
+    for o in objs:
+        x, y, z = o.get("position", (0, 0, 0))
+        sx, sy, sz = o.get("scale", (1, 1, 1))
+        quarter = round(yaw / 90) % 2 == 1
+        c, s_ = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+        pos = (origin[0] + x * c + z * s_, origin[1] + y, origin[2] - x * s_ + z * c)
+        yield {**o, "position": pos, "scale": (sz, sy, sx) if quarter else (sx, sy, sz)}
+        own = o.get("rotation", (0, 0, 0))[1]
+        yield from flattened(o.get("children", []), pos, yaw + own)
+
+
+def solid_boxes(n, L):
     """Footprints (x0, z0, x1, z1), level-local, of the level's props that have colliders."""
     out = []
     objs = [mesh(f"Prop{i}", sh, pos, sc, texture=t) for i, (sh, pos, sc, t) in enumerate(L["props"])]
     for (_, pos, _, _, kind) in L["areas"]:
         objs.extend(dressing(kind, pos))
-    for o in objs:
+    objs.extend(scenery(n, L))
+    for o in flattened(objs):
+        if "components" not in o:
+            continue
         low = o["position"][1] - o["scale"][1] / 2 < 1.5
         floor = o["scale"][1] < 0.3  # walked on, not into
         if any(c["type"] == "BoxCollider" for c in o["components"]) and low and not floor:
@@ -751,7 +986,7 @@ def check_route(n, L, legs):
         for i in range(int(d / 0.2) + 1):
             f = i * 0.2 / d if d else 0
             x, z = p[0] + (q[0] - p[0]) * f, p[2] + (q[2] - p[2]) * f
-            for (name, x0, z0, x1, z1) in solid_boxes(L):
+            for (name, x0, z0, x1, z1) in solid_boxes(n, L):
                 r = PLAYER_RADIUS + 0.15
                 if x0 - r < x < x1 + r and z0 - r < z < z1 + r:
                     problems.append(f"level {n}: the walk {p} -> {q} runs into {name}")
@@ -772,6 +1007,8 @@ def write_scripts():
         problems += check_route(n, L, sorted(set(LEGS)))
         (SCRIPTS / f"level{n}.txt").write_text(text)
         timeline[n] = {"cutscenes": cutscenes, "end": end}
+    # What the scripts were counted for; the play-through tests compare it with the game.
+    timeline["assumes"] = {"frame": FRAME, "lookDegrees": LOOK_DEGREES, "aimLookDegrees": AIM_LOOK_DEGREES}
     (SCRIPTS / "timeline.json").write_text(json.dumps(timeline, indent=2) + "\n")
     if problems:
         raise SystemExit("\n".join(problems))

@@ -1,22 +1,15 @@
 """Small builders for scene-file objects: UI boxes, texts, buttons, meshes and lights."""
+import sys
+from pathlib import Path
 
-
-def rect(anchor, size, pos=(0, 0)):
-    return {"type": "RectLayout", "anchorMin": list(anchor), "anchorMax": list(anchor),
-            "anchoredPosition": list(pos), "sizeDelta": list(size)}
-
-
-def text_comp(text, size=20, color=None, align="MiddleCenter"):
-    c = {"type": "Text", "text": text, "fontSize": size, "alignment": align}
-    if color:
-        c["color"] = list(color)
-    return c
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+from scenekit import call, image, material, obj, rect, renderer, text  # noqa: E402
 
 
 def box(name, anchor, size, color=None, children=(), active=True, pos=(0, 0), extra=()):
     comps = [rect(anchor, size, pos)]
     if color:
-        comps.append({"type": "Image", "color": list(color)})
+        comps.append(image(color))
     comps.extend(extra)
     o = {"name": name, "components": comps, "children": list(children)}
     if not active:
@@ -24,38 +17,25 @@ def box(name, anchor, size, color=None, children=(), active=True, pos=(0, 0), ex
     return o
 
 
-def label(name, text, anchor, size, font=20, color=None, pos=(0, 0), active=True):
-    o = {"name": name, "components": [rect(anchor, size, pos), text_comp(text, font, color)]}
+def label(name, caption, anchor, size, font=20, color=None, pos=(0, 0), active=True):
+    o = obj(name, components=[rect(anchor, size, pos), text(caption, font, color)])
     if not active:
         o["active"] = False
     return o
 
 
 def button(name, caption, anchor, size, calls, pos=(0, 0), color=(0.16, 0.2, 0.26, 0.95)):
-    return {
-        "name": name,
-        "components": [
-            rect(anchor, size, pos),
-            {"type": "Image", "color": list(color)},
-            {"type": "Button", "onClick": [
-                {"target": t, "operation": op, "argument": arg} for (t, op, arg) in calls]},
-        ],
-        "children": [label("Label", caption, (0.5, 0.5), size, 20)],
-    }
+    return obj(name, components=[rect(anchor, size, pos), image(color),
+                                 {"type": "Button", "onClick": [call(*c) for c in calls]}],
+               children=[label("Label", caption, (0.5, 0.5), size, 20)])
 
 
 def mesh(name, shape, pos, scale, color=(0.85, 0.85, 0.85, 1), texture=None, tiling=(2, 2),
          emission=None, unlit=False, rotation=None, collider=True, children=()):
-    mat = {"color": list(color)}
-    if texture:
-        mat["texture"] = texture
-        mat["tiling"] = list(tiling)
-    if emission:
-        mat["emission"] = list(emission)
-    if unlit:
-        mat["unlit"] = True
+    mat = material(list(color), texture, list(tiling) if texture else None,
+                   list(emission) if emission else None, unlit)
     o = {"name": name, "position": list(pos), "scale": list(scale),
-         "components": [{"type": "MeshRenderer", "mesh": shape, "material": mat}]}
+         "components": [renderer(shape, mat)]}
     if rotation:
         o["rotation"] = list(rotation)
     if collider and shape in ("box", "cube"):

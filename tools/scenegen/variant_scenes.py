@@ -5,11 +5,11 @@ assets/scenes/FiringRange.json (GameController3, six levels).
     python3 tools/scenegen/variant_scenes.py assets
 
 Each level is a patch of the range with three lit markers to reach in order."""
-import json
 import sys
 from pathlib import Path
 
 from ui import box, button, label, mesh, point_light, audio
+from scenekit import write  # ui puts tools/ on the path
 
 PANEL = (0.04, 0.06, 0.09, 0.92)
 
@@ -167,9 +167,8 @@ def main():
     assets = Path(sys.argv[1] if len(sys.argv) > 1 else "assets")
     for name, controller, levels in (("TrainingGround", "GameController2", 15),
                                      ("FiringRange", "GameController3", 6)):
-        text = "// Made by tools/scenegen/variant_scenes.py; change that and run it again.\n"
-        text += json.dumps(scene(controller, levels, levels), indent=2) + "\n"
-        (assets / "scenes" / f"{name}.json").write_text(text)
+        write(assets / "scenes" / f"{name}.json", scene(controller, levels, levels),
+              "Made by tools/scenegen/variant_scenes.py; change that and run it again.", indent=2)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 """The settings panel prefab (assets/prefabs/ui/SettingsPanel.json)."""
-import json, os, sys
+import os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ui import *
 def slider(name, op, y, x=0):
@@ -66,9 +66,7 @@ def prefab():
     del root["name"]
     return root
 def main(assets):
-  with open(assets+"/prefabs/ui/SettingsPanel.json","w") as f:
-    f.write("// The settings panel: volumes, look, view, window and ads; used by the menu and pause panels.\n")
-    json.dump(prefab(),f,indent=1); f.write("\n")
+  scenekit.write(assets+"/prefabs/ui/SettingsPanel.json",prefab(),"The settings panel: volumes, look, view, window and ads; used by the menu and pause panels.")
 
 
 if __name__ == "__main__":

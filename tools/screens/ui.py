@@ -1,6 +1,12 @@
 """Shared pieces of the menu scenes: the palette, rectangles, labels, buttons, dialogs, the
-character and stand models made of engine meshes, and the JSON writer."""
-import json
+character and stand models made of engine meshes, and the JSON writer. The layouts write a
+rectangle's pivot and a text's colour always, so they keep their own RectLayout and Text."""
+import os
+import sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import scenekit
+from scenekit import call, material, obj, renderer
+from scenekit import image as img
 BG=[0.05,0.06,0.09,1]; PANEL=[0.09,0.11,0.16,1]; PANEL2=[0.14,0.17,0.24,1]
 CARD=[0.12,0.14,0.20,1]; ACCENT=[0.96,0.69,0.22,1]; INK=[0.05,0.06,0.09,1]
 TEXT=[0.95,0.96,0.98,1]; MUTED=[0.62,0.67,0.77,1]; GREEN=[0.30,0.76,0.45,1]; RED=[0.84,0.32,0.30,1]
@@ -8,25 +14,16 @@ DIM=[0,0,0,0.62]; LINE=[0.22,0.26,0.35,1]
 
 def R(name, amin=(0.5,0.5), amax=None, pos=(0,0), size=(100,100), pivot=(0.5,0.5), comps=None, children=None, active=True, tag=None):
     if amax is None: amax=amin
-    o={"name":name}
-    if tag: o["tag"]=tag
-    if not active: o["active"]=False
     c=[{"type":"RectLayout","anchorMin":list(amin),"anchorMax":list(amax),"pivot":list(pivot),"anchoredPosition":list(pos),"sizeDelta":list(size)}]
-    c+= comps or []
-    o["components"]=c
-    if children: o["children"]=children
-    return o
+    return obj(name,None,c+(comps or []),children,tag=tag or None,active=None if active else False)
 def CANVAS(children):
     return R("Canvas",(0,0),(1,1),(0,0),(0,0),comps=[{"type":"FocusScope"}],children=children)
 def FULL(name, comps=None, children=None, active=True, inset=(0,0)):
     return R(name,(0,0),(1,1),(0,0),(-inset[0]*2,-inset[1]*2),comps=comps,children=children,active=active)
-def img(color, **kw):
-    d={"type":"Image","color":color}; d.update(kw); return d
 def txt(text,size=22,color=TEXT,align="MiddleCenter"):
     return {"type":"Text","text":text,"fontSize":size,"color":color,"alignment":align}
 def label(name,text,size=22,color=TEXT,align="MiddleCenter",amin=(0,0),amax=(1,1),pos=(0,0),sz=(0,0),pivot=(0.5,0.5),active=True):
     return R(name,amin,amax,pos,sz,pivot,comps=[txt(text,size,color,align)],active=active)
-def call(target,op,arg=0): return {"target":target,"operation":op,"argument":arg}
 def button(name,text,amin,pos,size,calls,style="primary",size_text=24,amax=None,pivot=(0.5,0.5),interactable=True,children=None,active=True,text_align="MiddleCenter",cancel=False):
     col={"primary":ACCENT,"secondary":PANEL2,"danger":RED,"ghost":[0.16,0.19,0.27,0.9],"green":GREEN}[style]
     tc=INK if style in("primary","green") else TEXT
@@ -37,20 +34,14 @@ def button(name,text,amin,pos,size,calls,style="primary",size_text=24,amax=None,
     kids+=children or []
     return R(name,amin,amax,pos,size,pivot,comps=[img(col),b],children=kids,active=active)
 def write(path,objects,comment):
-    with open(path,"w") as f:
-        f.write("// "+comment+"\n")
-        json.dump({"objects":objects},f,indent=1)
-        f.write("\n")
+    scenekit.write(path,{"objects":objects},comment)
 
 def mesh(mesh_name, color, tex=None, emission=None, dissolve=False):
-    m={"color":color}
-    if tex: m["texture"]=tex
-    if emission: m["emission"]=emission
-    c=[{"type":"MeshRenderer","mesh":mesh_name,"material":m}]
+    c=[renderer(mesh_name,material(color,tex,emission=emission))]
     if dissolve: c.append({"type":"Dissolve","playOnAwake":True,"dissolveOut":False,"duration":1.4,"amount":1})
     return c
 def part(name,mesh_name,pos,scale,color,rot=None,tex=None,dissolve=False,tag=None,emission=None):
-    o={"name":name,"position":list(pos),"scale":list(scale),"components":mesh(mesh_name,color,tex,emission,dissolve)}
+    o=obj(name,pos,mesh(mesh_name,color,tex,emission,dissolve),scale=list(scale))
     if rot: o["rotation"]=list(rot)
     if tag: o["tag"]=tag
     return o

@@ -2,7 +2,8 @@
 // events go through SDL's queue into the device layer as a real pad or finger would: the
 // bindings and dead zones for the pad, the on-screen sticks, look pad and buttons (found
 // where the player rig draws them) for the fingers. Each walks, looks, jumps, crouches,
-// aims, fires, reloads, and pauses and resumes a battle; the checks read the HUD and the log.
+// aims, fires, reloads, runs, throws a grenade, strikes, changes guns, and pauses and resumes
+// a battle; the checks read the HUD and what the player hears.
 #include <SDL.h>
 
 #include <cstdio>
@@ -119,7 +120,12 @@ const std::string kPad =
     "6.0 pad b 1\n6.1 pad b 0\n"
     "7.0 pad lefttrigger 1\n8.0 pad lefttrigger 0\n"
     "8.5 pad righttrigger 1\n9.0 pad righttrigger 0\n"
-    "9.5 pad x 1\n9.6 pad x 0\n";
+    "9.5 pad x 1\n9.6 pad x 0\n"
+    "# run ahead, throw a grenade, strike with the knife, change guns\n"
+    "11.6 pad lefty -1\n11.6 pad leftshoulder 1\n12.7 pad lefty 0\n12.7 pad leftshoulder 0\n"
+    "13.0 pad y 1\n13.1 pad y 0\n"
+    "15.0 pad rightshoulder 1\n15.1 pad rightshoulder 0\n"
+    "16.0 pad dpup 1\n16.1 pad dpup 0\n";
 
 std::string touchMoves(DevicePlay& t) {
     const std::string base = "Touch/CF2/Controls/";
@@ -140,6 +146,11 @@ std::string touchMoves(DevicePlay& t) {
     s += button("Jump", 3.5, 3.6, 2) + button("Crouch", 5.0, 5.1, 2) +
          button("Crouch", 6.0, 6.1, 2) + button("Aim", 7.0, 8.0, 3) + button("Fire", 8.5, 9.0, 4) +
          button("Reload", 9.5, 9.6, 4);
+    s += "11.6 touchdown 0 " + t.at(base + "MoveStick") + "\n";
+    s += "11.65 touchmove 0 " + t.at(base + "MoveStick", {0, 90}) + "\n";
+    s += "12.7 touchup 0 " + t.at(base + "MoveStick", {0, 90}) + "\n";
+    s += button("Run", 11.6, 12.7, 1) + button("Grenade", 13.0, 13.1, 2) +
+         button("Melee", 15.0, 15.1, 2) + button("Switch", 16.0, 16.1, 2);
     return s;
 }
 
@@ -157,7 +168,7 @@ const Device kTouch{"touch", dusk::Platform::Phone, touchMoves,
                     [](DevicePlay& t) { return touchButton(t, "Canvas/HUD/Pause", 1.0); },
                     [](DevicePlay& t) { return touchButton(t, "Canvas/PauseMenu/Resume", 2.0); }};
 
-TEST_P(DevicePlay, WalkLookJumpCrouchAimFireAndReload) {
+TEST_P(DevicePlay, EveryMoveOfThePlayer) {
     const Device& d = *GetParam();
     input.setPlatform(d.platform);
     yard();
@@ -200,6 +211,18 @@ TEST_P(DevicePlay, WalkLookJumpCrouchAimFireAndReload) {
     EXPECT_EQ(hud("HUD/Ammo/Magazine"), std::to_string(gun.clipSize)) << "reloaded";
     EXPECT_EQ(hud("HUD/Ammo/Reserve"), std::to_string(gun.ammo));
     EXPECT_TRUE(played("reload_pistol"));
+
+    until(12.6);
+    EXPECT_TRUE(player().running);
+    EXPECT_EQ(player().speed, player().runspeed);
+    const int grenades = inventory().grenades;
+    until(13.5);
+    EXPECT_EQ(inventory().grenades, grenades - 1) << "threw a grenade";
+    until(15.2);
+    EXPECT_TRUE(played("melee_swing"));
+    until(17.0);
+    ASSERT_TRUE(gunInHand());
+    EXPECT_EQ(gunInHand()->object().name, "arms@smg") << "changed guns";
 }
 
 TEST_P(DevicePlay, PauseAndResumeABattle) {

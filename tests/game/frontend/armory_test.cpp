@@ -206,8 +206,15 @@ TEST_F(Armory, BattlesPickEitherSceneEvenlyAndStoryItsOwn) {
 
     gm().Mode = 2;
     a.current_player = 1;
+    a.async.reset();
+    a.stopAllSequences();
     a.PlayLevel();
     EXPECT_EQ(a.async->sceneName(), "NightSurvival");
+    // Pressed again while the level loads, the load goes on instead of starting over.
+    auto loading = a.async;
+    frames(1);
+    a.PlayLevel();
+    EXPECT_EQ(a.async, loading);
     EXPECT_EQ(gm().CurrentPlayer, 2);
     EXPECT_EQ(gm().SessionStatus, 1);
     EXPECT_TRUE(shown("Canvas/LoadingScreen"));

@@ -1,6 +1,7 @@
 // The guns in the player's hands: damage and magazine from the upgrade levels, firing and
 // its gates, reloads and their arithmetic, the crosshair, and weapon switching.
 #include "engine/core/prefs.h"
+#include "engine/kit/two_handed_pistol.h"
 #include "tests/game/player/player_fixture.h"
 #include "tests/game/player/target.h"
 
@@ -200,6 +201,72 @@ TEST_F(Guns, SwitchingIsRefusedDuringAReload) {
     ASSERT_TRUE(gunInHand());
     EXPECT_EQ(gunInHand()->object().name, "arms@smg");
     EXPECT_EQ(inventory().currentGun(), 2);
+}
+
+// The timed steps of a reload or a throw stop with the gun's object: hidden half way (a
+// scripted scene hides the rig; a gun put away during a throw), the gun must come back
+// whole, not stuck reloading or lowered for good.
+TEST_F(Guns, AGunHiddenHalfWayThroughAnActionComesBackUsable) {
+    struct Case {
+        const char* action;
+        bool hideRig;  // else: switch guns and back
+    };
+    for (const Case c : {Case{"Reload", true}, Case{"ThrowGrenade", true},
+                         Case{"ThrowGrenade", false}, Case{"Melee", false}}) {
+        SCOPED_TRACE(std::string(c.action) + (c.hideRig ? ", rig hidden" : ", switched"));
+        GameManager::ResetForTests();
+        holding(0);
+        genericShooter& gun = *gunInHand();
+        gun.currentammo = 3;
+        input.press(c.action);
+        frames(2);
+        input.release(c.action);
+        advance(0.2);
+        if (c.hideRig) {
+            rig->setActive(false);
+            advance(3.0);
+            rig->setActive(true);
+        } else {
+            ASSERT_TRUE(inventory().switchWeapon());
+            advance(1.0);
+            ASSERT_TRUE(inventory().switchWeapon());
+        }
+        advance(1.0);
+        ASSERT_EQ(gunInHand(), &gun);
+        EXPECT_FALSE(gun.isreloading);
+        EXPECT_FALSE(gun.retract);
+        EXPECT_FALSE(GameManager::Instance().reloading);
+        EXPECT_TRUE(inventory().switchAllowed);
+        EXPECT_TRUE(player().canclimb);
+        EXPECT_FALSE(gun.grenadethrower->activeSelf());
+        EXPECT_FALSE(gun.meleeweapon->activeSelf());
+        EXPECT_TRUE(gun.clipShell->activeSelf());
+        const int shots = gun.shotsFired;
+        input.press("Fire1");
+        advance(0.1);
+        input.release("Fire1");
+        EXPECT_GT(gun.shotsFired, shots) << "the gun does not fire";
+    }
+    // The double pistol's own reload and hand-over, the same way.
+    for (const char* action : {"Reload", "ThrowGrenade"}) {
+        SCOPED_TRACE(std::string("double pistol, ") + action);
+        GameManager::ResetForTests();
+        holding(1);
+        auto& pistols = *inventory().currentWeapon()->getComponent<dusk::TwoHandedPistol>();
+        pistols.currentammo = 3;
+        input.press(action);
+        frames(2);
+        input.release(action);
+        advance(0.2);
+        rig->setActive(false);
+        advance(3.0);
+        rig->setActive(true);
+        advance(1.0);
+        EXPECT_FALSE(pistols.isreloading);
+        EXPECT_FALSE(pistols.retract);
+        EXPECT_TRUE(inventory().switchAllowed);
+        EXPECT_FALSE(pistols.grenadethrower->activeSelf());
+    }
 }
 
 }  // namespace

@@ -142,6 +142,13 @@ TEST_F(Life, TheLowHealthVoiceWaitsEightSecondsBetweenCalls) {
     EXPECT_EQ(voiceCalls(), 1);
     advance(1.0);
     EXPECT_EQ(voiceCalls(), 2);
+    // A scripted scene hides the rig within the eight seconds: the voice comes back after.
+    advance(2.0);
+    rig->setActive(false);
+    advance(10.0);
+    rig->setActive(true);
+    frames(1);
+    EXPECT_EQ(voiceCalls(), 3);
 }
 
 // Stands in for the battle controller and the player spawner.
@@ -185,6 +192,23 @@ TEST_F(Life, ADeathInTheStorySceneLosesTheLevel) {
     EXPECT_EQ(GameManager::Instance().GameStatus, "");  // 1.2 s of real time first
     advance(0.3);
     EXPECT_EQ(GameManager::Instance().GameStatus, "Loose");
+}
+
+// A scripted scene that hides the rig while the player is dying does not keep the player
+// half dead: the death goes on when the rig shows again.
+TEST_F(Life, ADeathInterruptedByAHiddenRigStillEnds) {
+    yard("NightSurvival");
+    frames(2);
+    player().Damage(200);
+    advance(0.5);
+    dusk::Ref<dusk::GameObject> rigRef = rig;
+    rig->setActive(false);
+    advance(3.0);
+    EXPECT_EQ(GameManager::Instance().GameStatus, "");
+    rig->setActive(true);
+    advance(1.5);
+    EXPECT_EQ(GameManager::Instance().GameStatus, "Loose");
+    EXPECT_FALSE(rigRef);
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+"""Builders of scene-file pieces shared by every scene generator: objects, materials, mesh
+renderers, rectangles, texts, images, button calls, and reading and writing the files.
+
+A scene file's keys come out in the order a builder is given them, so each generator's files
+stay as they are when a generator moves onto these builders; a value left as None is left out.
+Import it from a generator in a subfolder with
+
+    sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+"""
+import json
+from pathlib import Path
+
+
+def obj(name, at=None, components=None, children=None, **fields):
+    """An object: the name, the position `at` (rounded to the millimetre), the other fields in
+    the order given, then the components and the children when there are any."""
+    o = {"name": name}
+    if at is not None:
+        o["position"] = [round(v, 3) for v in at]
+    o.update((k, v) for k, v in fields.items() if v is not None)
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def material(color, texture=None, tiling=None, emission=None, unlit=False):
+    m = {"color": color}
+    if texture:
+        m["texture"] = texture
+    if tiling:
+        m["tiling"] = tiling
+    if emission:
+        m["emission"] = emission
+    if unlit:
+        m["unlit"] = True
+    return m
+
+
+def renderer(mesh, mat):
+    """A MeshRenderer of one of the engine's meshes ("box", "sphere", "cylinder", ...)."""
+    return {"type": "MeshRenderer", "mesh": mesh, "material": mat}
+
+
+def rect(anchor, size, pos=(0, 0), pivot=None):
+    """A RectLayout anchored at one point of its parent."""
+    r = {"type": "RectLayout", "anchorMin": list(anchor), "anchorMax": list(anchor),
+         "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    if pivot:
+        r["pivot"] = list(pivot)
+    return r
+
+
+def text(s, size=18, color=None, align="MiddleCenter"):
+    t = {"type": "Text", "text": s, "fontSize": size, "alignment": align}
+    if color:
+        t["color"] = list(color)
+    return t
+
+
+def image(color, fill=None, **fields):
+    """An Image; with `fill` a filled bar at that amount (0 to 1)."""
+    i = {"type": "Image", "color": list(color)}
+    if fill is not None:
+        i["fillEnabled"] = True
+        i["fillAmount"] = fill
+    i.update(fields)
+    return i
+
+
+def call(target, operation, argument=0):
+    """One entry of a button's onClick list: `operation` on the object named `target`."""
+    return {"target": target, "operation": operation, "argument": argument}
+
+
+def read(path):
+    """A scene file as data: its // comment lines are passed over."""
+    lines = Path(path).read_text().splitlines()
+    return json.loads("\n".join(l for l in lines if not l.lstrip().startswith("//")))
+
+
+def write(path, data, comment, indent=1):
+    """Writes `data` to `path` under `comment` (one or more lines, each made a // line),
+    making the folder when it is missing."""
+    path = Path(path)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    header = "".join("// " + line + "\n" for line in comment.split("\n"))
+    path.write_text(header + json.dumps(data, indent=indent) + "\n")
