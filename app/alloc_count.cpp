@@ -207,7 +207,7 @@ std::vector<Site> sites(std::size_t most) {
     auto skipped = [](const std::string& name) {
         return name.find("duskline::alloc::") != std::string::npos ||
                name.find("operator new") != std::string::npos ||
-               name.find("/usr/include/") != std::string::npos;
+               name.find("/include/c++/") != std::string::npos;
     };
     std::vector<Site> merged;
     for (std::size_t i = 0; i < out.size(); ++i) {

@@ -61,21 +61,23 @@ float reach(const ViewLight& l, const Sphere& s) {
 
 }  // namespace
 
-LightPick pickLights(const std::vector<ViewLight>& lights, const Sphere& s) {
+namespace {
+
+template <class Each>
+LightPick pickAmong(const std::vector<ViewLight>& lights, const Sphere& s, Each&& each) {
     struct Scored {
         float score;
         std::uint16_t index;
     };
     std::array<Scored, kMaxLightsPerDraw> best{};
     int n = 0;
-    const std::size_t most = std::min<std::size_t>(lights.size(), 65535);
-    for (std::size_t i = 0; i < most; ++i) {
+    each([&](std::size_t i) {
         const ViewLight& l = lights[i];
         const float score = l.type == LightType::Directional
                                 ? 1e30f + std::max({l.color.r, l.color.g, l.color.b})
                                 : reach(l, s);
-        if (score <= 0.0f) continue;
-        if (n == kMaxLightsPerDraw && score <= best[std::size_t(n - 1)].score) continue;
+        if (score <= 0.0f) return;
+        if (n == kMaxLightsPerDraw && score <= best[std::size_t(n - 1)].score) return;
         // Insertion into the short list, brightest first; ties keep scene order.
         int at = n < kMaxLightsPerDraw ? n++ : n - 1;
         while (at > 0 && best[std::size_t(at - 1)].score < score) {
@@ -83,11 +85,39 @@ LightPick pickLights(const std::vector<ViewLight>& lights, const Sphere& s) {
             --at;
         }
         best[std::size_t(at)] = {score, std::uint16_t(i)};
-    }
+    });
     LightPick pick;
     pick.count = n;
     for (int i = 0; i < n; ++i) pick.index[std::size_t(i)] = best[std::size_t(i)].index;
     return pick;
+}
+
+}  // namespace
+
+LightPick pickLights(const std::vector<ViewLight>& lights, const Sphere& s) {
+    const std::size_t most = std::min<std::size_t>(lights.size(), 65535);
+    return pickAmong(lights, s, [&](auto&& visit) {
+        for (std::size_t i = 0; i < most; ++i) visit(i);
+    });
+}
+
+LightPick pickLights(const std::vector<ViewLight>& lights,
+                     const std::vector<std::uint16_t>& candidates, const Sphere& s) {
+    return pickAmong(lights, s, [&](auto&& visit) {
+        for (std::uint16_t i : candidates)
+            if (i < lights.size()) visit(i);
+    });
+}
+
+void lightsInView(const std::vector<ViewLight>& lights, const Frustum& view,
+                  std::vector<std::uint16_t>& out) {
+    out.clear();
+    const std::size_t most = std::min<std::size_t>(lights.size(), 65535);
+    for (std::size_t i = 0; i < most; ++i) {
+        const ViewLight& l = lights[i];
+        if (l.type == LightType::Directional || view.sees({l.position, l.range}))
+            out.push_back(std::uint16_t(i));
+    }
 }
 
 }  // namespace dusk

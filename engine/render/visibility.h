@@ -49,5 +49,13 @@ struct LightPick {
 // light they give at its nearest point (brightest first). A lamp that reaches nothing is
 // never picked.
 LightPick pickLights(const std::vector<ViewLight>& lights, const Sphere& s);
+// The same among the lights a camera can see the work of (`candidates`, from
+// lightsInView): a lamp whose whole reach lies outside the view lights no pixel of it,
+// however large the mesh (a valley floor) it would reach.
+LightPick pickLights(const std::vector<ViewLight>& lights,
+                     const std::vector<std::uint16_t>& candidates, const Sphere& s);
+// Into `out`, the lights whose reach touches the frustum (directional ones always).
+void lightsInView(const std::vector<ViewLight>& lights, const Frustum& view,
+                  std::vector<std::uint16_t>& out);
 
 }  // namespace dusk

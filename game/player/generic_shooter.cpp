@@ -153,11 +153,11 @@ void genericShooter::onDisable() {
     // would have undone at their end is undone now. A reload cut short before its midpoint
     // leaves the magazine as it was; the next one starts afresh.
     if (isreloading) {
-        isreloading = false;
-        canaim = true;
-        if (dusk::WeaponInventory* inv = inventory.get()) inv->switchAllowed = true;
-        if (playercontroller* pc = playercontrol.get()) pc->canclimb = true;
-        GameManager::Instance().reloading = false;
+        reload_.half = 0;
+        finishReload();
+    }
+    if (shellHidden_ >= 0.0) {
+        shellHidden_ = -1.0;
         if (dusk::GameObject* c = clipShell.get()) c->setActive(true);
     }
     dusk::cutHandOver(*this);
@@ -213,9 +213,10 @@ void genericShooter::update() {
     playercontroller* pc = playercontrol.get();
     const bool playerRunning = pc && pc->running;
 
-    // Effects on their timers: the flash, and the cases due now or made last frame.
+    // On their timers: the flash, the cases due now or made last frame, the reload.
     flash_.tick(dt);
     shells_.tick(dt, shellPos.get(), object(), rt.random());
+    tickReload(dt);
 
     // 1. Spread.
     if (dusk::RayFirer* f = weaponfirer.get()) f->spread = inaccuracy;
@@ -280,8 +281,8 @@ void genericShooter::reload() {
     if (!isStoryScene(activeSceneName()) && rt.random().range(1, 3) == 1) playVoice(1);
     GameManager::Instance().reloading = true;
     const float L = clipLength(reloadAnim);
-    startSequence(setreload(L));
-    startSequence(deactivateShell(L * 0.5f));
+    setreload(L);
+    deactivateShell(L * 0.5f);
     if (dusk::AudioSource* s = myAudioSource.get(); s && reloadSound) {
         s->clip = reloadSound;
         s->loop = false;
@@ -291,18 +292,23 @@ void genericShooter::reload() {
     if (anim) anim->play(reloadAnim);
 }
 
-dusk::Sequence genericShooter::setreload(float waitTime) {
+void genericShooter::setreload(float waitTime) {
     if (playercontroller* pc = playercontrol.get()) pc->canclimb = false;
     if (dusk::WeaponInventory* inv = inventory.get()) inv->switchAllowed = false;
     canaim = false;
     isreloading = true;
-    co_await dusk::waitSeconds(waitTime * 0.5);
+    reload_ = {waitTime, 0.0, 1};
+}
+
+void genericShooter::refill() {
     // Rounds left in the magazine are dropped with it, not put back into the reserve.
     const std::int32_t n = std::min(clipSize, ammo);
     currentammo = n;
     ammo -= n;
     if (dusk::WeaponInventory* inv = inventory.get()) inv->setReserve(ammo);
-    co_await dusk::waitSeconds(waitTime * 0.5);
+}
+
+void genericShooter::finishReload() {
     canaim = true;
     isreloading = false;
     if (dusk::WeaponInventory* inv = inventory.get()) inv->switchAllowed = true;
@@ -310,10 +316,27 @@ dusk::Sequence genericShooter::setreload(float waitTime) {
     GameManager::Instance().reloading = false;
 }
 
-dusk::Sequence genericShooter::deactivateShell(float waitTime) {
+void genericShooter::tickReload(float dt) {
+    constexpr double kSlack = 1e-6;  // steps are floats summed up
+    if (shellHidden_ >= 0.0 && (shellHidden_ -= dt) <= kSlack) {
+        shellHidden_ = -1.0;
+        if (dusk::GameObject* c = clipShell.get()) c->setActive(true);
+    }
+    if (reload_.half == 0) return;
+    reload_.elapsed += dt;
+    if (reload_.half == 1 && reload_.elapsed + kSlack >= reload_.wait * 0.5) {
+        refill();
+        reload_.half = 2;
+    }
+    if (reload_.half == 2 && reload_.elapsed + kSlack >= reload_.wait) {
+        reload_.half = 0;
+        finishReload();
+    }
+}
+
+void genericShooter::deactivateShell(float waitTime) {
     if (dusk::GameObject* c = clipShell.get()) c->setActive(false);
-    co_await dusk::waitSeconds(waitTime);
-    if (dusk::GameObject* c = clipShell.get()) c->setActive(true);
+    shellHidden_ = waitTime;
 }
 
 void genericShooter::ejectshell(float waitTime) {

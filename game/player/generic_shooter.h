@@ -101,8 +101,10 @@ class genericShooter : public dusk::Behaviour {
     void pickAmmo(std::int32_t inventoryAmmo) { ammo = inventoryAmmo; }
     void fire();
     void reload();
-    dusk::Sequence setreload(float waitTime);
-    dusk::Sequence deactivateShell(float waitTime);
+    // The reload's two halves and the magazine's absence, timed in scaled time by the gun's
+    // own frame rather than as timed sequences: a reload allocates nothing.
+    void setreload(float waitTime);
+    void deactivateShell(float waitTime);
     void ejectshell(float waitTime);
     void flashthemuzzle();
     dusk::Sequence ammovoice();
@@ -123,6 +125,16 @@ class genericShooter : public dusk::Behaviour {
     float clipLength(const std::string& name) const;
     void playVoice(int index);
 
+    void tickReload(float dt);
+    void refill();
+    void finishReload();
+
+    struct ReloadTimer {
+        float wait = 0.0f;     // the whole reload
+        double elapsed = 0.0;  // scaled seconds since it began
+        int half = 0;          // 0: none; 1: before the refill; 2: after it
+    } reload_;
+    double shellHidden_ = -1.0;  // seconds the magazine stays hidden; < 0: shown
     dusk::Ref<dusk::Camera> mainCamera_;
     dusk::MuzzleFlash flash_;
     dusk::ShellEjector shells_;

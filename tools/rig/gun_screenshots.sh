@@ -5,7 +5,8 @@
 #
 #     tools/rig/gun_screenshots.sh [OUT_DIR]     (default build/gun-shots)
 #
-# Needs a build in build/, xvfb-run and ImageMagick's montage.
+# Needs a build in build/ and xvfb-run; with ImageMagick's montage (imagemagick, not among
+# the build's packages) it also makes the contact sheets.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:-$root/build/gun-shots}
@@ -30,7 +31,7 @@ for scene in BoxP5 NightSurvival; do
         lead=2
         confirm="1.2 click Canvas/MissionStatement/Confirm\n1.6 click Canvas/MissionStatement/Confirm\n"
     fi
-    at() { echo "$lead + $1" | bc; }
+    at() { awk -v a="$lead" -v b="$1" 'BEGIN { print a + b }'; }
     for gun in 0 1 2 3 4 5 6; do
         shot $scene $gun hip "$(at 2)" "$confirm"
         shot $scene $gun aim "$(at 2.5)" "$confirm$(at 0.5) press Aim\n"
@@ -41,6 +42,10 @@ for scene in BoxP5 NightSurvival; do
     done
     shot $scene 0 grenade "$(at 1.8)" "$confirm$(at 1.5) press ThrowGrenade\n"
     shot $scene 0 melee "$(at 1.7)" "$confirm$(at 1.5) press Melee\n"
-    montage "$out/$scene"-*.png -tile 6x -geometry 426x240+2+2 "$out/$scene-sheet.png"
-    echo "wrote $out/$scene-sheet.png"
+    if command -v montage > /dev/null; then
+        montage "$out/$scene"-*.png -tile 6x -geometry 426x240+2+2 "$out/$scene-sheet.png"
+        echo "wrote $out/$scene-sheet.png"
+    else
+        echo "wrote $out/$scene-*.png (no montage for a contact sheet)"
+    fi
 done

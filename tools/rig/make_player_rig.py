@@ -81,8 +81,8 @@ def iron_sights(top, front_z, rear_z, x=0.0, prefix="", color=BLACK):
     along that line and the target stands on the post."""
     return [
         part(prefix + "Sight", "box", [x, top - 0.008, front_z], [0.006, 0.016, 0.01], color),
-        part(prefix + "RearSightL", "box", [x - 0.011, top - 0.008, rear_z], [0.01, 0.016, 0.01], color),
-        part(prefix + "RearSightR", "box", [x + 0.011, top - 0.008, rear_z], [0.01, 0.016, 0.01], color),
+        part(prefix + "RearSightL", "box", [x - 0.009, top - 0.006, rear_z], [0.008, 0.012, 0.008], color),
+        part(prefix + "RearSightR", "box", [x + 0.009, top - 0.006, rear_z], [0.008, 0.012, 0.008], color),
     ]
 
 
@@ -196,7 +196,7 @@ def models():
 # the model (the top of the front post, the red dot, the scope's axis) and `aimz` how far
 # ahead of the eye the gun's origin sits, so the gun stays below the target, not over it.
 GUNS = [
-    dict(obj="arms@pistol", model="pistol", normal=[0.1, -0.075, 0.42], sight=0.062, aimz=0.3,
+    dict(obj="arms@pistol", model="pistol", normal=[0.1, -0.075, 0.42], sight=0.062, aimz=0.4,
          muzzle=[0, 0.018, 0.12], shellpos=[0.03, 0.05, 0.1], spreadNormal=0.05, spreadAim=0.012,
          recoilFactor=6, kick=7, range=80, force=300, fire=0.24, reload=1.5, shot="shot_pistol", reloadSound="reload_pistol",
          ammo=120, runX=25),
@@ -204,7 +204,7 @@ GUNS = [
          muzzle=[0.066, 0.018, 0.12], muzzle2=[-0.066, 0.018, 0.12], shellpos=[0.14, 0.05, 0.1], spreadNormal=0.06,
          spreadAim=0.02, recoilFactor=5, kick=5, range=80, force=300, fire=0.16, reload=2.0, shot="shot_pistol",
          reloadSound="reload_pistol", ammo=160, runX=25, two=True),
-    dict(obj="arms@smg", model="smg", normal=[0.11, -0.085, 0.4], sight=0.058, aimz=0.28,
+    dict(obj="arms@smg", model="smg", normal=[0.11, -0.085, 0.4], sight=0.058, aimz=0.32,
          muzzle=[0, 0.0, 0.19], shellpos=[0.03, 0.04, 0.1], spreadNormal=0.07, spreadAim=0.03,
          recoilFactor=3, kick=2.5, range=70, force=300, fire=0.075, reload=1.9, shot="shot_smg", reloadSound="reload_smg",
          ammo=240, runX=30),

@@ -373,17 +373,16 @@ def lamp_post(name, pos, look):
 
 
 def pine(name, pos, size=1.0):
-    """A dark fir of our own meshes: a trunk that stops the player, two stacked crowns."""
+    """A dark fir of our own meshes: a trunk that stops the player and one tall crown (two
+    draws: the minimap's camera draws each again)."""
     x, _, z = pos
     trunk = mesh("Trunk", "cylinder", (0, 1.4 * size, 0), (0.35 * size, 2.8 * size, 0.35 * size),
                  color=(0.22, 0.16, 0.1, 1), collider=False)
     trunk["components"].append({"type": "BoxCollider"})
     return {"name": name, "position": [x, 0, z], "children": [
         trunk,
-        mesh("Crown", "sphere", (0, 3.6 * size, 0), (2.6 * size, 3.6 * size, 2.6 * size),
-             color=(0.08, 0.17, 0.1, 1), collider=False),
-        mesh("Top", "sphere", (0, 5.6 * size, 0), (1.6 * size, 2.4 * size, 1.6 * size),
-             color=(0.09, 0.19, 0.11, 1), collider=False)]}
+        mesh("Crown", "sphere", (0, 4.2 * size, 0), (2.4 * size, 5.0 * size, 2.4 * size),
+             color=(0.08, 0.17, 0.1, 1), collider=False)]}
 
 
 def house(name, pos, yaw, size, texture, window=(1.0, 0.78, 0.4, 1)):
@@ -471,8 +470,13 @@ def scenery(n, L):
                      collider=False)
                 for i, (pos, sc) in enumerate([((-22, 0, 30), (10, 5, 8)), ((30, 0, 18), (8, 4, 10)),
                                               ((-20, 0, 62), (12, 6, 9))])]
-        out += [mesh("Conveyor", "box", (26, 2.5, 30), (1.2, 0.4, 14), texture="metal",
-                     rotation=(-15, 0, 0), collider=False)]
+        # A conveyor climbing from the ground (its near end) to a hopper on a trestle.
+        rise = 7 * math.sin(math.radians(15))
+        out += [mesh("Conveyor", "box", (26, rise + 0.25, 30), (1.2, 0.4, 14), texture="metal",
+                     rotation=(-15, 0, 0), collider=False),
+                mesh("Trestle", "box", (26, rise, 36.5), (1.4, 2 * rise, 0.5), texture="metal"),
+                mesh("Hopper", "box", (26, 2 * rise + 0.9, 37.6), (2.2, 1.4, 2.2), texture="metal",
+                     collider=False)]
     elif n == 4:
         # Village: a paved lane between lit houses.
         out += [leg_floor(f"Lane{i}", way[i], way[i + 1], 5.0, "concrete", (0.45, 0.43, 0.4, 1))
@@ -832,6 +836,8 @@ def walk_lines(t, p, q, lines):
 
 
 FRAME = 1.0 / 30.0      # the play-through tests' step; look turns are counted in frames
+# The look figures are the player's LookRotator's (speed x degreesPerUnit); the play-through
+# tests compare them and the step with the game's, so a change there names what to update.
 LOOK_DEGREES = 3.0      # degrees one frame of "Mouse X" at 1 turns the view (not aiming)
 AIM_LOOK_DEGREES = 1.5  # the same while aiming down the sights
 RECOIL_CLIMB = 0.9      # degrees a second the submachine gun's recoil lifts the view, firing
@@ -844,15 +850,24 @@ def frames_at(t):
     return round(t * 10) / 10
 
 
-def fight_lines(t, duration, lines):
+def camp_turn(L):
+    """Degrees the view turns from the spawn's heading (+z) to face the enemy's camp, and
+    the look input that turns it (+1 to the right, -1 to the left)."""
+    cx, _, cz = L["camp"]
+    yaw = math.degrees(math.atan2(cx, cz))
+    return abs(yaw), (1 if yaw >= 0 else -1)
+
+
+def fight_lines(t, duration, lines, L):
     """Turns round to face the camp, aims and fires at the soldiers coming up the valley,
     sweeping the sights over where they stop, then faces the way it came again; returns the
     time it is done. The view ends exactly where it began: the turns are whole frames, the
     sweeps whole periods, and the pitch is reset against its lower stop."""
     t = frames_at(t)
-    turn = 180.0 / LOOK_DEGREES * FRAME  # two seconds at full speed
+    degrees, way = camp_turn(L)
+    turn = round(degrees / LOOK_DEGREES) * FRAME  # whole frames at full speed
     # The second gun (the submachine gun) while turning: it hits harder and holds more.
-    lines += [f"{t:.2f} axis Mouse X 1", f"{t + turn:.2f} axis Mouse X 0", f"{t:.2f} press SwitchWeapon",
+    lines += [f"{t:.2f} axis Mouse X {way}", f"{t + turn:.2f} axis Mouse X 0", f"{t:.2f} press SwitchWeapon",
               f"{t + 0.1:.2f} release SwitchWeapon"]
     t = frames_at(t + turn)
     # Down on one knee (a smaller target), and down the sights.
@@ -896,7 +911,7 @@ def fight_lines(t, duration, lines):
     lines += [f"{t:.2f} axis Mouse Y -1", f"{t + 1:.2f} axis Mouse Y {80 / 30 / LOOK_DEGREES:.6f}",
               f"{t + 2:.2f} axis Mouse Y 0"]
     t = frames_at(t + 2)
-    lines += [f"{t:.2f} axis Mouse X -1", f"{t + turn:.2f} axis Mouse X 0"]
+    lines += [f"{t:.2f} axis Mouse X {-way}", f"{t + turn:.2f} axis Mouse X 0"]
     return frames_at(t + turn + 0.1)
 
 
@@ -907,7 +922,7 @@ def level_script(n, L):
              "eat until dawn.", "# Made by tools/scenegen/night_survival.py."]
     moves = []
     t, pos = STATEMENT_DELAY + 0.6, (0.0, 0.0, 0.0)
-    t = fight_lines(t, FIGHT[n], moves)
+    t = fight_lines(t, FIGHT[n], moves, L)
     cutscenes = []
     for (name, c, _, _, _) in L["areas"]:
         enter, dist = entry_point(pos, c)
@@ -992,6 +1007,8 @@ def write_scripts():
         problems += check_route(n, L, sorted(set(LEGS)))
         (SCRIPTS / f"level{n}.txt").write_text(text)
         timeline[n] = {"cutscenes": cutscenes, "end": end}
+    # What the scripts were counted for; the play-through tests compare it with the game.
+    timeline["assumes"] = {"frame": FRAME, "lookDegrees": LOOK_DEGREES, "aimLookDegrees": AIM_LOOK_DEGREES}
     (SCRIPTS / "timeline.json").write_text(json.dumps(timeline, indent=2) + "\n")
     if problems:
         raise SystemExit("\n".join(problems))

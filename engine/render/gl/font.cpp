@@ -265,6 +265,11 @@ void Font::forget(int pixelSize) {
     atlases_.erase(pixelSize);
 }
 
+void Font::dropPixels(int pixelSize) {
+    auto it = atlases_.find(std::clamp(pixelSize, 4, 256));
+    if (it != atlases_.end() && it->second) std::vector<unsigned char>().swap(it->second->pixels);
+}
+
 int Font::atlasWidth(const Atlas& a) const {
     return a.width;
 }

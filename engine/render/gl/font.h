@@ -44,6 +44,8 @@ class Font {
     const std::vector<unsigned char>& atlasPixels(const Atlas& a) const;
     // Lets the atlas of a pixel size go (it is baked again when next used).
     void forget(int pixelSize);
+    // Gives back the atlas's pixels once the GPU holds them; its glyphs still lay out.
+    void dropPixels(int pixelSize);
 
     // Width of one line of text in pixels.
     float lineWidth(std::string_view text, int pixelSize);

@@ -307,6 +307,7 @@ bool GlRenderer::init(std::string& error) {
     blended_.reserve(1 << 14);
     added_.reserve(1 << 14);
     opaque_.reserve(1024);
+    viewLights_.reserve(1024);
     transparent_.reserve(256);
     particleStream_ = device_.createStream({3, 2, 4});
     flatStream_ = device_.createStream({2, 2, 2, 4, 2});
@@ -462,6 +463,7 @@ void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
     opaque_.clear();
     transparent_.clear();
     const Frustum frustum = Frustum::of(cam.projection * cam.view);
+    lightsInView(view.lights, frustum, viewLights_);
     const glm::vec3 ahead = c.object().forward();
     for (const MeshRenderer* r : view.meshes) {
         const GameObject& o = r->object();
@@ -484,7 +486,7 @@ void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
         // The view mirrors Z (left-handed world), so front faces wind clockwise on screen;
         // a negative scale on the object mirrors once more.
         d.mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
-        if (!mat.unlit) d.lights = pickLights(view.lights, bounds);
+        if (!mat.unlit) d.lights = pickLights(view.lights, viewLights_, bounds);
         d.variant = (mat.unlit ? 0u : kLitShaded | litSlotsFor(view, d.lights)) |
                     (mat.texture ? kLitTextured : 0u) | (mat.dissolve > 0.0f ? kLitDissolve : 0u) |
                     (view.settings.fogDensity > 0.0f ? kLitFog : 0u);
@@ -781,6 +783,8 @@ void GlRenderer::drawUi(const DrawList2D& ui, int width, int height) {
                 auto& a = font_.atlas(size);
                 atlas.texture = device_.createTexture(font_.atlasWidth(a), font_.atlasHeight(a),
                                                       font_.atlasPixels(a).data(), 1, false, false);
+                // The GPU's copy is the one drawn from; a megabyte at large sizes.
+                font_.dropPixels(size);
             }
             atlas.lastFrame = frame_;
             useTexture(atlas.texture, false);

@@ -123,6 +123,7 @@ class GlRenderer {
     std::map<std::string, gl::TextureId, std::less<>> textures_;
     // Lists kept from frame to frame, so a steady frame allocates nothing.
     std::vector<MeshDraw> opaque_, transparent_;
+    std::vector<std::uint16_t> viewLights_;  // the camera's lights that reach into its view
     std::vector<float> blended_, added_, dots_, quad_;
     DrawList2D fade_;
     // Text runs as laid out last time, by their place among the frame's texts: a run is

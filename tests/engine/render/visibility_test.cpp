@@ -60,6 +60,25 @@ TEST(PickLights, ManyLampsInRangeAreCutToTheBrightestEight) {
     for (int i = 0; i < p.count; ++i) EXPECT_EQ(p.index[std::size_t(i)], i);
 }
 
+// A valley floor reaches every lamp of the level; only those whose light falls in the view
+// may cost its pixels anything.
+TEST(PickLights, AHugeMeshGetsOnlyTheLampsWhoseReachIsInTheView) {
+    const glm::mat4 proj = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.3f, 100.0f);
+    const Frustum view = Frustum::of(proj);  // looking down GL's -Z from the origin
+    ViewLight sun;
+    const std::vector<ViewLight> lights = {
+        lamp({0, 0, -20}, 8), lamp({0, 0, 30}, 8), lamp({0, 0, 5}, 8), lamp({200, 0, -20}, 8), sun,
+        lamp({0, 0, -500}, 8)};
+    std::vector<std::uint16_t> inView;
+    lightsInView(lights, view, inView);
+    EXPECT_EQ(std::vector<int>(inView.begin(), inView.end()), (std::vector<int>{0, 2, 4}))
+        << "behind, far aside and beyond the far plane are out; one reaching in from behind "
+           "and the sun are in";
+    const LightPick p = pickLights(lights, inView, {{0, 0, 0}, 1000.0f});
+    EXPECT_EQ(std::vector<int>(p.index.begin(), p.index.begin() + p.count),
+              (std::vector<int>{4, 0, 2}));
+}
+
 TEST(Frustum, HoldsWhatIsInFrontAndNotWhatIsBehindOrFarAside) {
     const glm::mat4 proj = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.3f, 100.0f);
     const Frustum f = Frustum::of(proj);  // a camera at the origin looking down GL's -Z

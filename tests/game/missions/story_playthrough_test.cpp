@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/input_script.h"
+#include "engine/kit/look_rotator.h"
 #include "engine/services/recording_services.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
@@ -29,6 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 const fs::path kScripts = fs::path(__FILE__).parent_path() / "scripts";
+// The step the scripts' look turns are counted in.
+constexpr float kStoryStep = 1.0f / 30.0f;
 
 class StoryPlay : public test::GameTest,
                   protected test::RecordedServices,
@@ -51,15 +56,22 @@ class StoryPlay : public test::GameTest,
     // Runs until a result panel shows or `limit` seconds of real time have passed.
     void playUntilResult(double limit) {
         ASSERT_TRUE(rt->loadSceneNow("NightSurvival"));
-        const float step = 1.0f / 30.0f;
         while (rt->time().unscaledTime < limit && !shown("Canvas/LevelComplete") &&
                !shown("Canvas/LevelFailed"))
-            rt->frame(step);
+            rt->frame(kStoryStep);
         // The end sequence goes on a moment behind the panel.
-        for (int i = 0; i < 45; ++i) rt->frame(step);
+        for (int i = 0; i < 45; ++i) rt->frame(kStoryStep);
     }
     std::string figure(const std::string& panel, const std::string& row) {
         return text("Canvas/" + panel + "/Content/" + row + "/Value");
+    }
+};
+
+class StoryPlayAssumptions : public test::GameTest, protected test::RecordedServices {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        install(*rt);
     }
 };
 
@@ -115,6 +127,28 @@ TEST_P(StoryPlay, AnIdlePlayerReachesAResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, StoryPlay, ::testing::Values(1, 2, 3, 4, 5));
+
+// The scripts turn the view by counting frames of look input: a changed look speed or step
+// sends every walk astray, so say which figure moved instead of a level that is not won.
+TEST_F(StoryPlayAssumptions, TheScriptsWereCountedForTheGamesLookSpeedsAndStep) {
+    std::ifstream in(kScripts / "timeline.json");
+    ASSERT_TRUE(in) << "no timeline.json beside the scripts";
+    const auto assumes = nlohmann::json::parse(in).at("assumes");
+    saved(1);
+    ASSERT_TRUE(rt->loadSceneNow("NightSurvival"));
+    rt->frame(kStoryStep);
+    dusk::LookRotator* look = nullptr;
+    for (auto* l : rt->findObjectsOfType<dusk::LookRotator>())
+        if (l->object().activeInHierarchy()) look = l;
+    ASSERT_NE(look, nullptr) << "no player looks round in the story scene";
+    const char* regenerate = ": change it in tools/scenegen/night_survival.py and run it again";
+    EXPECT_NEAR(assumes.at("frame").get<double>(), kStoryStep, 1e-6)
+        << "the frame step" << regenerate;
+    EXPECT_FLOAT_EQ(assumes.at("lookDegrees").get<float>(), look->normalSens * look->degreesPerUnit)
+        << "LOOK_DEGREES" << regenerate;
+    EXPECT_FLOAT_EQ(assumes.at("aimLookDegrees").get<float>(), look->aimSens * look->degreesPerUnit)
+        << "AIM_LOOK_DEGREES" << regenerate;
+}
 
 }  // namespace
 }  // namespace duskline
