@@ -23,6 +23,13 @@ std::int32_t upgradedStat(std::int32_t level, std::int32_t step, std::int32_t ba
     return std::int32_t(std::clamp<std::int64_t>(v, 0, 1 << 24));
 }
 
+void playOnce(AudioSource* source, const AssetRef<AudioClip>& clip) {
+    if (!source || !clip) return;
+    source->clip = clip;
+    source->loop = false;
+    source->play();
+}
+
 float defaultClipLength(const GameObject& arms) {
     const auto* clips = arms.getComponent<ClipPlayer>();
     const ClipInfo* c = clips ? clips->findClip(clips->defaultClip) : nullptr;

@@ -11,6 +11,7 @@
 #include <glm/vec3.hpp>
 #include <optional>
 
+#include "engine/animation/clip_player.h"
 #include "engine/audio/audio.h"
 #include "engine/core/fields.h"
 #include "engine/core/game_object.h"
@@ -37,6 +38,32 @@ void gunSoundFields(FieldVisitor& v, Gun& gun) {
     v("fireSound", gun.fireSound);
     v("readySound", gun.readySound);
     v("reloadSound", gun.reloadSound);
+}
+
+// Plays `clip` once on `source`, when both are there.
+void playOnce(AudioSource* source, const AssetRef<AudioClip>& clip);
+
+// A gun's ready step as it is drawn: its sounds stopped, its reserve handed to the player's
+// inventory the first time (kept in `inventory`), the crosshair hidden and the arms' clips
+// stopped. Unless a reload is still under way it then shows the magazine, plays the ready
+// sound and clip, and leaves the gun free to aim and fire with the crosshair shown.
+template <class Gun>
+void readyStep(Gun& gun, Ref<WeaponInventory>& inventory, ClipPlayer* clips) {
+    for (AudioSource* s : {gun.myAudioSource.get(), gun.fireAudioSource.get()})
+        if (s) s->stop();
+    if (!inventory) {
+        if (GameObject* p = gun.player.get()) inventory = p->getComponent<WeaponInventory>();
+        if (WeaponInventory* inv = inventory.get()) inv->addReserve(gun.ammo);
+    }
+    WeaponInventory* inv = inventory.get();
+    if (inv) inv->showCrosshair(false);
+    if (clips) clips->stop();
+    if (gun.isreloading) return;
+    if (GameObject* c = gun.clipShell.get()) c->setActive(true);
+    playOnce(gun.myAudioSource.get(), gun.readySound);
+    if (clips) clips->play(gun.readyAnim);
+    gun.canaim = gun.canfire = true;
+    if (inv) inv->showCrosshair(true);
 }
 
 // What every gun answers: "doNormal" (drawn: its ready step), "doRetract" (being put away)

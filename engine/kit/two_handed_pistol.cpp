@@ -98,25 +98,7 @@ void TwoHandedPistol::start() {
 }
 
 void TwoHandedPistol::onstart() {
-    for (AudioSource* s : {myAudioSource.get(), fireAudioSource.get()})
-        if (s) s->stop();
-    if (!inventory_) {
-        if (GameObject* p = player.get()) inventory_ = p->getComponent<WeaponInventory>();
-        if (WeaponInventory* inv = inventory_.get()) inv->addReserve(ammo);
-    }
-    WeaponInventory* inv = inventory_.get();
-    if (inv) inv->showCrosshair(false);
-    if (ClipPlayer* a = clips_.get()) a->stop();
-    if (isreloading) return;
-    if (GameObject* c = clipShell.get()) c->setActive(true);
-    if (AudioSource* s = myAudioSource.get(); s && readySound) {
-        s->clip = readySound;
-        s->loop = false;
-        s->play();
-    }
-    if (ClipPlayer* a = clips_.get()) a->play(readyAnim);
-    canaim = canfire = true;
-    if (inv) inv->showCrosshair(true);
+    readyStep(*this, inventory_, clips_.get());
 }
 
 void TwoHandedPistol::doRetract() {
@@ -188,11 +170,7 @@ void TwoHandedPistol::reload() {
     if (context().random().range(1, 3) == 1) playVoice(1);
     const ClipInfo* clip = anim ? anim->findClip(reloadAnim) : nullptr;
     startSequence(reloading(clip ? clip->length : 0.0f));
-    if (AudioSource* s = myAudioSource.get(); s && reloadSound) {
-        s->clip = reloadSound;
-        s->loop = false;
-        s->play();
-    }
+    playOnce(myAudioSource.get(), reloadSound);
     if (anim) anim->play(reloadAnim);
 }
 

@@ -165,8 +165,6 @@ void genericShooter::onDisable() {
 }
 
 void genericShooter::onstart() {
-    if (dusk::AudioSource* s = myAudioSource.get()) s->stop();
-    if (dusk::AudioSource* s = fireAudioSource.get()) s->stop();
     if (!weaponfirer)
         if (dusk::GameObject* f = rayfirer.get()) weaponfirer = f->getComponent<dusk::RayFirer>();
     if (dusk::RayFirer* f = weaponfirer.get()) {
@@ -176,24 +174,10 @@ void genericShooter::onstart() {
         f->force = force;
         f->rayCount = projectilecount;
     }
-    if (!inventory) {
-        if (dusk::GameObject* p = player.get())
-            inventory = p->getComponent<dusk::WeaponInventory>();
-        if (dusk::WeaponInventory* inv = inventory.get()) inv->addReserve(ammo);
-    }
-    if (dusk::WeaponInventory* inv = inventory.get()) inv->showCrosshair(false);
-    if (dusk::ClipPlayer* a = myanimation.get()) a->stop();
-    if (isreloading) return;
-    if (dusk::GameObject* c = clipShell.get()) c->setActive(true);
-    if (dusk::AudioSource* s = myAudioSource.get(); s && readySound) {
-        s->clip = readySound;
-        s->loop = false;
+    // This gun's ready and reload sounds play at full volume, whatever the scene set.
+    if (dusk::AudioSource* s = myAudioSource.get(); s && readySound && !isreloading)
         s->volume = 1.0f;
-        s->play();
-    }
-    if (dusk::ClipPlayer* a = myanimation.get()) a->play(readyAnim);
-    canaim = canfire = true;
-    if (dusk::WeaponInventory* inv = inventory.get()) inv->showCrosshair(true);
+    dusk::readyStep(*this, inventory, myanimation.get());
 }
 
 void genericShooter::doRetract() {
@@ -283,12 +267,8 @@ void genericShooter::reload() {
     const float L = clipLength(reloadAnim);
     setreload(L);
     deactivateShell(L * 0.5f);
-    if (dusk::AudioSource* s = myAudioSource.get(); s && reloadSound) {
-        s->clip = reloadSound;
-        s->loop = false;
-        s->volume = 1.0f;
-        s->play();
-    }
+    if (dusk::AudioSource* s = myAudioSource.get(); s && reloadSound) s->volume = 1.0f;
+    dusk::playOnce(myAudioSource.get(), reloadSound);
     if (anim) anim->play(reloadAnim);
 }
 
