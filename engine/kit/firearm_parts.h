@@ -26,6 +26,18 @@ namespace dusk {
 class CameraPitchRotator;
 class Random;
 
+// What a firearm asks of the player's body (the game's player controller).
+class FirearmCarrier {
+  public:
+    virtual ~FirearmCarrier() = default;
+    virtual bool carrierRunning() const = 0;
+    // False for the length of a reload: no ladder climbing with the hands busy.
+    virtual void setClimbAllowed(bool allowed) = 0;
+};
+
+// The carrier on `player`, or nullptr.
+FirearmCarrier* firearmCarrier(GameObject* player);
+
 // Whether control `name` is held, or its axis (a gamepad trigger) is past 0.1.
 bool pressedOrAxis(const Input* input, const char* name);
 
@@ -64,6 +76,60 @@ void readyStep(Gun& gun, Ref<WeaponInventory>& inventory, ClipPlayer* clips) {
     if (clips) clips->play(gun.readyAnim);
     gun.canaim = gun.canfire = true;
     if (inv) inv->showCrosshair(true);
+}
+
+// A reload timed by the gun's own frame, so that a reload allocates nothing: the magazine
+// refills halfway through, and the gun is free again at the end.
+class ReloadTimer {
+  public:
+    void start(float length) {
+        length_ = length;
+        elapsed_ = 0.0;
+        half_ = 1;
+    }
+    void stop() { half_ = 0; }
+    bool running() const { return half_ != 0; }
+    // Advances by `dt` scaled seconds: `refill()` at the half, `finish()` at the end (both in
+    // one frame when the reload is that short).
+    template <class Refill, class Finish>
+    void tick(float dt, Refill&& refill, Finish&& finish) {
+        if (half_ == 0) return;
+        elapsed_ += dt;
+        if (half_ == 1 && elapsed_ + kSlack >= length_ * 0.5) {
+            half_ = 2;
+            refill();
+        }
+        if (half_ == 2 && elapsed_ + kSlack >= length_) {
+            half_ = 0;
+            finish();
+        }
+    }
+
+  private:
+    static constexpr double kSlack = 1e-6;  // the steps are floats summed up
+    float length_ = 0.0f;
+    double elapsed_ = 0.0;  // scaled seconds since it began
+    int half_ = 0;          // 0: none; 1: before the refill; 2: after it
+};
+
+// A reload's hold on the gun and its carrier (`held`), or its release: while it lasts the gun
+// cannot aim, the inventory cannot switch guns and the body cannot climb (hands busy).
+template <class Gun>
+void holdForReload(Gun& gun, WeaponInventory* inv, FirearmCarrier* body, bool held) {
+    gun.isreloading = held;
+    gun.canaim = !held;
+    if (inv) inv->switchAllowed = !held;
+    if (body) body->setClimbAllowed(!held);
+}
+
+// The reload's midpoint: the magazine filled from the reserve, as far as it goes. Rounds
+// left in the old magazine are dropped with it, not put back into the reserve.
+template <class Gun>
+void refillMagazine(Gun& gun, WeaponInventory* inv) {
+    const std::int32_t n = std::min(gun.clipSize, gun.ammo);
+    gun.currentammo = n;
+    gun.ammo -= n;
+    if (inv) inv->setReserve(gun.ammo);
 }
 
 // What every gun answers: "doNormal" (drawn: its ready step), "doRetract" (being put away)
@@ -215,18 +281,6 @@ void cutHandOver(Gun& gun) {
     for (GameObject* arms : {gun.grenadethrower.get(), gun.meleeweapon.get()})
         if (arms) arms->setActive(false);
 }
-
-// What a firearm asks of the player's body (the game's player controller).
-class FirearmCarrier {
-  public:
-    virtual ~FirearmCarrier() = default;
-    virtual bool carrierRunning() const = 0;
-    // False for the length of a reload: no ladder climbing with the hands busy.
-    virtual void setClimbAllowed(bool allowed) = 0;
-};
-
-// The carrier on `player`, or nullptr.
-FirearmCarrier* firearmCarrier(GameObject* player);
 
 class MuzzleFlash {
   public:

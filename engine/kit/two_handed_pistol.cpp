@@ -117,6 +117,13 @@ void TwoHandedPistol::update() {
     const bool running = body && body->carrierRunning();
     flash_.tick(dt);
     shells_.tick(dt, shellPos.get(), object(), rt.random());
+    reload_.tick(
+        dt,
+        [&] {
+            refillMagazine(*this, inv);
+            if (GameObject* c = clipShell.get()) c->setActive(true);
+        },
+        [&] { holdForReload(*this, inv, firearmCarrier(player.get()), false); });
 
     reloadAndViews(*this, input, inv, mainCamera_.get(), nextField_, weaponcamera.get(),
                    weaponNextField_, dt);
@@ -169,7 +176,9 @@ void TwoHandedPistol::reload() {
     if ((anim && anim->isPlaying()) || !canreload || isreloading) return;
     if (context().random().range(1, 3) == 1) playVoice(1);
     const ClipInfo* clip = anim ? anim->findClip(reloadAnim) : nullptr;
-    startSequence(reloading(clip ? clip->length : 0.0f));
+    holdForReload(*this, inventory_.get(), firearmCarrier(player.get()), true);
+    if (GameObject* c = clipShell.get()) c->setActive(false);
+    reload_.start(clip ? clip->length : 0.0f);
     playOnce(myAudioSource.get(), reloadSound);
     if (anim) anim->play(reloadAnim);
 }
@@ -178,33 +187,11 @@ void TwoHandedPistol::onDisable() {
     // Hidden in the middle of a reload or a hand-over: the timed steps stop with the object,
     // so what they would have undone at their end is undone now.
     if (isreloading) {
-        isreloading = false;
-        canaim = true;
-        if (WeaponInventory* inv = inventory_.get()) inv->switchAllowed = true;
-        if (FirearmCarrier* b = firearmCarrier(player.get())) b->setClimbAllowed(true);
+        reload_.stop();
+        holdForReload(*this, inventory_.get(), firearmCarrier(player.get()), false);
         if (GameObject* c = clipShell.get()) c->setActive(true);
     }
     cutHandOver(*this);
-}
-
-Sequence TwoHandedPistol::reloading(float length) {
-    FirearmCarrier* body = firearmCarrier(player.get());
-    if (body) body->setClimbAllowed(false);
-    if (WeaponInventory* inv = inventory_.get()) inv->switchAllowed = false;
-    canaim = false;
-    isreloading = true;
-    if (GameObject* c = clipShell.get()) c->setActive(false);
-    co_await waitSeconds(length * 0.5);
-    const std::int32_t n = std::min(clipSize, ammo);
-    currentammo = n;
-    ammo -= n;
-    if (WeaponInventory* inv = inventory_.get()) inv->setReserve(ammo);
-    if (GameObject* c = clipShell.get()) c->setActive(true);
-    co_await waitSeconds(length * 0.5);
-    canaim = true;
-    isreloading = false;
-    if (WeaponInventory* inv = inventory_.get()) inv->switchAllowed = true;
-    if (FirearmCarrier* b = firearmCarrier(player.get())) b->setClimbAllowed(true);
 }
 
 void TwoHandedPistol::playVoice(int index) {

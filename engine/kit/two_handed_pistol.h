@@ -71,7 +71,7 @@ class TwoHandedPistol : public Behaviour {
     void validate(std::vector<std::string>& problems) const override;
 
   private:
-    Sequence reloading(float length);
+    ReloadTimer reload_;
     void playVoice(int index);
 
     Ref<RayFirer> firer_;

@@ -153,7 +153,7 @@ void genericShooter::onDisable() {
     // would have undone at their end is undone now. A reload cut short before its midpoint
     // leaves the magazine as it was; the next one starts afresh.
     if (isreloading) {
-        reload_.half = 0;
+        reload_.stop();
         finishReload();
     }
     if (shellHidden_ >= 0.0) {
@@ -273,26 +273,12 @@ void genericShooter::reload() {
 }
 
 void genericShooter::setreload(float waitTime) {
-    if (playercontroller* pc = playercontrol.get()) pc->canclimb = false;
-    if (dusk::WeaponInventory* inv = inventory.get()) inv->switchAllowed = false;
-    canaim = false;
-    isreloading = true;
-    reload_ = {waitTime, 0.0, 1};
-}
-
-void genericShooter::refill() {
-    // Rounds left in the magazine are dropped with it, not put back into the reserve.
-    const std::int32_t n = std::min(clipSize, ammo);
-    currentammo = n;
-    ammo -= n;
-    if (dusk::WeaponInventory* inv = inventory.get()) inv->setReserve(ammo);
+    dusk::holdForReload(*this, inventory.get(), playercontrol.get(), true);
+    reload_.start(waitTime);
 }
 
 void genericShooter::finishReload() {
-    canaim = true;
-    isreloading = false;
-    if (dusk::WeaponInventory* inv = inventory.get()) inv->switchAllowed = true;
-    if (playercontroller* pc = playercontrol.get()) pc->canclimb = true;
+    dusk::holdForReload(*this, inventory.get(), playercontrol.get(), false);
     GameManager::Instance().reloading = false;
 }
 
@@ -302,16 +288,8 @@ void genericShooter::tickReload(float dt) {
         shellHidden_ = -1.0;
         if (dusk::GameObject* c = clipShell.get()) c->setActive(true);
     }
-    if (reload_.half == 0) return;
-    reload_.elapsed += dt;
-    if (reload_.half == 1 && reload_.elapsed + kSlack >= reload_.wait * 0.5) {
-        refill();
-        reload_.half = 2;
-    }
-    if (reload_.half == 2 && reload_.elapsed + kSlack >= reload_.wait) {
-        reload_.half = 0;
-        finishReload();
-    }
+    reload_.tick(
+        dt, [this] { dusk::refillMagazine(*this, inventory.get()); }, [this] { finishReload(); });
 }
 
 void genericShooter::deactivateShell(float waitTime) {

@@ -126,14 +126,9 @@ class genericShooter : public dusk::Behaviour {
     void playVoice(int index);
 
     void tickReload(float dt);
-    void refill();
     void finishReload();
 
-    struct ReloadTimer {
-        float wait = 0.0f;     // the whole reload
-        double elapsed = 0.0;  // scaled seconds since it began
-        int half = 0;          // 0: none; 1: before the refill; 2: after it
-    } reload_;
+    dusk::ReloadTimer reload_;
     double shellHidden_ = -1.0;  // seconds the magazine stays hidden; < 0: shown
     dusk::Ref<dusk::Camera> mainCamera_;
     dusk::MuzzleFlash flash_;
