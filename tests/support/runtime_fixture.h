@@ -30,6 +30,14 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+// What a shell command printed (its output and errors) and its exit code: -1 when it could
+// not start or did not exit normally.
+struct CommandResult {
+    int exitCode = -1;
+    std::string output;
+};
+CommandResult runCommand(const std::string& command);
+
 // The seven scenes, in build order.
 std::vector<std::string> gameSceneList();
 

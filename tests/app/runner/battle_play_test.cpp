@@ -1,9 +1,7 @@
 // Team battles as a person plays them headless: the battle fights itself to a decision with
 // the result panel in the log, and the pause menu answers its buttons and leaves for the menu.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -15,15 +13,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string runGame(const std::string& args, int* exitCode) {
-    const std::string cmd = std::string(DUSKLINE_BINARY) + " " + args + " 2>&1";
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    const int status = ::pclose(p);
-    *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
+    dusk::test::CommandResult r = dusk::test::runCommand(std::string(DUSKLINE_BINARY) + " " + args);
+    *exitCode = r.exitCode;
+    return std::move(r.output);
 }
 
 class BattlePlay : public ::testing::Test {

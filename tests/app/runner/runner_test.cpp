@@ -1,9 +1,7 @@
 // The `duskline` program as a user runs it: headless runs of every scene, the scene check on
 // good and broken asset folders, and wrong command lines.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -14,21 +12,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int exitCode;
-    std::string output;
-};
+using RunResult = dusk::test::CommandResult;
 
 RunResult run(const std::string& args) {
-    std::string cmd = std::string(DUSKLINE_BINARY) + " " + args + " 2>&1";
-    RunResult r{-1, {}};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    int status = ::pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return dusk::test::runCommand(std::string(DUSKLINE_BINARY) + " " + args);
 }
 
 class Runner : public ::testing::Test {

@@ -22,14 +22,8 @@ struct Outcome {
 };
 
 Outcome run(const std::string& command) {
-    Outcome r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    dusk::test::CommandResult r = dusk::test::runCommand(command);
+    return {r.exitCode, std::move(r.output)};
 }
 
 bool haveXvfb() {
