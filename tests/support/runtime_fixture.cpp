@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <thread>
 
 #include "game/level/scenes.h"
 
@@ -29,6 +32,28 @@ CommandResult runCommand(const std::string& command) {
     const int status = ::pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+void killMidway(const std::function<void(int readyFd)>& work, std::mt19937& pick,
+                unsigned maxMicros) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        work(ready[1]);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the child failed before its first step";
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(pick() % maxMicros));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own, status " << status;
 }
 
 std::vector<std::string> gameSceneList() {

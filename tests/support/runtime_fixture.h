@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,13 @@ struct CommandResult {
     std::string output;
 };
 CommandResult runCommand(const std::string& command);
+
+// Runs `work(readyFd)` in a child process and kills it (SIGKILL) a random time of up to
+// `maxMicros` after it writes its first byte to `readyFd` (its first step done). Fails the
+// test when the child fails before that or stops on its own; call it in
+// ASSERT_NO_FATAL_FAILURE.
+void killMidway(const std::function<void(int readyFd)>& work, std::mt19937& pick,
+                unsigned maxMicros);
 
 // The seven scenes, in build order.
 std::vector<std::string> gameSceneList();

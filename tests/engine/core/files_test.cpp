@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/runtime_fixture.h"
+
 namespace dusk {
 namespace {
 
@@ -186,26 +188,14 @@ TEST_F(FilesTest, KilledWriterLeavesOneCompleteVersion) {
     put(versionA);
     std::mt19937 pick(12345);
     for (int round = 0; round < 12; ++round) {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ready[0]);
-            for (unsigned i = 0;; ++i) {
-                if (writeFileAtomic(target, i % 2 ? versionA : versionB)) ::_exit(1);
-                if (i == 0 && ::write(ready[1], "!", 1) != 1) ::_exit(2);
-            }
-        }
-        ::close(ready[1]);
-        char signal = 0;
-        ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the writer failed before its first write";
-        ::close(ready[0]);
-        std::this_thread::sleep_for(std::chrono::microseconds(pick() % 20000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own, status " << status;
+        ASSERT_NO_FATAL_FAILURE(test::killMidway(
+            [&](int readyFd) {
+                for (unsigned i = 0;; ++i) {
+                    if (writeFileAtomic(target, i % 2 ? versionA : versionB)) ::_exit(1);
+                    if (i == 0 && ::write(readyFd, "!", 1) != 1) ::_exit(2);
+                }
+            },
+            pick, 20000));
 
         std::optional<std::string> content = readFile(target);
         ASSERT_TRUE(content);

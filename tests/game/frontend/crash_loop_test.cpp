@@ -60,23 +60,8 @@ TEST_F(CrashLoop, KilledWritersLeaveCompleteSaveAndPreferences) {
     int last = 0, kills = 0;
     for (int round = 0; round < n; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ready[0]);
-            saveForever(*rt, last + 1, ready[1]);
-        }
-        ::close(ready[1]);
-        char signal = 0;
-        ASSERT_EQ(::read(ready[0], &signal, 1), 1) << "the child failed before its first save";
-        ::close(ready[0]);
-        std::this_thread::sleep_for(std::chrono::microseconds(pick() % 15000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own, status " << status;
+        ASSERT_NO_FATAL_FAILURE(dusk::test::killMidway(
+            [&](int readyFd) { saveForever(*rt, last + 1, readyFd); }, pick, 15000));
         ++kills;
 
         // A new start: the data folder opens (stale temporary files go), then both files load.
