@@ -36,6 +36,22 @@ float defaultClipLength(const GameObject& arms) {
     return c ? c->length : 0.0f;
 }
 
+Sequence handOverSteps(bool& retract, bool& canfire, bool& canaim, Ref<GameObject> arms,
+                       const char* message) {
+    retract = true;
+    canfire = false;
+    float wait = 0.0f;
+    if (GameObject* a = arms.get()) {
+        a->setActive(true);
+        sendMessage(a, message);
+        wait = defaultClipLength(*a);
+    }
+    co_await waitSeconds(wait);
+    retract = false;
+    canaim = canfire = true;
+    if (GameObject* a = arms.get()) a->setActive(false);
+}
+
 bool grenadeThrowDue(const Input* input, bool animating, WeaponInventory* inv, bool canfire,
                      double now) {
     if (!input || !input->held("ThrowGrenade") || animating || !inv || inv->grenades <= 0 ||

@@ -255,20 +255,15 @@ float defaultClipLength(const GameObject& arms);
 
 // The gun hands over to other arms (the grenade's, the knife's), sent `message`, for the
 // length of their default clip: put away meanwhile, and the other arms hidden at the end.
+// The flags are the gun's own and must outlive the sequence, as the gun does.
+Sequence handOverSteps(bool& retract, bool& canfire, bool& canaim, Ref<GameObject> arms,
+                       const char* message);
+
+// The coroutine itself is out of line: clang's coverage instrumentation (the sanitizer
+// and fuzz builds) cannot compile a coroutine instantiated from a header template.
 template <class Gun>
 Sequence handOver(Gun& gun, Ref<GameObject> arms, const char* message) {
-    gun.retract = true;
-    gun.canfire = false;
-    float wait = 0.0f;
-    if (GameObject* a = arms.get()) {
-        a->setActive(true);
-        sendMessage(a, message);
-        wait = defaultClipLength(*a);
-    }
-    co_await waitSeconds(wait);
-    gun.retract = false;
-    gun.canaim = gun.canfire = true;
-    if (GameObject* a = arms.get()) a->setActive(false);
+    return handOverSteps(gun.retract, gun.canfire, gun.canaim, arms, message);
 }
 
 // The end of a hand-over cut short (the gun hidden meanwhile stops its sequences): the gun
