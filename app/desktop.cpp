@@ -309,6 +309,7 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
     dusk::Window& window = *opened.window;
 
     dusk::GlRenderer renderer(o.gles ? dusk::gl::Api::Es30 : dusk::gl::Api::Core33);
+    if (o.pixelLights) renderer.setPixelLamps(*o.pixelLights);
     if (std::string error; !renderer.init(error)) {
         std::cerr << "duskline: the renderer can not start on this " << window.apiName()
                   << " context: " << error << "\n";

@@ -88,6 +88,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen (F11 toggles)");
     app.add_flag("--gles", o.gles, "Ask for an OpenGL ES 3.0 context instead of OpenGL 3.3 core");
     app.add_flag("--frame-time", o.frameTime, "Show the frame profiler (F3 toggles)");
+    app.add_option("--pixel-lights", o.pixelLights,
+                   "Lamps lit per pixel on each surface, 0 to 8 (default 2); further lamps "
+                   "are lit per vertex. More looks sharper and costs more on slow graphics")
+        ->check(CLI::Range(0, 8));
     auto* shot = app.add_option("--screenshot", o.screenshot,
                                 "Run the scene for --seconds (default 1) of fixed steps, write the "
                                 "last frame to this PNG file and quit");

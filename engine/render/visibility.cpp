@@ -65,26 +65,33 @@ namespace {
 
 template <class Each>
 LightPick pickAmong(const std::vector<ViewLight>& lights, const Sphere& s, Each&& each) {
+    // Lamps inside a large sphere (a floor's) all give it their full light somewhere: among
+    // equals the one nearer its middle goes first, so neighbouring pieces of a floor keep
+    // the lamps over them rather than the first in the scene.
     struct Scored {
         float score;
+        float off;  // from the sphere's centre
         std::uint16_t index;
+        bool before(const Scored& o) const {
+            return score != o.score ? score > o.score : off < o.off;
+        }
     };
     std::array<Scored, kMaxLightsPerDraw> best{};
     int n = 0;
     each([&](std::size_t i) {
         const ViewLight& l = lights[i];
-        const float score = l.type == LightType::Directional
-                                ? 1e30f + std::max({l.color.r, l.color.g, l.color.b})
-                                : reach(l, s);
-        if (score <= 0.0f) return;
-        if (n == kMaxLightsPerDraw && score <= best[std::size_t(n - 1)].score) return;
-        // Insertion into the short list, brightest first; ties keep scene order.
+        const bool sun = l.type == LightType::Directional;
+        const Scored c{sun ? 1e30f + std::max({l.color.r, l.color.g, l.color.b}) : reach(l, s),
+                       sun ? 0.0f : glm::length(l.position - s.centre), std::uint16_t(i)};
+        if (c.score <= 0.0f) return;
+        if (n == kMaxLightsPerDraw && !c.before(best[std::size_t(n - 1)])) return;
+        // Insertion into the short list, brightest first; full ties keep scene order.
         int at = n < kMaxLightsPerDraw ? n++ : n - 1;
-        while (at > 0 && best[std::size_t(at - 1)].score < score) {
+        while (at > 0 && c.before(best[std::size_t(at - 1)])) {
             best[std::size_t(at)] = best[std::size_t(at - 1)];
             --at;
         }
-        best[std::size_t(at)] = {score, std::uint16_t(i)};
+        best[std::size_t(at)] = c;
     });
     LightPick pick;
     pick.count = n;
@@ -107,6 +114,29 @@ LightPick pickLights(const std::vector<ViewLight>& lights,
         for (std::uint16_t i : candidates)
             if (i < lights.size()) visit(i);
     });
+}
+
+LightPick pickLights(const std::vector<ViewLight>& lights,
+                     const std::vector<std::uint16_t>& candidates, const Sphere& s,
+                     const glm::vec3& viewer) {
+    LightPick pick = pickLights(lights, candidates, s);
+    // By distance from the camera in ranges: the same order on every draw, so neighbouring
+    // pieces of one floor split a lamp the same way and show no seam between them.
+    auto nearness = [&](std::uint16_t i) {
+        const ViewLight& l = lights[i];
+        if (l.type == LightType::Directional) return -1.0f;
+        return glm::length(l.position - viewer) / std::max(l.range, 1e-6f);
+    };
+    // Insertion, stable, on at most eight (std::stable_sort would take a buffer each draw).
+    for (int i = 1; i < pick.count; ++i) {
+        const std::uint16_t moving = pick.index[std::size_t(i)];
+        const float key = nearness(moving);
+        int at = i;
+        for (; at > 0 && key < nearness(pick.index[std::size_t(at - 1)]); --at)
+            pick.index[std::size_t(at)] = pick.index[std::size_t(at - 1)];
+        pick.index[std::size_t(at)] = moving;
+    }
+    return pick;
 }
 
 void lightsInView(const std::vector<ViewLight>& lights, const Frustum& view,

@@ -54,6 +54,13 @@ LightPick pickLights(const std::vector<ViewLight>& lights, const Sphere& s);
 // however large the mesh (a valley floor) it would reach.
 LightPick pickLights(const std::vector<ViewLight>& lights,
                      const std::vector<std::uint16_t>& candidates, const Sphere& s);
+// The same lights, then ordered for a camera at `viewer`: directional ones first, then the
+// lamps by their distance from it in ranges (a lamp the camera stands in first). A draw's
+// first lamps are lit per pixel and the rest per vertex, so the lamps around the player keep
+// their sharp pools.
+LightPick pickLights(const std::vector<ViewLight>& lights,
+                     const std::vector<std::uint16_t>& candidates, const Sphere& s,
+                     const glm::vec3& viewer);
 // Into `out`, the lights whose reach touches the frustum (directional ones always).
 void lightsInView(const std::vector<ViewLight>& lights, const Frustum& view,
                   std::vector<std::uint16_t>& out);

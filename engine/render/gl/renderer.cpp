@@ -16,6 +16,29 @@ namespace dusk {
 
 namespace {
 
+// The lights' uniforms and their sums, for both stages. Position w is 0 for directional
+// lights (position then holds the way to the light), 1 otherwise; colour w is one over the
+// range (0: no fall-off); direction w the spot's cosine (-2: no cone). lampLight is one path
+// without branches on the light's type, since a software rasteriser runs both sides of
+// every branch; sunLight is the cheap one for a directional first light.
+const char* kLightFunctions = R"(
+uniform vec4 uLightPos[8];
+uniform vec4 uLightDir[8];
+uniform vec4 uLightColor[8];
+vec3 sunLight(int i, vec3 n) { return uLightColor[i].rgb * max(dot(n, uLightPos[i].xyz), 0.0); }
+vec3 lampLight(int i, vec3 at, vec3 n) {
+    vec3 toLight = uLightPos[i].xyz - at * uLightPos[i].w;
+    float d2 = max(dot(toLight, toLight), 1e-8);
+    float inv = inversesqrt(d2);
+    vec3 l = toLight * inv;
+    float d = d2 * inv;
+    float t = clamp(1.0 - d * uLightColor[i].w, 0.0, 1.0);
+    float cut = uLightDir[i].w;
+    float cone = smoothstep(cut, mix(cut, 1.0, 0.25), dot(-l, uLightDir[i].xyz));
+    return uLightColor[i].rgb * (max(dot(n, l), 0.0) * t * t * cone);
+}
+)";
+
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -26,11 +49,20 @@ uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+#ifdef VERTEX_LIGHTS
+out vec3 vLamps;
+#endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = mat3(uNormalMat) * aNormal;
     vUv = aUv;
+#ifdef VERTEX_LIGHTS
+    vec3 n = normalize(vNormal);
+    vec3 light = vec3(0.0);
+    VERTEX_LIGHTS
+    vLamps = light;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
@@ -55,12 +87,12 @@ float dissolveNoise(vec2 p) { return 0.65 * valueNoise(p) + 0.35 * valueNoise(p 
 // a software rasteriser runs both sides of every branch. The discard-free variants also let
 // it test depth before shading, so hidden pixels cost nothing.
 //
-// The lights are written out one by one (LIGHTS, with constant indices: a loop over a
-// uniform count and arrays indexed by it cost llvmpipe twice the whole shader). The first
-// may be a directional light, the cheap sunLight; every other light takes lampLight, one
-// path without branches on its type: position w is 0 for directional lights (position then
-// holds the way to the light), 1 otherwise; colour w is one over the range (0: no fall-off);
-// direction w the spot's cosine (-2: no cone).
+// The lights are written out one by one (LIGHTS in the fragment stage, VERTEX_LIGHTS in
+// the vertex stage, with constant indices: a loop over a uniform count and arrays indexed
+// by it cost llvmpipe twice the whole shader). A draw's first lights (the sun and the
+// renderer's per-pixel lamps, those nearest the camera) are summed per pixel; any further
+// lamps per vertex, which costs next to nothing. On llvmpipe each per-pixel lamp costs a
+// tenth of a night frame.
 const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -74,23 +106,11 @@ uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
-uniform vec4 uLightPos[8];
-uniform vec4 uLightDir[8];
-uniform vec4 uLightColor[8];
 uniform float uDissolve;
 uniform vec4 uDissolveEdge;
-vec3 sunLight(int i, vec3 n) { return uLightColor[i].rgb * max(dot(n, uLightPos[i].xyz), 0.0); }
-vec3 lampLight(int i, vec3 n) {
-    vec3 toLight = uLightPos[i].xyz - vWorld * uLightPos[i].w;
-    float d2 = max(dot(toLight, toLight), 1e-8);
-    float inv = inversesqrt(d2);
-    vec3 l = toLight * inv;
-    float d = d2 * inv;
-    float t = clamp(1.0 - d * uLightColor[i].w, 0.0, 1.0);
-    float cut = uLightDir[i].w;
-    float cone = smoothstep(cut, mix(cut, 1.0, 0.25), dot(-l, uLightDir[i].xyz));
-    return uLightColor[i].rgb * (max(dot(n, l), 0.0) * t * t * cone);
-}
+#ifdef VERTEX_LIGHTS
+in vec3 vLamps;
+#endif
 void main() {
 #ifdef TEXTURED
     vec4 base = uColor * texture(uTex, vUv * uTiling);
@@ -103,6 +123,9 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec3 light = uAmbient;
     LIGHTS
+#ifdef VERTEX_LIGHTS
+    light += vLamps;
+#endif
     color *= light;
 #endif
     color += uEmission;
@@ -323,6 +346,17 @@ bool GlRenderer::init(std::string& error) {
     return true;
 }
 
+void GlRenderer::setPixelLamps(int lamps) {
+    lamps = std::clamp(lamps, 0, kMaxLightsPerDraw);
+    if (lamps == pixelLamps_) return;
+    pixelLamps_ = lamps;
+    // The programs split their lights by the old count: made again when next needed.
+    for (LitProgram& p : lit_) {
+        device_.destroyProgram(p.id);
+        p = LitProgram{};
+    }
+}
+
 const GlRenderer::GpuMeshEntry& GlRenderer::gpuMesh(const std::shared_ptr<const Asset>& asset) {
     auto it = meshes_.find(asset.get());
     if (it != meshes_.end()) return it->second;
@@ -486,7 +520,7 @@ void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
         // The view mirrors Z (left-handed world), so front faces wind clockwise on screen;
         // a negative scale on the object mirrors once more.
         d.mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
-        if (!mat.unlit) d.lights = pickLights(view.lights, viewLights_, bounds);
+        if (!mat.unlit) d.lights = pickLights(view.lights, viewLights_, bounds, cam.position);
         d.variant = (mat.unlit ? 0u : kLitShaded | litSlotsFor(view, d.lights)) |
                     (mat.texture ? kLitTextured : 0u) | (mat.dissolve > 0.0f ? kLitDissolve : 0u) |
                     (view.settings.fogDensity > 0.0f ? kLitFog : 0u);
@@ -512,21 +546,45 @@ GlRenderer::LitProgram* GlRenderer::litProgram(unsigned variant) {
     // the source is put together in place, so only the driver allocates.
     LitProgram& p = lit_[variant % kLitVariants];
     if (p.id || p.failed) return p.id ? &p : nullptr;
-    char defines[512];
-    int at = std::snprintf(defines, sizeof defines, "%s%s%s%s#define LIGHTS",
-                           variant & kLitShaded ? "#define LIT\n" : "",
-                           variant & kLitTextured ? "#define TEXTURED\n" : "",
-                           variant & kLitDissolve ? "#define DISSOLVE\n" : "",
-                           variant & kLitFog ? "#define FOG\n" : "");
+    // Both stages' defines, written in place; a text that would not fit is cut short, and
+    // its program then fails to build and is told, never overrun.
+    struct Defines {
+        char text[512];
+        int at = 0;
+        bool room() const { return at >= 0 && at < int(sizeof text); }
+        std::size_t left() const { return sizeof text - std::size_t(at); }
+        void add(const char* piece) {
+            if (room()) at += std::snprintf(text + at, left(), "%s", piece);
+        }
+        void light(const char* sum, int slot, const char* where) {
+            if (room())
+                at += std::snprintf(text + at, left(), " light += %s(%d%s);", sum, slot, where);
+        }
+        std::string_view view() const {
+            return {text, std::size_t(std::clamp(at, 0, int(sizeof text) - 1))};
+        }
+    } fragment, vertex;
     const int count = kLightSlots[(variant >> 4) & 7];
-    for (int i = 0; i < count && at > 0 && at < int(sizeof defines); ++i)
-        at += std::snprintf(defines + at, sizeof defines - std::size_t(at), " light += %s(%d, n);",
-                            i == 0 && (variant & kLitSunFirst) ? "sunLight" : "lampLight", i);
-    if (at > 0 && at < int(sizeof defines) - 1) defines[at++] = '\n';
+    const bool sun = variant & kLitSunFirst;
+    const int pixel = std::min(count, pixelLamps_ + (sun ? 1 : 0));
+    if (variant & kLitShaded) fragment.add("#define LIT\n");
+    if (variant & kLitTextured) fragment.add("#define TEXTURED\n");
+    if (variant & kLitDissolve) fragment.add("#define DISSOLVE\n");
+    if (variant & kLitFog) fragment.add("#define FOG\n");
+    if (pixel < count) fragment.add("#define VERTEX_LIGHTS\n");
+    fragment.add("#define LIGHTS");
+    for (int i = 0; i < pixel; ++i)
+        fragment.light(i == 0 && sun ? "sunLight" : "lampLight", i,
+                       i == 0 && sun ? ", n" : ", vWorld, n");
+    fragment.add("\n");
+    if (pixel < count) {
+        vertex.add("#define VERTEX_LIGHTS");
+        for (int i = pixel; i < count; ++i) vertex.light("lampLight", i, ", w.xyz, n");
+        vertex.add("\n");
+    }
     std::string error;
-    p.id = device_.createProgram(
-        "lit", {kLitVertex},
-        {std::string_view(defines, std::size_t(std::max(at, 0))), kNoise, kLitFragment}, error);
+    p.id = device_.createProgram("lit", {vertex.view(), kLightFunctions, kLitVertex},
+                                 {fragment.view(), kNoise, kLightFunctions, kLitFragment}, error);
     if (!p.id) {
         // Told once; draws that need this variant are left out.
         p.failed = true;

@@ -46,6 +46,12 @@ class GlRenderer {
     bool init(std::string& error);
 
     void render(const SceneView& view, const DrawList2D& ui, int width, int height);
+    // How many lamps (besides a directional light) each draw sums per pixel, 0 to
+    // kMaxLightsPerDraw; a draw's further lamps are summed per vertex. Fewer is faster on a
+    // software rasteriser or a phone, more gives sharper pools of light on large faces.
+    static constexpr int kDefaultPixelLamps = 2;
+    void setPixelLamps(int lamps);
+    int pixelLamps() const { return pixelLamps_; }
     // The window's picture as last drawn; empty for a size without pixels.
     Image8 readFrame(int width, int height);
     // Waits until the GPU has drawn everything asked of it (the profile's GPU wait).
@@ -113,6 +119,7 @@ class GlRenderer {
     gl::Device device_;
     gl::Font font_;
     std::array<LitProgram, kLitVariants> lit_{};
+    int pixelLamps_ = kDefaultPixelLamps;
     std::string litError_;
     std::uint64_t cameraStamp_ = 0;  // counts cameras drawn, to know a program's uniforms
     std::unique_ptr<Program> particle_, flat_, shapes_, blur_;

@@ -17,6 +17,7 @@
 #include "engine/render/gl/font.h"
 #include "engine/render/gl/image_io.h"
 #include "engine/render/gl/renderer.h"
+#include "engine/render/mesh.h"
 #include "engine/render/render_components.h"
 #include "engine/render/scene_view.h"
 #include "tests/support/runtime_fixture.h"
@@ -123,6 +124,35 @@ TEST_F(GlRendererTest, AMeshThatNamesMissingVerticesIsReportedOnceAndNotDrawn) {
     EXPECT_EQ(linesWith("Renderer: mesh \"ragged\""), 1);
     EXPECT_EQ(renderer->device().takeError(), "");
     EXPECT_EQ(linesWith("GL error"), 0);
+}
+
+// Lamps past the per-pixel budget are summed at the vertices, not left out: three lamps of
+// three colours light the wall in front of the camera with any budget, and changing the
+// budget between frames makes the programs again without a GL error.
+TEST_F(GlRendererTest, LampsBeyondThePerPixelBudgetStillLightTheirSurfaces) {
+    auto* wall = rt->createObject("Wall")->addComponent<MeshRenderer>();
+    wall->mesh = AssetRef<Mesh>(builtinMesh("box"));
+    wall->object().localScale = {6, 6, 0.1f};
+    const glm::vec3 colours[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int i = 0; i < 3; ++i) {
+        auto* lamp = rt->createObject("Lamp")->addComponent<Light>();
+        lamp->type = LightType::Point;
+        lamp->range = 20.0f;
+        lamp->color = glm::vec4(colours[i], 1.0f);
+        lamp->object().localPosition = {float(i - 1), 0, -2};
+    }
+    frames(1);
+    for (int budget : {8, 1, 0, 2}) {
+        SCOPED_TRACE("per-pixel lamps: " + std::to_string(budget));
+        renderer->setPixelLamps(budget);
+        EXPECT_EQ(renderer->pixelLamps(), budget);
+        draw();
+        const Image8 frame = renderer->readFrame(64, 64);
+        const std::size_t centre = (32u * 64u + 32u) * 4u;  // ambient alone gives under 80
+        for (int c = 0; c < 3; ++c)
+            EXPECT_GT(int(frame.rgba[centre + std::size_t(c)]), 110) << "channel " << c;
+        EXPECT_EQ(renderer->device().takeError(), "");
+    }
 }
 
 TEST_F(GlRendererTest, MeshesMadeInCodeGiveTheirBuffersBackWhenTheirObjectsGo) {

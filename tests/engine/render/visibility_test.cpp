@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/render_components.h"
@@ -76,7 +77,38 @@ TEST(PickLights, AHugeMeshGetsOnlyTheLampsWhoseReachIsInTheView) {
            "and the sun are in";
     const LightPick p = pickLights(lights, inView, {{0, 0, 0}, 1000.0f});
     EXPECT_EQ(std::vector<int>(p.index.begin(), p.index.begin() + p.count),
-              (std::vector<int>{4, 0, 2}));
+              (std::vector<int>{4, 2, 0}))
+        << "both give the floor their full light: the one nearer its middle first";
+}
+
+// Each piece of a floor keeps the lamps over it when more than eight reach it, not the
+// first eight of the scene.
+TEST(PickLights, APieceOfFloorKeepsTheLampsOverItWhenMoreReachIt) {
+    std::vector<ViewLight> lights;
+    for (int i = 0; i < 12; ++i) lights.push_back(lamp({float(i) * 5.0f, 4, 0}, 60));
+    const LightPick p = pickLights(lights, {{50, 0, 0}, 60.0f});  // all inside it
+    ASSERT_EQ(p.count, kMaxLightsPerDraw);
+    std::vector<int> got(p.index.begin(), p.index.begin() + p.count);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11}));
+}
+
+// The first lamps of a draw are lit per pixel: those nearest the camera (in ranges), in the
+// same order on every draw that has them, so two pieces of one floor split them alike.
+TEST(PickLights, ForACameraTheLampsNearestItComeFirstInOneOrderForEveryDraw) {
+    const glm::vec3 viewer{0, 1.7f, 0};
+    ViewLight sun;
+    const std::vector<ViewLight> lights = {lamp({100, 3, 0}, 15, 3), lamp({40, 3, 0}, 30, 2),
+                                           lamp({4, 3, 0}, 15, 1), sun};
+    const std::vector<std::uint16_t> all = {0, 1, 2, 3};
+    auto order = [&](const Sphere& s) {
+        const LightPick p = pickLights(lights, all, s, viewer);
+        return std::vector<int>(p.index.begin(), p.index.begin() + p.count);
+    };
+    EXPECT_EQ(order({{0, 0, 0}, 400.0f}), (std::vector<int>{3, 2, 1, 0})) << "the valley floor";
+    EXPECT_EQ(order({{60, 0, 0}, 45.0f}), (std::vector<int>{3, 2, 1, 0}))
+        << "a piece of it farther off";
+    EXPECT_EQ(order({{100, 1, 0}, 1.0f}), (std::vector<int>{3, 0})) << "a crate under the far lamp";
 }
 
 TEST(Frustum, HoldsWhatIsInFrontAndNotWhatIsBehindOrFarAside) {
