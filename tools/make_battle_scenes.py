@@ -223,11 +223,26 @@ def level_objects(night):
     for name, centre, size, angle in (DEPOT_RAMPS if night else RAMPS):
         out.append(obj(name, centre, [renderer("box", looks["ramp"]), {"type": "BoxCollider"}],
                        scale=list(size), rotation=[angle, 0, 0]))
-    ground = "asphalt" if night else "concrete"
-    out.insert(0, obj("Ground", (0, -0.5, 0), [
-        renderer("box", material([0.6, 0.62, 0.6, 1] if not night else [0.4, 0.42, 0.45, 1], ground, [16, 20])),
-        {"type": "BoxCollider"}], scale=[66, 1, 86]))
+    if night:
+        # The lamps past a surface's first few are lit at its vertices, so at night the
+        # ground's top is a grid of planes (those out of view are not drawn either), and the
+        # box under it only collides.
+        out.insert(0, obj("Ground", (0, -0.5, 0), [{"type": "BoxCollider"}], scale=[66, 1, 86]))
+        out.insert(1, floor_pieces(material([0.4, 0.42, 0.45, 1], "asphalt", [4, 4]), 66, 86, 4, 5))
+    else:
+        out.insert(0, obj("Ground", (0, -0.5, 0), [
+            renderer("box", material([0.6, 0.62, 0.6, 1], "concrete", [16, 20])),
+            {"type": "BoxCollider"}], scale=[66, 1, 86]))
     return obj("Level", children=out)
+
+
+def floor_pieces(look, width, depth, across, along):
+    """A floor of `across` by `along` planes (ten by ten cells each) covering width by depth."""
+    w, d = width / across, depth / along
+    return obj("Floor", children=[
+        obj(f"Floor{i}_{j}", (-width / 2 + w * (i + 0.5), 0, -depth / 2 + d * (j + 0.5)),
+            [renderer("plane", look)], scale=[w / 10, 1, d / 10])
+        for i in range(across) for j in range(along)])
 
 
 ENEMY_MARKERS = [(-10, 0, 37), (0, 0, 38), (10, 0, 37)]

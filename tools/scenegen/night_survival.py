@@ -625,6 +625,23 @@ def soldier(k):
             "overrides": paint}
 
 
+def valley_floor(size=800.0, pieces=8):
+    """The valley's floor in pieces: those out of view are not drawn, each is lit only by the
+    lamps near it, and lamps beyond the first few of a surface are lit at its vertices, which
+    the plane has every tenth of its width."""
+    step = size / pieces
+    children = []
+    for i in range(pieces):
+        for j in range(pieces):
+            x, z = -size / 2 + step * (i + 0.5), -size / 2 + step * (j + 0.5)
+            children.append({"name": f"Floor{i}_{j}", "position": [x, 0, z],
+                             "scale": [step / 10, 1, step / 10],
+                             "components": [{"type": "MeshRenderer", "mesh": "plane", "material": {
+                                 "color": [0.75, 0.8, 0.75, 1], "texture": "ground",
+                                 "tiling": [8, 8]}}]})
+    return {"name": "Valley", "children": children}
+
+
 def find(objs, name):
     for o in objs:
         if o["name"] == name:
@@ -639,6 +656,7 @@ def build():
     env = find(objs, "Environment")
     # Each level carries its own floor, so the soldiers' navigation covers the level played.
     env["children"] = [c for c in env["children"] if c["name"] != "Ground"]
+    env["children"] = [c for c in env["children"] if c["name"] != "Valley"] + [valley_floor()]
 
     new_levels = [level_root(n + 1, L) for n, L in enumerate(LEVELS)]
     keep = [o for o in objs if not (o["name"].startswith("Level") or o["name"] in
