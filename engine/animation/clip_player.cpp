@@ -93,7 +93,7 @@ void ClipPlayer::rest(int clip) {
         }
 }
 
-void ClipPlayer::stopPlayback() {
+void ClipPlayer::stop() {
     rest(pb_.current);
     pb_.current = -1;
 }
@@ -111,7 +111,7 @@ bool ClipPlayer::play(std::string_view name, float speed) {
                    ": no clip \"" + std::string(name) + "\"");
         return false;
     }
-    stopPlayback();
+    stop();
     pb_.current = int(clip - clips.data());
     pb_.speed = std::abs(speed);
     pb_.elapsed = 0.0;
@@ -121,12 +121,8 @@ bool ClipPlayer::play(std::string_view name, float speed) {
     return true;
 }
 
-void ClipPlayer::stop() {
-    stopPlayback();
-}
-
 void ClipPlayer::onDestroy() {
-    stopPlayback();
+    stop();
 }
 
 void ClipPlayer::stop(std::string_view name) {
@@ -163,7 +159,7 @@ void ClipPlayer::update() {
     const Time& t = context().time();
     if (t.frameCount != pb_.startFrame) pb_.elapsed += t.deltaTime;
     if (!isPlaying())
-        stopPlayback();
+        stop();
     else
         pose(pb_.current, time());
 }

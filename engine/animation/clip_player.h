@@ -108,7 +108,6 @@ class ClipPlayer : public Behaviour {
     std::vector<Bound>& bind(int clip);
     void pose(int clip, float time);
     void rest(int clip);
-    void stopPlayback();
 
     struct Playback {
         int current = -1;

@@ -213,14 +213,7 @@ class ComponentRegistry {
 template <class T>
 void registerComponent() {
     ComponentRegistry::add(
-        T::staticTypeName(),
-        []() -> std::unique_ptr<Component> {
-            auto c = std::make_unique<T>();
-            // The class's message table is made with the scene, not by a first message in
-            // play (a panel shown late, a soldier's first shot at the player).
-            if constexpr (std::is_base_of_v<Behaviour, T>) c->messageTable();
-            return c;
-        },
+        T::staticTypeName(), []() -> std::unique_ptr<Component> { return std::make_unique<T>(); },
         [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
 }
 

@@ -98,9 +98,6 @@ void GameObject::activityChanged(bool nowActive) {
         if (nowActive) {
             if (!b->awoken_) {
                 b->awoken_ = true;
-                // The class's message table is made by now (see registerComponent) also for
-                // a behaviour added in code.
-                b->messageTable();
                 b->awake();
             }
             if (b->enabled_ && !b->enabledCalled_ && !changedAgain()) b->callEnable();
@@ -301,6 +298,10 @@ glm::vec3 GameObject::transformDirection(const glm::vec3& local) const {
 Component* GameObject::attach(std::unique_ptr<Component> c) {
     Component* p = c.get();
     p->owner_ = this;
+    // The class's message table is made as the behaviour joins an object (from a scene file
+    // or in code), not by a first message in play (a panel shown late, a soldier's first
+    // shot at the player).
+    if (p->isBehaviour()) static_cast<Behaviour*>(p)->messageTable();
     components_.push_back(std::move(c));
     if (Context* cx = contextOrNull()) cx->runtime().markOrderDirty();
     if (p->isBehaviour() && scene_ && scene_->live() && activeInHierarchy()) {

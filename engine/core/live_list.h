@@ -78,12 +78,6 @@ class LiveList final : public LiveListBase {
             if (!best || order_[i] < at) best = items_[i], at = order_[i];
         return best;
     }
-    // The entry for behaviour `b`, or nullptr.
-    T* find(const Behaviour& b) const {
-        for (std::size_t i = 0; i < keys_.size(); ++i)
-            if (keys_[i] == &b) return items_[i];
-        return nullptr;
-    }
 
   private:
     static constexpr std::size_t kRoom = 256;

@@ -92,19 +92,24 @@ std::optional<std::string> parseLine(std::string_view line, ScriptEvent& event) 
         event.value = static_cast<float>(*value);
         return std::nullopt;
     }
+    // The X and Y that end a touch line, with nothing after them.
+    auto position = [&](std::string_view xText, std::string_view yText,
+                        std::string_view rest) -> std::optional<std::string> {
+        const auto x = parseNumber(xText);
+        if (!x) return "bad touch X " + quoted(xText);
+        const auto y = parseNumber(yText);
+        if (!y) return "bad touch Y " + quoted(yText);
+        if (!rest.empty()) return "unexpected " + quoted(rest) + " after the touch position";
+        event.position = {static_cast<float>(*x), static_cast<float>(*y)};
+        return std::nullopt;
+    };
     if (verb == "touch") {
         event.verb = ScriptVerb::Touch;
         std::string_view afterX, afterY;
         const std::string_view xText = firstWord(args, afterX);
         const std::string_view yText = firstWord(afterX, afterY);
         if (yText.empty()) return std::string("touch needs an X and a Y position");
-        const auto x = parseNumber(xText);
-        if (!x) return "bad touch X " + quoted(xText);
-        const auto y = parseNumber(yText);
-        if (!y) return "bad touch Y " + quoted(yText);
-        if (!afterY.empty()) return "unexpected " + quoted(afterY) + " after the touch position";
-        event.position = {static_cast<float>(*x), static_cast<float>(*y)};
-        return std::nullopt;
+        return position(xText, yText, afterY);
     }
     if (verb == "touchdown" || verb == "touchmove" || verb == "touchup") {
         event.verb = verb == "touchdown"   ? ScriptVerb::TouchDown
@@ -119,14 +124,8 @@ std::optional<std::string> parseLine(std::string_view line, ScriptEvent& event) 
         const auto f = parseNumber(fText);
         if (!f || *f != std::floor(*f) || *f < 0 || *f > 9)
             return "bad finger " + quoted(fText) + " (expected 0 to 9)";
-        const auto x = parseNumber(xText);
-        if (!x) return "bad touch X " + quoted(xText);
-        const auto y = parseNumber(yText);
-        if (!y) return "bad touch Y " + quoted(yText);
-        if (!afterY.empty()) return "unexpected " + quoted(afterY) + " after the touch position";
         event.finger = static_cast<int>(*f);
-        event.position = {static_cast<float>(*x), static_cast<float>(*y)};
-        return std::nullopt;
+        return position(xText, yText, afterY);
     }
     if (verb == "pad") {
         event.verb = ScriptVerb::Pad;

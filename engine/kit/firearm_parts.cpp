@@ -30,11 +30,16 @@ void playOnce(AudioSource* source, const AssetRef<AudioClip>& clip) {
     source->play();
 }
 
+namespace {
+
+// The length of the default clip of `arms`' ClipPlayer, or 0.
 float defaultClipLength(const GameObject& arms) {
     const auto* clips = arms.getComponent<ClipPlayer>();
     const ClipInfo* c = clips ? clips->findClip(clips->defaultClip) : nullptr;
     return c ? c->length : 0.0f;
 }
+
+}  // namespace
 
 Sequence handOverSteps(bool& retract, bool& canfire, bool& canaim, Ref<GameObject> arms,
                        const char* message) {

@@ -250,9 +250,6 @@ std::optional<float> poseArms(Gun& gun, GameObject& arms, bool running, bool aim
     return spread;
 }
 
-// The length of the default clip of `arms`' ClipPlayer, or 0.
-float defaultClipLength(const GameObject& arms);
-
 // The gun hands over to other arms (the grenade's, the knife's), sent `message`, for the
 // length of their default clip: put away meanwhile, and the other arms hidden at the end.
 // The flags are the gun's own and must outlive the sequence, as the gun does.

@@ -55,8 +55,7 @@ struct SceneView {
 glm::mat4 cameraView(const GameObject& cameraObject);
 glm::mat4 cameraProjection(const Camera& camera, float aspect);
 // Fills `out` from the runtime's live render components (Runtime::liveList), reusing its
-// lists, so a
-// steady frame allocates nothing.
+// lists, so a steady frame allocates nothing.
 void gatherScene(const Runtime& rt, int width, int height, SceneView& out);
 SceneView gatherScene(const Runtime& rt, int width, int height);
 

@@ -8,6 +8,8 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
+#include "engine/core/check.h"
+
 namespace dusk::gl {
 
 namespace {
@@ -57,11 +59,14 @@ unsigned Device::compile(unsigned stage, std::string_view name, Pieces body, std
     const std::string_view header =
         api_ == Api::Es30 ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                           : "#version 330 core\n";
+    if (!DUSK_CHECK(body.size() <= kMost, "a shader body comes in at most eight pieces")) {
+        error = std::string(name) + " shader: more than eight pieces of source";
+        return 0;
+    }
     texts[0] = header.data();
     lengths[0] = GLint(header.size());
     std::size_t n = 1;
     for (std::string_view piece : body) {
-        if (n == kMost + 1) break;
         texts[n] = piece.data();
         lengths[n++] = GLint(piece.size());
     }
