@@ -135,10 +135,8 @@ void PlayerSelection::start() {
 }
 
 void PlayerSelection::InitializeGame() {
-    SaveData::SetInstance();
-    SaveLoad::LoadProgress();
+    GameManager::Instance().InitializeGame();
     savegame();
-    GameManager::Instance().Initialized = true;
 }
 
 void PlayerSelection::showPrevNext(const Selection_Elements& ui, int cursor, std::size_t count) {

@@ -45,6 +45,16 @@ bool soldierHit(const dusk::GameObject& soldier, SoldierHookState& state, float 
     return true;
 }
 
+dusk::GameObject* teamControllerObject(dusk::Runtime& rt) {
+    static dusk::NamedLookup lookup(kTeamControllerName);
+    return lookup.get(rt);
+}
+
+LevelController* teamController(dusk::Runtime& rt) {
+    dusk::GameObject* o = teamControllerObject(rt);
+    return o ? o->getComponent<LevelController>() : nullptr;
+}
+
 bool soldierRemoved(const dusk::GameObject& soldier, SoldierHookState& state) {
     if (state.removalDone) return false;
     state.removalDone = true;
@@ -53,10 +63,7 @@ bool soldierRemoved(const dusk::GameObject& soldier, SoldierHookState& state) {
     if (message.empty()) return false;
     dusk::sendMessage(state.spawner.get(), message);
     dusk::Context* cx = soldier.contextOrNull();
-    // Asked at every body's removal: the controller found last time, while it stays.
-    static dusk::NamedLookup teamController(kTeamControllerName);
-    dusk::GameObject* holder = cx ? teamController.get(cx->runtime()) : nullptr;
-    if (auto* c = holder ? holder->getComponent<LevelController>() : nullptr)
+    if (LevelController* c = cx ? teamController(cx->runtime()) : nullptr)
         c->countTeamKill(isEnemyTag(soldier.tag));
     return true;
 }

@@ -15,6 +15,12 @@ inline constexpr const char* kAllyTags[] = {"Ally1", "Ally2", "Ally3"};
 // The team-battle controller's object as the removal hook finds it, by this exact name.
 inline constexpr const char* kTeamControllerName = "GameContoller";
 
+class LevelController;
+// That object, and the level controller on it, for hooks asked at every death or removal:
+// the one found last time while it stays. Null when the scene has none.
+dusk::GameObject* teamControllerObject(dusk::Runtime& rt);
+LevelController* teamController(dusk::Runtime& rt);
+
 bool isEnemyTag(std::string_view tag);
 bool isAllyTag(std::string_view tag);
 

@@ -8,12 +8,9 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
-#include "engine/core/prefs.h"
 #include "engine/core/runtime.h"
-#include "engine/kit/kit.h"
 #include "engine/services/services.h"
 #include "engine/ui/graphic.h"
-#include "game/frontend/pref_keys.h"
 #include "game/frontend/save_data.h"
 #include "game/level/game_manager.h"
 
@@ -484,10 +481,6 @@ void GameController1::ShowAds(std::int32_t id) {
 void GameController1::PauseGame(std::int32_t num) {
     (void)num;
     haltPlay(true);
-}
-
-void GameController1::ResumeGame() {
-    resumePlay();
 }
 
 void GameController1::RetryLevel() {

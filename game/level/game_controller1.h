@@ -41,7 +41,6 @@ class GameController1 : public LevelControllerBase {
     void ShowInstruction() override;
     void DeactivatePlayer(std::int32_t PlayerIndex, bool isActive);
     void PauseGame(std::int32_t num);
-    void ResumeGame() override;
     void RetryLevel() override;
     void NextLevel() override;
     void MainMenu() override;

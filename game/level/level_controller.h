@@ -131,7 +131,7 @@ class LevelControllerBase : public dusk::Behaviour, public virtual LevelControll
     void DisableAudio();
 
     // --- controls every level has ---
-    virtual void ResumeGame() = 0;
+    virtual void ResumeGame() { resumePlay(); }  // play goes on where it was paused
     virtual void RetryLevel() = 0;
     virtual void NextLevel() = 0;
     virtual void MainMenu() = 0;

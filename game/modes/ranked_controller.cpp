@@ -40,10 +40,6 @@ void RankedLevelController::PauseGame() {
     haltPlay(true);
 }
 
-void RankedLevelController::ResumeGame() {
-    resumePlay();
-}
-
 void RankedLevelController::NextLevel() {
     GameManager::Instance().GameStatusOn = 0;
     context().runtime().loadScene(sceneName(NextScene));

@@ -38,7 +38,6 @@ class RankedLevelController : public LevelControllerBase {
 
     // --- controls ---
     void PauseGame();
-    void ResumeGame() override;
     void NextLevel() override;
     void MainMenu() override;
 

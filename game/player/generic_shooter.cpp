@@ -1,17 +1,11 @@
 // One first-person firearm.
 #include "game/player/generic_shooter.h"
 
-#include <algorithm>
-#include <cmath>
-#include <glm/common.hpp>
-#include <glm/gtc/quaternion.hpp>
-
 #include "engine/core/context.h"
 #include "engine/core/prefs.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
-#include "engine/physics/physics.h"
 #include "game/frontend/pref_keys.h"
 #include "game/frontend/settings_screen.h"
 #include "game/level/game_manager.h"

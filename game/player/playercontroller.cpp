@@ -31,23 +31,6 @@ bool sameClip(const dusk::AssetRef<dusk::AudioClip>& a, const dusk::AssetRef<dus
     return a.get() == b.get();
 }
 
-// The team controller's object ("GameContoller"), asked at each death of the player: the one
-// found last time while it stays.
-dusk::GameObject* teamControllerObject(dusk::Runtime& rt) {
-    static dusk::NamedLookup lookup(kTeamControllerName);
-    return lookup.get(rt);
-}
-
-// The component on the team controller's object that implements the level-controller
-// interface.
-LevelController* teamController(dusk::Runtime& rt) {
-    dusk::GameObject* o = teamControllerObject(rt);
-    if (!o) return nullptr;
-    for (const auto& c : o->components())
-        if (auto* lc = dynamic_cast<LevelController*>(c.get())) return lc;
-    return nullptr;
-}
-
 void setShown(dusk::GameObject* o, bool on) {
     if (o && o->activeSelf() != on) o->setActive(on);
 }
