@@ -44,7 +44,8 @@ const CLI::Validator goal(
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App app{"Duskline: a first-person shooter of night missions and team battles"};
-    app.add_flag("--headless", o.headless, "Run without a window, with a fixed time step");
+    auto* headless =
+        app.add_flag("--headless", o.headless, "Run without a window, with a fixed time step");
     app.add_flag("--check-scenes", o.checkScenes,
                  "Load every scene file and prefab and report all problems (exit 1 if any)");
     app.add_option("--scene", o.scene, "Scene to start on (by name)");
@@ -106,7 +107,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         ->needs(bench);
     app.add_flag("--bake-navmesh", o.bakeNavmesh,
                  "Build the scene's navigation mesh and write it to the asset folder's "
-                 "navmesh/SCENE.navmesh, which later starts read instead of building");
+                 "navmesh/SCENE.navmesh, which later starts read instead of building")
+        ->needs(headless);
     app.add_flag("--fallback-headless", o.fallbackHeadless,
                  "When there is no display, run the story scene headless instead of failing");
     try {

@@ -15,7 +15,7 @@ player sees. The output is the same on every run.
 import os
 import sys
 
-from scenekit import call, image, material, obj, rect, renderer, text, write
+from scenekit import call, floor_pieces, image, material, obj, rect, renderer, text, write
 
 # ------------------------------------------------------------------ small builders
 
@@ -234,15 +234,6 @@ def level_objects(night):
             renderer("box", material([0.6, 0.62, 0.6, 1], "concrete", [16, 20])),
             {"type": "BoxCollider"}], scale=[66, 1, 86]))
     return obj("Level", children=out)
-
-
-def floor_pieces(look, width, depth, across, along):
-    """A floor of `across` by `along` planes (ten by ten cells each) covering width by depth."""
-    w, d = width / across, depth / along
-    return obj("Floor", children=[
-        obj(f"Floor{i}_{j}", (-width / 2 + w * (i + 0.5), 0, -depth / 2 + d * (j + 0.5)),
-            [renderer("plane", look)], scale=[w / 10, 1, d / 10])
-        for i in range(across) for j in range(along)])
 
 
 ENEMY_MARKERS = [(-10, 0, 37), (0, 0, 38), (10, 0, 37)]

@@ -74,6 +74,17 @@ def call(target, operation, argument=0):
     return {"target": target, "operation": operation, "argument": argument}
 
 
+def floor_pieces(look, width, depth, across, along, name="Floor"):
+    """A floor of `across` by `along` planes (ten by ten cells each) covering width by depth
+    around the origin. In pieces, those out of view are not drawn, each is lit only by the
+    lamps near it, and lamps lit at vertices have the plane's cells to fall on."""
+    w, d = width / across, depth / along
+    return obj(name, children=[
+        obj(f"Floor{i}_{j}", (-width / 2 + w * (i + 0.5), 0, -depth / 2 + d * (j + 0.5)),
+            [renderer("plane", look)], scale=[w / 10, 1, d / 10])
+        for i in range(across) for j in range(along)])
+
+
 def read(path):
     """A scene file as data: its // comment lines are passed over."""
     lines = Path(path).read_text().splitlines()

@@ -13,7 +13,8 @@ from pathlib import Path
 
 import figure
 from ui import audio, box, label, mesh, point_light
-from scenekit import read as read_scene  # ui puts tools/ on the path
+from scenekit import floor_pieces, material, write  # ui puts tools/ on the path
+from scenekit import read as read_scene
 
 ROOT = Path(__file__).resolve().parents[2]
 SCENE = ROOT / "assets/scenes/NightSurvival.json"
@@ -298,7 +299,7 @@ def ring_center(L):
 # the walked route (check_route below counts the solid ones).
 
 LOOKS = {
-    # lamp: colour, kind of post, spacing along the route (m); floor: what covers the ground
+    # lamp: colour, kind of post, spacing along the route (m)
     1: {"lamp": (1.0, 0.66, 0.36, 1), "post": "lantern", "spacing": 11.0},
     2: {"lamp": (1.0, 0.55, 0.22, 1), "post": "street", "spacing": 14.0},
     3: {"lamp": (0.72, 0.84, 1.0, 1), "post": "mast", "spacing": 14.0},
@@ -426,14 +427,14 @@ def scenery(n, L):
     out = []
     lamps = []
     walk = walked_way(L)
+    # Not in the way back from the last area to the camp, nor across another leg.
+    back = [walk[-1], food_ring(ring_center(L))[0]]
     for i in range(len(walk) - 1):
         # Lamps either side in turn.
         off = 6.5 if look["post"] == "mast" else 3.2  # the masts stand well back from the way
         right, left = (along(walk[i], walk[i + 1], look["spacing"], side, 0.5) for side in (off, -off))
         for k in range(len(right)):
             pos = (right if k % 2 == 0 else left)[k][0]
-            # Not in the way back from the last area to the camp, nor across another leg.
-            back = [walk[-1], food_ring(ring_center(L))[0]]
             others = [w for j, w in enumerate(zip(walk, walk[1:])) if j != i]
             if clear_of_route(pos, back, 3.0) and all(clear_of_route(pos, list(w), 2.5) for w in others):
                 lamps.append(lamp_post(f"RouteLamp{len(lamps)}", pos, look))
@@ -625,21 +626,11 @@ def soldier(k):
             "overrides": paint}
 
 
-def valley_floor(size=800.0, pieces=8):
-    """The valley's floor in pieces: those out of view are not drawn, each is lit only by the
-    lamps near it, and lamps beyond the first few of a surface are lit at its vertices, which
-    the plane has every tenth of its width."""
-    step = size / pieces
-    children = []
-    for i in range(pieces):
-        for j in range(pieces):
-            x, z = -size / 2 + step * (i + 0.5), -size / 2 + step * (j + 0.5)
-            children.append({"name": f"Floor{i}_{j}", "position": [x, 0, z],
-                             "scale": [step / 10, 1, step / 10],
-                             "components": [{"type": "MeshRenderer", "mesh": "plane", "material": {
-                                 "color": [0.75, 0.8, 0.75, 1], "texture": "ground",
-                                 "tiling": [8, 8]}}]})
-    return {"name": "Valley", "children": children}
+def valley_floor():
+    """The valley's floor in 64 pieces of 100 m: those out of view are not drawn, each is lit
+    only by the lamps near it, and its lamps beyond the first few are lit at the vertices."""
+    return floor_pieces(material([0.75, 0.8, 0.75, 1], "ground", [8, 8]), 800, 800, 8, 8,
+                        name="Valley")
 
 
 def find(objs, name):
@@ -779,13 +770,10 @@ def build():
         **{f"spawningposition{k}": f"EnemyMarkers/Marker{k}" for k in (1, 2, 3)}}],
         "children": [soldier(k) for k in (1, 2, 3)]})
     scene["objects"] = out
-    header = ("// The story scene. Its levels, records, food points and survival rules are made by\n"
-              "// tools/scenegen/night_survival.py: change them there and run it again.\n")
-    SCENE.write_text(header + json.dumps(scene, indent=2) + "\n")
+    write(SCENE, scene, "The story scene. Its levels, records, food points and survival rules are made by\n"
+          "tools/scenegen/night_survival.py: change them there and run it again.", indent=2)
     build_yard(scene)
-    PREFAB.parent.mkdir(parents=True, exist_ok=True)
-    PREFAB.write_text("// Made by tools/scenegen/night_survival.py (figure.py).\n" +
-                      json.dumps(figure.prefab(), indent=2) + "\n")
+    write(PREFAB, figure.prefab(), "Made by tools/scenegen/night_survival.py (figure.py).", indent=2)
 
 
 def build_yard(scene):
@@ -811,10 +799,10 @@ def build_yard(scene):
             # The cutscene HUD follows the story levels' rigs, which the yard has none of.
             o["components"] = [c for c in o["components"] if c["type"] != "CutsceneHud"]
         out.append(o)
-    header = ("// The mission yard of the mission controller's tests: plain marker levels with records\n"
-              "// of their own and no survival rules. Its panels, players and sounds are the story\n"
-              "// scene's, copied by tools/scenegen/night_survival.py: run it after changing either.\n")
-    YARD.write_text(header + json.dumps({**scene, "objects": out}, indent=2) + "\n")
+    write(YARD, {**scene, "objects": out},
+          "The mission yard of the mission controller's tests: plain marker levels with records\n"
+          "of their own and no survival rules. Its panels, players and sounds are the story\n"
+          "scene's, copied by tools/scenegen/night_survival.py: run it after changing either.", indent=2)
 
 
 # ---------------------------------------------------------------- play-through scripts
@@ -914,12 +902,10 @@ def fight_lines(t, duration, lines, L):
     lines.append(f"{tp:.2f} axis Mouse Y 0")
     ty = t
     yaw_half = 0.8
-    steps = 0
     while ty + 2 * yaw_half <= end:
         for sign in ((-1, 1, 1, -1)):
             lines.append(f"{ty:.2f} axis Mouse X {sign * 6.0 / (yaw_half / 2 / FRAME) / AIM_LOOK_DEGREES:.4f}")
             ty = frames_at(ty + yaw_half / 2)
-        steps += 1
     lines.append(f"{ty:.2f} axis Mouse X 0")
     t = frames_at(max(tp, ty, end))
     lines += [f"{t:.2f} release Fire1", f"{t:.2f} release Aim", f"{t:.2f} press Crouch",
@@ -999,12 +985,13 @@ def solid_boxes(n, L):
 def check_route(n, L, legs):
     """Every walked leg keeps the body clear of the solid props."""
     problems = []
+    boxes = solid_boxes(n, L)
     for (p, q) in legs:
         d = math.hypot(q[0] - p[0], q[2] - p[2])
         for i in range(int(d / 0.2) + 1):
             f = i * 0.2 / d if d else 0
             x, z = p[0] + (q[0] - p[0]) * f, p[2] + (q[2] - p[2]) * f
-            for (name, x0, z0, x1, z1) in solid_boxes(n, L):
+            for (name, x0, z0, x1, z1) in boxes:
                 r = PLAYER_RADIUS + 0.15
                 if x0 - r < x < x1 + r and z0 - r < z < z1 + r:
                     problems.append(f"level {n}: the walk {p} -> {q} runs into {name}")
