@@ -33,6 +33,13 @@ class GameTest : public dusk::test::RuntimeTest {
     }
     GameManager& gm() { return GameManager::Instance(); }
 
+    // With a save record already loaded in this run (so a level does not read the file).
+    void haveSave(const SaveData& record) {
+        SaveData::SetInstance(record);
+        gm().Initialized = true;
+    }
+    SaveData& save() { return *SaveData::Instance(); }
+
     // The save file an earlier run left, with story level `level2` the highest open one.
     void saved(int level2, int coins = 0) {
         SaveData::SetInstance(SaveData(1, level2, 1, coins));

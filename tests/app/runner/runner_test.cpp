@@ -92,6 +92,7 @@ TEST_F(Runner, WrongCommandLinesAreClearErrorsWithExitTwo) {
         {"--headless --guns 2,7", "--guns: Value 7 not in range 0 to 6"},
         {"--headless --guns 2", "--guns"},
         {"--headless --pixel-lights 9", "--pixel-lights: Value 9 not in range 0 to 8"},
+        {"--bake-navmesh --scene BoxP5", "--bake-navmesh requires --headless"},
     };
     for (const auto& c : cases) {
         RunResult r = run(c.args + " --data-dir " + data.string());

@@ -17,7 +17,8 @@ namespace {
 
 TEST(SessionTouch, AFingerOnAnOnScreenButtonHoldsItsButton) {
     registerComponents();
-    const auto data = dusk::test::makeTempDir("duskline-touch");
+    const dusk::test::TempDir dir("duskline-touch");
+    const auto& data = dir.path();
     Options o;
     o.headless = true;
     o.platform = "phone";
@@ -48,7 +49,6 @@ TEST(SessionTouch, AFingerOnAnOnScreenButtonHoldsItsButton) {
         ASSERT_TRUE(gun);
         EXPECT_GT(gun->getComponent<genericShooter>()->shotsFired, 0);
     }
-    std::filesystem::remove_all(data);
     GameManager::ResetForTests();
 }
 

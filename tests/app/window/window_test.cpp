@@ -3,9 +3,7 @@
 // the UI font, the answer when there is no display, and the benchmark mode. Skipped when
 // xvfb-run is not installed.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <regex>
@@ -16,18 +14,14 @@
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string output;
-};
+using Outcome = dusk::test::CommandResult;
 
 Outcome run(const std::string& command) {
-    dusk::test::CommandResult r = dusk::test::runCommand(command);
-    return {r.exitCode, std::move(r.output)};
+    return dusk::test::runCommand(command);
 }
 
 bool haveXvfb() {
-    return run("command -v xvfb-run").code == 0;
+    return run("command -v xvfb-run").exitCode == 0;
 }
 
 std::string quoted(const std::filesystem::path& p) {
@@ -70,7 +64,7 @@ class WindowTest : public ::testing::Test {
                        const std::string& env = "") {
         auto png = dir / file;
         Outcome r = duskline(args + " --seconds 0.5 --screenshot " + quoted(png), env);
-        EXPECT_EQ(r.code, 0) << r.output;
+        EXPECT_EQ(r.exitCode, 0) << r.output;
         dusk::Image8 img;
         std::string error;
         EXPECT_TRUE(dusk::loadImage(png, img, error)) << error << "\n" << r.output;
@@ -149,7 +143,7 @@ TEST_F(WindowTest, AMissingOrDamagedFontIsOneClearErrorAndThePackagedOneStandsIn
         Outcome r = duskline("--assets " + quoted(dir / "assets") +
                                  " --scene BoxP5 --seconds 1 --screenshot " + quoted(dir / "x.png"),
                              "DUSKLINE_FONT=" + font.string());
-        EXPECT_EQ(r.code, 0) << r.output;
+        EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_NE(r.output.find("[error] UI font"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(font.string()), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("DejaVuSans.ttf instead"), std::string::npos) << r.output;
@@ -168,7 +162,7 @@ TEST_F(WindowTest, AScreenshotRunThatEndsEarlyShowsTheFrameItEndedOn) {
     auto png = dir / "left.png";
     Outcome r = duskline("--scene MainMenu --input " + quoted(dir / "leave.txt") +
                          " --seconds 30 --screenshot " + quoted(png));
-    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("Quit requested"), std::string::npos) << r.output;
     dusk::Image8 img;
     std::string error;
@@ -180,14 +174,14 @@ TEST_F(WindowTest, AScreenshotRunThatEndsEarlyShowsTheFrameItEndedOn) {
 TEST_F(WindowTest, WithoutADisplayItSaysSoOrFallsBackToHeadless) {
     std::string bin = DUSKLINE_BINARY " --data-dir " + quoted(dir / "data");
     Outcome plain = run("env -u DISPLAY -u WAYLAND_DISPLAY " + bin);
-    EXPECT_EQ(plain.code, 2);
+    EXPECT_EQ(plain.exitCode, 2);
     EXPECT_NE(plain.output.find("no display"), std::string::npos) << plain.output;
     EXPECT_NE(plain.output.find("--headless"), std::string::npos) << plain.output;
     EXPECT_EQ(std::count(plain.output.begin(), plain.output.end(), '\n'), 1) << plain.output;
 
     Outcome fallback =
         run("env -u DISPLAY -u WAYLAND_DISPLAY " + bin + " --fallback-headless --seconds 0.1");
-    EXPECT_EQ(fallback.code, 0) << fallback.output;
+    EXPECT_EQ(fallback.exitCode, 0) << fallback.output;
     EXPECT_NE(fallback.output.find("running the story scene headless instead"), std::string::npos)
         << fallback.output;
     EXPECT_NE(fallback.output.find("of NightSurvival"), std::string::npos) << fallback.output;
@@ -204,14 +198,14 @@ TEST_F(WindowTest, WrongWindowOptionsAreRefused) {
     };
     for (auto& c : cases) {
         Outcome r = duskline(c.args);
-        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
+        EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.fragment), std::string::npos) << c.args << "\n" << r.output;
     }
 }
 
 TEST_F(WindowTest, BenchModeReportsTheFrameProfile) {
     Outcome r = duskline("--assets " + quoted(dir / "assets") + " --scene BoxP5 --bench-frames 20");
-    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
     for (const char* row : {"input", "behaviours", "sequences", "physics", "AI", "render CPU",
                             "GPU wait", "audio", "frame"})
         EXPECT_TRUE(std::regex_search(
@@ -246,7 +240,7 @@ TEST_F(WindowTest, SteadyFramesOfTheStorySceneAndABattleAllocateNothingOfOurs) {
                             "--width 320 --height 180 --scene NightSurvival",
                             "--width 320 --height 180 --scene BoxP5"}) {
         Outcome r = duskline(std::string(run) + " --bench-frames 600 --allocation-sites");
-        ASSERT_EQ(r.code, 0) << run << "\n" << r.output;
+        ASSERT_EQ(r.exitCode, 0) << run << "\n" << r.output;
         if (!countsAllocations(r.output)) GTEST_SKIP() << "this build counts no allocations";
         EXPECT_EQ(ourAllocations(r.output), "0") << run << "\n" << r.output;
     }

@@ -68,12 +68,6 @@ class StoryTest : public GameTest, protected RecordedServices {
         frames(1);
         return c;
     }
-    // With a save record already loaded in this run (so the level does not read the file).
-    void haveSave(const SaveData& record) {
-        SaveData::SetInstance(record);
-        gm().Initialized = true;
-    }
-    SaveData& save() { return *SaveData::Instance(); }
 
     GameController1& controller() {
         auto* o = rt->findWithTag("GameController");

@@ -23,11 +23,6 @@ class BattleTest : public GameTest, protected RecordedServices {
         GameTest::SetUp();
         install(*rt);
     }
-    SaveData& save() { return *SaveData::Instance(); }
-    void haveSave(const SaveData& record) {
-        SaveData::SetInstance(record);
-        gm().Initialized = true;
-    }
 
     dusk::GameObject* textObject(const char* name, dusk::GameObject* parent) {
         dusk::GameObject* o = scene->createObject(name, parent);

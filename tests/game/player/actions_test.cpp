@@ -11,11 +11,6 @@ class Actions : public test::PlayerTest {
         dusk::GameObject* t = box("Target", at, size, "Target");
         return *t->addComponent<test::ShootingTarget>();
     }
-    void tap(const char* button) {
-        input.press(button);
-        frames(1);
-        input.release(button);
-    }
 };
 
 TEST_F(Actions, AGrenadeFliesExplodesAndHurtsUnmarkedOncePerReceiver) {
@@ -23,9 +18,9 @@ TEST_F(Actions, AGrenadeFliesExplodesAndHurtsUnmarkedOncePerReceiver) {
     advance(1.2);
     auto& near = target({0, 1.0f, 9});
     auto& far = target({40, 1.0f, 0});
-    tap("ThrowGrenade");
+    tap("ThrowGrenade", 1);
     EXPECT_TRUE(played("voice_grenade"));
-    tap("ThrowGrenade");  // within a second: refused
+    tap("ThrowGrenade", 1);  // within a second: refused
     advance(0.5);
     EXPECT_EQ(inventory().grenades, 2);
     EXPECT_EQ(near.hits, 0);
@@ -44,7 +39,7 @@ TEST_F(Actions, TheKnifeStrikesWhatIsRightInFrontMarkedAsThePlayers) {
     yard();
     advance(0.8);
     auto& close = target({0, 1.75f, 1.4f}, {1, 1, 0.4f});
-    tap("Melee");
+    tap("Melee", 1);
     EXPECT_FALSE(gunInHand()->canfire);
     advance(0.7);
     EXPECT_EQ(close.hits, 1);

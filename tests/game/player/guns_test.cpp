@@ -120,9 +120,7 @@ TEST_F(Guns, ReloadArithmetic) {
         gun.currentammo = c.magazine;
         gun.ammo = c.reserve;
         inventory().setReserve(c.reserve);
-        input.press("Reload");
-        frames(2);
-        input.release("Reload");
+        tap("Reload");
         EXPECT_EQ(gun.isreloading, c.reloads);
         advance(2.6);
         EXPECT_EQ(gun.currentammo, c.magazineAfter);
@@ -176,9 +174,7 @@ TEST_F(Guns, TheCrosshairHidesWhileAimingAndReloading) {
 
     genericShooter& gun = *gunInHand();
     gun.currentammo = 3;
-    input.press("Reload");
-    frames(2);
-    input.release("Reload");
+    tap("Reload");
     EXPECT_TRUE(gun.isreloading);
     EXPECT_FALSE(inventory().crosshairShown());
     advance(1.6);  // the pistol's reload takes 1.5 s
@@ -190,9 +186,7 @@ TEST_F(Guns, SwitchingIsRefusedDuringAReload) {
     holding(0);
     genericShooter& gun = *gunInHand();
     gun.currentammo = 3;
-    input.press("Reload");
-    frames(2);
-    input.release("Reload");
+    tap("Reload");
     ASSERT_TRUE(gun.isreloading);
     EXPECT_FALSE(inventory().switchWeapon());
     advance(1.7);
@@ -218,9 +212,7 @@ TEST_F(Guns, AGunHiddenHalfWayThroughAnActionComesBackUsable) {
         holding(0);
         genericShooter& gun = *gunInHand();
         gun.currentammo = 3;
-        input.press(c.action);
-        frames(2);
-        input.release(c.action);
+        tap(c.action);
         advance(0.2);
         if (c.hideRig) {
             rig->setActive(false);
@@ -254,9 +246,7 @@ TEST_F(Guns, AGunHiddenHalfWayThroughAnActionComesBackUsable) {
         holding(1);
         auto& pistols = *inventory().currentWeapon()->getComponent<dusk::TwoHandedPistol>();
         pistols.currentammo = 3;
-        input.press(action);
-        frames(2);
-        input.release(action);
+        tap(action);
         advance(0.2);
         rig->setActive(false);
         advance(3.0);

@@ -63,6 +63,12 @@ class PlayerTest : public dusk::test::RuntimeTest {
         o->addComponent<dusk::BoxCollider>()->setSize(size);
         return o;
     }
+    // A press of `action` held for `frames` frames, as a player taps a key.
+    void tap(const char* action, int held = 2) {
+        input.press(action);
+        frames(held);
+        input.release(action);
+    }
     // Runs a script from now on (times are from the start of the run).
     void play(const std::string& text) {
         std::string error;
