@@ -16,6 +16,8 @@
 #include <map>
 #include <new>
 
+#include "engine/core/fnv.h"
+
 #if DUSKLINE_NO_ALLOCATION_COUNT
 namespace duskline::alloc {
 bool available() {
@@ -52,9 +54,9 @@ std::atomic_flag gLock = ATOMIC_FLAG_INIT;
 __attribute__((noinline)) void record() {
     void* frames[kDepth];
     const int n = backtrace(frames, kDepth);
-    std::uint64_t h = 1469598103934665603ull;
-    for (int i = 0; i < n; ++i)
-        h = (h ^ std::uint64_t(reinterpret_cast<std::uintptr_t>(frames[i]))) * 1099511628211ull;
+    dusk::Fnv1a64 f;
+    f.bytes(frames, std::size_t(n) * sizeof frames[0]);
+    std::uint64_t h = f.value;
     if (h == 0) h = 1;
     while (gLock.test_and_set(std::memory_order_acquire)) {
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/files.h"
+#include "engine/core/fnv.h"
 
 namespace dusk {
 namespace {
@@ -14,15 +15,6 @@ namespace {
 constexpr char kMagic[8] = {'D', 'U', 'S', 'K', 'N', 'A', 'V', '1'};
 constexpr std::size_t kHead = 8 + 8 + 4 + 4;
 constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t(64) << 20;
-
-struct Fnv {
-    std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    }
-    void value(std::int64_t v) { bytes(&v, sizeof v); }
-};
 
 std::int64_t quantised(float v) {
     return std::isfinite(v) ? std::llround(double(v) * 1000.0) : 0;
@@ -43,16 +35,16 @@ T get(const std::string& in, std::size_t at) {
 }  // namespace
 
 std::uint64_t navBakeKey(const NavGeometry& g, const NavAgentSize& a) {
-    Fnv f;
-    f.value(1);  // the key's own format
+    Fnv1a64 f;
+    f.add<std::int64_t>(1);  // the key's own format
     for (float v : {a.radius, a.height, a.climb, a.maxSlope, a.cellSize, a.cellHeight})
-        f.value(quantised(v));
-    f.value(std::int64_t(g.vertices.size()));
+        f.add<std::int64_t>(quantised(v));
+    f.add<std::int64_t>(std::int64_t(g.vertices.size()));
     for (const auto& v : g.vertices)
-        for (int i = 0; i < 3; ++i) f.value(quantised(v[i]));
-    f.value(std::int64_t(g.triangles.size()));
-    for (int t : g.triangles) f.value(t);
-    return f.h;
+        for (int i = 0; i < 3; ++i) f.add<std::int64_t>(quantised(v[i]));
+    f.add<std::int64_t>(std::int64_t(g.triangles.size()));
+    for (int t : g.triangles) f.add<std::int64_t>(t);
+    return f.value;
 }
 
 std::filesystem::path bakedNavMeshPath(const std::filesystem::path& assetsDir,
@@ -82,9 +74,9 @@ BakedRead readBakedNavMesh(const std::filesystem::path& file, BakedNavMesh& out,
         why = "its length does not match its header (cut short?)";
         return BakedRead::Damaged;
     }
-    Fnv f;
+    Fnv1a64 f;
     f.bytes(in.data(), in.size() - 8);
-    if (f.h != get<std::uint64_t>(in, in.size() - 8)) {
+    if (f.value != get<std::uint64_t>(in, in.size() - 8)) {
         why = "its checksum does not match";
         return BakedRead::Damaged;
     }
@@ -110,9 +102,9 @@ std::string writeBakedNavMesh(const std::filesystem::path& file, const BakedNavM
         for (int i = 0; i < 3; ++i) put(out, c.position[i]);
         for (int i = 0; i < 3; ++i) put(out, c.normal[i]);
     }
-    Fnv f;
+    Fnv1a64 f;
     f.bytes(out.data(), out.size());
-    put(out, f.h);
+    put(out, f.value);
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (auto error = writeFileAtomic(file, out)) return *error;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/fnv.h"
 #include "engine/core/random.h"
 
 namespace {
@@ -284,10 +285,10 @@ const std::vector<Texture>& allTextures() {
 bool write(const std::filesystem::path& folder, const Texture& t) {
     const int n = t.size, channels = t.alpha ? 4 : 3;
     std::vector<unsigned char> px(std::size_t(n * n * channels));
-    // Seeded from the name (FNV-1a), so each texture has its own grain on every machine.
-    std::uint64_t seed = 14695981039346656037ull;
-    for (char c : t.name) seed = (seed ^ std::uint8_t(c)) * 1099511628211ull;
-    Grain grain(seed);
+    // Seeded from the name, so each texture has its own grain on every machine.
+    dusk::Fnv1a64 seed;
+    seed.bytes(t.name.data(), t.name.size());
+    Grain grain(seed.value);
     auto byte = [](float f) {
         return static_cast<unsigned char>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f);
     };
