@@ -169,9 +169,13 @@ void Animator::enter(int index) {
     live_.enteredFrame = cx ? cx->time().frameCount : 0;
     // The state's clip poses the objects when a clip player beside it has that clip.
     const AnimatorState& st = states[std::size_t(index)];
+    live_.loopingClips = nullptr;
     if (GameObject* o = gameObject(); o && !st.clip.empty())
-        if (auto* clips = o->getComponent<ClipPlayer>(); clips && clips->findClip(st.clip))
-            clips->play(st.clip, st.speed * speed);
+        if (auto* clips = o->getComponent<ClipPlayer>())
+            if (const ClipInfo* c = clips->findClip(st.clip)) {
+                clips->play(st.clip, st.speed * speed);
+                if (c->loop) live_.loopingClips = clips;
+            }
 }
 
 bool Animator::play(std::string_view state) {
@@ -212,10 +216,10 @@ void Animator::update() {
     const Time& t = context().time();
     if (t.frameCount != live_.enteredFrame) live_.stateTime += t.deltaTime;
     // A looping state clip stopped while its object was hidden goes on when it shows again.
-    if (const AnimatorState& st = states[live_.current]; !st.clip.empty())
-        if (auto* clips = object().getComponent<ClipPlayer>(); clips && !clips->isPlaying())
-            if (const ClipInfo* c = clips->findClip(st.clip); c && c->loop)
-                clips->play(st.clip, st.speed * speed);
+    if (ClipPlayer* clips = live_.loopingClips.get(); clips && !clips->isPlaying()) {
+        const AnimatorState& st = states[live_.current];
+        clips->play(st.clip, st.speed * speed);
+    }
     const std::string& here = states[live_.current].name;
     for (auto& tr : transitions) {
         if (tr.from.empty() ? tr.to == here : tr.from != here) continue;

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 
 namespace dusk {
+
+class ClipPlayer;
 
 enum class AnimatorParameterType { Float, Int, Bool, Trigger };
 template <>
@@ -159,6 +162,9 @@ class Animator : public Behaviour {
         int current = -1;
         double stateTime = 0.0;
         std::uint64_t enteredFrame = 0;  // the frame a state is entered in adds no time to it
+        // The clip player of the state's clip when that clip loops: a hidden object stops
+        // it, and it goes on when the object shows again.
+        Ref<ClipPlayer> loopingClips;
 
         Live() = default;
         // A copy of the object (instantiate) starts from the declared parameters.
