@@ -64,7 +64,7 @@ class DesktopRun {
           renderer_(renderer),
           session_(session),
           rt_(session.rt),
-          device_(session.input, pointer_, controlsFor(data)),
+          device_(session.input, session.pointer, controlsFor(data)),
           pump_(window, {[this](const SDL_Event& e) { onInput(e); },
                          [this](bool minimised) { onMinimised(minimised); },
                          [this] { device_.releaseAll(); }}),
@@ -98,7 +98,7 @@ class DesktopRun {
             session_.screenWidth = window_.width();
             session_.screenHeight = window_.height();
             device_.beginFrame();
-            pointer_.dispatch(rt_, window_.width(), window_.height());
+            session_.pointer.dispatch(rt_, window_.width(), window_.height());
         });
         rt_.addFrameHook(dusk::Runtime::Stage::Render, [this] { render(); });
         dusk::Log::info("Window " + std::to_string(window_.width()) + "x" +
@@ -210,7 +210,7 @@ class DesktopRun {
 
     void applyMouseCapture() {
         dusk::MouseCaptureState state =
-            dusk::mouseCaptureState(rt_, session_.input, pointer_, pump_.focused());
+            dusk::mouseCaptureState(rt_, session_.input, session_.pointer, pump_.focused());
         // A window that stands in for a phone still has a mouse to turn the view with.
         state.desktop = state.desktop || o_.platform.empty();
         bool capture = !fixedSteps_ && dusk::mouseCaptureWanted(state);
@@ -268,7 +268,6 @@ class DesktopRun {
     dusk::GlRenderer& renderer_;
     Session& session_;
     dusk::Runtime& rt_;
-    dusk::UiPointer pointer_;
     dusk::DeviceInput device_;
     dusk::EventPump pump_;
     std::unique_ptr<dusk::OpenALBackend> audio_;

@@ -68,18 +68,12 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
 
     scriptHandlers.click = [this](std::string_view path) { clickButton(path); };
     scriptHandlers.finger = [this](const dusk::ScriptEvent& e) {
-        const std::int64_t id = dusk::scriptFingerId(e.finger);
+        dusk::feedScriptFinger(input, e);
         using Kind = dusk::UiPointer::Kind;
-        if (e.verb == dusk::ScriptVerb::TouchDown) {
-            input.touchBegan(id, e.position);
-            pointer.queue(Kind::Press, id, e.position);
-        } else if (e.verb == dusk::ScriptVerb::TouchMove) {
-            input.touchMoved(id, e.position);
-            pointer.queue(Kind::Move, id, e.position);
-        } else {
-            input.touchEnded(id, e.position);
-            pointer.queue(Kind::Release, id, e.position);
-        }
+        const Kind kind = e.verb == dusk::ScriptVerb::TouchDown   ? Kind::Press
+                          : e.verb == dusk::ScriptVerb::TouchMove ? Kind::Move
+                                                                  : Kind::Release;
+        pointer.queue(kind, dusk::scriptFingerId(e.finger), e.position);
     };
 
     rt.addFrameHook(dusk::Runtime::Stage::BeginFrame, [this] {

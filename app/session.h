@@ -47,7 +47,7 @@ class Session {
     std::optional<dusk::InputScript> script;
     // Where the script's clicks, gamepad events and fingers go. Headless, fingers work the
     // on-screen controls through `pointer`; the window puts fingers and the gamepad through
-    // its device layer instead (and dispatches its own pointer).
+    // its device layer instead, and dispatches `pointer` itself.
     dusk::InputScript::Handlers scriptHandlers;
     dusk::UiPointer pointer;
     bool dispatchPointer = true;

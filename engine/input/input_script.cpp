@@ -205,6 +205,16 @@ std::optional<InputScript> InputScript::load(const std::filesystem::path& path,
     return parse(*text, path.string(), error);
 }
 
+void feedScriptFinger(Input& input, const ScriptEvent& event) {
+    const std::int64_t id = scriptFingerId(event.finger);
+    if (event.verb == ScriptVerb::TouchDown)
+        input.touchBegan(id, event.position);
+    else if (event.verb == ScriptVerb::TouchMove)
+        input.touchMoved(id, event.position);
+    else
+        input.touchEnded(id, event.position);
+}
+
 std::size_t InputScript::apply(double now, Input& input, const ClickHandler& onClick) {
     Handlers handlers;
     handlers.click = onClick;
@@ -236,17 +246,10 @@ std::size_t InputScript::apply(double now, Input& input, const Handlers& handler
             case ScriptVerb::TouchDown:
             case ScriptVerb::TouchMove:
             case ScriptVerb::TouchUp: {
-                if (handlers.finger) {
+                if (handlers.finger)
                     handlers.finger(event);
-                    break;
-                }
-                const std::int64_t id = scriptFingerId(event.finger);
-                if (event.verb == ScriptVerb::TouchDown)
-                    input.touchBegan(id, event.position);
-                else if (event.verb == ScriptVerb::TouchMove)
-                    input.touchMoved(id, event.position);
                 else
-                    input.touchEnded(id, event.position);
+                    feedScriptFinger(input, event);
                 break;
             }
             case ScriptVerb::Pad:

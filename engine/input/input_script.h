@@ -64,6 +64,8 @@ struct ScriptEvent {
 constexpr std::int64_t scriptFingerId(int finger) {
     return std::int64_t(1) << 40 | finger;
 }
+// A script's touchdown, touchmove or touchup as the input's raw touch of that finger.
+void feedScriptFinger(Input& input, const ScriptEvent& event);
 
 class InputScript {
   public:
