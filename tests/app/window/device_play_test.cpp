@@ -13,12 +13,12 @@
 #include "engine/kit/camera_pitch_rotator.h"
 #include "engine/kit/look_rotator.h"
 #include "engine/platform/device_input.h"
-#include "engine/services/recording_services.h"
 #include "engine/ui_draw/canvas.h"
 #include "engine/ui_draw/pointer.h"
 #include "engine/ui_draw/touch_controls.h"
 #include "game/frontend/save_data.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace duskline {
 namespace {
@@ -27,14 +27,16 @@ constexpr int kWidth = 1280, kHeight = 720;
 
 struct Device;
 
-class DevicePlay : public test::PlayerTest, public testing::WithParamInterface<const Device*> {
+class DevicePlay : public test::PlayerTest,
+                   protected test::RecordedServices,
+                   public testing::WithParamInterface<const Device*> {
   protected:
     void SetUp() override {
         PlayerTest::SetUp();
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         SaveData::ClearInstance();
-        rt->context().setServices(&serviceSet);
+        install(*rt);
         device = std::make_unique<dusk::DeviceInput>(input, pointer, defaultControls());
         handlers.pad = [](std::string_view control, float value) {
             EXPECT_TRUE(dusk::pushGamepadEvent(control, value)) << control;
@@ -80,12 +82,6 @@ class DevicePlay : public test::PlayerTest, public testing::WithParamInterface<c
     void until(double t) {
         while (rt->time().unscaledTime < t) frames(1);
     }
-    void play(const std::string& text) {
-        std::string error;
-        auto parsed = dusk::InputScript::parse(text, "device script", &error);
-        ASSERT_TRUE(parsed) << error;
-        script = std::move(*parsed);
-    }
     std::string hud(const char* path) { return rig->find(path)->getComponent<dusk::Text>()->text; }
     float yaw() { return playerObject()->getComponent<dusk::LookRotator>()->yaw; }
     float pitch() { return player().mycamera->getComponent<dusk::CameraPitchRotator>()->pitch; }
@@ -93,8 +89,6 @@ class DevicePlay : public test::PlayerTest, public testing::WithParamInterface<c
 
     dusk::UiPointer pointer;
     std::unique_ptr<dusk::DeviceInput> device;
-    dusk::RecordingServices services;
-    dusk::Services serviceSet = services.services();
 };
 
 // One person's session on one device: the script lines of each action at its time.
