@@ -105,6 +105,10 @@ dusk::Text* textAt(dusk::GameObject* panel, std::initializer_list<int> path) {
     return o ? o->getComponent<dusk::Text>() : nullptr;
 }
 
+void putText(dusk::GameObject* panel, std::initializer_list<int> path, const std::string& value) {
+    if (dusk::Text* t = textAt(panel, path)) t->text = value;
+}
+
 std::string formatClock(std::int32_t minutes, std::int32_t seconds) {
     auto two = [](std::int32_t n) {
         std::string digits = std::to_string(n < 0 ? -std::int64_t(n) : std::int64_t(n));

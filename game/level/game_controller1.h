@@ -91,6 +91,8 @@ class GameController1 : public LevelControllerBase {
 
 // Text element at `path` (child indexes from 0) under `panel`, or nullptr.
 dusk::Text* textAt(dusk::GameObject* panel, std::initializer_list<int> path);
+// Writes `value` into that text element, when there is one.
+void putText(dusk::GameObject* panel, std::initializer_list<int> path, const std::string& value);
 // Minutes and seconds as "MM:SS", each at least two digits.
 std::string formatClock(std::int32_t minutes, std::int32_t seconds);
 

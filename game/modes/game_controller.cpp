@@ -198,8 +198,8 @@ void GameController::update() {
     const std::string scene = activeSceneName();
     if (scene != kBoxScene && scene != kNightBattleScene) return;
     GameManager& gm = GameManager::Instance();
-    if (dusk::Text* t = textAt(Ekill.get(), {0})) t->text = std::to_string(EnemyKills);
-    if (dusk::Text* t = textAt(Pkill.get(), {0})) t->text = std::to_string(Playerkills);
+    putText(Ekill.get(), {0}, std::to_string(EnemyKills));
+    putText(Pkill.get(), {0}, std::to_string(Playerkills));
 
     if (EnemyKills >= gm.pvpCounter || Playerkills >= gm.pvpCounter) {
         char line[128];
@@ -311,16 +311,13 @@ void GameController::distributemyteamkills(bool x) {
     // Own kills above the target (they count at the killing blow, team kills only when the
     // body goes) leave nothing for the allies rather than a negative draw.
     std::int32_t r = std::max(0, GameManager::Instance().pvpCounter - Mykills);
-    auto put = [panel](std::initializer_list<int> path, std::int32_t value) {
-        if (dusk::Text* t = textAt(panel, path)) t->text = std::to_string(value);
-    };
     for (int row = 0; row < 3; ++row) {
         const std::int32_t k = runtime().random().range(0, r);
-        put({1, row, 0}, k);
+        putText(panel, {1, row, 0}, std::to_string(k));
         r -= k;
     }
-    put({1, 3, 0}, r);
-    put({1, 4, 0}, Mykills);
+    putText(panel, {1, 3, 0}, std::to_string(r));
+    putText(panel, {1, 4, 0}, std::to_string(Mykills));
 }
 
 void GameController::ShowAds(std::int32_t id) {

@@ -21,10 +21,6 @@ void show(const ObjectRef& o, bool on) {
     if (dusk::GameObject* g = o.get()) g->setActive(on);
 }
 
-void put(const ObjectRef& panel, std::initializer_list<int> path, const std::string& value) {
-    if (dusk::Text* t = textAt(panel.get(), path)) t->text = value;
-}
-
 const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 
 }  // namespace
@@ -223,11 +219,11 @@ dusk::Sequence GameControllerSurvival::endSequence() {
 void GameControllerSurvival::showResult(const ObjectRef& panel, std::int64_t killCoins,
                                         std::int64_t winCoins) {
     const SaveData& save = SaveLoad::EnsureLoaded();
-    put(panel, {0, 1, 0}, std::to_string(killCoins));
-    put(panel, {0, 2, 0}, std::to_string(winCoins));
-    put(panel, {0, 3, 0}, std::to_string(Mykills));
-    put(panel, {0, 7, 1, 0}, std::to_string(save.Level1));
-    put(panel, {0, 7, 2, 0}, std::to_string(save.Level2));
+    putText(panel.get(), {0, 1, 0}, std::to_string(killCoins));
+    putText(panel.get(), {0, 2, 0}, std::to_string(winCoins));
+    putText(panel.get(), {0, 3, 0}, std::to_string(Mykills));
+    putText(panel.get(), {0, 7, 1, 0}, std::to_string(save.Level1));
+    putText(panel.get(), {0, 7, 2, 0}, std::to_string(save.Level2));
 }
 
 void GameControllerSurvival::calculateRankOnLose() {
