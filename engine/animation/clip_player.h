@@ -84,6 +84,11 @@ class ClipPlayer : public Behaviour {
     // Position in the playing clip, in clip seconds.
     float time() const;
     const ClipInfo* findClip(std::string_view name) const;
+    // The length of clip `name` in seconds, 0 when there is no such clip.
+    float lengthOf(std::string_view name) const {
+        const ClipInfo* c = findClip(name);
+        return c ? c->length : 0.0f;
+    }
 
     void onEnable() override;
     void onDisable() override { stop(); }

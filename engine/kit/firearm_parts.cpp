@@ -5,12 +5,9 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/animation/clip_player.h"
 #include "engine/core/random.h"
-#include "engine/input/input.h"
 #include "engine/kit/camera_pitch_rotator.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/render/render_components.h"
 
 namespace dusk {
 
@@ -35,8 +32,7 @@ namespace {
 // The length of the default clip of `arms`' ClipPlayer, or 0.
 float defaultClipLength(const GameObject& arms) {
     const auto* clips = arms.getComponent<ClipPlayer>();
-    const ClipInfo* c = clips ? clips->findClip(clips->defaultClip) : nullptr;
-    return c ? c->length : 0.0f;
+    return clips ? clips->lengthOf(clips->defaultClip) : 0.0f;
 }
 
 }  // namespace

@@ -175,10 +175,9 @@ void TwoHandedPistol::reload() {
     ClipPlayer* anim = clips_.get();
     if ((anim && anim->isPlaying()) || !canreload || isreloading) return;
     if (context().random().range(1, 3) == 1) playVoice(1);
-    const ClipInfo* clip = anim ? anim->findClip(reloadAnim) : nullptr;
     holdForReload(*this, inventory_.get(), firearmCarrier(player.get()), true);
     if (GameObject* c = clipShell.get()) c->setActive(false);
-    reload_.start(clip ? clip->length : 0.0f);
+    reload_.start(anim ? anim->lengthOf(reloadAnim) : 0.0f);
     playOnce(myAudioSource.get(), reloadSound);
     if (anim) anim->play(reloadAnim);
 }

@@ -99,8 +99,7 @@ void genericShooter::declareMessages(dusk::MessageTable& t) {
 
 float genericShooter::clipLength(const std::string& name) const {
     const dusk::ClipPlayer* clips = myanimation.get();
-    const dusk::ClipInfo* c = clips ? clips->findClip(name) : nullptr;
-    return c ? c->length : 0.0f;
+    return clips ? clips->lengthOf(name) : 0.0f;
 }
 
 // ---------------------------------------------------------------- set-up
