@@ -24,6 +24,13 @@ class GameController1 : public LevelControllerBase {
     // lost, with the loss reason's index (0 for a win); the story scene's survival rules end
     // their night with it.
     std::vector<dusk::BoundCall> LevelEnded;
+    // The story missions' own run state: the level and character it began with, the coins
+    // of the reward window reached and the share of the time left.
+    std::int32_t StartLevel = 1;
+    std::int32_t StartPlayer = 1;
+    std::int32_t Rewardamount = 0;
+    std::int32_t reward = 0;
+    float TimePerct = 0.0f;
 
     void fields(dusk::FieldVisitor& v) override;
     // The scene holds what the controller writes into: result-panel texts, the statement's

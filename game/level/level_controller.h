@@ -104,14 +104,9 @@ class LevelControllerBase : public dusk::Behaviour, public virtual LevelControll
     std::int32_t currentPlayer = 0;
     std::int32_t FinishCount = 0;  // instructions shown = index of the next objective
     bool isTimerEnabled = false;
-    std::int32_t Rewardamount = 0;
     bool TimerPaused = false;
-    std::int32_t StartLevel = 1;
-    std::int32_t StartPlayer = 1;
     std::int32_t ObjectivesLeft = 0;
     float LevelTime = 0.0f;  // seconds left
-    std::int32_t reward = 0;
-    float TimePerct = 0.0f;
 
     void countPlayerKill() override { ++Mykills; }
     void countTeamKill(bool) override {}
