@@ -217,6 +217,7 @@ class DesktopRun {
         if (capture == device_.mouseCaptured()) return;
         window_.setMouseCaptured(capture);
         device_.setMouseCaptured(capture);
+        dusk::Log::info(capture ? "Mouse: captured for play" : "Mouse: free");
     }
 
     void frame(float dt) {
@@ -318,7 +319,12 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
     if (!loadScript(o, script)) return result;
     Session session(o, assets, data, std::move(script));
     // A phone game: in the window Escape is the phone's back key unless told otherwise.
-    if (o.platform.empty()) session.input.setPlatform(dusk::Platform::Phone);
+    // But it has a mouse and keys: unless told it is a phone, the touch layer waits for a
+    // finger.
+    if (o.platform.empty()) {
+        session.input.setPlatform(dusk::Platform::Phone);
+        session.input.setTouchLayerShown(false);
+    }
     WindowFullScreen fullScreen(window);
     if (!fixedSteps) {
         session.serviceSet.window = &fullScreen;

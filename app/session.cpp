@@ -83,8 +83,9 @@ Session::Session(const Options& o, const std::filesystem::path& assets,
         // The autoplayer acts where a script does, so that its recording replays alike.
         if (autoplayer) autoplayer->frame();
         services->advertising.pump();
-        focus.update(rt, screenWidth, screenHeight);
-        answerBackKey(rt);
+        // A back or close button that took the Cancel press (Escape off phones) used the
+        // key up: the play beneath does not pause as well.
+        if (!focus.update(rt, screenWidth, screenHeight)) answerBackKey(rt);
     });
     rt.addFrameHook(dusk::Runtime::Stage::EndFrame, [this] { input.endFrame(); });
 }

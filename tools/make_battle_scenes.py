@@ -15,7 +15,7 @@ player sees. The output is the same on every run.
 import os
 import sys
 
-from scenekit import call, floor_pieces, image, material, obj, rect, renderer, text, write
+from scenekit import call, floor_pieces, image, material, obj, open_panel, rect, renderer, text, write
 
 # ------------------------------------------------------------------ small builders
 
@@ -364,15 +364,17 @@ def canvas():
             children=[obj("Label", components=[rect((0.5, 1.2), (360, 30)), text("Scope sensitivity", 16)])]),
     ])
     ending = obj("Ending", components=[rect((0.5, 0.035), (600, 36)), text("Battle over", 24)], active=False)
-    menu = obj("MenuButtons", active=False, children=[
-        button("Menu", (0.35, 0.2), (200, 56), "Menu", [(CONTROLLER, "MainMenu", 0)])])
-    nxt = obj("NextButtons", active=False, children=[
-        button("Next", (0.65, 0.2), (200, 56), "Next battle", [(CONTROLLER, "NextLevel", 0)])])
+    # The result panels and the victory's button groups free the mouse, take keys and the
+    # pad, and Back leaves for the menu.
+    menu = open_panel(obj("MenuButtons", active=False, children=[
+        button("Menu", (0.35, 0.2), (200, 56), "Menu", [(CONTROLLER, "MainMenu", 0)])]), "Menu")
+    nxt = open_panel(obj("NextButtons", active=False, children=[
+        button("Next", (0.65, 0.2), (200, 56), "Next battle", [(CONTROLLER, "NextLevel", 0)])]))
     return obj("Canvas", components=[{
         "type": "RectLayout", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
         children=[hud, pause, {"prefab": "ui/SettingsPanel", "name": "SettingsPanel", "active": False},
-                  result_panel("LevelComplete", "VICTORY", [0.4, 1, 0.5, 1], True),
-                  result_panel("LevelFailed", "DEFEAT", [1, 0.4, 0.35, 1], False),
+                  open_panel(result_panel("LevelComplete", "VICTORY", [0.4, 1, 0.5, 1], True)),
+                  open_panel(result_panel("LevelFailed", "DEFEAT", [1, 0.4, 0.35, 1], False), "Menu"),
                   ending, menu, nxt])
 
 

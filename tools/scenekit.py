@@ -74,6 +74,21 @@ def call(target, operation, argument=0):
     return {"target": target, "operation": operation, "argument": argument}
 
 
+def open_panel(panel, back=None):
+    """Makes `panel` one the player works over play: keys and the gamepad reach its buttons,
+    the mouse is free while it shows, and Back (Escape, the pad's B) presses the button at
+    the child path `back` ("Content/Menu"). Changes and returns `panel`."""
+    comps = panel.setdefault("components", [])
+    if not any(c.get("type") == "FocusScope" for c in comps):
+        comps.append({"type": "FocusScope"})
+    if back:
+        o = panel
+        for name in back.split("/"):
+            o = next(c for c in o.get("children", []) if c.get("name") == name)
+        next(c for c in o["components"] if c.get("type") == "Button")["cancel"] = True
+    return panel
+
+
 def floor_pieces(look, width, depth, across, along, name="Floor"):
     """A floor of `across` by `along` planes (ten by ten cells each) covering width by depth
     around the origin. In pieces, those out of view are not drawn, each is lit only by the

@@ -611,6 +611,17 @@ void Runtime::fillLiveList(LiveListBase& list) const {
         }
         return true;
     });
+    // The types of the list's members that are not live yet (a hidden panel) learn of it
+    // now too, so that showing one in a steady frame allocates nothing.
+    auto primeHidden = [&](auto&& self, GameObject& o) -> void {
+        for (auto& c : o.components())
+            if (c->isBehaviour() && list.matches(static_cast<Behaviour&>(*c)))
+                liveListsOf(static_cast<Behaviour&>(*c));
+        for (auto& ch : o.children_) self(self, *ch);
+    };
+    if (active_)
+        for (auto& r : active_->roots_) primeHidden(primeHidden, *r);
+    for (auto& r : persistent_->roots_) primeHidden(primeHidden, *r);
 }
 
 void Runtime::notifyActivity(GameObject& obj, bool active) {

@@ -139,7 +139,15 @@ class Input {
     bool axisInverted(std::string_view name) const {
         return inverted_.find(name) != inverted_.end();
     }
-    void setPlatform(Platform platform) { platform_ = platform; }
+    void setPlatform(Platform platform) {
+        platform_ = platform;
+        touchLayer_ = platform == Platform::Phone;
+    }
+    // Whether the on-screen touch controls are drawn and take presses: on a phone, until
+    // the device layer says that mouse and keyboard (or a gamepad) are what is in use, and
+    // again as soon as a finger touches (the way hybrid devices switch).
+    bool touchLayerShown() const { return touchLayer_; }
+    void setTouchLayerShown(bool shown) { touchLayer_ = shown; }
 
   private:
     struct Button {
@@ -172,8 +180,10 @@ class Input {
     glm::vec2 screenSize_{1280.0f, 720.0f};
 #if defined(__ANDROID__)
     Platform platform_ = Platform::Phone;
+    bool touchLayer_ = true;
 #else
     Platform platform_ = Platform::Desktop;
+    bool touchLayer_ = false;
 #endif
 };
 

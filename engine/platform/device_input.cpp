@@ -139,6 +139,25 @@ const char* focusButton(SDL_GameControllerButton b) {
 
 bool DeviceInput::handle(const SDL_Event& e, int width, int height) {
     auto pixel = [&](float nx, float ny) { return glm::vec2(nx * width, (1.0f - ny) * height); };
+    // The touch layer follows the hand: a finger shows it, keys, the mouse and the gamepad
+    // hide it (SDL also reports touches as mouse events: those are not the mouse).
+    switch (e.type) {
+        case SDL_FINGERDOWN:
+            input_.setTouchLayerShown(true);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_CONTROLLERBUTTONDOWN:
+            input_.setTouchLayerShown(false);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID) input_.setTouchLayerShown(false);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID) input_.setTouchLayerShown(false);
+            break;
+        default:
+            break;
+    }
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {

@@ -5,13 +5,14 @@
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/kit/look_rotator.h"
+#include "engine/ui_draw/focus.h"
 #include "engine/ui_draw/pointer.h"
 
 namespace dusk {
 
 bool mouseCaptureWanted(const MouseCaptureState& s) {
     return s.focused && s.desktop && s.timeRuns && !s.soundPaused && !s.pointerBusy &&
-           s.lookInScene;
+           s.lookInScene && !s.panelOpen;
 }
 
 MouseCaptureState mouseCaptureState(Runtime& rt, const Input& input, const UiPointer& pointer,
@@ -23,6 +24,7 @@ MouseCaptureState mouseCaptureState(Runtime& rt, const Input& input, const UiPoi
     s.soundPaused = Audio::paused();
     s.pointerBusy = pointer.busy();
     s.lookInScene = rt.findObjectOfType<LookRotator>() != nullptr;
+    s.panelOpen = panelWantsPointer(rt);
     return s;
 }
 

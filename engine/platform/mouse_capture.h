@@ -1,7 +1,8 @@
 // The mouse-capture rule: on a desktop the mouse turns the view in play and is a free pointer
 // everywhere else: in menus (nothing in the scene turns the view), while the game is paused
-// (time stands or all sound is held), while a finger or the mouse holds an on-screen
-// control, and while the window has no focus. Phones have no mouse to capture.
+// (time stands or all sound is held), while a panel is open over play (a result panel, a
+// dialog: a shown focus scope), while a finger or the mouse holds an on-screen control, and
+// while the window has no focus. Phones have no mouse to capture.
 #pragma once
 
 namespace dusk {
@@ -17,6 +18,7 @@ struct MouseCaptureState {
     bool soundPaused = false;  // the game's pause holds all sound
     bool pointerBusy = false;  // a press on the interface is held
     bool lookInScene = false;  // an active look rotator turns the view by look input
+    bool panelOpen = false;    // a shown panel wants the pointer
 };
 
 bool mouseCaptureWanted(const MouseCaptureState& state);

@@ -82,7 +82,8 @@ AdPresenter* AdOverlay::presenter() const {
 void AdOverlay::awake() {
     if (video_) return;
     GameObject* root = gameObject();
-    if (!root->getComponent<FocusScope>()) root->addComponent<FocusScope>();
+    // The root holds the banner, which stays up in play: only the cards free the pointer.
+    if (!root->getComponent<FocusScope>()) root->addComponent<FocusScope>()->freesPointer = false;
     if (!root->getComponent<RectLayout>()) {
         auto* r = root->addComponent<RectLayout>();
         r->anchorMin = glm::vec2(0.0f);
@@ -117,6 +118,7 @@ void AdOverlay::awake() {
                      ->gameObject();
     closeButton(box, "Close", "CLOSE", {1, 0}, {-90, 38}, {140, 48},
                 [this] { return presenter(); });
+    card->addComponent<FocusScope>();
     card_ = card;
 
     // Rewarded video: the whole screen, a moving "film" and the countdown.
@@ -139,6 +141,7 @@ void AdOverlay::awake() {
                      ->gameObject();
     videoClose_ = closeButton(video, "Close", "CLOSE", {1, 1}, {-110, -60}, {160, 56},
                               [this] { return presenter(); });
+    video->addComponent<FocusScope>();
     video_ = video;
 
     for (auto* o : {banner, card, video}) o->setActive(false);

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/context.h"
 #include "engine/core/runtime.h"
+#include "engine/input/input.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/button.h"
 #include "engine/ui/control_group.h"
@@ -22,14 +24,24 @@ float canvasScale(int width, int height) {
 
 namespace {
 
-void layoutTree(GameObject& obj, const UiRect& parent, float scale, std::vector<UiElement>& out) {
+bool isTouchControl(const GameObject& o) {
+    for (auto& c : o.components())
+        if (dynamic_cast<const TouchControl*>(c.get())) return true;
+    return false;
+}
+
+void layoutTree(GameObject& obj, const UiRect& parent, float scale, bool touchLayer,
+                std::vector<UiElement>& out) {
     if (!obj.activeSelf()) return;
+    // A hidden touch layer is neither drawn nor hit: its controls and what they carry.
+    if (!touchLayer && isTouchControl(obj)) return;
     UiRect here = parent;
     if (auto* r = obj.getComponent<RectLayout>()) {
         here = r->rectIn(parent);
         out.push_back({&obj, {here.min * scale, here.size * scale}});
     }
-    for (std::size_t i = 0; i < obj.childCount(); ++i) layoutTree(*obj.child(i), here, scale, out);
+    for (std::size_t i = 0; i < obj.childCount(); ++i)
+        layoutTree(*obj.child(i), here, scale, touchLayer, out);
 }
 
 glm::vec4 tint(const glm::vec4& color, float opacity) {
@@ -48,10 +60,13 @@ void layoutCanvas(Runtime& rt, int width, int height, CanvasLayout& layout) {
     layout.elements.clear();
     layout.scale = canvasScale(width, height);
     UiRect screen{{0.0f, 0.0f}, glm::vec2(width, height) / layout.scale};
+    const Input* input = rt.context().input();
+    const bool touchLayer = !input || input->touchLayerShown();
     auto walk = [&](Scene* s) {
         if (!s) return;
         for (auto& root : s->roots())
-            if (!root->destroyPending()) layoutTree(*root, screen, layout.scale, layout.elements);
+            if (!root->destroyPending())
+                layoutTree(*root, screen, layout.scale, touchLayer, layout.elements);
     };
     walk(rt.activeScene());
     walk(&rt.persistentScene());

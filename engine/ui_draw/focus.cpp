@@ -75,6 +75,12 @@ Behaviour* nearest(const std::vector<Candidate>& all, const Candidate& from, int
 
 }  // namespace
 
+bool panelWantsPointer(const Runtime& rt) {
+    for (const FocusScope* s : rt.liveList<FocusScope>())
+        if (s->freesPointer) return true;
+    return false;
+}
+
 GameObject* FocusNavigator::focused() const {
     Behaviour* b = focus_.get();
     if (!b || !b->gameObject() || !b->gameObject()->activeInHierarchy()) return nullptr;
@@ -100,12 +106,12 @@ int FocusNavigator::direction(const Input& input, double now) {
     return -1;
 }
 
-void FocusNavigator::update(Runtime& rt, int width, int height) {
+bool FocusNavigator::update(Runtime& rt, int width, int height) {
     Input* input = rt.context().input();
-    if (!input) return;
+    if (!input) return false;
     const int dir = direction(*input, rt.time().unscaledTime);
     const bool submit = input->pressed(kSubmit), cancel = input->pressed(kCancel);
-    if (dir < 0 && !submit && !cancel) return;
+    if (dir < 0 && !submit && !cancel) return false;
 
     const CanvasLayout layout = layoutCanvas(rt, width, height);
     const std::vector<Candidate> all = candidates(layout);
@@ -114,29 +120,30 @@ void FocusNavigator::update(Runtime& rt, int width, int height) {
         for (auto it = all.rbegin(); it != all.rend(); ++it)
             if (auto* b = dynamic_cast<Button*>(it->control); b && b->cancel) {
                 b->click();
-                return;
+                return true;
             }
     }
-    if (all.empty()) return;
+    if (all.empty()) return false;
     const Candidate* current = nullptr;
     for (const Candidate& k : all)
         if (k.control == focus_.get()) current = &k;
     if (!current) {
         // The first key press only shows where the focus is.
         if (dir >= 0 || submit) focus_ = all.front().control;
-        return;
+        return false;
     }
     if (submit) {
         if (auto* b = dynamic_cast<Button*>(current->control)) b->click();
-        return;
+        return false;
     }
-    if (dir < 0) return;
+    if (dir < 0) return false;
     if (auto* s = dynamic_cast<Slider*>(current->control); s && dir >= 2) {
         const float step = (s->maxValue() - s->minValue()) * 0.05f;
         s->setValue(s->value() + (dir == 3 ? step : -step));
-        return;
+        return false;
     }
     if (Behaviour* next = nearest(all, *current, dir)) focus_ = next;
+    return false;
 }
 
 }  // namespace dusk

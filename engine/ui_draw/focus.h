@@ -16,10 +16,20 @@ namespace dusk {
 
 class Input;
 
-// Marks the subtree whose controls keys and gamepads can reach.
-class FocusScope : public Component {
-    DUSK_COMPONENT(FocusScope)
+// Marks the subtree whose controls keys and gamepads can reach. A scope that is shown is a
+// panel the player works with the pointer (a pause or result panel, a dialog), so on a
+// desktop the mouse is free while one is; a scope that stays up during play (the ads
+// overlay's root, which holds the banner) says so with `freesPointer` off.
+class FocusScope : public Behaviour {
+    DUSK_BEHAVIOUR(FocusScope)
+  public:
+    bool freesPointer = true;
+
+    void fields(FieldVisitor& v) override { v("freesPointer", freesPointer); }
 };
+
+// Whether a shown focus scope frees the pointer now.
+bool panelWantsPointer(const Runtime& rt);
 
 class FocusNavigator {
   public:
@@ -30,8 +40,9 @@ class FocusNavigator {
     static constexpr const char* kSubmit = "UiSubmit";
     static constexpr const char* kCancel = "UiCancel";
 
-    // Once a frame, after input arrived; `width` x `height` is the screen in pixels.
-    void update(Runtime& rt, int width, int height);
+    // Once a frame, after input arrived; `width` x `height` is the screen in pixels. True
+    // when a Cancel press was answered by a back or close button (the press is used up).
+    bool update(Runtime& rt, int width, int height);
     // The focused control's object while it still takes the focus, else nullptr.
     GameObject* focused() const;
     void clear() { focus_ = nullptr; }

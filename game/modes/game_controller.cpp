@@ -129,6 +129,10 @@ void GameController::fields(dusk::FieldVisitor& v) {
     v("menu", menu);
     v("next", next);
     sharedFields(v);
+    // The scores a battle starts from (0 in the shipped scenes; a drill of the end panels
+    // starts one kill short).
+    v("EnemyKills", EnemyKills);
+    v("Playerkills", Playerkills);
     sideFields(v);
 }
 

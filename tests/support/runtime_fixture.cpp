@@ -8,6 +8,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "game/level/scenes.h"
@@ -54,6 +56,30 @@ void killMidway(const std::function<void(int readyFd)>& work, std::mt19937& pick
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own, status " << status;
+}
+
+std::filesystem::path assetsWithSceneEdit(const std::filesystem::path& folder,
+                                          const std::string& scene, const std::string& after,
+                                          const std::string& insert) {
+    namespace fs = std::filesystem;
+    const fs::path shipped(DUSKLINE_ASSETS_DIR);
+    fs::create_directories(folder / "scenes");
+    for (const auto& e : fs::directory_iterator(shipped))
+        if (e.path().filename() != "scenes")
+            fs::create_symlink(e.path(), folder / e.path().filename());
+    const std::string file = scene + ".json";
+    for (const auto& e : fs::directory_iterator(shipped / "scenes"))
+        if (e.path().filename() != file)
+            fs::create_symlink(e.path(), folder / "scenes" / e.path().filename());
+    std::ifstream in(shipped / "scenes" / file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string edited = text.str();
+    const auto at = edited.find(after);
+    EXPECT_NE(at, std::string::npos) << "\"" << after << "\" is not in " << file;
+    if (at != std::string::npos) edited.insert(at + after.size(), insert);
+    std::ofstream(folder / "scenes" / file) << edited;
+    return folder;
 }
 
 std::vector<std::string> gameSceneList() {

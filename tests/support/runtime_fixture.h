@@ -47,6 +47,13 @@ CommandResult runCommand(const std::string& command);
 void killMidway(const std::function<void(int readyFd)>& work, std::mt19937& pick,
                 unsigned maxMicros);
 
+// A copy of the shipped asset folder in `folder` (links to the shipped files) in which the
+// scene file of `scene` has `insert` put just after the first `after` in its text: a scene
+// changed for one test. The test fails when `after` is not there.
+std::filesystem::path assetsWithSceneEdit(const std::filesystem::path& folder,
+                                          const std::string& scene, const std::string& after,
+                                          const std::string& insert);
+
 // The seven scenes, in build order.
 std::vector<std::string> gameSceneList();
 

@@ -13,7 +13,7 @@ from pathlib import Path
 
 import figure
 from ui import audio, box, label, mesh, point_light
-from scenekit import floor_pieces, material, write  # ui puts tools/ on the path
+from scenekit import floor_pieces, material, open_panel, write  # ui puts tools/ on the path
 from scenekit import read as read_scene
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -725,6 +725,13 @@ def build():
     badge = find(failed["children"][0]["children"], "LevelBadge")
     badge["components"][0]["anchorMin"] = badge["components"][0]["anchorMax"] = [0.5, 0.8]
     find(badge["children"], "Number")["components"][0]["anchoredPosition"] = [24, 0]
+
+    # The panels over play free the mouse and take keys and the pad; Back presses the
+    # button that leaves or closes each.
+    for name, back in (("LevelComplete", "Content/Menu"), ("LevelFailed", "Content/Menu"),
+                       ("FinalComplete", "Menu"), ("HelpScreen", "Close"), ("GameExit", "Stay"),
+                       ("MissionStatement", "Confirm")):
+        open_panel(find(canvas["children"], name), back)
 
     # The pause panel: keys and the gamepad work it, and it opens the settings.
     pause = find(canvas["children"], "PauseMenu")

@@ -9,7 +9,7 @@ import sys
 from pathlib import Path
 
 from ui import box, button, label, mesh, point_light, audio
-from scenekit import write  # ui puts tools/ on the path
+from scenekit import open_panel, write  # ui puts tools/ on the path
 
 PANEL = (0.04, 0.06, 0.09, 0.92)
 
@@ -71,11 +71,12 @@ def character(name, x):
 
 def canvas(controller):
     gc = "GameController"
-    result = lambda name, title, extra: box(name, (0.5, 0.5), (560, 320), PANEL, active=False, children=[
+    # Result panels free the mouse and take keys and the pad; Back leaves for the menu.
+    result = lambda name, title, extra: open_panel(box(name, (0.5, 0.5), (560, 320), PANEL, active=False, children=[
         label("Title", title, (0.5, 0.8), (520, 60), 36, (1, 0.85, 0.3, 1)),
         button("Retry", "Retry", (0.3, 0.2), (180, 56), [(gc, "RetryLevel", 0)]),
         button("Menu", "Menu", (0.7, 0.2), (180, 56), [(gc, "MainMenu", 0)]),
-    ] + extra)
+    ] + extra), "Menu")
     return {
         "name": "Canvas", "components": [{"type": "RectLayout", "anchorMin": [0.5, 0.5],
                                           "anchorMax": [0.5, 0.5], "anchoredPosition": [0, 0],

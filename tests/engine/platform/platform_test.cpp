@@ -12,6 +12,7 @@
 #include "engine/platform/event_pump.h"
 #include "engine/platform/mouse_capture.h"
 #include "engine/platform/window.h"
+#include "engine/ui_draw/focus.h"
 #include "engine/ui_draw/pointer.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -29,22 +30,29 @@ TEST_F(MouseCaptureTest, CapturedOnlyInFocusedDesktopPlayWithALook) {
     look->addComponent<LookRotator>();
     struct Case {
         const char* name;
-        bool focused, phone, stopTime, pauseSound, hideLook, captured;
+        bool focused, phone, stopTime, pauseSound, hideLook, panel, captured;
     };
     const Case cases[] = {
-        {"play", true, false, false, false, false, true},
-        {"no focus", false, false, false, false, false, false},
-        {"phone", true, true, false, false, false, false},
-        {"time stands (pause menu)", true, false, true, false, false, false},
-        {"sound held (paused)", true, false, false, true, false, false},
-        {"nothing turns the view (menus)", true, false, false, false, true, false},
+        {"play", true, false, false, false, false, false, true},
+        {"no focus", false, false, false, false, false, false, false},
+        {"phone", true, true, false, false, false, false, false},
+        {"time stands (pause menu)", true, false, true, false, false, false, false},
+        {"sound held (paused)", true, false, false, true, false, false, false},
+        {"nothing turns the view (menus)", true, false, false, false, true, false, false},
+        {"a result panel over running play", true, false, false, false, false, true, false},
     };
+    // A panel that frees the pointer, and one that stays up in play (the banner's) and
+    // does not.
+    GameObject* panel = rt->createObject("Panel");
+    panel->addComponent<FocusScope>();
+    rt->createObject("Banner")->addComponent<FocusScope>()->freesPointer = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         input.setPlatform(c.phone ? Platform::Phone : Platform::Desktop);
         rt->time().timeScale = c.stopTime ? 0.0f : 1.0f;
         Audio::setPaused(c.pauseSound);
         look->setActive(!c.hideLook);
+        panel->setActive(c.panel);
         EXPECT_EQ(mouseCaptureWanted(mouseCaptureState(*rt, input, pointer, c.focused)),
                   c.captured);
     }

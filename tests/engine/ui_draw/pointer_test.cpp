@@ -143,6 +143,7 @@ TEST_F(PointerTest, TouchControlsFeedNamedAxesAndButtons) {
     auto* stick = stickObj->addComponent<TouchStick>();
     auto* fire = element("Fire", canvas, {0.9f, 0.2f}, {100, 100})->addComponent<TouchButton>();
     fire->button = "Fire1";
+    input.setPlatform(Platform::Phone);  // the touch layer shows
     input.beginFrame();
     pointer.queue(UiPointer::Kind::Press, 1, {128, 144});
     pointer.queue(UiPointer::Kind::Move, 1, {128 + 50, 144 + 100});  // right half, fully up
@@ -178,6 +179,20 @@ TEST_F(PointerTest, TouchControlsFeedNamedAxesAndButtons) {
     pointer.dispatch(*rt, width, height);
     EXPECT_FLOAT_EQ(input.axis("Horizontal"), -0.3f);
     EXPECT_FALSE(pointer.busy());
+
+    // A hidden touch layer (mouse and keys in use) is neither drawn nor pressed.
+    input.setTouchLayerShown(false);
+    pointer.queue(UiPointer::Kind::Press, 5, {1152, 144});
+    pointer.dispatch(*rt, width, height);
+    EXPECT_FALSE(input.held("Fire1"));
+    EXPECT_FALSE(pointer.busy());
+    DrawList2D ui;
+    drawCanvas(layoutCanvas(*rt, width, height), ui, nullptr);
+    for (const DrawItem& item : ui.items) {
+        if (auto* r = std::get_if<DrawRect>(&item)) {
+            EXPECT_EQ(r->shape, DrawShape::Rect) << "a stick ring or button disc was drawn";
+        }
+    }
 }
 
 TEST_F(PointerTest, DrawListHasTheTextAndFilledImages) {
