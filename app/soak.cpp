@@ -55,7 +55,9 @@ struct TempFolder {
 // Ctrl-C (or a kill) ends the soak after the current frame, so it still reports and cleans up;
 // the exit code then says it was stopped (128 + the signal), not that it passed.
 volatile std::sig_atomic_t stopRequested = 0;
-extern "C" void requestStop(int signal) { stopRequested = signal; }
+extern "C" void requestStop(int signal) {
+    stopRequested = signal;
+}
 
 double argument(int argc, char** argv, const char* name, double fallback) {
     for (int i = 1; i + 1 < argc; ++i)
@@ -94,8 +96,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(data, ec);
     if (ec) {
-        std::fprintf(stderr, "duskline-soak: can not create the data folder %s: %s\n",
-                     data.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "duskline-soak: can not create the data folder %s: %s\n", data.c_str(),
+                     ec.message().c_str());
         return 2;
     }
     std::signal(SIGINT, requestStop);
