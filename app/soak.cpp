@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     auto elapsedMinutes = [&] {
         return std::chrono::duration<double, std::ratio<60>>(Clock::now() - start).count();
     };
-    std::printf("soak: %.0f min of battles of %.0f s, data in %s\n", minutes, battleSeconds,
+    std::printf("soak: %g min of battles of %g s, data in %s\n", minutes, battleSeconds,
                 data.c_str());
     std::printf("soak: 0 min, 0 battles, resident %ld KiB\n", residentKiB());
     std::fflush(stdout);
