@@ -44,6 +44,7 @@ const CLI::Validator goal(
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App app{"Duskline: a first-person shooter of night missions and team battles"};
+    app.set_version_flag("--version", "duskline " DUSKLINE_VERSION, "Print the version and exit");
     auto* headless =
         app.add_flag("--headless", o.headless, "Run without a window, with a fixed time step");
     app.add_flag("--check-scenes", o.checkScenes,
@@ -118,7 +119,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
             throw CLI::ValidationError("--record",
                                        "records a run the autoplayer plays, not a "
                                        "replayed --input");
-    } catch (const CLI::CallForHelp& e) {
+    } catch (const CLI::Success& e) {  // --help or --version: printed, and exit 0
         exitCode = app.exit(e);
         return std::nullopt;
     } catch (const CLI::ParseError& e) {

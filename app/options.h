@@ -46,7 +46,8 @@ struct Options {
 };
 
 // Parses argv. On a wrong option or value prints a clear message and returns the exit code
-// to use (2) in `exitCode`; on --help prints the usage and sets it to 0.
+// to use (2) in `exitCode`; on --help prints the usage, on --version the version, and sets
+// it to 0.
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode);
 
 // DUSKLINE_DATA_DIR, else $XDG_DATA_HOME/duskline, else ~/.local/share/duskline.

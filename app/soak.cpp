@@ -4,14 +4,21 @@
 //   duskline-soak [--minutes M] [--battle-seconds S] [--report-minutes R] [--data-dir DIR]
 //                 [--assets DIR]
 // M minutes of wall-clock time (default 60), battles of S seconds of game time each
-// (default 240) and a report every R minutes (default 10). Exit 1 if any error was logged.
-#include <unistd.h>
+// (default 240) and a report every R minutes (default 10). Exit 1 if any error was logged,
+// 130 when stopped early by Ctrl-C.
+// Without --data-dir it plays in a fresh temporary folder, removed at the end, also when a
+// battle does not load or Ctrl-C stops the soak early.
+#include <stdlib.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "app/options.h"
@@ -27,6 +34,29 @@ long residentKiB() {
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
     return -1;
+}
+
+// A fresh folder under the system's temporary folder, removed with all in it at the end.
+struct TempFolder {
+    TempFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "duskline-soak-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    std::filesystem::path path;
+};
+
+// Ctrl-C (or a kill) ends the soak after the current frame, so it still reports and cleans up;
+// the exit code then says it was stopped (128 + the signal), not that it passed.
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void requestStop(int signal) {
+    stopRequested = signal;
 }
 
 double argument(int argc, char** argv, const char* name, double fallback) {
@@ -53,10 +83,25 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--data-dir") == 0) data = argv[i + 1];
         if (std::strcmp(argv[i], "--assets") == 0) assets = argv[i + 1];
     }
-    if (data.empty())
-        data = std::filesystem::temp_directory_path() /
-               ("duskline-soak-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(data);
+    std::optional<TempFolder> fresh;
+    if (data.empty()) {
+        fresh.emplace();
+        if (fresh->path.empty()) {
+            std::fprintf(stderr, "duskline-soak: can not make a temporary data folder: %s\n",
+                         std::strerror(errno));
+            return 2;
+        }
+        data = fresh->path;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(data, ec);
+    if (ec) {
+        std::fprintf(stderr, "duskline-soak: can not create the data folder %s: %s\n", data.c_str(),
+                     ec.message().c_str());
+        return 2;
+    }
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
 
     duskline::registerComponents();
     dusk::Log::setConsole(false);
@@ -68,7 +113,7 @@ int main(int argc, char** argv) {
     auto elapsedMinutes = [&] {
         return std::chrono::duration<double, std::ratio<60>>(Clock::now() - start).count();
     };
-    std::printf("soak: %.0f min of battles of %.0f s, data in %s\n", minutes, battleSeconds,
+    std::printf("soak: %g min of battles of %g s, data in %s\n", minutes, battleSeconds,
                 data.c_str());
     std::printf("soak: 0 min, 0 battles, resident %ld KiB\n", residentKiB());
     std::fflush(stdout);
@@ -76,7 +121,8 @@ int main(int argc, char** argv) {
     long battles = 0, frames = 0, errors = 0;
     double nextReport = reportMinutes;
     const char* scenes[] = {"BoxP5", "NightP5"};
-    while (elapsedMinutes() < minutes) {
+    auto goOn = [&] { return !stopRequested && elapsedMinutes() < minutes; };
+    while (goOn()) {
         const char* scene = scenes[battles % 2];
         if (session.start(scene) != 0) {
             std::printf("soak: %s does not load\n", scene);
@@ -87,7 +133,7 @@ int main(int argc, char** argv) {
         }
         ++battles;
         const long steps = long(battleSeconds / dt);
-        for (long i = 0; i < steps && elapsedMinutes() < minutes; ++i) {
+        for (long i = 0; i < steps && goOn(); ++i) {
             session.rt.frame(dt);
             ++frames;
         }
@@ -106,8 +152,9 @@ int main(int argc, char** argv) {
         }
     }
     std::printf(
-        "soak: done after %.1f min: %ld battles, %ld frames, %ld error lines, resident "
+        "soak: %s after %.1f min: %ld battles, %ld frames, %ld error lines, resident "
         "%ld KiB\n",
-        elapsedMinutes(), battles, frames, errors, residentKiB());
-    return errors > 0 ? 1 : 0;
+        stopRequested ? "stopped" : "done", elapsedMinutes(), battles, frames, errors,
+        residentKiB());
+    return errors > 0 ? 1 : stopRequested ? 128 + stopRequested : 0;
 }

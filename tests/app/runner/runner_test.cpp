@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "engine/core/files.h"
@@ -98,6 +99,38 @@ TEST_F(Runner, WrongCommandLinesAreClearErrorsWithExitTwo) {
         RunResult r = run(c.args + " --data-dir " + data.string());
         EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+TEST_F(Runner, VersionPrintsOneLineAndExitsZero) {
+    RunResult r = run("--version");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(std::regex_match(r.output, std::regex("duskline [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << r.output;
+}
+
+// A short soak in a temporary folder of its own leaves nothing behind there, also when its
+// battles do not load.
+TEST_F(Runner, SoakRemovesItsTemporaryDataFolder) {
+    const fs::path soak = fs::path(DUSKLINE_BINARY).parent_path() / "duskline-soak";
+    ASSERT_TRUE(fs::exists(soak)) << soak << " is not built";
+    const fs::path tmp = data / "tmp", noAssets = data / "no-assets";
+    fs::create_directories(tmp);
+    fs::create_directories(noAssets);
+    struct Case {
+        std::string args;
+        int exitCode;
+        std::string says;
+    } cases[] = {
+        {"--minutes 0.02 --battle-seconds 0.5", 0, "soak: done after"},
+        {"--minutes 0.02 --assets " + noAssets.string(), 1, "soak: BoxP5 does not load"},
+    };
+    for (const Case& c : cases) {
+        RunResult r =
+            dusk::test::runCommand("TMPDIR=" + tmp.string() + " " + soak.string() + " " + c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+        EXPECT_TRUE(fs::is_empty(tmp)) << c.args << ": " << fs::directory_iterator(tmp)->path();
     }
 }
 
