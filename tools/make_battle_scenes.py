@@ -15,7 +15,7 @@ player sees. The output is the same on every run.
 import os
 import sys
 
-from scenekit import call, floor_pieces, image, material, obj, rect, renderer, text, write
+from scenekit import area_rect, call, floor_pieces, image, material, obj, rect, renderer, text, write
 
 # ------------------------------------------------------------------ small builders
 
@@ -332,12 +332,12 @@ def result_panel(name, title, color, won):
     if not won:
         kids.append(button("Retry", (0.35, 0.1), (200, 56), "Retry", [(CONTROLLER, "RetryLevel", 0)]))
         kids.append(button("Menu", (0.65, 0.1), (200, 56), "Menu", [(CONTROLLER, "MainMenu", 0)]))
-    return obj(name, components=[rect((0.5, 0.5), (1000, 620)), image([0.03, 0.05, 0.08, 0.92])],
+    return obj(name, components=[rect((0.5, 0.5), (1000, 600)), image([0.03, 0.05, 0.08, 0.92])],
                children=kids, active=False)
 
 
 def canvas():
-    hud = obj("HUD", components=[rect((0.5, 0.5), (1280, 720))], children=[
+    hud = obj("HUD", components=[area_rect()], children=[
         label_box("Ekill", (0.58, 0.93), (120, 70), "ENEMY", "0", [0.55, 0.12, 0.1, 0.85]),
         label_box("Pkill", (0.42, 0.93), (120, 70), "YOUR TEAM", "0", [0.1, 0.25, 0.55, 0.85]),
         obj("Kills", components=[rect((0.5, 0.84), (400, 30)), text("First side to the kill target wins", 16)]),
@@ -363,13 +363,13 @@ def canvas():
             "onValueChanged": [{"target": CONTROLLER, "operation": "scopesensitivitycall"}]}],
             children=[obj("Label", components=[rect((0.5, 1.2), (360, 30)), text("Scope sensitivity", 16)])]),
     ])
-    ending = obj("Ending", components=[rect((0.5, 0.035), (600, 36)), text("Battle over", 24)], active=False)
+    # At the bottom in the middle: the banner ad keeps the lower left corner.
+    ending = obj("Ending", components=[rect((0.5, 0), (360, 36), (0, 30)), text("Battle over", 24)], active=False)
     menu = obj("MenuButtons", active=False, children=[
         button("Menu", (0.35, 0.2), (200, 56), "Menu", [(CONTROLLER, "MainMenu", 0)])])
     nxt = obj("NextButtons", active=False, children=[
         button("Next", (0.65, 0.2), (200, 56), "Next battle", [(CONTROLLER, "NextLevel", 0)])])
-    return obj("Canvas", components=[{
-        "type": "RectLayout", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+    return obj("Canvas", components=[area_rect()],
         children=[hud, pause, {"prefab": "ui/SettingsPanel", "name": "SettingsPanel", "active": False},
                   result_panel("LevelComplete", "VICTORY", [0.4, 1, 0.5, 1], True),
                   result_panel("LevelFailed", "DEFEAT", [1, 0.4, 0.35, 1], False),

@@ -124,7 +124,7 @@ def scene():
             button("Buy","",(1,0.5),(-24,0),(170,72),[call("PlayerSelection","GunSpecificationUpdate",kind)],"primary",18,pivot=(1,0.5),children=[
                 label("Caption","UPGRADE",15,INK,"MiddleCenter",(0,1),(1,1),(0,-20),(0,20)),
                 label("Price","50",24,INK,"MiddleCenter",(0,0),(1,0),(0,24),(0,28))])])
-    upgrade=R("UpgradePanel",(0,0),(1,1),(0,0),(0,0),comps=[img(DIM)],active=False,children=[
+    upgrade=R("UpgradePanel",(0,0),(1,1),(0,0),(0,0),comps=[img(DIM)],active=False,area="Screen",children=[
         label("Title","UPGRADE",30,TEXT,"MiddleLeft",(0.5,0.5),None,(-210,205),(480,50),(0.5,0.5)),
         R("Rows",(0.5,0.5),None,(0,-25),(620,360),comps=[img(PANEL)],children=[
             up_row("DamageRow","DAMAGE",-20,1,"Damage_Bar1"),
@@ -158,7 +158,7 @@ def scene():
         button("GunsTab","GUNS",(0,0.5),(100,0),(170,44),[call("Canvas/Shop/Pages/GunsPage","SetActive",1),call("Canvas/Shop/Pages/EarnPage","SetActive",0),call("Canvas/Shop/Pages/SkinsPage","SetActive",0)],"ghost",17),
         button("EarnTab","EARN COINS",(0,0.5),(280,0),(170,44),[call("Canvas/Shop/Pages/GunsPage","SetActive",0),call("Canvas/Shop/Pages/EarnPage","SetActive",1),call("Canvas/Shop/Pages/SkinsPage","SetActive",0)],"ghost",17),
         button("SkinsTab","SKINS",(0,0.5),(460,0),(170,44),[call("Canvas/Shop/Pages/GunsPage","SetActive",0),call("Canvas/Shop/Pages/EarnPage","SetActive",0),call("Canvas/Shop/Pages/SkinsPage","SetActive",1)],"ghost",17)])
-    shop=R("Shop",(0,0),(1,1),(0,0),(0,0),comps=[img(DIM)],active=False,children=[
+    shop=R("Shop",(0,0),(1,1),(0,0),(0,0),comps=[img(DIM)],active=False,area="Screen",children=[
         pages, tabs,
         label("Title","SHOP",34,TEXT,"MiddleLeft",(0.5,0.5),None,(-530,205),(300,50),(0,0.5)),
         button("Close","CLOSE",(0.5,0.5),(440,205),(160,48),[call("Canvas/Shop","SetActive",0),call("Canvas/GunPanel","SetActive",1)],"secondary",18,cancel=True),
@@ -168,13 +168,13 @@ def scene():
         R("Spare1",(0,0),None,(0,0),(0,0)), R("Spare2",(0,0),None,(0,0),(0,0)),
         R("OwnedNotice",(0.5,0.5),None,(0,-232),(420,44),comps=[img(PANEL2),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","YOU ALREADY OWN THIS GUN",18,TEXT)]),
         R("BoughtNotice",(0.5,0.5),None,(0,-232),(420,44),comps=[img(GREEN),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","BOUGHT! EQUIP IT ON THE GUN PANEL",18,INK)])])
-    loading=FULL("LoadingScreen",comps=[img([0.04,0.05,0.08,1])],active=False,children=[
+    loading=FULL("LoadingScreen",comps=[img([0.04,0.05,0.08,1])],active=False,area="Screen",children=[
         label("Title","DEPLOYING",44,TEXT,"MiddleCenter",(0.5,0.5),None,(0,70),(800,60)),
         label("Hint","Check your corners. Reload behind cover.",20,MUTED,"MiddleCenter",(0.5,0.5),None,(0,20),(800,30)),
         R("Track",(0.5,0.5),None,(0,-40),(640,14),comps=[img([0.2,0.23,0.3,1])],children=[
             R("Bar",(0,0),(1,1),(0,0),(0,0),comps=[img(ACCENT,fillEnabled=True,fillAmount=0),{"type":"Loading","sync":"PlayerSelection"}])])])
     canvas=CANVAS([
-        R("TopBand",(0,1),(1,1),(0,0),(0,86),(0.5,1),comps=[img([0.05,0.06,0.09,0.85])]),
+        R("TopBand",(0,1),(1,1),(0,0),(0,86),(0.5,1),comps=[img([0.05,0.06,0.09,0.85])],area="Screen"),
         button("BackButton","BACK",(0,1),(24,-16),(150,56),[call("PlayerSelection","BackBtn")],"ghost",20,pivot=(0,1),cancel=True),
         label("Title","ARMORY",34,TEXT,"MiddleLeft",(0,1),None,(200,-44),(500,50),(0,0.5)),
         loadout, *arrows, charpanel, gunpanel, upgrade, shop, loading])
