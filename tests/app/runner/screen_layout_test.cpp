@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <glm/mat4x4.hpp>
 #include <sstream>
@@ -127,13 +128,67 @@ TEST_P(ScreenLayout, EverythingShownSitsInTheSafeAreaClearOfTheBannerAndTheContr
                 if (c->object == &obj || under(&obj, c->object->name) ||
                     (rig && other && rig != other) || !overlaps(e.rect, c->rect))
                     continue;
-                faults << pathOf(&obj) << at << ": under the touch control "
-                       << pathOf(c->object) << "\n";
+                faults << pathOf(&obj) << at << ": under the touch control " << pathOf(c->object)
+                       << "\n";
             }
         }
     }
     EXPECT_GT(checked, 0);
     EXPECT_EQ(faults.str(), "");
+}
+
+// Where a world point shows on the screen through its camera, in pixels from the lower left.
+glm::vec2 onScreen(const dusk::Camera& c, glm::vec3 world, Size s) {
+    const glm::vec4 vp = c.viewportRect * glm::vec4(s.width, s.height, s.width, s.height);
+    const glm::mat4 m = dusk::cameraProjection(c, vp.z / vp.w) * dusk::cameraView(c.object());
+    const glm::vec4 clip = m * glm::vec4(world, 1.0f);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return glm::vec2(vp.x, vp.y) + (ndc * 0.5f + 0.5f) * glm::vec2(vp.z, vp.w);
+}
+
+TEST(ArmoryStand, TheFiguresStayBesideTheirLabelsAndPanelsAtEveryWidth) {
+    registerComponents();
+    const dusk::test::TempDir dir("duskline-stand");
+    Options o;
+    o.headless = true;
+    Session session(o, DUSKLINE_ASSETS_DIR, dir.path(), std::nullopt);
+    ASSERT_EQ(session.start("PlayerSelection"), 0);
+    session.rt.runFrames(2);
+    auto* scene = session.rt.activeScene();
+    dusk::GameObject* camera = scene->findPath("Main Camera");
+    dusk::GameObject* figure = scene->findPath("CharacterStand/Ranger");
+    dusk::GameObject* label = scene->findPath("CharacterStand/Ranger/Label");
+    dusk::GameObject* gun = scene->findPath("GunStand");
+    dusk::GameObject* panel = scene->findPath("Canvas/GunPanel");
+    ASSERT_TRUE(camera && figure && label && gun && panel);
+
+    // Offsets in reference units: the figure from the centre of its name, the gun from the
+    // gun panel's left edge. They are what a 16:9 screen shows, at every width.
+    std::vector<glm::vec2> nameOffsets, panelOffsets;
+    for (Size s : kSizes) {
+        const auto layout = dusk::layoutCanvas(session.rt, s.width, s.height, true);
+        auto rectOf = [&](const dusk::GameObject* obj) {
+            for (const auto& e : layout.elements)
+                if (e.object == obj) return e.rect;
+            ADD_FAILURE() << pathOf(obj) << " is not laid out";
+            return dusk::UiRect{};
+        };
+        const auto* c = camera->getComponent<dusk::Camera>();
+        const dusk::UiRect name = rectOf(label), guns = rectOf(panel);
+        const glm::vec2 f = onScreen(*c, figure->position(), s);
+        const glm::vec2 g = onScreen(*c, gun->position(), s);
+        nameOffsets.push_back((f - (name.min + name.size * 0.5f)) / layout.scale);
+        panelOffsets.push_back((g - guns.min) / layout.scale);
+    }
+    for (std::size_t i = 1; i < nameOffsets.size(); ++i) {
+        EXPECT_NEAR(nameOffsets[i].x, nameOffsets[0].x, 2.0f) << kSizes[i].width;
+        EXPECT_NEAR(nameOffsets[i].y, nameOffsets[0].y, 2.0f) << kSizes[i].width;
+        EXPECT_NEAR(panelOffsets[i].x, panelOffsets[0].x, 2.0f) << kSizes[i].width;
+        EXPECT_NEAR(panelOffsets[i].y, panelOffsets[0].y, 2.0f) << kSizes[i].width;
+    }
+    // Beside: the figure stands right over its name, the gun left of the panel.
+    EXPECT_LT(std::abs(nameOffsets[0].x), 20.0f);
+    EXPECT_LT(panelOffsets[0].x, 0.0f);
 }
 
 std::vector<std::string> shippedScenes() {
