@@ -609,7 +609,7 @@ def minimap_camera():
     return {"name": "Minimap", "position": [0, 70, 0], "rotation": [90, 0, 0], "components": [
         {"type": "MinimapFollow", "height": 70},
         {"type": "Camera", "orthographic": True, "orthographicSize": 45, "nearClip": 1, "farClip": 200,
-         "depth": 2, "viewportRect": [0.02, 0.5, 0.17, 0.3], "showMinimapMarkers": True,
+         "depth": 2, "viewportRect": [0.022, 0.536, 0.17, 0.3], "showMinimapMarkers": True,
          "backgroundColor": [0.02, 0.03, 0.05, 1]},
         {"type": "CanvasViewport", "frame": "Canvas/HUD/MinimapFrame"}]}
 

@@ -205,9 +205,10 @@ def scene():
         comp[key]=["skins/gun%d_%d"%(pre,s) for s in range(8)]
     cam=camera3d((0,1.3,-4.6),(6,0,0))
     cam["components"].append({"type":"CanvasViewport","frame":"Canvas/Stage"})
-    # Beside the stage's viewport the screen shows the same dusk.
-    backdrop={"name":"BackdropCamera","components":[{"type":"Camera","backgroundColor":cam["components"][0]["backgroundColor"],
-        "cullingMask":0,"depth":-1}]}
+    # Beside the stage's viewport the same view goes on over the whole screen (the floor runs
+    # on with no seam; the stage's camera draws over the middle).
+    backdrop={"name":"BackdropCamera","position":cam["position"],"rotation":cam["rotation"],
+        "components":[dict(cam["components"][0],depth=-1)]}
     return [cam,backdrop,*lights(),
         part("Floor","plane",(0,0,0),(4,1,4),[0.07,0.08,0.11,1]),
         stand("Stand",(-2.0,0,0.4),1.2),
