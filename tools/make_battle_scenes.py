@@ -309,7 +309,7 @@ def result_panel(name, title, color, won):
     """Child 0: four figures, a title, a note, the rank bar with its label; child 1: the team
     scoreboard (four allies, then the player); then the panel's own buttons."""
     labels = ["Rank power", "Kill power", "Win coins", "Kill coins"]
-    figures = obj("Figures", components=[rect((0.3, 0.55), (460, 420))], children=figure_rows("Figure", labels) + [
+    figures = obj("Figures", components=[rect((0.3, 0.52), (460, 420))], children=figure_rows("Figure", labels) + [
         obj("Title", components=[rect((0.5, 1.05), (460, 60)), text(title, 40, color)]),
         obj("Note", components=[rect((0.5, 0.44), (460, 30)), text("Rank", 16)]),
         obj("Rank", components=[rect((0.5, 0.3), (400, 40))], children=[
@@ -332,7 +332,8 @@ def result_panel(name, title, color, won):
     if not won:
         kids.append(button("Retry", (0.35, 0.1), (200, 56), "Retry", [(CONTROLLER, "RetryLevel", 0)]))
         kids.append(button("Menu", (0.65, 0.1), (200, 56), "Menu", [(CONTROLLER, "MainMenu", 0)]))
-    return obj(name, components=[rect((0.5, 0.5), (1000, 600)), image([0.03, 0.05, 0.08, 0.92])],
+    # Between the HUD's score boxes, which stay readable above it, and the banner ad's corner.
+    return obj(name, components=[rect((0.5, 0.5), (1000, 560), (0, -15)), image([0.03, 0.05, 0.08, 0.92])],
                children=kids, active=False)
 
 
