@@ -248,9 +248,10 @@ class DesktopRun {
     void render() {
         const int width = window_.width(), height = window_.height();
         if (!drawThisFrame_ || width <= 0 || height <= 0) return;
+        // The canvas first: it puts the cameras that follow a canvas rectangle in place.
+        dusk::layoutCanvas(rt_, width, height, layout_);
         dusk::gatherScene(rt_, width, height, view_);
         ui_.clear();
-        dusk::layoutCanvas(rt_, width, height, layout_);
         dusk::drawCanvas(layout_, ui_, session_.focus.focused());
         if (showProfile_) {
             overlay_.update(profiler_, rt_.time().unscaledTime);

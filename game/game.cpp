@@ -7,6 +7,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/ui.h"
+#include "engine/ui_draw/canvas.h"
 #include "engine/ui_draw/touch_controls.h"
 #include "game/frontend/screen_pieces.h"
 #include "game/frontend/settings_screen.h"
@@ -34,6 +35,7 @@ void registerComponents() {
     dusk::registerPhysicsComponents();
     dusk::registerRenderComponents();
     dusk::registerUiDrawComponents();
+    dusk::registerCanvasComponents();
     registerLevelComponents();
     registerModesComponents();
     registerMissionComponents();

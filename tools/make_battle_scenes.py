@@ -15,7 +15,7 @@ player sees. The output is the same on every run.
 import os
 import sys
 
-from scenekit import call, floor_pieces, image, material, obj, open_panel, rect, renderer, text, write
+from scenekit import area_rect, call, floor_pieces, image, material, obj, open_panel, rect, renderer, text, write
 
 # ------------------------------------------------------------------ small builders
 
@@ -309,7 +309,7 @@ def result_panel(name, title, color, won):
     """Child 0: four figures, a title, a note, the rank bar with its label; child 1: the team
     scoreboard (four allies, then the player); then the panel's own buttons."""
     labels = ["Rank power", "Kill power", "Win coins", "Kill coins"]
-    figures = obj("Figures", components=[rect((0.3, 0.55), (460, 420))], children=figure_rows("Figure", labels) + [
+    figures = obj("Figures", components=[rect((0.3, 0.52), (460, 420))], children=figure_rows("Figure", labels) + [
         obj("Title", components=[rect((0.5, 1.05), (460, 60)), text(title, 40, color)]),
         obj("Note", components=[rect((0.5, 0.44), (460, 30)), text("Rank", 16)]),
         obj("Rank", components=[rect((0.5, 0.3), (400, 40))], children=[
@@ -332,12 +332,13 @@ def result_panel(name, title, color, won):
     if not won:
         kids.append(button("Retry", (0.35, 0.1), (200, 56), "Retry", [(CONTROLLER, "RetryLevel", 0)]))
         kids.append(button("Menu", (0.65, 0.1), (200, 56), "Menu", [(CONTROLLER, "MainMenu", 0)]))
-    return obj(name, components=[rect((0.5, 0.5), (1000, 620)), image([0.03, 0.05, 0.08, 0.92])],
+    # Between the HUD's score boxes, which stay readable above it, and the banner ad's corner.
+    return obj(name, components=[rect((0.5, 0.5), (1000, 560), (0, -15)), image([0.03, 0.05, 0.08, 0.92])],
                children=kids, active=False)
 
 
 def canvas():
-    hud = obj("HUD", components=[rect((0.5, 0.5), (1280, 720))], children=[
+    hud = obj("HUD", components=[area_rect()], children=[
         label_box("Ekill", (0.58, 0.93), (120, 70), "ENEMY", "0", [0.55, 0.12, 0.1, 0.85]),
         label_box("Pkill", (0.42, 0.93), (120, 70), "YOUR TEAM", "0", [0.1, 0.25, 0.55, 0.85]),
         obj("Kills", components=[rect((0.5, 0.84), (400, 30)), text("First side to the kill target wins", 16)]),
@@ -363,15 +364,15 @@ def canvas():
             "onValueChanged": [{"target": CONTROLLER, "operation": "scopesensitivitycall"}]}],
             children=[obj("Label", components=[rect((0.5, 1.2), (360, 30)), text("Scope sensitivity", 16)])]),
     ])
-    ending = obj("Ending", components=[rect((0.5, 0.035), (600, 36)), text("Battle over", 24)], active=False)
+    # At the bottom in the middle: the banner ad keeps the lower left corner.
+    ending = obj("Ending", components=[rect((0.5, 0), (360, 36), (0, 30)), text("Battle over", 24)], active=False)
     # The result panels and the victory's button groups free the mouse, take keys and the
     # pad, and Back leaves for the menu.
     menu = open_panel(obj("MenuButtons", active=False, children=[
         button("Menu", (0.35, 0.2), (200, 56), "Menu", [(CONTROLLER, "MainMenu", 0)])]), "Menu")
     nxt = open_panel(obj("NextButtons", active=False, children=[
         button("Next", (0.65, 0.2), (200, 56), "Next battle", [(CONTROLLER, "NextLevel", 0)])]))
-    return obj("Canvas", components=[{
-        "type": "RectLayout", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+    return obj("Canvas", components=[area_rect()],
         children=[hud, pause, {"prefab": "ui/SettingsPanel", "name": "SettingsPanel", "active": False},
                   open_panel(result_panel("LevelComplete", "VICTORY", [0.4, 1, 0.5, 1], True)),
                   open_panel(result_panel("LevelFailed", "DEFEAT", [1, 0.4, 0.35, 1], False), "Menu"),

@@ -52,6 +52,28 @@ def rect(anchor, size, pos=(0, 0), pivot=None):
     return r
 
 
+def stretch(area=None):
+    """A RectLayout over the whole of its parent or, with `area`, over the whole of that area
+    of the screen whatever the parent: "SafeArea" (clear of the edges and a phone's cut-outs:
+    what a player reads or presses) or "Screen" (a backdrop or a dimming layer)."""
+    r = {"type": "RectLayout", "anchorMin": [0, 0], "anchorMax": [1, 1],
+         "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}
+    if area:
+        r["area"] = area
+    return r
+
+
+def area_rect(area="SafeArea"):
+    """A RectLayout over the whole of an area of the screen (see `stretch`)."""
+    return stretch(area)
+
+
+def set_rect(o, r):
+    """Puts the RectLayout `r` in place of the one `o` has."""
+    o["components"] = [r if c["type"] == "RectLayout" else c for c in o["components"]]
+    return o
+
+
 def text(s, size=18, color=None, align="MiddleCenter"):
     t = {"type": "Text", "text": s, "fontSize": size, "alignment": align}
     if color:

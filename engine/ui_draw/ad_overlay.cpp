@@ -89,11 +89,12 @@ void AdOverlay::awake() {
         r->anchorMin = glm::vec2(0.0f);
         r->anchorMax = glm::vec2(1.0f);
         r->sizeDelta = glm::vec2(0.0f);
+        r->area = LayoutArea::SafeArea;
     }
 
     // Banner: a slim card in the lower left corner, where the screens keep nothing.
     GameObject* banner =
-        rect(root, "Banner", {0.0f, 0.0f}, {0.0f, 0.0f}, {12, 8}, {430, 50}, {0.0f, 0.0f});
+        rect(root, "Banner", {0.0f, 0.0f}, {0.0f, 0.0f}, {0, 0}, kBannerSize, {0.0f, 0.0f});
     fill(banner, kCard);
     GameObject* tag = rect(banner, "Tag", {0, 0.5f}, {0, 0.5f}, {34, 0}, {48, 26});
     fill(tag, kAccent);
@@ -104,6 +105,7 @@ void AdOverlay::awake() {
 
     // Full-screen ad: a small card over a dimmed screen, gone by itself after a few seconds.
     GameObject* card = rect(root, "Card", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    card->getComponent<RectLayout>()->area = LayoutArea::Screen;
     fill(card, {0.0f, 0.0f, 0.0f, 0.55f});
     GameObject* box = rect(card, "Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {560, 300});
     fill(box, kCard);
@@ -123,6 +125,7 @@ void AdOverlay::awake() {
 
     // Rewarded video: the whole screen, a moving "film" and the countdown.
     GameObject* video = rect(root, "Video", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    video->getComponent<RectLayout>()->area = LayoutArea::Screen;
     fill(video, {kInk.r, kInk.g, kInk.b, 1.0f});
     label(video, "Kind", "REWARDED VIDEO", 20, kAccent, {0, 1}, {1, 1}, {0, -70}, {0, 40});
     label(video, "Title", "WATCH TO UNLOCK YOUR SKIN", 44, {1, 1, 1, 1}, {0, 0.5f}, {1, 0.5f},
@@ -142,6 +145,9 @@ void AdOverlay::awake() {
     videoClose_ = closeButton(video, "Close", "CLOSE", {1, 1}, {-110, -60}, {160, 56},
                               [this] { return presenter(); });
     video->addComponent<FocusScope>();
+    // The film covers the screen; what it says and the close button stay clear of a cut-out.
+    for (std::size_t i = 0; i < video->childCount(); ++i)
+        if (auto* r = video->child(i)->getComponent<RectLayout>()) r->area = LayoutArea::SafeArea;
     video_ = video;
 
     for (auto* o : {banner, card, video}) o->setActive(false);

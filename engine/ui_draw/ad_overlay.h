@@ -5,9 +5,15 @@
 // other); they mirror the service's AdPresenter each frame, on real time.
 #pragma once
 
+#include <glm/vec2.hpp>
+
 #include "engine/core/component.h"
 
 namespace dusk {
+
+// The banner card sits in the lower left corner of the safe area, this big in reference
+// units; every screen keeps that corner free of what a player reads or presses.
+constexpr glm::vec2 kBannerSize{430.0f, 50.0f};
 
 class AdPresenter;
 class GameObject;

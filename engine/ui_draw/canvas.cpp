@@ -18,8 +18,15 @@ namespace dusk {
 
 float canvasScale(int width, int height) {
     if (width <= 0 || height <= 0) return 1.0f;
-    return std::sqrt((float(width) / kReferenceResolution.x) *
-                     (float(height) / kReferenceResolution.y));
+    return std::min(float(width) / kReferenceResolution.x, float(height) / kReferenceResolution.y);
+}
+
+UiRect safeAreaOf(int width, int height) {
+    const float scale = canvasScale(width, height);
+    const glm::vec2 screen = glm::vec2(std::max(width, 0), std::max(height, 0)) / scale;
+    const float cutout = std::max(0.0f, (screen.x - screen.y * kCutoutFreeAspect) * 0.5f);
+    const glm::vec2 inset{kSafeMargin + cutout, kSafeMargin};
+    return UiRect{inset, glm::max(screen - inset * 2.0f, glm::vec2(0.0f))};
 }
 
 namespace {
@@ -30,18 +37,42 @@ bool isTouchControl(const GameObject& o) {
     return false;
 }
 
-void layoutTree(GameObject& obj, const UiRect& parent, float scale, bool touchLayer,
+struct Areas {
+    UiRect screen, safe;  // reference units
+    float scale;
+    bool hiddenToo;
+    bool touchLayer;
+};
+
+void layoutTree(GameObject& obj, const UiRect& parent, const Areas& areas,
                 std::vector<UiElement>& out) {
-    if (!obj.activeSelf()) return;
+    if (!obj.activeSelf() && !areas.hiddenToo) return;
     // A hidden touch layer is neither drawn nor hit: its controls and what they carry.
-    if (!touchLayer && isTouchControl(obj)) return;
+    if (!areas.touchLayer && !areas.hiddenToo && isTouchControl(obj)) return;
     UiRect here = parent;
     if (auto* r = obj.getComponent<RectLayout>()) {
-        here = r->rectIn(parent);
-        out.push_back({&obj, {here.min * scale, here.size * scale}});
+        const UiRect& in = r->area == LayoutArea::SafeArea ? areas.safe
+                           : r->area == LayoutArea::Screen ? areas.screen
+                                                           : parent;
+        here = r->rectIn(in);
+        out.push_back({&obj, {here.min * areas.scale, here.size * areas.scale}});
     }
-    for (std::size_t i = 0; i < obj.childCount(); ++i)
-        layoutTree(*obj.child(i), here, scale, touchLayer, out);
+    for (std::size_t i = 0; i < obj.childCount(); ++i) layoutTree(*obj.child(i), here, areas, out);
+}
+
+void placeViewports(Runtime& rt, const CanvasLayout& layout) {
+    const glm::vec2 screen = layout.screen.size;
+    if (screen.x <= 0.0f || screen.y <= 0.0f) return;
+    for (CanvasViewport* v : rt.liveList<CanvasViewport>()) {
+        auto* camera = v->gameObject()->getComponent<Camera>();
+        const GameObject* frame = v->frame.get();
+        if (!camera || !frame) continue;
+        for (const UiElement& e : layout.elements) {
+            if (e.object != frame) continue;
+            camera->viewportRect = {e.rect.min / screen, e.rect.size / screen};
+            break;
+        }
+    }
 }
 
 glm::vec4 tint(const glm::vec4& color, float opacity) {
@@ -50,26 +81,38 @@ glm::vec4 tint(const glm::vec4& color, float opacity) {
 
 }  // namespace
 
-CanvasLayout layoutCanvas(Runtime& rt, int width, int height) {
+CanvasLayout layoutCanvas(Runtime& rt, int width, int height, bool hiddenToo) {
     CanvasLayout layout;
-    layoutCanvas(rt, width, height, layout);
+    layoutCanvas(rt, width, height, layout, hiddenToo);
     return layout;
 }
 
-void layoutCanvas(Runtime& rt, int width, int height, CanvasLayout& layout) {
+void layoutCanvas(Runtime& rt, int width, int height, CanvasLayout& layout, bool hiddenToo) {
     layout.elements.clear();
     layout.scale = canvasScale(width, height);
-    UiRect screen{{0.0f, 0.0f}, glm::vec2(width, height) / layout.scale};
     const Input* input = rt.context().input();
-    const bool touchLayer = !input || input->touchLayerShown();
+    const Areas areas{{{0.0f, 0.0f}, glm::vec2(width, height) / layout.scale},
+                      safeAreaOf(width, height),
+                      layout.scale,
+                      hiddenToo,
+                      !input || input->touchLayerShown()};
+    layout.screen = {areas.screen.min * areas.scale, areas.screen.size * areas.scale};
+    layout.safeArea = {areas.safe.min * areas.scale, areas.safe.size * areas.scale};
     auto walk = [&](Scene* s) {
         if (!s) return;
         for (auto& root : s->roots())
-            if (!root->destroyPending())
-                layoutTree(*root, screen, layout.scale, touchLayer, layout.elements);
+            if (!root->destroyPending()) layoutTree(*root, areas.screen, areas, layout.elements);
     };
     walk(rt.activeScene());
     walk(&rt.persistentScene());
+    placeViewports(rt, layout);
+}
+
+void registerCanvasComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    registerComponent<CanvasViewport>();
 }
 
 TextAnchor textAnchorOf(TextAlignment alignment) {

@@ -355,6 +355,12 @@ def ui_rect(anchor, pos, size, pivot=None):
     return rect(anchor, size, pos, pivot)
 
 
+def part_of(lo=(0, 0), hi=(1, 1)):
+    """A RectLayout over the part of its parent from `lo` to `hi` (fractions)."""
+    return {"type": "RectLayout", "anchorMin": list(lo), "anchorMax": list(hi), "anchoredPosition": [0, 0],
+            "sizeDelta": [0, 0]}
+
+
 def image(name, anchor, pos, size, color, children=None, active=True, fill=None, pivot=None):
     return obj(name, active=active, components=[ui_rect(anchor, pos, size, pivot), scenekit.image(color, fill)],
                children=children)
@@ -371,17 +377,20 @@ def hud():
         ("Left", [-14, 0], [12, 3]), ("Right", [14, 0], [12, 3]))]
     marker = [image(n, centre, p, [7, 7], [1, 0.3, 0.25, 1]) for n, p in (
         ("A", [-11, 11]), ("B", [11, 11]), ("C", [-11, -11]), ("D", [11, -11]))]
-    return obj("HUD", components=[ui_rect(centre, [0, 0], [1280, 720])], children=[
-        image("PainOverlay", centre, [0, 0], [1280, 720], [0.75, 0.0, 0.0, 0.55]),
-        image("Health", [0.02, 0.06], [0, 0], [260, 26], [0.05, 0.05, 0.05, 0.7], pivot=[0, 0.5], children=[
+    # Laid out in the safe area. The lower left corner is the banner ad's and the sides are
+    # the thumbs' (touch controls), so health and hunger sit at the bottom in the middle and
+    # the ammunition in the lower right corner, under the buttons.
+    return obj("HUD", components=[scenekit.area_rect()], children=[
+        obj("PainOverlay", components=[scenekit.area_rect("Screen"), scenekit.image([0.75, 0.0, 0.0, 0.55])]),
+        image("Health", [0.5, 0], [0, 27], [260, 26], [0.05, 0.05, 0.05, 0.7], children=[
             image("Bar", [0.5, 0.5], [0, 0], [252, 18], [0.8, 0.15, 0.12, 0.95], fill=1.0),
             text("Label", [0.5, 0.5], [0, 0], [252, 18], "HEALTH", font=14),
         ]),
-        image("HungerBar", [0.02, 0.11], [0, 0], [260, 18], [0.05, 0.05, 0.05, 0.7], pivot=[0, 0.5], children=[
+        image("HungerBar", [0.5, 0], [0, 56], [260, 18], [0.05, 0.05, 0.05, 0.7], children=[
             image("Bar", [0.5, 0.5], [0, 0], [252, 12], [0.85, 0.6, 0.15, 0.95], fill=1.0),
             text("Label", [0.5, 0.5], [0, 0], [252, 12], "HUNGER", font=11),
         ]),
-        image("Ammo", [0.97, 0.07], [0, 0], [230, 64], [0.05, 0.05, 0.05, 0.6], pivot=[1, 0.5], children=[
+        image("Ammo", [1, 0], [0, 32], [230, 64], [0.05, 0.05, 0.05, 0.6], pivot=[1, 0.5], children=[
             text("Magazine", [0.5, 0.5], [-55, 4], [110, 50], "0", font=40, align="MiddleRight"),
             text("Reserve", [0.5, 0.5], [52, 0], [80, 40], "0", font=22, align="MiddleLeft",
                  color=[0.8, 0.8, 0.8, 1]),
@@ -398,27 +407,30 @@ def button(name, anchor, pos, size, label, which):
 
 
 def touch():
+    # Anchored to the corners of the safe area, so each stays under its thumb at any width:
+    # the stick and RUN at the left (above the banner ad's corner), the fire cluster at the
+    # right (above the ammunition).
+    left, right = [0, 0], [1, 0]
     buttons = [
-        button("Fire", [0.9, 0.3], [0, 0], [120, 120], "FIRE", "Fire1"),
-        button("Aim", [0.78, 0.22], [0, 0], [90, 90], "AIM", "Aim"),
-        button("Jump", [0.93, 0.55], [0, 0], [80, 80], "JUMP", "Jump"),
+        button("Fire", right, [-110, 200], [120, 120], "FIRE", "Fire1"),
+        button("Aim", right, [-240, 150], [90, 90], "AIM", "Aim"),
+        button("Jump", right, [-60, 350], [80, 80], "JUMP", "Jump"),
         obj("TutorialHint", active=False, components=[ui_rect([0.5, 0.7], [0, 0], [520, 60]),
                                                        {"type": "Image", "color": [0, 0, 0, 0.6]}],
             children=[text("Text", [0.5, 0.5], [0, 0], [520, 60],
                            "Drag the left stick to walk, the right side to look, tap FIRE to shoot", font=18)]),
-        button("Crouch", [0.82, 0.5], [0, 0], [80, 80], "CROUCH", "Crouch"),
-        button("Reload", [0.7, 0.12], [0, 0], [80, 80], "RELOAD", "Reload"),
-        button("Grenade", [0.93, 0.75], [0, 0], [70, 70], "GREN", "ThrowGrenade"),
-        button("Melee", [0.82, 0.72], [0, 0], [70, 70], "KNIFE", "Melee"),
-        button("Run", [0.15, 0.48], [0, 0], [80, 60], "RUN", "Fire2"),
-        button("Switch", [0.6, 0.1], [0, 0], [80, 60], "SWITCH", "SwitchWeapon"),
+        button("Crouch", right, [-160, 360], [80, 80], "CROUCH", "Crouch"),
+        button("Reload", right, [-250, 270], [80, 80], "RELOAD", "Reload"),
+        button("Grenade", right, [-60, 460], [70, 70], "GREN", "ThrowGrenade"),
+        button("Melee", right, [-150, 470], [70, 70], "KNIFE", "Melee"),
+        button("Run", left, [330, 150], [80, 60], "RUN", "Fire2"),
+        button("Switch", right, [-370, 130], [80, 60], "SWITCH", "SwitchWeapon"),
     ]
-    return obj("Touch", children=[obj("CF2", components=[ui_rect([0.5, 0.5], [0, 0], [1280, 720])], children=[
-        obj("Controls", components=[ui_rect([0.5, 0.5], [0, 0], [1280, 720])], children=[
-            obj("LookPad", components=[ui_rect([0.75, 0.5], [0, 0], [640, 720]),
-                                       {"type": "TouchLookArea", "sensitivity": 0.05}]),
-            obj("Buttons", components=[ui_rect([0.5, 0.5], [0, 0], [1280, 720])], children=buttons),
-            obj("MoveStick", components=[ui_rect([0.13, 0.2], [0, 0], [200, 200]), {"type": "TouchStick"}]),
+    return obj("Touch", children=[obj("CF2", components=[scenekit.area_rect()], children=[
+        obj("Controls", components=[part_of()], children=[
+            obj("LookPad", components=[part_of([0.5, 0]), {"type": "TouchLookArea", "sensitivity": 0.05}]),
+            obj("Buttons", components=[part_of()], children=buttons),
+            obj("MoveStick", components=[ui_rect(left, [160, 200], [200, 200]), {"type": "TouchStick"}]),
         ])])])
 
 

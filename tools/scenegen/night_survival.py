@@ -13,7 +13,7 @@ from pathlib import Path
 
 import figure
 from ui import audio, box, label, mesh, point_light
-from scenekit import floor_pieces, material, open_panel, write  # ui puts tools/ on the path
+from scenekit import area_rect, floor_pieces, material, open_panel, set_rect, stretch, write  # ui puts tools/ on the path
 from scenekit import read as read_scene
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -598,7 +598,8 @@ def hud_additions():
                  "anchoredPosition": [0, 0], "sizeDelta": [412, 18]},
                 {"type": "Image", "color": [0.95, 0.75, 0.2, 1], "fillEnabled": True, "fillAmount": 0}]},
             label("Caption", "WORKING...", (0.5, 2.0), (420, 30), 18)]),
-        box("MinimapFrame", (0.105, 0.65), (218, 216), (0.8, 0.85, 0.9, 0.0), children=[
+        # Under the exit button in the upper left corner; the minimap camera's viewport follows it.
+        box("MinimapFrame", (0, 1), (218, 216), (0.8, 0.85, 0.9, 0.0), pos=(129, -218), children=[
             label("Caption", "MAP", (0.5, 1.06), (120, 20), 14, (0.75, 0.8, 0.9, 1))]),
     ]
 
@@ -608,8 +609,9 @@ def minimap_camera():
     return {"name": "Minimap", "position": [0, 70, 0], "rotation": [90, 0, 0], "components": [
         {"type": "MinimapFollow", "height": 70},
         {"type": "Camera", "orthographic": True, "orthographicSize": 45, "nearClip": 1, "farClip": 200,
-         "depth": 2, "viewportRect": [0.02, 0.5, 0.17, 0.3], "showMinimapMarkers": True,
-         "backgroundColor": [0.02, 0.03, 0.05, 1]}]}
+         "depth": 2, "viewportRect": [0.022, 0.536, 0.17, 0.3], "showMinimapMarkers": True,
+         "backgroundColor": [0.02, 0.03, 0.05, 1]},
+        {"type": "CanvasViewport", "frame": "Canvas/HUD/MinimapFrame"}]}
 
 
 def soldier(k):
@@ -675,6 +677,12 @@ def build():
     out.append({"name": "Foodpoints", "children": [{"name": f"Point{i}"} for i in range(15)]})
 
     canvas = find(out, "Canvas")
+    # The canvas is the safe area, and its HUD and controls fill it; only the loading
+    # screen's backdrop covers the whole screen.
+    set_rect(canvas, area_rect())
+    for name in ("Controls", "HUD"):
+        set_rect(find(canvas["children"], name), stretch())
+    set_rect(find(canvas["children"], "LoadingScreen"), area_rect("Screen"))
     hud = find(canvas["children"], "HUD")
     extra = {c["name"] for c in hud_additions()}
     hud["children"] = [c for c in hud["children"] if c["name"] not in extra] + hud_additions()

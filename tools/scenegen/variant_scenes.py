@@ -9,7 +9,7 @@ import sys
 from pathlib import Path
 
 from ui import box, button, label, mesh, point_light, audio
-from scenekit import open_panel, write  # ui puts tools/ on the path
+from scenekit import area_rect, open_panel, set_rect, stretch, write  # ui puts tools/ on the path
 
 PANEL = (0.04, 0.06, 0.09, 0.92)
 
@@ -69,6 +69,11 @@ def character(name, x):
         {"name": "Body", "position": [0, 0.9, 0]}]}
 
 
+def stretched(o, area=None):
+    """`o` over the whole of its parent, or with `area` over the whole of that area."""
+    return set_rect(o, stretch(area))
+
+
 def canvas(controller):
     gc = "GameController"
     # Result panels free the mouse and take keys and the pad; Back leaves for the menu.
@@ -77,22 +82,21 @@ def canvas(controller):
         button("Retry", "Retry", (0.3, 0.2), (180, 56), [(gc, "RetryLevel", 0)]),
         button("Menu", "Menu", (0.7, 0.2), (180, 56), [(gc, "MainMenu", 0)]),
     ] + extra), "Menu")
+    # The canvas is the safe area; only the loading screen's backdrop covers the whole screen.
     return {
-        "name": "Canvas", "components": [{"type": "RectLayout", "anchorMin": [0.5, 0.5],
-                                          "anchorMax": [0.5, 0.5], "anchoredPosition": [0, 0],
-                                          "sizeDelta": [1280, 720]}],
+        "name": "Canvas", "components": [area_rect()],
         "children": [
-            box("Controls", (0.5, 0.5), (1280, 720), children=[
+            stretched(box("Controls", (0.5, 0.5), (1280, 720), children=[
                 box("FirstControls", (0.5, 0.1), (400, 60), extra=[{"type": "ControlGroup"}]),
                 box("SecondControls", (0.5, 0.1), (400, 60), extra=[{"type": "ControlGroup"}]),
-            ]),
-            box("HUD", (0.5, 0.5), (1280, 720), children=[
+            ])),
+            stretched(box("HUD", (0.5, 0.5), (1280, 720), children=[
                 box("Timer", (0.5, 0.95), (160, 48), PANEL, children=[
                     label("Text", "00:00", (0.5, 0.5), (160, 48), 28)]),
                 label("Instruction", "", (0.5, 0.87), (800, 40), 20),
                 button("Pause", "II", (0.95, 0.93), (64, 64), [(gc, "PauseGame", 0),
                                                                 ("Canvas/PauseMenu", "SetActive", 1)]),
-            ]),
+            ])),
             box("PauseMenu", (0.5, 0.5), (420, 300), PANEL, active=False, children=[
                 label("Title", "Paused", (0.5, 0.85), (400, 50), 32),
                 button("Resume", "Resume", (0.5, 0.55), (220, 56),
@@ -114,8 +118,8 @@ def canvas(controller):
                                                      "sizeDelta": [48, 48]},
                                                     {"type": "Image"}]},
                     label("Text", "", (0.55, 0.5), (420, 60), 20)])]),
-            box("LoadingScreen", (0.5, 0.5), (1280, 720), (0, 0, 0, 1), active=False, children=[
-                label("Text", "Loading...", (0.5, 0.5), (400, 60), 30)]),
+            stretched(box("LoadingScreen", (0.5, 0.5), (1280, 720), (0, 0, 0, 1), active=False, children=[
+                label("Text", "Loading...", (0.5, 0.5), (400, 60), 30)]), "Screen"),
             box("MissionStatement", (0.5, 0.5), (600, 240), PANEL, active=False, children=[
                 label("Statement", "", (0.5, 0.6), (560, 140), 22)]),
         ],

@@ -40,12 +40,12 @@ def scene():
         label("Subtitle","You and four allies against five. Winning opens the bigger battles.",18,MUTED,"MiddleLeft",(0,1),None,(200,-82),(900,30),(0,0.5)),
         button("Loadout","LOADOUT AND RANDOM ARENA",(0.5,0),(0,60),(520,64),[call("ArmoryLink","Open")],"primary",22,pivot=(0.5,0)),
         ]+battles)
-    loading=FULL("LoadingScreen",comps=[img([0.04,0.05,0.08,1])],active=False,children=[
+    loading=FULL("LoadingScreen",comps=[img([0.04,0.05,0.08,1])],active=False,area="Screen",children=[
         label("Title","LOADING MISSION",40,TEXT,"MiddleCenter",(0.5,0.5),None,(0,60),(800,60)),
         label("Hint","Stay low and watch the tree line.",20,MUTED,"MiddleCenter",(0.5,0.5),None,(0,10),(800,30)),
         R("FillBar",(0.5,0.5),None,(0,-50),(640,18),comps=[{"type":"Slider","interactable":False,"value":0}])])
-    canvas=CANVAS([FULL("Backdrop",comps=[img(BG)]),
-        R("Band",(0,1),(1,1),(0,0),(0,118),(0.5,1),comps=[img([0.08,0.09,0.13,1])]),
+    canvas=CANVAS([FULL("Backdrop",comps=[img(BG)],area="Screen"),
+        R("Band",(0,1),(1,1),(0,0),(0,118),(0.5,1),comps=[img([0.08,0.09,0.13,1])],area="Screen"),
         story,battle,loading])
     return [camera3d(),canvas,
         {"name":"LevelSelection","components":[{"type":"LevelSelection","PreviousScene":"MainMenu","NextScene":"PlayerSelection",

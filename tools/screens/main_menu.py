@@ -34,9 +34,9 @@ def scene():
     w=150; gap=10; total=5*w+4*gap
     for i,(n,t,c) in enumerate(items):
         x=-60-total+i*(w+gap)+w/2
-        small.append(button(n,t,(1,0),(x,40),(w,52),c,"ghost",17,pivot=(0.5,0)))
+        small.append(button(n,t,(1,0),(x,64),(w,52),c,"ghost",17,pivot=(0.5,0)))  # above the banner ad
     # two rows would be taller; one row fits under the mode buttons at every width we ship
-    loading=R("Loading",(0,0),(1,1),(0,0),(0,0),comps=[img([0.04,0.05,0.08,0.94])],active=False,children=[
+    loading=R("Loading",(0,0),(1,1),(0,0),(0,0),comps=[img([0.04,0.05,0.08,0.94])],active=False,area="Screen",children=[
         label("Text","LOADING",40,TEXT,"MiddleCenter",(0.5,0.5),None,(0,20),(600,60)),
         label("Hint","Get ready, operative",20,MUTED,"MiddleCenter",(0.5,0.5),None,(0,-30),(600,30))])
     exitd=dialog("ExitDialog","Leave Duskline?","Your progress is saved. Come back when the night is dark enough.",[

@@ -28,13 +28,21 @@ def bar_row(name,caption,y,bar_field_name,level_label=None,x0=30,w=300):
           R("Track",(0,1),None,(x0+150,y),(w,12),(0,0.5),comps=[img([0.2,0.23,0.3,1])],children=[
               R("Fill",(0,0),(1,1),(0,0),(0,0),comps=[img(ACCENT,fillEnabled=True,fillAmount=0.4)])])]
     return R(name,(0,1),(1,1),(0,0),(0,0),(0.5,1),children=kids)
+# The stand (the characters and the gun plinth) is seen through a viewport on the stage: the
+# reference screen with its right edge on the safe area's right edge plus the margin (at 16:9
+# the whole screen), where the panels at the right are anchored too. What stands beside the
+# figures is placed on the stage as well, so it stays beside them at any width.
+MARGIN=8
+def on_stage(x,y):
+    """A point of the stage, from its lower left corner, as a position from the safe area's lower right corner."""
+    return (x-1280+MARGIN,y-MARGIN)
 def scene():
     chars=[("Ranger","Scout of the valley patrol",[0.22,0.27,0.2,1],[0.34,0.38,0.26,1]),
            ("Shade","Night raider, moves unseen",[0.16,0.18,0.26,1],[0.26,0.28,0.4,1])]
     models=[]
     for i,(n,info,suit,vest) in enumerate(chars):
         c=character(n,(0,0,0),suit,vest,active=(i==0))
-        c["children"].append(R("Label",(0,0),None,(330,150),(420,90),(0.5,0.5),children=[
+        c["children"].append(R("Label",(1,0),None,on_stage(330,150),(420,90),(0.5,0.5),area="SafeArea",children=[
             label("Name",n.upper(),34,TEXT,"MiddleCenter",(0,1),(1,1),(0,-22),(0,44)),
             label("Info",info,17,MUTED,"MiddleCenter",(0,0),(1,0),(0,18),(0,24))]))
         models.append(c)
@@ -49,8 +57,8 @@ def scene():
         button("ShopButton","SHOP",(0.5,0),(0,118),(370,64),[call("PlayerSelection","getcoins")],"secondary",22,pivot=(0.5,0)),
         button("PlayButton","PLAY",(0.5,0),(0,24),(370,80),[call("PlayerSelection","PlayLevel")],"primary",30,pivot=(0.5,0)),
     ])
-    arrows=[button("PrevCharacter","<",(0,0),(110,330),(64,64),[call("PlayerSelection","PreviousPlayer",0)],"ghost",34,active=False),
-            button("NextCharacter",">",(0,0),(560,330),(64,64),[call("PlayerSelection","NextPlayer",1)],"ghost",34)]
+    arrows=[button("PrevCharacter","<",(1,0),on_stage(110,330),(64,64),[call("PlayerSelection","PreviousPlayer",0)],"ghost",34,active=False),
+            button("NextCharacter",">",(1,0),on_stage(560,330),(64,64),[call("PlayerSelection","NextPlayer",1)],"ghost",34)]
     # --- loadout (bgcanvas) bottom-left ---
     def slot(name,cap,x):
         return R(name,(0,0),None,(x,0),(150,76),(0,0),comps=[img(PANEL2)],children=[
@@ -124,7 +132,7 @@ def scene():
             button("Buy","",(1,0.5),(-24,0),(170,72),[call("PlayerSelection","GunSpecificationUpdate",kind)],"primary",18,pivot=(1,0.5),children=[
                 label("Caption","UPGRADE",15,INK,"MiddleCenter",(0,1),(1,1),(0,-20),(0,20)),
                 label("Price","50",24,INK,"MiddleCenter",(0,0),(1,0),(0,24),(0,28))])])
-    upgrade=R("UpgradePanel",(0,0),(1,1),(0,0),(0,0),comps=[img(DIM)],active=False,children=[
+    upgrade=R("UpgradePanel",(0,0),(1,1),(0,0),(0,0),comps=[img(DIM)],active=False,area="Screen",children=[
         label("Title","UPGRADE",30,TEXT,"MiddleLeft",(0.5,0.5),None,(-210,205),(480,50),(0.5,0.5)),
         R("Rows",(0.5,0.5),None,(0,-25),(620,360),comps=[img(PANEL)],children=[
             up_row("DamageRow","DAMAGE",-20,1,"Damage_Bar1"),
@@ -158,7 +166,7 @@ def scene():
         button("GunsTab","GUNS",(0,0.5),(100,0),(170,44),[call("Canvas/Shop/Pages/GunsPage","SetActive",1),call("Canvas/Shop/Pages/EarnPage","SetActive",0),call("Canvas/Shop/Pages/SkinsPage","SetActive",0)],"ghost",17),
         button("EarnTab","EARN COINS",(0,0.5),(280,0),(170,44),[call("Canvas/Shop/Pages/GunsPage","SetActive",0),call("Canvas/Shop/Pages/EarnPage","SetActive",1),call("Canvas/Shop/Pages/SkinsPage","SetActive",0)],"ghost",17),
         button("SkinsTab","SKINS",(0,0.5),(460,0),(170,44),[call("Canvas/Shop/Pages/GunsPage","SetActive",0),call("Canvas/Shop/Pages/EarnPage","SetActive",0),call("Canvas/Shop/Pages/SkinsPage","SetActive",1)],"ghost",17)])
-    shop=R("Shop",(0,0),(1,1),(0,0),(0,0),comps=[img(DIM)],active=False,children=[
+    shop=R("Shop",(0,0),(1,1),(0,0),(0,0),comps=[img(DIM)],active=False,area="Screen",children=[
         pages, tabs,
         label("Title","SHOP",34,TEXT,"MiddleLeft",(0.5,0.5),None,(-530,205),(300,50),(0,0.5)),
         button("Close","CLOSE",(0.5,0.5),(440,205),(160,48),[call("Canvas/Shop","SetActive",0),call("Canvas/GunPanel","SetActive",1)],"secondary",18,cancel=True),
@@ -168,16 +176,17 @@ def scene():
         R("Spare1",(0,0),None,(0,0),(0,0)), R("Spare2",(0,0),None,(0,0),(0,0)),
         R("OwnedNotice",(0.5,0.5),None,(0,-232),(420,44),comps=[img(PANEL2),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","YOU ALREADY OWN THIS GUN",18,TEXT)]),
         R("BoughtNotice",(0.5,0.5),None,(0,-232),(420,44),comps=[img(GREEN),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","BOUGHT! EQUIP IT ON THE GUN PANEL",18,INK)])])
-    loading=FULL("LoadingScreen",comps=[img([0.04,0.05,0.08,1])],active=False,children=[
+    loading=FULL("LoadingScreen",comps=[img([0.04,0.05,0.08,1])],active=False,area="Screen",children=[
         label("Title","DEPLOYING",44,TEXT,"MiddleCenter",(0.5,0.5),None,(0,70),(800,60)),
         label("Hint","Check your corners. Reload behind cover.",20,MUTED,"MiddleCenter",(0.5,0.5),None,(0,20),(800,30)),
         R("Track",(0.5,0.5),None,(0,-40),(640,14),comps=[img([0.2,0.23,0.3,1])],children=[
             R("Bar",(0,0),(1,1),(0,0),(0,0),comps=[img(ACCENT,fillEnabled=True,fillAmount=0),{"type":"Loading","sync":"PlayerSelection"}])])])
     canvas=CANVAS([
-        R("TopBand",(0,1),(1,1),(0,0),(0,86),(0.5,1),comps=[img([0.05,0.06,0.09,0.85])]),
+        R("TopBand",(0,1),(1,1),(0,0),(0,86),(0.5,1),comps=[img([0.05,0.06,0.09,0.85])],area="Screen"),
         button("BackButton","BACK",(0,1),(24,-16),(150,56),[call("PlayerSelection","BackBtn")],"ghost",20,pivot=(0,1),cancel=True),
         label("Title","ARMORY",34,TEXT,"MiddleLeft",(0,1),None,(200,-44),(500,50),(0,0.5)),
-        loadout, *arrows, charpanel, gunpanel, upgrade, shop, loading])
+        loadout, *arrows, charpanel, gunpanel, upgrade, shop, loading,
+        R("Stage",(1,0.5),None,(MARGIN,0),(1280,720),(1,0.5))])
     G="Canvas/GunPanel"
     sel_gun={"Damage_Bar":G+"/Stats/DamageTrack/Fill","Clipsize_Bar":G+"/Stats/ClipTrack/Fill","Range_Bar":G+"/Stats/RangeTrack/Fill",
              "Firerate_Bar":G+"/Stats/RateTrack/Fill","Damage_Bar1":"Canvas/UpgradePanel/Rows/DamageRow/Track/Fill",
@@ -194,7 +203,13 @@ def scene():
           "DamageLevelLabel":"Canvas/UpgradePanel/Rows/DamageRow/Level","ClipLevelLabel":"Canvas/UpgradePanel/Rows/ClipRow/Level"}
     for key,pre in [("S_Pistol1",0),("S_Pistol3",1),("S_Smg",2),("S_Pdr",3),("S_Scrifle",4),("S_Cq16",5),("S_Amrifle",6)]:
         comp[key]=["skins/gun%d_%d"%(pre,s) for s in range(8)]
-    return [camera3d((0,1.3,-4.6),(6,0,0)),*lights(),
+    cam=camera3d((0,1.3,-4.6),(6,0,0))
+    cam["components"].append({"type":"CanvasViewport","frame":"Canvas/Stage"})
+    # Beside the stage's viewport the same view goes on over the whole screen (the floor runs
+    # on with no seam; the stage's camera draws over the middle).
+    backdrop={"name":"BackdropCamera","position":cam["position"],"rotation":cam["rotation"],
+        "components":[dict(cam["components"][0],depth=-1)]}
+    return [cam,backdrop,*lights(),
         part("Floor","plane",(0,0,0),(4,1,4),[0.07,0.08,0.11,1]),
         stand("Stand",(-2.0,0,0.4),1.2),
         {"name":"CharacterStand","position":[-2.0,0.16,0.4],"rotation":[0,200,0],"children":models},

@@ -56,7 +56,7 @@ def prefab():
         button("Close","DONE",(1,0),(-130,50),(200,60),[call(".","Close")],"primary",cancel=True),
         controls(),
     ])
-    root=R("SettingsPanel",(0,0),(1,1),(0,0),(0,0),comps=[img(DIM),{"type":"FocusScope"},
+    root=R("SettingsPanel",(0,0),(1,1),(0,0),(0,0),area="Screen",comps=[img(DIM),{"type":"FocusScope"},
         {"type":"SettingsScreen","MasterVolume":"Card/MasterVolume","MusicVolume":"Card/MusicVolume","EffectsVolume":"Card/EffectsVolume",
          "LookSensitivity":"Card/LookSensitivity","AimSensitivity":"Card/AimSensitivity","FieldOfView":"Card/FieldOfView",
          "InvertLookValue":"Card/InvertLook/Value","FullScreenValue":"Card/FullScreen/Value","AdsValue":"Card/Ads/Value",

@@ -5,7 +5,7 @@ from ui import *
 def camera(bg=[0.04,0.05,0.08,1]):
     return {"name":"Main Camera","tag":"MainCamera","position":[0,1.6,-6],"components":[{"type":"Camera","backgroundColor":bg,"fieldOfView":50}]}
 def scene():
-    policy = R("PolicyPanel",(0,0),(1,1),(0,0),(0,0),comps=[img(DIM)],children=[
+    policy = R("PolicyPanel",(0,0),(1,1),(0,0),(0,0),comps=[img(DIM)],area="Screen",children=[
         R("Card",(0.5,0.5),None,(0,-10),(780,340),comps=[img(PANEL)],children=[
             R("Stripe",(0,1),(1,1),(0,0),(0,6),(0.5,1),comps=[img(ACCENT)]),
             label("Title","Before you play",34,TEXT,"MiddleLeft",(0,1),(1,1),(0,-52),(-80,50),(0.5,0.5)),
@@ -17,7 +17,7 @@ def scene():
             button("AcceptButton","ACCEPT",(1,0),(-190,56),(300,64),[call("SplashScreen","Accept")],"primary"),
         ])])
     canvas = CANVAS([
-        FULL("Backdrop",comps=[img([0.05,0.06,0.09,1])]),
+        FULL("Backdrop",comps=[img([0.05,0.06,0.09,1])],area="Screen"),
         
         label("Title","DUSKLINE",92,ACCENT,"MiddleCenter",(0.5,0.5),None,(0,110),(1000,120)),
         R("Rule",(0.5,0.5),None,(0,40),(420,4),comps=[img(ACCENT)]),

@@ -12,14 +12,17 @@ CARD=[0.12,0.14,0.20,1]; ACCENT=[0.96,0.69,0.22,1]; INK=[0.05,0.06,0.09,1]
 TEXT=[0.95,0.96,0.98,1]; MUTED=[0.62,0.67,0.77,1]; GREEN=[0.30,0.76,0.45,1]; RED=[0.84,0.32,0.30,1]
 DIM=[0,0,0,0.62]; LINE=[0.22,0.26,0.35,1]
 
-def R(name, amin=(0.5,0.5), amax=None, pos=(0,0), size=(100,100), pivot=(0.5,0.5), comps=None, children=None, active=True, tag=None):
+# area: None (in the parent), "SafeArea" (what a player reads or presses: clear of the
+# screen's edges and a phone's cut-outs) or "Screen" (backdrops and dimming layers).
+def R(name, amin=(0.5,0.5), amax=None, pos=(0,0), size=(100,100), pivot=(0.5,0.5), comps=None, children=None, active=True, tag=None, area=None):
     if amax is None: amax=amin
     c=[{"type":"RectLayout","anchorMin":list(amin),"anchorMax":list(amax),"pivot":list(pivot),"anchoredPosition":list(pos),"sizeDelta":list(size)}]
+    if area: c[0]["area"]=area
     return obj(name,None,c+(comps or []),children,tag=tag or None,active=None if active else False)
 def CANVAS(children):
-    return R("Canvas",(0,0),(1,1),(0,0),(0,0),comps=[{"type":"FocusScope"}],children=children)
-def FULL(name, comps=None, children=None, active=True, inset=(0,0)):
-    return R(name,(0,0),(1,1),(0,0),(-inset[0]*2,-inset[1]*2),comps=comps,children=children,active=active)
+    return R("Canvas",(0,0),(1,1),(0,0),(0,0),comps=[{"type":"FocusScope"}],children=children,area="SafeArea")
+def FULL(name, comps=None, children=None, active=True, inset=(0,0), area=None):
+    return R(name,(0,0),(1,1),(0,0),(-inset[0]*2,-inset[1]*2),comps=comps,children=children,active=active,area=area)
 def txt(text,size=22,color=TEXT,align="MiddleCenter"):
     return {"type":"Text","text":text,"fontSize":size,"color":color,"alignment":align}
 def label(name,text,size=22,color=TEXT,align="MiddleCenter",amin=(0,0),amax=(1,1),pos=(0,0),sz=(0,0),pivot=(0.5,0.5),active=True):
@@ -74,7 +77,7 @@ def camera3d(pos=(0,1.5,-6),rot=(6,0,0),fov=50,bg=[0.06,0.07,0.11,1]):
     return {"name":"Main Camera","tag":"MainCamera","position":list(pos),"rotation":list(rot),"components":[{"type":"Camera","backgroundColor":bg,"fieldOfView":fov}]}
 def ads(): return {"name":"AdvertisingFront","components":[{"type":"AdvertisingFront"}]}
 def dialog(name, title, body, buttons, active=False, size=(640,320)):
-    return R(name,(0,0),(1,1),(0,0),(0,0),comps=[img(DIM)],active=active,children=[
+    return R(name,(0,0),(1,1),(0,0),(0,0),comps=[img(DIM)],active=active,area="Screen",children=[
         R("Card",(0.5,0.5),None,(0,0),size,comps=[img(PANEL)],children=[
             R("Stripe",(0,1),(1,1),(0,0),(0,6),(0.5,1),comps=[img(ACCENT)]),
             label("Title",title,32,TEXT,"MiddleLeft",(0,1),(1,1),(0,-50),(-70,48)),
