@@ -144,6 +144,9 @@ void playercontroller::awake() {
                                        : SceneKind::Other;
     if (kind_ == SceneKind::Story)
         hungertimeintervel = 1.5 - double(GameManager::Instance().CurrentLevel / 100);
+    // The list a hit looks through for a grenade's blast is made now, not at the first hit
+    // in the middle of play.
+    (void)context().runtime().liveList<dusk::Grenade>();
     // The spawner makes the new player while the one who died is still on his way out.
     if (kind_ == SceneKind::Battle)
         for (const playercontroller* other : context().runtime().liveList<playercontroller>())
