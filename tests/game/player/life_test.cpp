@@ -132,7 +132,12 @@ TEST_F(Life, HungerFallsOncePerIntervalAndStarvingLosesOnce) {
     advance(3.1);
     EXPECT_EQ(player().Hunger_time, 0);
     EXPECT_EQ(GameManager::Instance().GameStatus, "Loose");
-    advance(5);
+    dusk::GameObject* notice = player().deathNotice.get();
+    EXPECT_TRUE(notice->activeSelf());
+    EXPECT_EQ(notice->find("Title")->getComponent<dusk::Text>()->text, "YOU STARVED");
+    advance(2.0);
+    EXPECT_FALSE(notice->activeSelf()) << "the notice is gone before the level's panel";
+    advance(3);
     EXPECT_EQ(player().Hunger_time, 0) << "the hunger steps go on after starving";
 }
 
