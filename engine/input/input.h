@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dusk {
@@ -126,7 +127,14 @@ class Input {
     // meets a device id). Returns that id.
     std::int64_t tap(glm::vec2 position);
 
-    void pressBack() { backPressed_ = true; }
+    // The device back key (Escape, a pad's Start or Back). A taker, when set, is asked
+    // first: a press it takes is its own and backPressed() does not show it.
+    void pressBack() {
+        if (!backTaker_ || !backTaker_()) backPressed_ = true;
+    }
+    // A layer above the whole game (an ad on screen) that answers the back key before the
+    // game does, so a dialog beneath does not also react. One at a time; {} removes it.
+    void setBackTaker(std::function<bool()> taker) { backTaker_ = std::move(taker); }
     // Adds mouse motion for this frame (device layers; cleared by endFrame()).
     void addLookMotion(glm::vec2 units) {
         if (std::isfinite(units.x) && std::isfinite(units.y)) lookMotion_ += units;
@@ -171,6 +179,7 @@ class Input {
     std::map<std::string, std::vector<AxisSource>, std::less<>> axes_;
     std::set<std::string, std::less<>> inverted_;
     BindingEditor* bindingEditor_ = nullptr;
+    std::function<bool()> backTaker_;
     std::vector<Touch> touches_;
     std::vector<PendingEnd> pendingEnds_;  // touches that ended in their first frame
     std::int64_t nextTapId_ = -1;

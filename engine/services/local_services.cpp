@@ -28,6 +28,38 @@ void LocalAdvertising::setClock(Clock clock) {
     std::lock_guard lock(mutex_);
     if (clock) clock_ = std::move(clock);
     clockStarted_ = false;
+    lastFullScreen_.reset();
+}
+
+void LocalAdvertising::setPacing(const AdPacing& pacing) {
+    std::lock_guard lock(mutex_);
+    // A value that is no number of seconds (negative, NaN) paces nothing.
+    auto seconds = [](double v) { return v > 0.0 ? v : 0.0; };
+    pacing_ = {seconds(pacing.minInterval), seconds(pacing.startGrace)};
+}
+
+AdPacing LocalAdvertising::pacing() const {
+    std::lock_guard lock(mutex_);
+    return pacing_;
+}
+
+namespace {
+std::string wholeSeconds(double s) {
+    return std::to_string(static_cast<long long>(s)) + " s";
+}
+}  // namespace
+
+std::string LocalAdvertising::dropReasonLocked() const {
+    if (current_ || !queue_.empty()) return "another ad is on screen";
+    // Before the first pump the service has not seen the clock: that is the start.
+    const double sinceStart = clockStarted_ ? lastClock_ - startedAt_ : 0.0;
+    if (sinceStart < pacing_.startGrace)
+        return wholeSeconds(sinceStart) + " after the start, none in the first " +
+               wholeSeconds(pacing_.startGrace);
+    if (lastFullScreen_ && lastClock_ - *lastFullScreen_ < pacing_.minInterval)
+        return wholeSeconds(lastClock_ - *lastFullScreen_) +
+               " after the last one, at most one per " + wholeSeconds(pacing_.minInterval);
+    return "";
 }
 
 void LocalAdvertising::setEnabled(bool on) {
@@ -78,12 +110,13 @@ void LocalAdvertising::showInterstitial(int placement) {
                   " not shown, ads are off");
         return;
     }
-    // One full-screen ad at a time; a second while one shows or waits is dropped rather
-    // than piled up behind it.
-    const bool busy = current_ || !queue_.empty();
+    // One full-screen ad at a time, and not too often; one that does not fit is dropped
+    // rather than piled up behind the others.
+    const std::string drop = dropReasonLocked();
     Log::info("Advertising: show full-screen ad at placement " + std::to_string(placement) +
-              (busy ? " (dropped: another ad is on screen)" : ""));
-    if (busy) return;
+              (drop.empty() ? "" : " (dropped: " + drop + ")"));
+    if (!drop.empty()) return;
+    lastFullScreen_ = clockStarted_ ? lastClock_ : 0.0;
     queue_.push_back({AdShowing::Kind::FullScreen, placement, nullptr});
     startNextLocked();
 }
@@ -118,7 +151,9 @@ void LocalAdvertising::startNextLocked() {
 void LocalAdvertising::advanceLocked(double now) {
     if (!clockStarted_) {
         clockStarted_ = true;
-        lastClock_ = now;
+        lastClock_ = startedAt_ = now;
+        // A full-screen ad asked for before the first reading counts from the start.
+        if (lastFullScreen_) lastFullScreen_ = now;
     }
     float step = float(std::max(0.0, now - lastClock_));
     lastClock_ = now;

@@ -22,9 +22,11 @@ namespace dusk {
 // after which it can be closed, and only a video closed after its countdown has run out
 // calls its completion callback, at the next pump(). While ads are off (a player setting)
 // banners and full-screen ads are not shown and a rewarded video is granted at the next
-// pump without being shown. Requests may come from any thread; countdowns run on `clock`
-// (seconds) as pump() sees it, and callbacks run on the thread calling pump(), which the
-// frame loop does on the main thread.
+// pump without being shown. Full-screen ads are paced (AdPacing): one asked for too soon
+// after the start or after the last one shown is dropped, with a log line that says why.
+// Requests may come from any thread; countdowns and pacing run on `clock` (seconds) as
+// pump() last saw it, and callbacks run on the thread calling pump(), which the frame loop
+// does on the main thread.
 class LocalAdvertising final : public Advertising, public AdPresenter {
   public:
     using Clock = std::function<double()>;
@@ -42,6 +44,8 @@ class LocalAdvertising final : public Advertising, public AdPresenter {
     AdShowing showing() const override;
     bool bannerShown() const override;
     void close() override;
+    void setPacing(const AdPacing& pacing) override;
+    AdPacing pacing() const override;
 
     void setClock(Clock clock);
     void setEnabled(bool on) override;
@@ -59,11 +63,16 @@ class LocalAdvertising final : public Advertising, public AdPresenter {
     };
     void advanceLocked(double now);
     void startNextLocked();
+    // Why a full-screen ad asked for now is not shown, or "" when it may be.
+    std::string dropReasonLocked() const;
 
     mutable std::mutex mutex_;
     Clock clock_;
     double lastClock_ = 0.0;
     bool clockStarted_ = false;
+    double startedAt_ = 0.0;                // the clock's first reading
+    std::optional<double> lastFullScreen_;  // when the last full-screen ad was shown
+    AdPacing pacing_;
     std::vector<Pending> queue_;  // waiting full-screen ads and videos
     std::optional<Pending> current_;
     AdShowing showing_;

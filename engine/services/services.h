@@ -58,6 +58,14 @@ struct AdShowing {
     float secondsLeft = 0.0f;  // of the countdown; at 0 a video has been watched to the end
 };
 
+// How often full-screen ads may come, in real seconds: none within `startGrace` of the
+// start, and at most one per `minInterval`. Requests that do not fit are dropped, as an ad
+// network caps what it shows whatever the game asks for.
+struct AdPacing {
+    double minInterval = 90.0;
+    double startGrace = 60.0;
+};
+
 // The drawing side of an advertising service: what to show, and the player's close.
 class AdPresenter {
   public:
@@ -70,6 +78,8 @@ class AdPresenter {
     virtual void close() = 0;
     // The player's setting: off means no banners or full-screen ads.
     virtual void setEnabled(bool on) = 0;
+    virtual void setPacing(const AdPacing& pacing) = 0;
+    virtual AdPacing pacing() const = 0;
 };
 
 // The window, where there is one.

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/core/context.h"
+#include "engine/core/log.h"
+#include "engine/core/prefs.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
 #include "engine/services/services.h"
@@ -54,14 +56,17 @@ Text* label(GameObject* parent, const char* name, const std::string& text, int s
     return t;
 }
 
+// A close button closes the kind of ad it sits on and no other: the back key may have
+// closed that one already within the frame, and the next in line is not the button's.
 GameObject* closeButton(GameObject* parent, const char* name, const char* text, glm::vec2 anchor,
-                        glm::vec2 position, glm::vec2 size, std::function<AdPresenter*()> find) {
+                        glm::vec2 position, glm::vec2 size, AdShowing::Kind kind,
+                        std::function<AdPresenter*()> find) {
     GameObject* b = rect(parent, name, anchor, anchor, position, size);
     fill(b, kAccent);
     auto* button = b->addComponent<Button>();
     button->cancel = true;
-    button->clickListeners.add([find] {
-        if (AdPresenter* p = find()) p->close();
+    button->clickListeners.add([find, kind] {
+        if (AdPresenter* p = find(); p && p->showing().kind == kind) p->close();
     });
     label(b, "Label", text, 22, kInk);
     return b;
@@ -118,7 +123,7 @@ void AdOverlay::awake() {
     cardTimer_ = label(box, "Timer", "", 18, kPale, {0, 0}, {1, 0}, {0, 38}, {-80, 30},
                        TextAlignment::MiddleLeft)
                      ->gameObject();
-    closeButton(box, "Close", "CLOSE", {1, 0}, {-90, 38}, {140, 48},
+    closeButton(box, "Close", "CLOSE", {1, 0}, {-90, 38}, {140, 48}, AdShowing::Kind::FullScreen,
                 [this] { return presenter(); });
     card->addComponent<FocusScope>();
     card_ = card;
@@ -143,7 +148,7 @@ void AdOverlay::awake() {
                        {0, 60}, {0, 30})
                      ->gameObject();
     videoClose_ = closeButton(video, "Close", "CLOSE", {1, 1}, {-110, -60}, {160, 56},
-                              [this] { return presenter(); });
+                              AdShowing::Kind::RewardedVideo, [this] { return presenter(); });
     video->addComponent<FocusScope>();
     // The film covers the screen; what it says and the close button stay clear of a cut-out.
     for (std::size_t i = 0; i < video->childCount(); ++i)
@@ -151,9 +156,59 @@ void AdOverlay::awake() {
     video_ = video;
 
     for (auto* o : {banner, card, video}) o->setActive(false);
+    applyStoredPacing();
+    self_ = std::make_shared<AdOverlay*>(this);
+    takeBackKey();
+}
+
+void AdOverlay::applyStoredPacing() {
+    AdPresenter* p = presenter();
+    Context* cx = contextOrNull();
+    if (!p || !cx) return;
+    AdPacing pacing = p->pacing();
+    const PrefStore& prefs = cx->prefs();
+    // Absent keys read 0; anything under a second (or no number) is taken as not set.
+    auto stored = [&](std::string_view key, double& into) {
+        const float v = prefs.getFloat(key);
+        if (v >= 1.0f && v < 1e7f) into = v;
+    };
+    stored(kIntervalKey, pacing.minInterval);
+    stored(kGraceKey, pacing.startGrace);
+    p->setPacing(pacing);
+}
+
+void AdOverlay::takeBackKey() {
+    Context* cx = contextOrNull();
+    Input* input = cx ? cx->input() : nullptr;
+    if (!input || input == takerOn_ || !self_) return;
+    takerOn_ = input;
+    input->setBackTaker([weak = std::weak_ptr<AdOverlay*>(self_)] {
+        const std::shared_ptr<AdOverlay*> self = weak.lock();
+        return self && (*self)->closeOnBack();
+    });
+}
+
+bool AdOverlay::closeOnBack() {
+    AdPresenter* p = presenter();
+    const AdShowing::Kind kind = p ? p->showing().kind : AdShowing::Kind::None;
+    if (kind == AdShowing::Kind::None) return false;
+    Log::info(kind == AdShowing::Kind::FullScreen
+                  ? "Advertising: back key closes the full-screen ad"
+                  : "Advertising: back key closes the rewarded video");
+    p->close();
+    return true;
+}
+
+void AdOverlay::onDestroy() {
+    Context* cx = contextOrNull();
+    if (Input* input = cx ? cx->input() : nullptr; input && input == takerOn_)
+        input->setBackTaker({});
+    takerOn_ = nullptr;
+    self_.reset();
 }
 
 void AdOverlay::update() {
+    takeBackKey();  // the Input may have been set after this overlay was made
     AdPresenter* p = presenter();
     const AdShowing s = p ? p->showing() : AdShowing{};
     const bool videoOn = s.kind == AdShowing::Kind::RewardedVideo;
@@ -173,8 +228,11 @@ void AdOverlay::update() {
         img->setFillAmount(s.duration > 0.0f ? 1.0f - s.secondsLeft / s.duration : 1.0f);
     if (videoClose_) videoClose_->setActive(done);
     if (videoNote_) videoNote_->setActive(!done);
-    // The back key leaves the video early, as on a phone.
-    if (auto* input = context().input(); input && input->backPressed() && p) p->close();
+    // A pad's B leaves the video early as the back key does. The video covers the screen,
+    // so the focus found no Cancel button beneath to press before this.
+    if (auto* input = context().input();
+        input && p && !done && input->pressed(FocusNavigator::kCancel))
+        p->close();
 }
 
 }  // namespace dusk

@@ -3,9 +3,19 @@
 // which a close button appears. The pieces are ordinary interface objects under the
 // overlay's object (so pointers, keys and input scripts reach the close buttons as any
 // other); they mirror the service's AdPresenter each frame, on real time.
+//
+// While a full-screen ad or a rewarded video is on screen, the back key (Escape, a pad's
+// Start or Back) and the interface's Cancel (a pad's B) close it and nothing else: the
+// overlay takes the back key through the Input before the game sees it, and the ads' close
+// buttons are the topmost Cancel buttons. A video closed early pays nothing.
+//
+// The full-screen pacing of the service can be set by two float preferences, in seconds;
+// absent (or under a second) they leave the service's defaults.
 #pragma once
 
 #include <glm/vec2.hpp>
+#include <memory>
+#include <string_view>
 
 #include "engine/core/component.h"
 
@@ -17,16 +27,28 @@ constexpr glm::vec2 kBannerSize{430.0f, 50.0f};
 
 class AdPresenter;
 class GameObject;
+class Input;
 
 class AdOverlay : public Behaviour {
     DUSK_BEHAVIOUR(AdOverlay)
   public:
+    static constexpr std::string_view kIntervalKey = "ads_fullscreen_interval";
+    static constexpr std::string_view kGraceKey = "ads_fullscreen_grace";
+
     // Builds the pieces under this object (once), hidden until the service shows an ad.
     void awake() override;
     void update() override;
+    void onDestroy() override;
 
   private:
     AdPresenter* presenter() const;
+    void applyStoredPacing();
+    void takeBackKey();
+    // The back key while an ad shows: closes it. False when no ad is on screen.
+    bool closeOnBack();
+    Input* takerOn_ = nullptr;
+    // The taker on the Input holds only a weak reference: it never calls a gone overlay.
+    std::shared_ptr<AdOverlay*> self_;
     Ref<GameObject> banner_, card_, cardTimer_, video_, videoTimer_, videoBar_, videoClose_,
         videoNote_;
 };

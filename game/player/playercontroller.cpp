@@ -12,7 +12,9 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
+#include "engine/kit/grenade.h"
 #include "engine/render/render_components.h"
+#include "engine/ui/graphic.h"
 #include "game/level/enemy_hooks.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_controller.h"
@@ -33,6 +35,33 @@ bool sameClip(const dusk::AssetRef<dusk::AudioClip>& a, const dusk::AssetRef<dus
 
 void setShown(dusk::GameObject* o, bool on) {
     if (o && o->activeSelf() != on) o->setActive(on);
+}
+
+// The colour the view reddens to while the player dies.
+constexpr glm::vec4 kDeathRed{0.6f, 0.0f, 0.0f, 0.85f};
+// Where the view ends up on the ground: eye height over the player's feet, and how far it
+// has rolled over to one side.
+constexpr float kFallenEyeHeight = 0.35f;
+constexpr float kFallenRollDegrees = 72.0f;
+constexpr float kFallenPitchDegrees = -12.0f;
+
+void setText(dusk::GameObject* o, const char* path, const char* text) {
+    dusk::GameObject* at = o ? o->find(path) : nullptr;
+    if (auto* t = at ? at->getComponent<dusk::Text>() : nullptr) t->text = text;
+}
+
+// Shows a notice at full strength (a fade of an earlier showing is ended).
+void showFaded(dusk::GameObject* notice) {
+    if (!notice) return;
+    notice->setActive(true);
+    for (dusk::Graphic* g : notice->getComponentsInChildren<dusk::Graphic>()) g->setFadeAlpha(1.0f);
+}
+
+// Lets a notice fade out over real time, so a pause does not hold it on screen.
+void fadeOut(dusk::GameObject* notice, float seconds) {
+    if (!notice) return;
+    for (dusk::Graphic* g : notice->getComponentsInChildren<dusk::Graphic>())
+        g->crossFadeAlpha(0.0f, seconds, /*ignoreTimeScale=*/true);
 }
 
 }  // namespace
@@ -80,6 +109,8 @@ void playercontroller::fields(dusk::FieldVisitor& v) {
     v("weaponroot", weaponroot);
     v("head", head);
     v("mask", mask);
+    v("deathNotice", deathNotice);
+    v("respawnNotice", respawnNotice);
 }
 
 void playercontroller::validate(std::vector<std::string>& problems) const {
@@ -113,6 +144,13 @@ void playercontroller::awake() {
                                        : SceneKind::Other;
     if (kind_ == SceneKind::Story)
         hungertimeintervel = 1.5 - double(GameManager::Instance().CurrentLevel / 100);
+    // The list a hit looks through for a grenade's blast is made now, not at the first hit
+    // in the middle of play.
+    (void)context().runtime().liveList<dusk::Grenade>();
+    // The spawner makes the new player while the one who died is still on his way out.
+    if (kind_ == SceneKind::Battle)
+        for (const playercontroller* other : context().runtime().liveList<playercontroller>())
+            if (other != this && !other->once) respawned_ = true;
 }
 
 void playercontroller::start() {
@@ -127,7 +165,11 @@ void playercontroller::start() {
     }
     speed = normalspeed;
     if (dusk::Image* pain = painflashtexture.get()) pain->setFadeAlpha(0.0f);
+    painTarget_ = 0.0f;
     cameranextposition = camerahighposition;
+    setShown(deathNotice.get(), false);
+    setShown(respawnNotice.get(), false);
+    if (respawned_) startSequence(showRespawn());
     // Hunger is a rule of the story scene only.
     if (dusk::Image* bar = Hunger.get(); bar && kind_ != SceneKind::Story)
         if (dusk::GameObject* holder = bar->object().parent()) holder->setActive(false);
@@ -292,7 +334,8 @@ void playercontroller::update() {
         const bool run = localvelocity.z > 0.5f && held("Fire2") && canrun && canrun2;
         speed = run ? runspeed : crouching ? crouchspeed : normalspeed;
         running = run;
-        if (respondstoInput) {
+        // The dead do not walk: only gravity moves the body while it falls.
+        if (respondstoInput && once) {
             targetVelocity *= speed;
             moveDirection.x = targetVelocity.x;
             moveDirection.z = targetVelocity.z;
@@ -309,9 +352,9 @@ void playercontroller::update() {
         startSequence(die_on());
     }
 
-    // 7-9. Camera height and the animators.
+    // 7-9. Camera height and the animators; while dying the fall moves the view.
     dusk::GameObject* cam = mycamera.get();
-    if (cam) {
+    if (cam && once) {
         cameranewpositionY = std::lerp(cam->localPosition.y(), cameranextposition,
                                        std::clamp(dt * 4.0f, 0.0f, 1.0f));
         cameranewposition =
@@ -328,7 +371,7 @@ void playercontroller::update() {
             if (dusk::AudioSource* s = myAudioSource2.get(); s && jumpclip)
                 s->playOneShot(jumpclip);
         } else if (!prevGrounded && nowGrounded) {
-            if (airTime > falltreshold) Damage(airTime * falldamage * 2.0f);
+            if (airTime > falltreshold) hurt(airTime * falldamage * 2.0f, Harm::Fall);
             dusk::AudioSource* loop = myAudioSource.get();
             if ((!loop || !loop->isPlaying()) && now > double(nextcheck))
                 if (dusk::AudioSource* s = myAudioSource2.get(); s && landclip)
@@ -340,8 +383,15 @@ void playercontroller::update() {
 
     // 12. Health bar and pain overlay.
     if (dusk::Image* bar = healthtext.get()) bar->setFillAmount(hitpoints / 100.0f);
-    if (dusk::Image* pain = painflashtexture.get())
-        pain->crossFadeAlpha(1.0f - hitpoints / 100.0f, 0.5f);
+    // The fade is asked for when the health it follows changes: asked for again every frame
+    // it would start over in every frame and never get anywhere.
+    if (dusk::Image* pain = painflashtexture.get()) {
+        const float target = std::clamp(1.0f - hitpoints / 100.0f, 0.0f, 1.0f);
+        if (target != painTarget_) {
+            painTarget_ = target;
+            pain->crossFadeAlpha(target, 0.5f);
+        }
+    }
 
     // 13. The low-health voice of the story scene, at most every 8 seconds.
     if (hitpoints < 25.0f && healthcall && kind_ == SceneKind::Story) {
@@ -361,9 +411,29 @@ void playercontroller::crouchcheck() {
 // ---------------------------------------------------------------- damage and death
 
 void playercontroller::Damage(float damage) {
+    hurt(damage, grenadeBlastHere(damage) ? Harm::Grenade : Harm::EnemyFire);
+}
+
+// A grenade's blast hands the player the share of its damage that his distance from it
+// gives; enemy fire never comes in exactly that amount.
+bool playercontroller::grenadeBlastHere(float damage) const {
+    const glm::vec3 at = object().position();
+    for (const dusk::Grenade* g : context().runtime().liveList<dusk::Grenade>()) {
+        if (!g->exploded) continue;
+        const float r = std::max(g->radius, 0.01f);
+        const float share =
+            std::clamp(1.0f - glm::length(at - g->object().position()) / r, 0.0f, 1.0f);
+        if (share > 0.0f && std::fabs(g->damage * share - damage) <= 1e-3f * g->damage) return true;
+    }
+    return false;
+}
+
+void playercontroller::hurt(float damage, Harm harm) {
     if (!std::isfinite(damage)) return;
-    if (dusk::GameObject* cam = recoilCamera.get())
+    // A falling body's view is the death sequence's to move, not the recoil's.
+    if (dusk::GameObject* cam = recoilCamera.get(); cam && once)
         dusk::sendMessage(cam, "dorecoil", damage / 3.0f);
+    if (hitpoints > 0.0f && damage > 0.0f) harm_ = harm;
     dusk::AudioSource* loop = myAudioSource.get();
     const std::size_t n = hurtsounds.size();
     // Two clips at least: the one just played waits in slot 0 and is never drawn next.
@@ -381,11 +451,24 @@ void playercontroller::Damage(float damage) {
 
 dusk::Sequence playercontroller::die_on() {
     if (dusk::GameObject* cam = mycamera.get())
-        if (auto* fx = cam->getComponent<dusk::CameraEffects>())
-            fx->fadeTo(glm::vec4(0.6f, 0.0f, 0.0f, 0.85f), 1.0f);
+        if (auto* fx = cam->getComponent<dusk::CameraEffects>()) fx->fadeTo(kDeathRed, 1.0f);
     GameManager::Instance().GameStatusOn = 1;
     if (dusk::GameObject* arms = object().childAt({0, 0, 0})) arms->setActive(false);
-    co_await dusk::waitRealSeconds(1.2);
+    // The player sees what killed him and goes down; the look is no longer his.
+    switch (harm_) {
+        case Harm::EnemyFire:
+            showDeathNotice("KILLED IN ACTION", "Shot by an enemy soldier");
+            break;
+        case Harm::Grenade:
+            showDeathNotice("KILLED IN ACTION", "Caught in a grenade blast");
+            break;
+        case Harm::Fall:
+            showDeathNotice("YOU DIED", "The fall was too high");
+            break;
+    }
+    if (dusk::LookRotator* look = rotatescript.get()) look->setEnabled(false);
+    startSequence(fallDown());
+    co_await dusk::waitRealSeconds(kDeathSeconds);
     if (kind_ == SceneKind::Battle) {
         if (dusk::GameObject* s = spawning.get()) dusk::sendMessage(s, "another");
         if (LevelController* lc = teamController(context().runtime())) lc->countTeamKill(false);
@@ -393,7 +476,82 @@ dusk::Sequence playercontroller::die_on() {
         GameManager::Instance().GameLoose(0);
     }
     dusk::Log::info("Player down");
+    // In a battle the new player's view follows at once; elsewhere the level's panel comes
+    // later, and the fallen view stays on screen until then instead of a black one.
+    if (kind_ != SceneKind::Battle) keepFallenView();
     if (dusk::GameObject* root = object().parent()) context().runtime().destroy(root);
+}
+
+// The view drops to the ground and rolls over to one side, faster and faster, within the
+// death sequence's wait.
+dusk::Sequence playercontroller::fallDown() {
+    dusk::GameObject* cam = mycamera.get();
+    if (!cam) co_return;
+    const glm::vec3 from = cam->localPosition.value();
+    const glm::quat look = cam->localRotation.value();
+    // Over to the side the body was moving to (no draw from the game's random source, which
+    // would change what every later draw of a replayed run gives).
+    const float side = localvelocity.x < 0.0f ? -1.0f : 1.0f;
+    const double begin = context().time().unscaledTime;
+    for (;;) {
+        const float t =
+            std::clamp(float((context().time().unscaledTime - begin) / kDeathSeconds), 0.0f, 1.0f);
+        const float e = t * t;
+        cam->localPosition = glm::vec3(from.x, std::lerp(from.y, kFallenEyeHeight, e), from.z);
+        cam->localRotation =
+            look * glm::angleAxis(glm::radians(kFallenPitchDegrees * e), glm::vec3(1, 0, 0)) *
+            glm::angleAxis(glm::radians(side * kFallenRollDegrees * e), glm::vec3(0, 0, 1));
+        if (t >= 1.0f) co_return;
+        co_await dusk::nextFrame();
+    }
+}
+
+// A camera of its own where the player's eye came to rest, reddened as it was.
+void playercontroller::keepFallenView() {
+    dusk::GameObject* cam = mycamera.get();
+    const auto* eye = cam ? cam->getComponent<dusk::Camera>() : nullptr;
+    if (!eye) return;
+    dusk::GameObject* view = context().runtime().createObject("FallenView");
+    view->setPosition(cam->position());
+    view->setRotation(cam->rotation());
+    auto* c = view->addComponent<dusk::Camera>();
+    c->fieldOfView = eye->fieldOfView;
+    c->nearClip = eye->nearClip;
+    c->farClip = eye->farClip;
+    c->clearFlags = eye->clearFlags;
+    c->backgroundColor = eye->backgroundColor;
+    c->depth = eye->depth;
+    c->cullingMask = eye->cullingMask;
+    auto* fx = view->addComponent<dusk::CameraEffects>();
+    fx->fadeColor = kDeathRed;
+    if (const auto* was = cam->getComponent<dusk::CameraEffects>()) fx->fadeColor = was->fadeColor;
+    fx->fadeTo(kDeathRed, 0.2f);
+    view->addComponent<dusk::AudioListener>();
+}
+
+void playercontroller::showDeathNotice(const char* title, const char* cause) {
+    dusk::GameObject* notice = deathNotice.get();
+    if (!notice) return;
+    setText(notice, "Title", title);
+    setText(notice, "Cause", cause);
+    showFaded(notice);
+}
+
+dusk::Sequence playercontroller::showRespawn() {
+    dusk::GameObject* notice = respawnNotice.get();
+    showFaded(notice);
+    co_await dusk::waitRealSeconds(1.6);
+    fadeOut(notice, 0.8f);
+    co_await dusk::waitRealSeconds(0.8);
+    setShown(respawnNotice.get(), false);
+}
+
+// The loss panel follows a starved player's last hunger step; the notice is gone by then.
+dusk::Sequence playercontroller::hideStarvedNotice() {
+    co_await dusk::waitRealSeconds(1.3);
+    fadeOut(deathNotice.get(), 0.5f);
+    co_await dusk::waitRealSeconds(0.5);
+    setShown(deathNotice.get(), false);
 }
 
 dusk::Sequence playercontroller::ammovoice() {
@@ -418,6 +576,8 @@ void playercontroller::Hunger_timer() {
     if (Hunger_time <= 0) {
         // Starved once: the loss is reported once, not again at every later step.
         cancelAllInvokes();
+        showDeathNotice("YOU STARVED", "Eat at the food points before the hunger bar runs out");
+        startSequence(hideStarvedNotice());
         GameManager::Instance().GameLoose(0);
     }
 }

@@ -95,6 +95,8 @@ class playercontroller : public dusk::Behaviour,
     float nextcheck = 0.0f;
     double hungertimeintervel = 0.0;
     bool healthcall = true;
+    ObjectRef deathNotice;    // centred texts "Title" and "Cause", shown while dying
+    ObjectRef respawnNotice;  // centred text shown for a moment after a respawn in a battle
 
     // --- operations ---
     void Damage(float damage);
@@ -122,15 +124,31 @@ class playercontroller : public dusk::Behaviour,
     void fields(dusk::FieldVisitor& v) override;
     void validate(std::vector<std::string>& problems) const override;
 
+    // What the death sequence takes, in real seconds: the view reddens, drops and then
+    // hands over to the level.
+    static constexpr double kDeathSeconds = 1.2;
+
   private:
     void armHunger();
     enum class SceneKind { Other, Story, Battle };
+    // What last hurt the player, for the line that names the cause of a death.
+    enum class Harm { EnemyFire, Grenade, Fall };
+    dusk::Sequence fallDown();
+    dusk::Sequence showRespawn();
+    dusk::Sequence hideStarvedNotice();
+    void hurt(float damage, Harm harm);
+    void showDeathNotice(const char* title, const char* cause);
+    void keepFallenView();
+    bool grenadeBlastHere(float damage) const;
     void playVoice(int index);
     void stopVoice(int index);
     void movementLoop(const dusk::AssetRef<dusk::AudioClip>& clip);
     void setAnimators(bool grounded, float dt);
     SceneKind kind_ = SceneKind::Other;
-    int lastShown_ = -1;  // the display parts as last set (-1: not yet)
+    int lastShown_ = -1;       // the display parts as last set (-1: not yet)
+    float painTarget_ = 0.0f;  // the pain overlay's alpha as last asked for
+    Harm harm_ = Harm::EnemyFire;
+    bool respawned_ = false;  // made in place of a player who died in this battle
 };
 
 }  // namespace duskline

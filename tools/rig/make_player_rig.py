@@ -401,6 +401,22 @@ def hud():
     ])
 
 
+def notices():
+    """The centre of the screen while the HUD is away: what killed the player, and the word
+    that a respawned one is back. Kept apart from the HUD, which hides while the player dies."""
+    centre = [0.5, 0.5]
+    return obj("Notices", components=[ui_rect(centre, [0, 0], [1280, 720])], children=[
+        image("Death", centre, [0, 30], [860, 150], [0.08, 0.0, 0.0, 0.55], active=False, children=[
+            text("Title", centre, [0, 28], [840, 64], "KILLED IN ACTION", font=46, color=[1, 0.93, 0.9, 1]),
+            text("Cause", centre, [0, -34], [840, 40], "", font=24, color=[1, 0.78, 0.72, 1]),
+        ]),
+        image("Respawn", centre, [0, 150], [620, 64], [0.02, 0.05, 0.1, 0.6], active=False, children=[
+            text("Text", centre, [0, 0], [600, 56], "YOU ARE BACK IN THE FIGHT", font=30,
+                 color=[0.85, 0.95, 1, 1]),
+        ]),
+    ])
+
+
 def button(name, anchor, pos, size, label, which):
     return obj(name, components=[ui_rect(anchor, pos, size), {"type": "TouchButton", "button": which}],
                children=[text("Label", [0.5, 0.5], [0, 0], size, label, font=16)])
@@ -599,14 +615,14 @@ def rig():
          "walkloop": "walk_loop", "runloop": "run_loop", "crouchloop": "crouch_loop", "climbloop": "climb_loop",
          "jumpclip": "jump", "landclip": "land", "pickup": "pickup_ammo", "voices": "Player/Voices",
          "weaponroot": "Player/MainCamera/WeaponRoot", "head": "Player/MainCamera",
-         "mask": signed(SHOT_MASK)},
+         "mask": signed(SHOT_MASK), "deathNotice": "Notices/Death", "respawnNotice": "Notices/Respawn"},
     ], children=[
         camera,
         obj("Footsteps", components=[{"type": "AudioSource", "playOnAwake": False, "volume": 0.6}]),
         obj("Effects", components=[{"type": "AudioSource", "playOnAwake": False}]),
         voices(),
     ])
-    return {"name": "PlayerRig", "children": [player, hud(), touch(), pools()]}
+    return {"name": "PlayerRig", "children": [player, hud(), touch(), pools(), notices()]}
 
 
 def main():

@@ -89,6 +89,7 @@ TEST_F(LocalServicesTest, RewardedVideoCompletesOnlyWhenWatchedAndClosed) {
 TEST_F(LocalServicesTest, FullScreenCardClosesItselfAndAdsCanBeTurnedOff) {
     double now = 0.0;
     LocalAdvertising ads([&] { return now; });
+    ads.setPacing({0.0, 0.0});
     ads.pump();
     ads.showInterstitial(4);
     ads.showInterstitial(5);  // dropped: one at a time
@@ -112,8 +113,56 @@ TEST_F(LocalServicesTest, FullScreenCardClosesItselfAndAdsCanBeTurnedOff) {
     EXPECT_TRUE(ads.bannerShown()) << "the screen still wants its banner";
 }
 
+// However often the game asks, the service shows no full-screen ad in the first minute and
+// at most one every 90 seconds after that; what it drops it logs with the reason.
+TEST_F(LocalServicesTest, FullScreenAdsArePacedOnTheClock) {
+    struct Request {
+        double at;
+        const char* dropped;  // nullptr: shown
+        bool cardOnScreen;
+    };
+    const Request requests[] = {
+        {0, "0 s after the start, none in the first 60 s", false},
+        {30, "30 s after the start, none in the first 60 s", false},
+        {61, nullptr, true},
+        {63, "another ad is on screen", true},  // the one of 61 still
+        {100, "39 s after the last one, at most one per 90 s", false},
+        {151, nullptr, true},
+        {200, "49 s after the last one, at most one per 90 s", false},
+        {240.5, "89 s after the last one, at most one per 90 s", false},
+        {241, nullptr, true},
+    };
+    double now = 1000.0;  // the clock's zero is not the start: its first reading is
+    LocalAdvertising ads([&] { return now; });
+    ASSERT_EQ(ads.pacing().minInterval, 90.0);
+    ASSERT_EQ(ads.pacing().startGrace, 60.0);
+    for (const Request& r : requests) {
+        SCOPED_TRACE(r.at);
+        now = 1000.0 + r.at;
+        ads.pump();
+        Log::clearLines();
+        ads.showInterstitial(3);
+        EXPECT_EQ(ads.showing().kind == AdShowing::Kind::FullScreen, r.cardOnScreen);
+        const std::string line = "Advertising: show full-screen ad at placement 3";
+        EXPECT_TRUE(Log::contains(LogLevel::Info,
+                                  r.dropped ? line + " (dropped: " + r.dropped + ")" : line))
+            << Log::lines().back().text;
+    }
+
+    // Paced by the setting; a rewarded video the player asks for is never held back.
+    ads.setPacing({10.0, 0.0});
+    now += 10.0;
+    ads.pump();
+    ads.showInterstitial(3);
+    EXPECT_EQ(ads.showing().kind, AdShowing::Kind::FullScreen);
+    ads.close();
+    ads.showRewardedVideo(1, [] {});
+    EXPECT_EQ(ads.showing().kind, AdShowing::Kind::RewardedVideo);
+}
+
 TEST_F(LocalServicesTest, AdRequestsAreLoggedAndBannerTracked) {
     LocalAdvertising ads;
+    ads.setPacing({0.0, 0.0});
     ads.showBanner();
     EXPECT_TRUE(ads.bannerVisible());
     ads.showInterstitial(7);

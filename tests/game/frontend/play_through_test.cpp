@@ -47,8 +47,8 @@ TEST_F(PlayThrough, AnEvenSkinNeedsTheWholeVideo) {
     haveSave(SaveData(1, 1, 1, 0));
     open("PlayerSelection");
     const std::string skin = "Canvas/GunPanel/Skins/Frame/List/Skin2";
-    play(R"(0.1  click AdvertisingFront/Card/Box/Close
-            0.3  click Canvas/CharacterPanel/GunsButton
+    // The screen's full-screen ad is not shown so soon after the start.
+    play(R"(0.3  click Canvas/CharacterPanel/GunsButton
             0.5  click Canvas/GunPanel/Skins/Frame/List/Skin2
             1.5  back
             2.0  click Canvas/GunPanel/Skins/Frame/List/Skin2

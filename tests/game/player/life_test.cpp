@@ -1,6 +1,11 @@
 // The player's life: damage and the hurt sounds, the pick-ups and hunger of the story
 // scene, the low-health voice, and the death sequence in each kind of scene.
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/kit/grenade.h"
+#include "engine/render/render_components.h"
 #include "game/level/level_controller.h"
+#include "game/modes/player_spawning.h"
 #include "tests/game/player/player_fixture.h"
 
 namespace duskline {
@@ -47,6 +52,27 @@ TEST_F(Life, HurtSoundsNeverRepeatAndFewerThanTwoPlayNone) {
     // Health ends at 0, not below: the bar reads empty.
     player().Damage(500.0f);
     EXPECT_EQ(player().hitpoints, 0.0f);
+}
+
+// The red overlay follows lost health over half a second of game time, and holds while
+// the game is paused.
+TEST_F(Life, ThePainOverlayFadesUpToTheHealthLost) {
+    yard();
+    frames(2);
+    dusk::Image& pain = *player().painflashtexture;
+    EXPECT_EQ(pain.fadeAlpha(), 0.0f) << "no pain at full health";
+    dusk::sendMessage(playerObject(), "Damage", 40.0f);  // as an enemy's bullet hits
+    advance(0.25);
+    EXPECT_NEAR(pain.fadeAlpha(), 0.2f, 0.04f) << "half way after a quarter second";
+    advance(0.3);
+    EXPECT_NEAR(pain.fadeAlpha(), 0.4f, 1e-4f);
+    dusk::sendMessage(playerObject(), "Damage", 20.0f);
+    rt->time().timeScale = 0.0f;
+    advance(1.0);
+    EXPECT_NEAR(pain.fadeAlpha(), 0.4f, 1e-4f) << "paused: the fade waits";
+    rt->time().timeScale = 1.0f;
+    advance(0.6);
+    EXPECT_NEAR(pain.fadeAlpha(), 0.6f, 1e-4f);
 }
 
 TEST_F(Life, PickUpsOfTheStoryScene) {
@@ -106,7 +132,12 @@ TEST_F(Life, HungerFallsOncePerIntervalAndStarvingLosesOnce) {
     advance(3.1);
     EXPECT_EQ(player().Hunger_time, 0);
     EXPECT_EQ(GameManager::Instance().GameStatus, "Loose");
-    advance(5);
+    dusk::GameObject* notice = player().deathNotice.get();
+    EXPECT_TRUE(notice->activeSelf());
+    EXPECT_EQ(notice->find("Title")->getComponent<dusk::Text>()->text, "YOU STARVED");
+    advance(2.0);
+    EXPECT_FALSE(notice->activeSelf()) << "the notice is gone before the level's panel";
+    advance(3);
     EXPECT_EQ(player().Hunger_time, 0) << "the hunger steps go on after starving";
 }
 
@@ -192,6 +223,96 @@ TEST_F(Life, ADeathInTheStorySceneLosesTheLevel) {
     EXPECT_EQ(GameManager::Instance().GameStatus, "");  // 1.2 s of real time first
     advance(0.3);
     EXPECT_EQ(GameManager::Instance().GameStatus, "Loose");
+}
+
+// The death is shown: the view reddens and drops to the ground, and the centre of the screen
+// names what killed the player; in the story scene the fallen view stays when the rig goes.
+TEST_F(Life, ADeathReddensDropsAndNamesItsCause) {
+    struct Case {
+        const char* how;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"enemy fire", "Shot by an enemy soldier"},
+        {"grenade", "Caught in a grenade blast"},
+        {"fall", "The fall was too high"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        GameManager::ResetForTests();
+        const std::string how = c.how;
+        yard("NightSurvival", {0, how == "fall" ? 60.0f : 0.0f, 0});
+        frames(2);
+        if (how == "enemy fire") {
+            dusk::sendMessage(playerObject(), "Damage", 30.0f);
+            frames(1);
+            dusk::sendMessage(playerObject(), "Damage", 80.0f);
+        } else if (how == "grenade") {
+            dusk::GameObject* g = rt->createObject("Grenade");
+            g->setPosition(feet() + glm::vec3(1, 0.5f, 0));
+            g->addComponent<dusk::Grenade>()->fuse = 0.1f;
+        } else {
+            player().falldamage = 50.0f;  // a fall of 2.4 s deals 240
+        }
+        dusk::GameObject* camera = player().mycamera.get();
+        auto* fx = camera->getComponent<dusk::CameraEffects>();
+        dusk::GameObject* notice = player().deathNotice.get();
+        ASSERT_TRUE(notice);
+        for (int i = 0; i < 400 && player().once; ++i) frames(1);
+        ASSERT_FALSE(player().once) << "no death";
+        dusk::Ref<dusk::GameObject> rigRef = rig;
+        frames(1);
+        EXPECT_TRUE(notice->activeInHierarchy());
+        EXPECT_EQ(notice->find("Cause")->getComponent<dusk::Text>()->text, c.cause);
+        EXPECT_FALSE(rig->child(1)->activeSelf()) << "the HUD goes while the player dies";
+        advance(0.6);
+        EXPECT_GT(fx->fadeColor.r, 0.2f);
+        EXPECT_LT(camera->localPosition.y(), 1.4f) << "the view drops";
+        advance(0.5);
+        EXPECT_NEAR(fx->fadeColor.a, 0.85f, 1e-3f);
+        EXPECT_LT(camera->localPosition.y(), 0.7f);
+        const glm::vec3 up = camera->localRotation.value() * glm::vec3(0, 1, 0);
+        EXPECT_LT(up.y, 0.5f) << "the view lies on its side";
+        advance(0.2);
+        EXPECT_FALSE(rigRef);
+        EXPECT_EQ(GameManager::Instance().GameStatus, "Loose");
+        dusk::GameObject* view = rt->find("FallenView");
+        ASSERT_TRUE(view) << "the screen went black";
+        EXPECT_TRUE(view->getComponent<dusk::Camera>());
+        EXPECT_GT(view->getComponent<dusk::CameraEffects>()->fadeColor.a, 0.8f);
+    }
+}
+
+// A player made in place of one who died says so for a moment; the first one does not.
+TEST_F(Life, ARespawnInABattleSaysSoAndTheNoticeFades) {
+    yard("NightP5");
+    dusk::GameObject* templ =
+        dusk::instantiatePrefab(*rt->activeScene(), "PlayerRig", nullptr, rt->assets());
+    templ->setActive(false);
+    dusk::GameObject* spawner = rt->createObject("PlayerSpawner");
+    dusk::GameObject* marker = rt->createObject("Marker", spawner);
+    marker->localPosition = glm::vec3(5, 0, 0);
+    auto* spawning = spawner->addComponent<PlayerSpawning>();
+    spawning->myplayer = templ;
+    spawning->spawnposition = marker;
+    player().spawning = spawner;
+    frames(2);
+    EXPECT_FALSE(player().respawnNotice->activeSelf()) << "the first player is not respawned";
+
+    player().Damage(200);
+    advance(1.3);
+    ASSERT_EQ(spawner->childCount(), 2u);  // the marker and the new rig
+    dusk::GameObject* fresh = spawner->child(1)->child(0);
+    auto* next = fresh->getComponent<playercontroller>();
+    ASSERT_TRUE(next);
+    dusk::GameObject* notice = next->respawnNotice.get();
+    EXPECT_TRUE(notice->activeInHierarchy());
+    EXPECT_EQ(notice->find("Text")->getComponent<dusk::Text>()->text, "YOU ARE BACK IN THE FIGHT");
+    EXPECT_FALSE(next->deathNotice->activeSelf());
+    advance(2.0);
+    EXPECT_LT(notice->find("Text")->getComponent<dusk::Text>()->fadeAlpha(), 0.5f);
+    advance(1.0);
+    EXPECT_FALSE(notice->activeSelf());
 }
 
 // A scripted scene that hides the rig while the player is dying does not keep the player

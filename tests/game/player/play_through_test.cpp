@@ -93,5 +93,28 @@ TEST_F(PlayThrough, WalkJumpCrouchShootReloadThrowAndStrike) {
         EXPECT_TRUE(played(clip)) << clip;
 }
 
+// Walking off a tower is a long fall that hurts when the level sets fall damage: the red
+// overlay then rises to the health lost over half a second.
+TEST_F(PlayThrough, AFallOffATowerHurtsAndThePainOverlayRises) {
+    yard("PlayerYard", {0, 60, 0});
+    box("Tower", {0, 59.5f, 0}, {3, 1, 3});
+    player().falldamage = 10.0f;  // scene data: a fall of t > 2 s deals t x 20
+    play("0.5 axis Vertical 1\n1.5 axis Vertical 0\n");
+    const dusk::Image& pain = *player().painflashtexture;
+    while (player().hitpoints == 100.0f && rt->time().unscaledTime < 8.0) {
+        frames(1);
+        EXPECT_EQ(pain.fadeAlpha(), 0.0f);
+    }
+    ASSERT_LT(player().hitpoints, 100.0f) << "no harm from the fall";
+    EXPECT_GT(player().hitpoints, 40.0f);
+    const float lost = 1.0f - player().hitpoints / 100.0f;
+    advance(0.25);
+    const float halfWay = pain.fadeAlpha();
+    EXPECT_GT(halfWay, lost * 0.3f);
+    EXPECT_LT(halfWay, lost * 0.7f);
+    advance(0.3);
+    EXPECT_NEAR(pain.fadeAlpha(), lost, 1e-4f);
+}
+
 }  // namespace
 }  // namespace duskline
