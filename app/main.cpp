@@ -16,6 +16,7 @@
 #include "app/alloc_count.h"
 #include "app/options.h"
 #include "app/session.h"
+#include "app/temp_folder.h"
 #if DUSKLINE_HAS_WINDOW
 #include "app/desktop.h"
 #endif
@@ -28,22 +29,6 @@
 namespace {
 
 using namespace duskline;
-
-// A new folder under the system's temporary folder, removed with everything in it at the end.
-struct TempFolder {
-    explicit TempFolder(const std::string& prefix) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::filesystem::path path;
-};
 
 int checkScenes(const std::filesystem::path& assets) {
     auto problems = dusk::checkAssets(assets, sceneList());

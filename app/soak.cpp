@@ -23,6 +23,7 @@
 
 #include "app/options.h"
 #include "app/session.h"
+#include "app/temp_folder.h"
 #include "engine/core/log.h"
 #include "game/game.h"
 
@@ -35,22 +36,6 @@ long residentKiB() {
         if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
     return -1;
 }
-
-// A fresh folder under the system's temporary folder, removed with all in it at the end.
-struct TempFolder {
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "duskline-soak-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::filesystem::path path;
-};
 
 // Ctrl-C (or a kill) ends the soak after the current frame, so it still reports and cleans up;
 // the exit code then says it was stopped (128 + the signal), not that it passed.
@@ -83,9 +68,9 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--data-dir") == 0) data = argv[i + 1];
         if (std::strcmp(argv[i], "--assets") == 0) assets = argv[i + 1];
     }
-    std::optional<TempFolder> fresh;
+    std::optional<duskline::TempFolder> fresh;
     if (data.empty()) {
-        fresh.emplace();
+        fresh.emplace("duskline-soak");
         if (fresh->path.empty()) {
             std::fprintf(stderr, "duskline-soak: can not make a temporary data folder: %s\n",
                          std::strerror(errno));
