@@ -49,11 +49,13 @@ void MainMenu::InitializeUI() {
 
 void MainMenu::update() {
     if (!phoneBackPressed(context())) return;
-    // The back key closes what is open on top before it asks to leave the game.
-    if (dusk::GameObject* s = Settings.get(); s && s->activeSelf()) {
-        show(s, false);
-        return;
-    }
+    // The back key closes what is open on top before it asks to leave the game, and a
+    // second press closes the exit dialog again.
+    for (const ObjectRef* panel : {&StoreNotice, &ResetDialog, &Settings, &ExitDialogue})
+        if (dusk::GameObject* p = panel->get(); p && p->activeSelf()) {
+            show(p, false);
+            return;
+        }
     stopDissolve();
     show(ExitDialogue, true);
 }
@@ -81,12 +83,16 @@ dusk::Sequence MainMenu::_play(std::int32_t mode) {
     runtime().loadScene(sceneName(NextScene));
 }
 
+// The store addresses go to the link opener, which a store build opens; this build's opener
+// has no store, so the menu says so.
 void MainMenu::ShowRateUs() {
     openLink(context(), kStorePageLink);
+    show(StoreNotice, true);
 }
 
 void MainMenu::MoreFunBtn() {
     openLink(context(), kMakerPageLink);
+    show(StoreNotice, true);
 }
 
 void MainMenu::ResetSaveData() {

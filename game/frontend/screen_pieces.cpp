@@ -45,6 +45,7 @@ void registerFrontendComponents() {
     dusk::registerComponent<MainMenu>();
     dusk::registerComponent<LevelSelection>();
     dusk::registerComponent<PlayerSelection>();
+    dusk::registerComponent<LoadoutView>();
     dusk::registerComponent<SettingsScreen>();
     dusk::registerComponent<HideAfter>();
     dusk::registerComponent<Turntable>();

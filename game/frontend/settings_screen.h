@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -62,6 +64,7 @@ class SettingsScreen : public dusk::Behaviour {
         {"Reload", "RELOAD"},
         {"ThrowGrenade", "GRENADE"},
         {"Melee", "MELEE"},
+        {"SwitchWeapon", "SWITCH GUN"},
     };
 
     void fields(dusk::FieldVisitor& v) override;
@@ -88,6 +91,11 @@ class SettingsScreen : public dusk::Behaviour {
     void rebind(std::int32_t row, bool pad);
     bool filling_ = false;  // the sliders are being set from the store: no writes back
 };
+
+// A device control as the controls page shows it: a key as SDL names it, in capitals at each
+// word ("Left Shift"); a gamepad control by SDL's name in words ("righttrigger" is
+// "Right trigger", "dpup" "D-pad up"); "" is "-". The bindings keep SDL's names.
+std::string shownControl(std::string_view control, bool pad);
 
 // Applies what the player stored (at start, once the services are installed).
 void applyStoredSettings(dusk::Runtime& rt);
