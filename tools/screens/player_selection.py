@@ -59,14 +59,14 @@ def scene():
     # Child 1 of a slot box is the icon the armory sets when it opens; child 2, drawn over
     # it, is the live one of LoadoutView with the gun's name.
     def slotbox(name,cap,x,icon):
-        return R(name,(0,0),None,(x,6),(156,66),(0,0),comps=[img(PANEL2)],children=[
+        return R(name,(0,0),None,(x,6),(156,60),(0,0),comps=[img(PANEL2)],children=[
             label("Caption",cap,12,MUTED,"UpperLeft",(0,1),(1,1),(0,-9),(-14,16)),
-            R("Icon",(0.5,0.5),None,(22,4),(72,36),comps=[img(TEXT,sprite=icon)]),
+            R("Icon",(0.5,0.5),None,(22,5),(64,30),comps=[img(TEXT,sprite=icon)]),
             R("Now",(0,0),(1,1),(0,0),(0,0),children=[
-                R("Cover",(0.5,0.5),None,(22,4),(72,36),comps=[img(PANEL2)]),
-                R("Icon",(0.5,0.5),None,(22,4),(72,36),comps=[img(TEXT,sprite=icon)]),
-                label("Name","",11,TEXT,"MiddleCenter",(0,0),(1,0),(0,10),(-8,16))])])
-    loadout=R("Loadout",(0.5,1),None,(40,-6),(332,78),(0.5,1),comps=[img(PANEL),
+                R("Cover",(0.5,0.5),None,(22,5),(64,30),comps=[img(PANEL2)]),
+                R("Icon",(0.5,0.5),None,(22,5),(64,30),comps=[img(TEXT,sprite=icon)]),
+                label("Name","",11,TEXT,"MiddleCenter",(0,0),(1,0),(0,9),(-8,16))])])
+    loadout=R("Loadout",(0.5,1),None,(40,-6),(332,84),(0.5,1),comps=[img(PANEL),
         {"type":"LoadoutView","Icons":["icons/gun1"]+["icons/gun%d"%(i+1) for i in range(7)],
          "Slot1Icon":"Canvas/Loadout/Slot1Box/Now/Icon","Slot2Icon":"Canvas/Loadout/Slot2Box/Now/Icon",
          "Slot1Name":"Canvas/Loadout/Slot1Box/Now/Name","Slot2Name":"Canvas/Loadout/Slot2Box/Now/Name"}],children=[
@@ -93,7 +93,8 @@ def scene():
         stats_rows.append(label(n+"Caption",c,15,MUTED,"MiddleLeft",(0,1),None,(28,y),(140,22),(0,0.5)))
         stats_rows.append(R(n+"Track",(0,1),None,(160,y),(250,10),(0,0.5),comps=[img([0.2,0.23,0.3,1])],children=[
             R("Fill",(0,0),(1,1),(0,0),(0,0),comps=[img(ACCENT,fillEnabled=True,fillAmount=0.4 if k<2 else 0.5)])]))
-    gunclip=R("GunClip",(0,1),(1,1),(0,-72),(-56,40),(0.5,1),children=[
+    # Narrow enough to leave room for the badge at its right (not owned, in a slot).
+    gunclip=R("GunClip",(0,1),(1,1),(-80,-68),(-216,44),(0.5,1),children=[
         label("Gun%d"%i,ROLE[i],16,MUTED,"UpperLeft",active=(i==0)) for i in range(7)])
     gunpanel=R("GunPanel",(1,0.5),None,(-24,-36),(460,560),(1,0.5),comps=[img(PANEL)],active=False,children=[
         R("Slots",(0,1),(1,1),(0,-118),(0,50),(0.5,1),children=[
@@ -111,7 +112,7 @@ def scene():
             R("Coins",(1,1),None,(-24,-36),(130,40),(1,0.5),comps=[img(PANEL2)],children=[
                 R("Coin",(0,0.5),None,(20,0),(24,24),comps=[img(ACCENT)],children=[label("Mark","C",15,INK)]),
                 label("Amount","0",22,TEXT,"MiddleRight",(0,0),(1,1),(-12,0),(-24,0))]),
-            R("InSlot",(0,1),None,(28,-76),(110,24),(0,0.5),comps=[img(GREEN)],active=False,children=[label("Text","IN SLOT 1",14,INK)])]),
+            R("InSlot",(1,1),None,(-24,-76),(130,24),(1,0.5),comps=[img(GREEN)],active=False,children=[label("Text","IN SLOT 1",14,INK)])]),
         R("OtherSlotNotice",(0.5,0),None,(0,250),(400,40),comps=[img(RED),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","ALREADY IN THE OTHER SLOT",16,TEXT)]),
         R("LockBadge",(1,1),None,(-24,-76),(130,24),(1,0.5),comps=[img(RED)],active=False,children=[label("Text","NOT OWNED",14,TEXT)]),
         R("EquippedNotice",(0.5,0),None,(0,250),(400,40),comps=[img(GREEN),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","EQUIPPED",16,INK)]),
@@ -175,7 +176,7 @@ def scene():
         button("EarnTab","EARN COINS",(0,0.5),(280,0),(170,44),[call("Canvas/Shop/Pages/GunsPage","SetActive",0),call("Canvas/Shop/Pages/EarnPage","SetActive",1),call("Canvas/Shop/Pages/SkinsPage","SetActive",0)],"ghost",17),
         button("SkinsTab","SKINS",(0,0.5),(460,0),(170,44),[call("Canvas/Shop/Pages/GunsPage","SetActive",0),call("Canvas/Shop/Pages/EarnPage","SetActive",0),call("Canvas/Shop/Pages/SkinsPage","SetActive",1)],"ghost",17)])
     # Nearly opaque: the shop opens over the upgrade panel, whose title would show through.
-    shop=R("Shop",(0,0),(1,1),(0,0),(0,0),comps=[img([0.03,0.04,0.06,0.96])],active=False,children=[
+    shop=R("Shop",(0,0),(1,1),(0,0),(0,0),comps=[img([0.03,0.04,0.06,1])],active=False,children=[
         pages, tabs,
         label("Title","SHOP",34,TEXT,"MiddleLeft",(0.5,0.5),None,(-530,205),(300,50),(0,0.5)),
         button("Close","CLOSE",(0.5,0.5),(440,205),(160,48),[call("Canvas/Shop","SetActive",0),call("Canvas/GunPanel","SetActive",1)],"secondary",18,cancel=True),
@@ -185,7 +186,7 @@ def scene():
         R("Spare1",(0,0),None,(0,0),(0,0)), R("Spare2",(0,0),None,(0,0),(0,0)),
         R("OwnedNotice",(0.5,0.5),None,(0,-232),(420,44),comps=[img(PANEL2),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","YOU ALREADY OWN THIS GUN",18,TEXT)]),
         R("BoughtNotice",(0.5,0.5),None,(0,-232),(420,44),comps=[img(GREEN),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","BOUGHT! EQUIP IT ON THE GUN PANEL",18,INK)]),
-        R("CoinsShort",(0.5,0.5),None,(0,-232),(900,44),comps=[img(RED),{"type":"HideAfter","Seconds":4}],active=False,children=[
+        R("CoinsShort",(0.5,0.5),None,(0,-284),(900,44),comps=[img(RED),{"type":"HideAfter","Seconds":4}],active=False,children=[
             label("Text","NOT ENOUGH COINS",17,TEXT)])])
     loading=FULL("LoadingScreen",comps=[img([0.04,0.05,0.08,1])],active=False,children=[
         label("Title","DEPLOYING",44,TEXT,"MiddleCenter",(0.5,0.5),None,(0,70),(800,60)),
