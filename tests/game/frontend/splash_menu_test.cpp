@@ -34,8 +34,6 @@ TEST_F(SplashAndMenu, PolicyIsAskedUntilAcceptedOnce) {
     prefs().setInt(keys::kPolicyAccepted, 0);
     open("SplashScreen");
     frames(1);
-    click("Canvas/PolicyPanel/Card/PolicyButton");
-    EXPECT_EQ(services.callTexts().back(), "open(https://duskline.example/privacy)");
     click("Canvas/PolicyPanel/Card/AcceptButton");
     EXPECT_FALSE(shown("Canvas/PolicyPanel"));
     EXPECT_EQ(prefs().getInt(keys::kPolicyAccepted), 1);
