@@ -132,7 +132,8 @@ void ScrollView::drag(float up) {
 void ScrollView::refresh() {
     if (Text* label = content.get()) {
         std::string shown;
-        const int end = std::min(static_cast<int>(lines_.size()), first_ + std::max(visibleLines, 1));
+        const int end =
+            std::min(static_cast<int>(lines_.size()), first_ + std::max(visibleLines, 1));
         for (int i = first_; i < end; ++i) {
             if (i > first_) shown += '\n';
             shown += lines_[std::size_t(i)];

@@ -30,9 +30,9 @@ class ScrollView : public Behaviour {
     static constexpr double kRepeatDelay = 0.35;
     static constexpr double kRepeatPeriod = 0.06;
 
-    Ref<Text> content;         // shows the lines in the window
-    Ref<GameObject> thumb;     // optional: its RectLayout's vertical anchors follow the window
-    std::string text;          // the whole text
+    Ref<Text> content;      // shows the lines in the window
+    Ref<GameObject> thumb;  // optional: its RectLayout's vertical anchors follow the window
+    std::string text;       // the whole text
     std::int32_t charsPerLine = 60;
     std::int32_t visibleLines = 12;
     float lineHeight = 22.0f;  // reference units a drag moves for one line

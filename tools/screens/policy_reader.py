@@ -7,7 +7,7 @@ from ui import *
 # The page holds VISIBLE lines of at most CHARS characters at 18 points: DejaVu Sans at that
 # size stays well inside the page's width even with a run of capitals, so the renderer never
 # wraps a line again and the window never grows out of its page.
-CHARS=70; VISIBLE=14; LINE_HEIGHT=22
+CHARS=84; VISIBLE=16; LINE_HEIGHT=19
 def reader(name, open_calls, path):
     """`path`: the reader's own object path in its scene, for the references."""
     page=R("Page",(0,1),(1,1),(-14,-92),(-108,356),(0.5,1),comps=[img(PANEL2)],children=[
@@ -17,7 +17,7 @@ def reader(name, open_calls, path):
     view={"type":"ScrollView","content":path+"/Card/Page/Text","thumb":path+"/Card/Page/Track/Thumb","charsPerLine":CHARS,
           "visibleLines":VISIBLE,"lineHeight":LINE_HEIGHT,"wheelLines":3}
     page["components"].append(view)
-    card=R("Card",(0.5,0.5),None,(0,0),(960,600),comps=[img(PANEL)],children=[
+    card=R("Card",(0.5,0.5),None,(0,0),(860,600),comps=[img(PANEL)],children=[
         R("Stripe",(0,1),(1,1),(0,0),(0,6),(0.5,1),comps=[img(ACCENT)]),
         label("Title","Privacy policy",32,TEXT,"MiddleLeft",(0,1),(1,1),(0,-50),(-80,48)),
         page,
