@@ -8,9 +8,11 @@ def topbar(title, back_target, back_op="BackBtn"):
 # A locked card is covered by its lock, which says what opens it; the screen shows the lock
 # exactly while the card can not be used.
 def lock(opens, active=True):
-    return R("Lock",(0,0),(1,1),(0,0),(0,0),comps=[img([0.04,0.05,0.08,0.82])],active=active,children=[
+    # The strip covers the card's hint, which tells what the card holds once open.
+    return R("Lock",(0,0),(1,1),(0,0),(0,0),active=active,children=[
         R("Badge",(1,1),None,(-14,-14),(86,26),(1,1),comps=[img([0.05,0.06,0.09,0.95])],children=[label("Text","LOCKED",14,MUTED)]),
-        label("Opens",opens,18,TEXT,"MiddleCenter",(0,0),(1,0),(0,34),(-30,44))])
+        R("Strip",(0,0),(1,0),(0,0),(0,50),(0.5,0),comps=[img([0.06,0.07,0.1,1])],children=[
+            label("Opens",opens,17,ACCENT,"MiddleCenter",(0,0),(1,1),(0,0),(-24,0))])])
 def scene():
     names=["Silent Valley","Broken Bridge","The Depot","Frozen Lake","Last Light"]
     btns=[]

@@ -163,10 +163,10 @@ def scene():
         FULL("GunsPage",children=cards),
         FULL("EarnPage",active=False,children=[
             label("Text","Coins come from play.\n\n"
-                  "STORY MISSIONS: every kill pays 2 x the mission number + 5 (7 in mission 1, 9 in mission 2), "
-                  "dead or alive; surviving the night adds 10 x the mission number + 50 (60 for mission 1).\n\n"
-                  "TEAM BATTLES: every kill of yours pays 2 x your rank + 5 (7 at rank 1); when your team wins, "
-                  "the kills pay twice. Winning also raises your rank, so later kills pay more.",
+                  "STORY MISSIONS: every kill pays 2 \u00d7 the mission number + 5 coins (7 in mission 1, 9 in mission 2), "
+                  "even when the mission is lost; a finished mission adds 10 \u00d7 the mission number + 50 (60 in mission 1).\n\n"
+                  "TEAM BATTLES: every kill of yours pays 2 \u00d7 your rank + 5 coins (7 at rank 1), twice over when "
+                  "your team wins. Wins fill your rank bar, and a higher rank pays more for each kill.",
                   20,TEXT,"MiddleLeft",(0.5,0.5),None,(0,0),(860,300))]),
         FULL("SkinsPage",active=False,children=[
             label("Text","Every gun has eight skins. The factory finish is free; odd-numbered skins cost 50 coins, "

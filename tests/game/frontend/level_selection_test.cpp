@@ -46,7 +46,7 @@ TEST_F(LevelSelect, StoryButtonsOpenWithProgressUpToThePlayableLevels) {
     EXPECT_FALSE(shown("Canvas/StoryPanel/Level1/Lock"));
     // A locked card says what opens it.
     EXPECT_TRUE(shown("Canvas/StoryPanel/Level5/Lock"));
-    EXPECT_EQ(text("Canvas/StoryPanel/Level5/Lock/Opens"), "Finish mission 4 to open");
+    EXPECT_EQ(text("Canvas/StoryPanel/Level5/Lock/Strip/Opens"), "Finish mission 4 to open");
 }
 
 TEST_F(LevelSelect, BattleButtonsOpenByTheirKeys) {
@@ -63,7 +63,7 @@ TEST_F(LevelSelect, BattleButtonsOpenByTheirKeys) {
         EXPECT_EQ(shown("Canvas/BattlePanel/pvp20/Lock"), pvp20 != 1);
         EXPECT_EQ(shown("Canvas/BattlePanel/pvp40/Lock"), pvp40 != 1);
     }
-    EXPECT_EQ(text("Canvas/BattlePanel/pvp40/Lock/Opens"), "Win a 20-kill battle to open");
+    EXPECT_EQ(text("Canvas/BattlePanel/pvp40/Lock/Strip/Opens"), "Win a 20-kill battle to open");
     click("Canvas/BattlePanel/pvp40");
     EXPECT_EQ(gm().pvpCounter, 40);
     EXPECT_TRUE(logged("pvp_mode_40_selected"));
