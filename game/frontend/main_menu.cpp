@@ -7,6 +7,7 @@
 #include "game/frontend/advertising_front.h"
 #include "game/frontend/save_data.h"
 #include "game/frontend/screen_support.h"
+#include "game/frontend/settings_screen.h"
 #include "game/level/game_manager.h"
 
 namespace duskline {
@@ -53,7 +54,9 @@ void MainMenu::update() {
     // second press closes the exit dialog again.
     for (const ObjectRef* panel : {&StoreNotice, &ResetDialog, &Settings, &ExitDialogue})
         if (dusk::GameObject* p = panel->get(); p && p->activeSelf()) {
-            show(p, false);
+            // A page over the settings (controls, the policy) goes before the settings do.
+            auto* settings = panel == &Settings ? p->getComponent<SettingsScreen>() : nullptr;
+            if (!settings || !settings->closePage()) show(p, false);
             return;
         }
     stopDissolve();

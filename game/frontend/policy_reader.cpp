@@ -42,7 +42,7 @@ void PolicyReader::onEnable() {
 }
 
 void PolicyReader::update() {
-    if (phoneBackPressed(context())) Close();
+    if (CloseOnBack && phoneBackPressed(context())) Close();
 }
 
 void PolicyReader::OpenInBrowser() {

@@ -17,10 +17,14 @@ class PolicyReader : public dusk::Behaviour {
 
     std::string File;  // under the assets folder; empty: the game's privacy policy
     dusk::Ref<dusk::ScrollView> View;
+    // Off where the screen around the reader answers the back key itself (the settings
+    // panel closes its pages first), so that one press never closes two things.
+    bool CloseOnBack = true;
 
     void fields(dusk::FieldVisitor& v) override {
         v("File", File);
         v("View", View);
+        v("CloseOnBack", CloseOnBack);
     }
     void declareMessages(dusk::MessageTable& t) override;
     void onEnable() override;

@@ -78,6 +78,7 @@ void SettingsScreen::fields(dusk::FieldVisitor& v) {
     v("FieldOfViewValue", FieldOfViewValue);
     v("KeyLabels", KeyLabels);
     v("PadLabels", PadLabels);
+    v("Pages", Pages);
 }
 
 void SettingsScreen::declareMessages(dusk::MessageTable& t) {
@@ -271,6 +272,15 @@ void SettingsScreen::SetAimSensitivity(float v) {
 
 void SettingsScreen::Close() {
     show(gameObject(), false);
+}
+
+bool SettingsScreen::closePage() {
+    for (const ObjectRef& page : Pages)
+        if (dusk::GameObject* p = page.get(); p && p->activeSelf()) {
+            show(p, false);
+            return true;
+        }
+    return false;
 }
 
 void applyStoredSettings(dusk::Runtime& rt) {

@@ -49,6 +49,8 @@ class SettingsScreen : public dusk::Behaviour {
     dusk::Ref<dusk::Text> InvertLookValue, FullScreenValue, AdsValue, FieldOfViewValue;
     // The controls page: one row per rebindable button, its key and its pad button.
     std::vector<dusk::Ref<dusk::Text>> KeyLabels, PadLabels;
+    // Pages opened over the settings (controls, privacy policy), closed first by the back key.
+    std::vector<ObjectRef> Pages;
 
     // The buttons the controls page rebinds, in row order, with the names rows show.
     struct Action {
@@ -83,6 +85,8 @@ class SettingsScreen : public dusk::Behaviour {
     void Close();
     void RebindKey(std::int32_t row);
     void RebindPad(std::int32_t row);
+    // Closes the page open over the settings, if one is; false when none was.
+    bool closePage();
 
   private:
     void change(void (*edit)(PlayerSettings&, float), float v);

@@ -1,5 +1,5 @@
 """The privacy policy reader: the policy text in a scroll view, a way to open the same file
-in the system's browser, and a close button. Used by the splash screen."""
+in the system's browser, and a close button. Used by the splash screen and the settings panel."""
 import os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ui import *
@@ -8,7 +8,7 @@ from ui import *
 # size stays well inside the page's width even with a run of capitals, so the renderer never
 # wraps a line again and the window never grows out of its page.
 CHARS=84; VISIBLE=16; LINE_HEIGHT=19
-def reader(name, open_calls, path):
+def reader(name, open_calls, path, close_on_back=True):
     """`path`: the reader's own object path in its scene, for the references."""
     page=R("Page",(0,1),(1,1),(-14,-92),(-108,356),(0.5,1),comps=[img(PANEL2)],children=[
         label("Text","",18,TEXT,"UpperLeft",(0,0),(1,1),(0,-4),(-36,-28)),
@@ -26,4 +26,4 @@ def reader(name, open_calls, path):
         button("OpenButton","OPEN IN BROWSER",(0,0),(200,56),(320,60),open_calls,"secondary",20),
         button("CloseButton","CLOSE",(1,0),(-160,56),(240,60),[call(path,"SetActive",0)],"primary",22,cancel=True)])
     return R(name,(0,0),(1,1),(0,0),(0,0),comps=[img([0.02,0.03,0.05,0.97]),
-        {"type":"PolicyReader","View":path+"/Card/Page"}],active=False,children=[card])
+        {"type":"PolicyReader","View":path+"/Card/Page","CloseOnBack":close_on_back}],active=False,children=[card])

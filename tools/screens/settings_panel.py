@@ -2,6 +2,7 @@
 import os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ui import *
+from policy_reader import reader
 def slider(name, op, y, x=0):
     return R(name,(0,1),None,(x+260,y),(240,26),(0,0.5),comps=[{"type":"Slider","minValue":0,"maxValue":1,"value":0.5,
         "onValueChanged":[call(".",op)]}])
@@ -58,9 +59,11 @@ def prefab():
     rows.append(label("Controls","CONTROLS",20,ACCENT,"MiddleLeft",(0,1),None,(right+40,-290),(400,34),(0,0.5)))
     rows.append(label("ControlsHelp","Arrows or the stick move between buttons, Enter or A presses, B goes back. "
                       "Changed keys are kept in bindings.json in the data folder.",17,MUTED,"UpperLeft",
-                      (0,1),None,(right+40,-312),(420,80),(0,1)))
-    rows.append(button("ControlsButton","CHANGE CONTROLS",(0,1),(right+40+130,-420),(260,50),
+                      (0,1),None,(right+40,-312),(420,70),(0,1)))
+    rows.append(button("ControlsButton","CHANGE CONTROLS",(0,1),(right+40+130,-410),(260,50),
                        [call("Card/ControlsPage","SetActive",1)],"secondary",18))
+    rows.append(button("PolicyButton","PRIVACY POLICY",(0,1),(right+40+130,-470),(260,44),
+                       [call("PolicyReader","SetActive",1)],"ghost",17))
     card=R("Card",(0.5,0.5),None,(0,0),(1040,580),comps=[img(PANEL)],children=[
         R("Stripe",(0,1),(1,1),(0,0),(0,6),(0.5,1),comps=[img(ACCENT)]),
         label("Title","SETTINGS",34,TEXT,"MiddleLeft",(0,1),(1,1),(0,-50),(-80,50)),
@@ -75,7 +78,10 @@ def prefab():
          "InvertLookValue":"Card/InvertLook/Value","FullScreenValue":"Card/FullScreen/Value","AdsValue":"Card/Ads/Value",
          "FieldOfViewValue":"Card/FieldOfViewValue",
          "KeyLabels":["Card/ControlsPage/Key%d/Value"%i for i in range(len(ACTIONS))],
-         "PadLabels":["Card/ControlsPage/Pad%d/Value"%i for i in range(len(ACTIONS))]}],children=[card])
+         "PadLabels":["Card/ControlsPage/Pad%d/Value"%i for i in range(len(ACTIONS))],
+         "Pages":["Card/ControlsPage","PolicyReader"]}],children=[card,
+        # The menus that hold the panel close its pages on the back key.
+        reader("PolicyReader",[call("PolicyReader","OpenInBrowser")],"PolicyReader",close_on_back=False)])
     del root["name"]
     return root
 def main(assets):

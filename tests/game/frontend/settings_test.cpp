@@ -177,6 +177,34 @@ TEST_F(Settings, TheControlsPageListsEveryControlWithReadablePadNames) {
         EXPECT_EQ(shownControl(c.control, c.pad), c.shown) << c.control;
 }
 
+// The policy can be read again after it was accepted: from the settings, where the back
+// key closes the page on top first, then the settings.
+TEST_F(Settings, ThePolicyIsThereToReadAgainAndTheBackKeyClosesPagesFirst) {
+    input.setPlatform(dusk::Platform::Phone);
+    open("MainMenu");
+    const std::string reader = "Canvas/SettingsPanel/PolicyReader";
+    play(R"(0.1 click Canvas/SettingsButton
+            0.2 click Canvas/SettingsPanel/Card/PolicyButton
+            0.4 back
+            0.6 click Canvas/SettingsPanel/Card/ControlsButton
+            0.8 back
+            1.0 back)");
+    advance(0.3);
+    ASSERT_TRUE(shown(reader));
+    EXPECT_EQ(text(reader + "/Card/Page/Text").rfind("DUSKLINE PRIVACY POLICY", 0), 0u);
+    advance(0.2);
+    EXPECT_FALSE(shown(reader));
+    EXPECT_TRUE(shown("Canvas/SettingsPanel"));
+    advance(0.3);
+    EXPECT_TRUE(shown("Canvas/SettingsPanel/Card/ControlsPage"));
+    advance(0.2);
+    EXPECT_FALSE(shown("Canvas/SettingsPanel/Card/ControlsPage"));
+    EXPECT_TRUE(shown("Canvas/SettingsPanel"));
+    advance(0.2);
+    EXPECT_FALSE(shown("Canvas/SettingsPanel"));
+    EXPECT_FALSE(shown("Canvas/ExitDialog"));
+}
+
 TEST_F(Settings, DamagedValuesReadAsSafeOnes) {
     prefs().setInt(keys::kSettingsSaved, 1);
     prefs().setFloat(keys::kMasterVolume, 7.0f);
