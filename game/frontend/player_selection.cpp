@@ -57,6 +57,11 @@ int upgradeLevel(const dusk::PrefStore& prefs, const std::pair<std::string_view,
     return std::clamp(prefs.getInt(key.first), 0, key.second);
 }
 
+std::string upperCase(std::string text) {
+    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
 }  // namespace
 
 const GunStats& gunStats(int index) {
@@ -202,10 +207,7 @@ void PlayerSelection::GetGunsInfo() {
     setLabel(Guncanvas.get(), {3, 0}, name);
     // The upgrade panel's title names the gun it works on, where the scene has one.
     if (dusk::GameObject* title = childAt(upgradecanvas.get(), {0}))
-        if (auto* t = title->getComponent<dusk::Text>()) {
-            t->text = "UPGRADE " + name;
-            for (char& c : t->text) c = char(std::toupper(static_cast<unsigned char>(c)));
-        }
+        if (auto* t = title->getComponent<dusk::Text>()) t->text = upperCase("UPGRADE " + name);
 
     auto fill = [](const dusk::Ref<dusk::Image>& bar, float amount) {
         if (dusk::Image* img = bar.get()) img->setFillAmount(amount);
@@ -567,10 +569,7 @@ void LoadoutView::update() {
             if (known) img->sprite = Icons[std::size_t(number)];
             show(img->gameObject(), known);
         }
-        if (dusk::Text* t = name.get()) {
-            t->text = g ? std::string(g->name) : "EMPTY";
-            for (char& c : t->text) c = char(std::toupper(static_cast<unsigned char>(c)));
-        }
+        if (dusk::Text* t = name.get()) t->text = g ? upperCase(std::string(g->name)) : "EMPTY";
     };
     slot(shown1_, Slot1Icon, Slot1Name);
     slot(shown2_, Slot2Icon, Slot2Name);
