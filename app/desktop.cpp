@@ -20,13 +20,16 @@
 #include "engine/platform/event_pump.h"
 #include "engine/platform/frame_clock.h"
 #include "engine/platform/mouse_capture.h"
+#include "engine/platform/open_url.h"
 #include "engine/platform/window.h"
 #include "engine/render/gl/renderer.h"
 #include "engine/render/scene_view.h"
+#include "engine/services/file_url.h"
 #include "engine/ui_draw/canvas.h"
 #include "engine/ui_draw/pointer.h"
 #include "engine/ui_draw/profile_overlay.h"
 #include "game/frontend/settings_screen.h"
+#include "game/frontend/splash_screen.h"
 
 namespace duskline {
 
@@ -327,6 +330,17 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
         session.input.setTouchLayerShown(false);
     }
     WindowFullScreen fullScreen(window);
+    // The browser gets the one page that ships with the game and nothing else: no address
+    // from a scene or a store link ever reaches the system.
+    session.services->links.setForward(
+        [](const std::string& url) {
+            std::string why;
+            if (dusk::openUrlInSystem(url, why))
+                dusk::Log::info("Link opened in the system's browser: " + url);
+            else
+                dusk::Log::warning("The system could not open " + url + ": " + why);
+        },
+        {dusk::fileUrl(assets / kPrivacyPolicyFile)});
     if (!fixedSteps) {
         session.serviceSet.window = &fullScreen;
         applyStoredSettings(session.rt);

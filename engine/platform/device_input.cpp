@@ -7,6 +7,7 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/ui_draw/focus.h"
+#include "engine/ui_draw/scroll_view.h"
 
 namespace dusk {
 
@@ -200,6 +201,18 @@ bool DeviceInput::handle(const SDL_Event& e, int width, int height) {
                 pointer_.queue(down ? dusk::UiPointer::Kind::Press : dusk::UiPointer::Kind::Release,
                                dusk::UiPointer::kMouse,
                                {float(e.button.x), float(height - e.button.y)});
+            return true;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
+            int y = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+            // A tap of a button per notch event: pressed in the next frame, held in none.
+            if (y != 0) {
+                const char* way = y > 0 ? dusk::ScrollView::kWheelUp : dusk::ScrollView::kWheelDown;
+                input_.setButton(way, true, InputSource::Mouse);
+                input_.setButton(way, false, InputSource::Mouse);
+            }
             return true;
         }
         case SDL_FINGERDOWN:

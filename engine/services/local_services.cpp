@@ -353,11 +353,18 @@ void LocalUsageStats::rotate() {
 void LocalLinkOpener::open(std::string_view url) {
     Log::info("Open link: " + std::string(url));
     opened_.emplace_back(url);
-    if (forward_) forward_(opened_.back());
+    if (!forward_) return;
+    if (std::find(allowed_.begin(), allowed_.end(), opened_.back()) == allowed_.end()) {
+        Log::info("Link not opened: this build opens only its own pages (" + opened_.back() + ")");
+        return;
+    }
+    forward_(opened_.back());
 }
 
-void LocalLinkOpener::setForward(std::function<void(const std::string&)> forward) {
+void LocalLinkOpener::setForward(std::function<void(const std::string&)> forward,
+                                 std::vector<std::string> allowed) {
     forward_ = std::move(forward);
+    allowed_ = std::move(allowed);
 }
 
 void LocalAppQuit::quit() {

@@ -114,18 +114,22 @@ class LocalUsageStats final : public UsageStats {
     bool lastWriteFailed_ = false;
 };
 
-// Logs and records each link; `forward`, when set, really opens it (the desktop app passes
-// it to the system there).
+// Logs and records each link. With a `forward` (the desktop app's, which hands an address
+// to the system) it really opens the addresses on its `allowed` list, fixed by the app, and
+// only those: an address that came from anywhere else (a scene, a store link this build has
+// no store for) is logged as not opened and goes no further.
 class LocalLinkOpener final : public LinkOpener {
   public:
     void open(std::string_view url) override;
 
-    void setForward(std::function<void(const std::string&)> forward);
+    void setForward(std::function<void(const std::string&)> forward,
+                    std::vector<std::string> allowed);
     const std::vector<std::string>& opened() const { return opened_; }
 
   private:
     std::vector<std::string> opened_;
     std::function<void(const std::string&)> forward_;
+    std::vector<std::string> allowed_;
 };
 
 class LocalAppQuit final : public AppQuit {

@@ -9,6 +9,7 @@
 #include "engine/ui/control_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
+#include "engine/ui_draw/scroll_view.h"
 #include "engine/ui_draw/touch_controls.h"
 
 namespace dusk {
@@ -33,7 +34,7 @@ Behaviour* UiPointer::controlFor(GameObject* o) {
             auto* b = dynamic_cast<Behaviour*>(c.get());
             if (!b || !b->enabled()) continue;
             if (dynamic_cast<Button*>(b) || dynamic_cast<Slider*>(b) ||
-                dynamic_cast<TouchControl*>(b))
+                dynamic_cast<TouchControl*>(b) || dynamic_cast<ScrollView*>(b))
                 return b;
         }
     }
@@ -123,6 +124,7 @@ bool UiPointer::handle(const Event& e, const CanvasLayout& layout, Input* input)
             if (auto* st = dynamic_cast<TouchStick*>(control))
                 moveStick(*st, layout, e.position, *input);
         if (auto* pad = dynamic_cast<TouchLookArea*>(control)) pad->drag(delta);
+        if (auto* view = dynamic_cast<ScrollView*>(control)) view->drag(delta.y / layout.scale);
         return slider != nullptr;
     }
     pressed_.erase(it);

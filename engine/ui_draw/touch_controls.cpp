@@ -7,6 +7,7 @@
 #include "engine/core/runtime.h"
 #include "engine/ui_draw/ad_overlay.h"
 #include "engine/ui_draw/focus.h"
+#include "engine/ui_draw/scroll_view.h"
 
 namespace dusk {
 
@@ -77,6 +78,7 @@ void registerUiDrawComponents() {
     registerComponent<TouchLookArea>();
     registerComponent<AdOverlay>();
     registerComponent<FocusScope>();
+    registerComponent<ScrollView>();
 }
 
 }  // namespace dusk

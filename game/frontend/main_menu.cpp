@@ -7,6 +7,7 @@
 #include "game/frontend/advertising_front.h"
 #include "game/frontend/save_data.h"
 #include "game/frontend/screen_support.h"
+#include "game/frontend/settings_screen.h"
 #include "game/level/game_manager.h"
 
 namespace duskline {
@@ -49,11 +50,15 @@ void MainMenu::InitializeUI() {
 
 void MainMenu::update() {
     if (!phoneBackPressed(context())) return;
-    // The back key closes what is open on top before it asks to leave the game.
-    if (dusk::GameObject* s = Settings.get(); s && s->activeSelf()) {
-        show(s, false);
-        return;
-    }
+    // The back key closes what is open on top before it asks to leave the game, and a
+    // second press closes the exit dialog again.
+    for (const ObjectRef* panel : {&StoreNotice, &ResetDialog, &Settings, &ExitDialogue})
+        if (dusk::GameObject* p = panel->get(); p && p->activeSelf()) {
+            // A page over the settings (controls, the policy) goes before the settings do.
+            auto* settings = panel == &Settings ? p->getComponent<SettingsScreen>() : nullptr;
+            if (!settings || !settings->closePage()) show(p, false);
+            return;
+        }
     stopDissolve();
     show(ExitDialogue, true);
 }
@@ -81,12 +86,16 @@ dusk::Sequence MainMenu::_play(std::int32_t mode) {
     runtime().loadScene(sceneName(NextScene));
 }
 
+// The store addresses go to the link opener, which a store build opens; this build's opener
+// has no store, so the menu says so.
 void MainMenu::ShowRateUs() {
     openLink(context(), kStorePageLink);
+    show(StoreNotice, true);
 }
 
 void MainMenu::MoreFunBtn() {
     openLink(context(), kMakerPageLink);
+    show(StoreNotice, true);
 }
 
 void MainMenu::ResetSaveData() {

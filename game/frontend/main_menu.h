@@ -27,6 +27,9 @@ class MainMenu : public dusk::Behaviour {
     ObjectRef characterModel;
     std::int32_t SequenceID = 0;
     ObjectRef Settings;  // the settings panel
+    // Says that this build has no store page, after the rate and more-games links.
+    ObjectRef StoreNotice;
+    ObjectRef ResetDialog;
 
     void fields(dusk::FieldVisitor& v) override {
         v("NextScene", NextScene);
@@ -38,6 +41,8 @@ class MainMenu : public dusk::Behaviour {
         v("characterModel", characterModel);
         v("SequenceID", SequenceID);
         v("Settings", Settings);
+        v("StoreNotice", StoreNotice);
+        v("ResetDialog", ResetDialog);
     }
     void declareMessages(dusk::MessageTable& t) override;
     void awake() override;

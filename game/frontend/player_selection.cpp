@@ -57,6 +57,11 @@ int upgradeLevel(const dusk::PrefStore& prefs, const std::pair<std::string_view,
     return std::clamp(prefs.getInt(key.first), 0, key.second);
 }
 
+std::string upperCase(std::string text) {
+    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
 }  // namespace
 
 const GunStats& gunStats(int index) {
@@ -94,6 +99,8 @@ void PlayerSelection::fields(dusk::FieldVisitor& v) {
     v("ClipPriceLabel", ClipPriceLabel);
     v("DamageLevelLabel", DamageLevelLabel);
     v("ClipLevelLabel", ClipLevelLabel);
+    v("CoinsShortNotice", CoinsShortNotice);
+    v("InSlotBadge", InSlotBadge);
 }
 
 void PlayerSelection::declareMessages(dusk::MessageTable& t) {
@@ -200,10 +207,7 @@ void PlayerSelection::GetGunsInfo() {
     setLabel(Guncanvas.get(), {3, 0}, name);
     // The upgrade panel's title names the gun it works on, where the scene has one.
     if (dusk::GameObject* title = childAt(upgradecanvas.get(), {0}))
-        if (auto* t = title->getComponent<dusk::Text>()) {
-            t->text = "UPGRADE " + name;
-            for (char& c : t->text) c = char(std::toupper(static_cast<unsigned char>(c)));
-        }
+        if (auto* t = title->getComponent<dusk::Text>()) t->text = upperCase("UPGRADE " + name);
 
     auto fill = [](const dusk::Ref<dusk::Image>& bar, float amount) {
         if (dusk::Image* img = bar.get()) img->setFillAmount(amount);
@@ -235,6 +239,7 @@ void PlayerSelection::GetGunsInfo() {
     }
 
     SkinsCheck();
+    showInUse();
     showPrevNext(Guns_Selection_UI, current_Gun, Guns.size());
 }
 
@@ -245,10 +250,27 @@ void PlayerSelection::refreshShop() {
     for (std::size_t i = 0; i < kShop.size(); ++i) {
         dusk::GameObject* label = childAt(store.get(), {0, 0, int(i), 3, 0});
         auto* t = label ? label->getComponent<dusk::Text>() : nullptr;
-        if (t)
+        if (!t) continue;
+        const GameManager& gm = GameManager::Instance();
+        const int number = kShop[i].gun + 1;
+        if (gm.Gun1 == number || gm.Gun2 == number)
+            t->text = "EQUIPPED";
+        else
             t->text = context().prefs().getInt(keys::gun(kShop[i].gun)->ownershipKey) != 0 ? "OWNED"
                                                                                            : "BUY";
     }
+}
+
+void PlayerSelection::coinsShort(std::int32_t price) {
+    getcoins();
+    dusk::GameObject* notice = CoinsShortNotice.get();
+    if (!notice) return;
+    setLabel(notice, {0},
+             "NOT ENOUGH COINS: THIS COSTS " + std::to_string(price) + ", YOU HAVE " +
+                 std::to_string(coins()) + ". PLAY MISSIONS AND BATTLES TO EARN MORE.");
+    // Shown from the start again while an earlier one still shows.
+    show(notice, false);
+    show(notice, true);
 }
 
 void PlayerSelection::getcoins() {
@@ -270,7 +292,7 @@ void PlayerSelection::Buy_Guns(std::int32_t item) {
         return;
     }
     if (coins() < price) {
-        getcoins();
+        coinsShort(price);
         return;
     }
     context().prefs().setInt(key, 1);
@@ -318,7 +340,7 @@ void PlayerSelection::GunSpecificationUpdate(std::int32_t kind) {
         // The price is checked before the cap: at the cap a player short of the next
         // step's price still sees the shop.
         if (coins() < price) {
-            getcoins();
+            coinsShort(price);
         } else if (level < key->second) {
             context().prefs().setInt(key->first, level + 1);
             setCoins(coins() - price);
@@ -372,6 +394,24 @@ void PlayerSelection::ChooseGuns() {
     if (gm.WeaponsTexture.size() <= index) gm.WeaponsTexture.resize(index + 1, 0);
     gm.WeaponsTexture[index] = weapontexturenumber[index];
     show(childAt(Guncanvas.get(), {6}), true);
+    showInUse();
+    refreshShop();
+}
+
+void PlayerSelection::showInUse() {
+    const GameManager& gm = GameManager::Instance();
+    const std::int32_t number = current_Gun + 1;
+    const int slot = gm.Gun1 == number ? 1 : gm.Gun2 == number ? 2 : 0;
+    if (dusk::GameObject* badge = InSlotBadge.get()) {
+        if (slot != 0) setLabel(badge, {0}, "IN SLOT " + std::to_string(slot));
+        show(badge, slot != 0);
+    }
+    // The skin a slotted gun takes into play; an unslotted gun carries none yet.
+    const auto index = std::size_t(std::max(current_Gun, 0));
+    const std::int32_t skin =
+        slot != 0 && index < gm.WeaponsTexture.size() ? gm.WeaponsTexture[index] : -1;
+    for (int s = 0; s <= keys::kSkinsPerGun; ++s)
+        show(childAt(Guncanvas.get(), {2, 0, 0, s, 1}), s == skin);
 }
 
 // ----------------------------------------------------------------- skins
@@ -404,7 +444,7 @@ void PlayerSelection::Texture_Change(std::int32_t skin) {
         return;
     }
     if (coins() < 50) {
-        getcoins();
+        coinsShort(50);
         return;
     }
     setCoins(coins() - 50);
@@ -425,6 +465,7 @@ void PlayerSelection::CompleteMethod() {
 void PlayerSelection::GunTexture(std::int32_t skin) {
     if (current_Gun < 0 || current_Gun >= static_cast<int>(weapontexturenumber.size())) return;
     weapontexturenumber[std::size_t(current_Gun)] = skin;
+    showInUse();
     const Textures* list = skinTextures(current_Gun);
     if (!list || skin < 0 || skin >= static_cast<int>(list->size())) {
         dusk::Log::warning("Armory: gun " + std::to_string(current_Gun) + " has no skin texture " +
@@ -503,6 +544,35 @@ dusk::Sequence PlayerSelection::LevelStart() {
     // The condition reads the member: a sequence stopped while it waits must not own the
     // load operation through its captures.
     co_await dusk::waitUntil([this] { return !async || async->isDone() || async->failed(); });
+}
+
+// ----------------------------------------------------------------- the live loadout
+
+void LoadoutView::fields(dusk::FieldVisitor& v) {
+    v("Icons", Icons);
+    v("Slot1Icon", Slot1Icon);
+    v("Slot2Icon", Slot2Icon);
+    v("Slot1Name", Slot1Name);
+    v("Slot2Name", Slot2Name);
+}
+
+void LoadoutView::update() {
+    const GameManager& gm = GameManager::Instance();
+    if (gm.Gun1 == shown1_ && gm.Gun2 == shown2_) return;
+    shown1_ = gm.Gun1;
+    shown2_ = gm.Gun2;
+    auto slot = [this](std::int32_t number, const dusk::Ref<dusk::Image>& icon,
+                       const dusk::Ref<dusk::Text>& name) {
+        const auto g = keys::gun(number - 1);
+        if (dusk::Image* img = icon.get()) {
+            const bool known = g && number < static_cast<std::int32_t>(Icons.size());
+            if (known) img->sprite = Icons[std::size_t(number)];
+            show(img->gameObject(), known);
+        }
+        if (dusk::Text* t = name.get()) t->text = g ? upperCase(std::string(g->name)) : "EMPTY";
+    };
+    slot(shown1_, Slot1Icon, Slot1Name);
+    slot(shown2_, Slot2Icon, Slot2Name);
 }
 
 void PlayerSelection::BackBtn() {

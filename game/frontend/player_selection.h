@@ -119,6 +119,12 @@ class PlayerSelection : public dusk::Behaviour {
     std::int32_t current_Gun = 0;
     // Labels a player reads beside the bars: the next step's price and the levels.
     dusk::Ref<dusk::Text> DamagePriceLabel, ClipPriceLabel, DamageLevelLabel, ClipLevelLabel;
+    // The shop's word on a purchase the coins do not cover, its text at child 0 (the notice
+    // hides itself again).
+    ObjectRef CoinsShortNotice;
+    // Which slot the gun on the gun panel sits in, its text at child 0 ("IN SLOT 1"); hidden
+    // while the gun is in neither.
+    ObjectRef InSlotBadge;
 
     void fields(dusk::FieldVisitor& v) override;
     void declareMessages(dusk::MessageTable& t) override;
@@ -160,8 +166,28 @@ class PlayerSelection : public dusk::Behaviour {
   private:
     void showPrevNext(const Selection_Elements& ui, int cursor, std::size_t count);
     void refreshShop();
+    // The shop, opened because `price` is more than the coins, says so.
+    void coinsShort(std::int32_t price);
+    // The slot badge of the current gun and the mark on the skin it carries into play.
+    void showInUse();
     std::int32_t coins() const;
     void setCoins(std::int32_t coins);
+};
+
+// The two guns in the slots now, with their names, redrawn whenever a slot changes. It sits
+// over the slot icons that the armory sets only when it opens.
+class LoadoutView : public dusk::Behaviour {
+    DUSK_BEHAVIOUR(LoadoutView)
+  public:
+    std::vector<dusk::AssetRef<dusk::Sprite>> Icons;  // by gun number (index + 1)
+    dusk::Ref<dusk::Image> Slot1Icon, Slot2Icon;
+    dusk::Ref<dusk::Text> Slot1Name, Slot2Name;
+
+    void fields(dusk::FieldVisitor& v) override;
+    void update() override;
+
+  private:
+    std::int32_t shown1_ = -1, shown2_ = -1;
 };
 
 }  // namespace duskline

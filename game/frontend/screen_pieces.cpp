@@ -8,6 +8,7 @@
 #include "game/frontend/level_selection.h"
 #include "game/frontend/main_menu.h"
 #include "game/frontend/player_selection.h"
+#include "game/frontend/policy_reader.h"
 #include "game/frontend/settings_screen.h"
 #include "game/frontend/splash_screen.h"
 
@@ -45,6 +46,8 @@ void registerFrontendComponents() {
     dusk::registerComponent<MainMenu>();
     dusk::registerComponent<LevelSelection>();
     dusk::registerComponent<PlayerSelection>();
+    dusk::registerComponent<LoadoutView>();
+    dusk::registerComponent<PolicyReader>();
     dusk::registerComponent<SettingsScreen>();
     dusk::registerComponent<HideAfter>();
     dusk::registerComponent<Turntable>();

@@ -1,11 +1,15 @@
 // Helpers shared by the screens around play.
 #include "game/frontend/screen_support.h"
 
+#include <cctype>
+#include <filesystem>
+
 #include "engine/audio/audio.h"
 #include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
+#include "engine/services/file_url.h"
 #include "engine/services/services.h"
 #include "engine/ui/graphic.h"
 
@@ -15,8 +19,26 @@ void logUsage(dusk::Context& cx, std::string_view event, std::string_view value)
     if (dusk::Services* s = cx.services()) s->usageStats.logEvent(event, event, value);
 }
 
+namespace {
+// A URI scheme: a letter, then letters, digits, "+", "-" or ".", then ":".
+bool hasScheme(std::string_view link) {
+    const std::size_t colon = link.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    if (!std::isalpha(static_cast<unsigned char>(link[0]))) return false;
+    for (char c : link.substr(0, colon))
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return false;
+    return true;
+}
+}  // namespace
+
+std::string linkAddress(dusk::Context& cx, std::string_view link) {
+    if (hasScheme(link)) return std::string(link);
+    return dusk::fileUrl(cx.runtime().config().assetsDir / std::filesystem::path(link));
+}
+
 void openLink(dusk::Context& cx, std::string_view url) {
-    if (dusk::Services* s = cx.services()) s->links.open(url);
+    if (dusk::Services* s = cx.services()) s->links.open(linkAddress(cx, url));
 }
 
 void show(dusk::GameObject* obj, bool on) {

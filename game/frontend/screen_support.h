@@ -21,8 +21,12 @@ namespace duskline::screens {
 // A usage event whose one parameter bears the event's own name ("main_menu_started" with
 // "main_menu_started" = "started"); nothing where no services are installed.
 void logUsage(dusk::Context& cx, std::string_view event, std::string_view value);
-// Hands a web or store address to the platform's link opener.
+// Hands an address to the platform's link opener: one with a scheme ("https:", "market:")
+// as it is, anything else as the file:// address of that file in the assets folder (a page
+// that ships with the game).
 void openLink(dusk::Context& cx, std::string_view url);
+// The address openLink hands on for `link`.
+std::string linkAddress(dusk::Context& cx, std::string_view link);
 
 void show(dusk::GameObject* obj, bool on);
 inline void show(const dusk::Ref<dusk::GameObject>& obj, bool on) {

@@ -78,6 +78,7 @@ void SettingsScreen::fields(dusk::FieldVisitor& v) {
     v("FieldOfViewValue", FieldOfViewValue);
     v("KeyLabels", KeyLabels);
     v("PadLabels", PadLabels);
+    v("Pages", Pages);
 }
 
 void SettingsScreen::declareMessages(dusk::MessageTable& t) {
@@ -128,18 +129,53 @@ void SettingsScreen::refresh() {
     refreshControls();
 }
 
-namespace {
-// "left shift" -> "Left Shift" for keys; pad buttons in capitals ("A", "LEFTSHOULDER").
-std::string shownControl(std::string c, bool pad) {
-    if (c.empty()) return "-";
+std::string shownControl(std::string_view control, bool pad) {
+    if (control.empty()) return "-";
+    std::string c(control);
+    for (char& ch : c) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (pad) {
+        static constexpr std::pair<std::string_view, std::string_view> kPadNames[] = {
+            {"a", "A"},
+            {"b", "B"},
+            {"x", "X"},
+            {"y", "Y"},
+            {"back", "Back"},
+            {"guide", "Guide"},
+            {"start", "Start"},
+            {"leftstick", "Left stick press"},
+            {"rightstick", "Right stick press"},
+            {"leftshoulder", "Left shoulder"},
+            {"rightshoulder", "Right shoulder"},
+            {"lefttrigger", "Left trigger"},
+            {"righttrigger", "Right trigger"},
+            {"dpup", "D-pad up"},
+            {"dpdown", "D-pad down"},
+            {"dpleft", "D-pad left"},
+            {"dpright", "D-pad right"},
+            {"leftx", "Left stick"},
+            {"lefty", "Left stick"},
+            {"rightx", "Right stick"},
+            {"righty", "Right stick"},
+            {"misc1", "Share"},
+            {"paddle1", "Paddle 1"},
+            {"paddle2", "Paddle 2"},
+            {"paddle3", "Paddle 3"},
+            {"paddle4", "Paddle 4"},
+            {"touchpad", "Touchpad"},
+        };
+        for (auto [sdl, shown] : kPadNames)
+            if (c == sdl) return std::string(shown);
+        // A name SDL may add later: its own spelling, with a capital.
+        c[0] = char(std::toupper(static_cast<unsigned char>(c[0])));
+        return c;
+    }
     bool start = true;
     for (char& ch : c) {
-        if (pad || start) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        if (start) ch = char(std::toupper(static_cast<unsigned char>(ch)));
         start = ch == ' ';
     }
     return c;
 }
-}  // namespace
 
 void SettingsScreen::refreshControls() {
     dusk::Input* input = runtime().context().input();
@@ -236,6 +272,15 @@ void SettingsScreen::SetAimSensitivity(float v) {
 
 void SettingsScreen::Close() {
     show(gameObject(), false);
+}
+
+bool SettingsScreen::closePage() {
+    for (const ObjectRef& page : Pages)
+        if (dusk::GameObject* p = page.get(); p && p->activeSelf()) {
+            show(p, false);
+            return true;
+        }
+    return false;
 }
 
 void applyStoredSettings(dusk::Runtime& rt) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -47,6 +49,8 @@ class SettingsScreen : public dusk::Behaviour {
     dusk::Ref<dusk::Text> InvertLookValue, FullScreenValue, AdsValue, FieldOfViewValue;
     // The controls page: one row per rebindable button, its key and its pad button.
     std::vector<dusk::Ref<dusk::Text>> KeyLabels, PadLabels;
+    // Pages opened over the settings (controls, privacy policy), closed first by the back key.
+    std::vector<ObjectRef> Pages;
 
     // The buttons the controls page rebinds, in row order, with the names rows show.
     struct Action {
@@ -62,6 +66,7 @@ class SettingsScreen : public dusk::Behaviour {
         {"Reload", "RELOAD"},
         {"ThrowGrenade", "GRENADE"},
         {"Melee", "MELEE"},
+        {"SwitchWeapon", "SWITCH GUN"},
     };
 
     void fields(dusk::FieldVisitor& v) override;
@@ -80,6 +85,8 @@ class SettingsScreen : public dusk::Behaviour {
     void Close();
     void RebindKey(std::int32_t row);
     void RebindPad(std::int32_t row);
+    // Closes the page open over the settings, if one is; false when none was.
+    bool closePage();
 
   private:
     void change(void (*edit)(PlayerSettings&, float), float v);
@@ -88,6 +95,11 @@ class SettingsScreen : public dusk::Behaviour {
     void rebind(std::int32_t row, bool pad);
     bool filling_ = false;  // the sliders are being set from the store: no writes back
 };
+
+// A device control as the controls page shows it: a key as SDL names it, in capitals at each
+// word ("Left Shift"); a gamepad control by SDL's name in words ("righttrigger" is
+// "Right trigger", "dpup" "D-pad up"); "" is "-". The bindings keep SDL's names.
+std::string shownControl(std::string_view control, bool pad);
 
 // Applies what the player stored (at start, once the services are installed).
 void applyStoredSettings(dusk::Runtime& rt);

@@ -14,12 +14,16 @@ namespace duskline {
 
 class PlayerSelection;
 
+// The privacy policy that ships with the game, under the assets folder: read in the game's
+// own panel and opened in the system's browser.
+inline constexpr const char* kPrivacyPolicyFile = "policy/privacy.txt";
+
 class SplashScreen : public dusk::Behaviour {
     DUSK_BEHAVIOUR(SplashScreen)
   public:
     Scenes NextScene = Scenes::MainMenu;
     float WaitTime = 3.0f;
-    std::string PolicyLink = "https://duskline.example/privacy";
+    std::string PolicyLink = kPrivacyPolicyFile;  // an address, or a file under the assets
     ObjectRef PolicyPanelLink;  // the policy panel with its policy and accept buttons
 
     void fields(dusk::FieldVisitor& v) override {

@@ -5,8 +5,14 @@ from ui import *
 def topbar(title, back_target, back_op="BackBtn"):
     return [button("BackButton","BACK",(0,1),(24,-20),(150,56),[call(back_target,back_op)],"ghost",20,pivot=(0,1),cancel=True),
             label("Title",title,34,TEXT,"MiddleLeft",(0,1),None,(200,-48),(700,50),(0,0.5))]
-def lock(active=True):
-    return R("Lock",(1,1),None,(-14,-14),(86,26),(1,1),comps=[img([0.05,0.06,0.09,0.85])],active=active,children=[label("Text","LOCKED",14,MUTED)])
+# A locked card is covered by its lock, which says what opens it; the screen shows the lock
+# exactly while the card can not be used.
+def lock(opens, active=True):
+    # The strip covers the card's hint, which tells what the card holds once open.
+    return R("Lock",(0,0),(1,1),(0,0),(0,0),active=active,children=[
+        R("Badge",(1,1),None,(-14,-14),(86,26),(1,1),comps=[img([0.05,0.06,0.09,0.95])],children=[label("Text","LOCKED",14,MUTED)]),
+        R("Strip",(0,0),(1,0),(0,0),(0,50),(0.5,0),comps=[img([0.06,0.07,0.1,1])],children=[
+            label("Opens",opens,17,ACCENT,"MiddleCenter",(0,0),(1,1),(0,0),(-24,0))])])
 def scene():
     names=["Silent Valley","Broken Bridge","The Depot","Frozen Lake","Last Light"]
     btns=[]
@@ -20,14 +26,14 @@ def scene():
             children=[label("Number","MISSION %d"%(i+1),16,ACCENT,"UpperLeft",(0,1),(1,1),(0,-26),(-36,24)),
                       label("Name",n,28,TEXT,"MiddleLeft",(0,0.5),(1,0.5),(0,0),(-36,40)),
                       label("Hint","Night %d in the valley"%(i+1),16,MUTED,"LowerLeft",(0,0),(1,0),(0,26),(-36,24)),
-                      lock()]))
+                      lock("Finish mission %d to open"%i if i else "Open")]))
     story=FULL("StoryPanel",active=False,children=topbar("STORY MISSIONS","LevelSelection")+[
         label("Subtitle","Finish a mission to open the next one",18,MUTED,"MiddleLeft",(0,1),None,(200,-82),(700,30),(0,0.5))]+btns)
     battles=[]
-    targets=[(10,"QUICK FIGHT","First team to 10 kills wins",None,True),
-             (20,"SKIRMISH","Win a 10-kill battle to open","pvp20",False),
-             (40,"WAR","Win a 20-kill battle to open","pvp40",False)]
-    for i,(k,t,hint,name,open_) in enumerate(targets):
+    targets=[(10,"QUICK FIGHT","First team to 10 kills wins",None,True,""),
+             (20,"SKIRMISH","First team to 20 kills wins","pvp20",False,"Win a 10-kill battle to open"),
+             (40,"WAR","First team to 40 kills wins","pvp40",False,"Win a 20-kill battle to open")]
+    for i,(k,t,hint,name,open_,opens) in enumerate(targets):
         x=(i-1)*(330+24)
         battles.append(button(name or "pvp10","",(0.5,0.5),(x,40),(330,260),[call("LevelSelection","NextLevelPVP",k)],"secondary",
             interactable=open_,children=[
@@ -35,7 +41,7 @@ def scene():
                 label("Caption","KILLS",18,MUTED,"MiddleCenter",(0,0.5),(1,0.5),(0,-22),(0,24)),
                 label("Name",t,26,TEXT,"MiddleCenter",(0,0),(1,0),(0,76),(0,34)),
                 label("Hint",hint,15,MUTED,"MiddleCenter",(0,0),(1,0),(0,36),(-30,24)),
-                lock(not open_)]))
+                lock(opens,not open_)]))
     battle=FULL("BattlePanel",active=False,children=topbar("TEAM BATTLE","LevelSelection")+[
         label("Subtitle","You and four allies against five. Winning opens the bigger battles.",18,MUTED,"MiddleLeft",(0,1),None,(200,-82),(900,30),(0,0.5)),
         button("Loadout","LOADOUT AND RANDOM ARENA",(0.5,0),(0,60),(520,64),[call("ArmoryLink","Open")],"primary",22,pivot=(0.5,0)),

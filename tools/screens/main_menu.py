@@ -46,10 +46,13 @@ def scene():
         button("Cancel","CANCEL",(0,0),(170,54),(240,60),[call("Canvas/ResetDialog","SetActive",0)],"secondary",cancel=True),
         button("Reset","RESET",(1,0),(-170,54),(240,60),[call("MainMenu","ResetSaveData"),call("Canvas/ResetDialog","SetActive",0),
                call("Canvas/ResetNotice","SetActive",1)],"danger")])
+    stored=dialog("StoreNotice","No store page","This build of Duskline is not sold through a store, so there is no page to rate it on "
+        "and no list of other games to open. Thank you for playing!",[
+        button("Ok","OK",(0.5,0),(0,54),(240,60),[call("Canvas/StoreNotice","SetActive",0)],"primary",cancel=True)],size=(600,300))
     notice=R("ResetNotice",(0.5,0),None,(0,90),(620,56),comps=[img(PANEL2),{"type":"HideAfter","Seconds":3}],active=False,children=[
         label("Text","Progress reset. The menu shows it when you come back.",18,TEXT)])
     canvas=CANVAS(top+mode+small+[notice,loading,
-        {"prefab":"ui/SettingsPanel","name":"SettingsPanel","active":False},exitd,resetd])
+        {"prefab":"ui/SettingsPanel","name":"SettingsPanel","active":False},exitd,resetd,stored])
     return [camera3d((0,1.25,-4.6),(5,0,0)),*lights(),
         part("Floor","plane",(0,0,0),(4,1,4),[0.07,0.08,0.11,1]),
         stand("Stand",(-1.7,0,0.3),1.3),
@@ -58,7 +61,8 @@ def scene():
         canvas,
         {"name":"MainMenu","components":[{"type":"MainMenu","NextScene":"LevelSelection","coins":"Canvas/Coins","ID":"Canvas/PlayerCard",
             "Loading":"Canvas/Loading","ExitDialogue":"Canvas/ExitDialog","dissolver":"CharacterStand/Character",
-            "characterModel":"CharacterStand/Character","Settings":"Canvas/SettingsPanel"}]},
+            "characterModel":"CharacterStand/Character","Settings":"Canvas/SettingsPanel",
+            "StoreNotice":"Canvas/StoreNotice","ResetDialog":"Canvas/ResetDialog"}]},
         {"name":"Music","components":[{"type":"AudioSource","clip":"music_menu","loop":True,"volume":0.6}]},
         ads()]
 

@@ -64,11 +64,20 @@ def scene():
         return R(name,(0,0),None,(x,0),(150,76),(0,0),comps=[img(PANEL2)],children=[
             label("Caption",cap,13,MUTED,"UpperLeft",(0,1),(1,1),(0,-12),(-20,18)),
             R("Icon",(0.5,0.5),None,(0,-6),(96,48),comps=[img(TEXT,sprite="icons/gun1")])])
+    # Child 1 of a slot box is the icon the armory sets when it opens; child 2, drawn over
+    # it, is the live one of LoadoutView with the gun's name.
     def slotbox(name,cap,x,icon):
-        return R(name,(0,0),None,(x,6),(156,56),(0,0),comps=[img(PANEL2)],children=[
+        return R(name,(0,0),None,(x,6),(156,60),(0,0),comps=[img(PANEL2)],children=[
             label("Caption",cap,12,MUTED,"UpperLeft",(0,1),(1,1),(0,-9),(-14,16)),
-            R("Icon",(0.5,0.5),None,(14,-3),(80,40),comps=[img(TEXT,sprite=icon)])])
-    loadout=R("Loadout",(0.5,1),None,(40,-6),(332,84),(0.5,1),comps=[img(PANEL)],children=[
+            R("Icon",(0.5,0.5),None,(22,5),(64,30),comps=[img(TEXT,sprite=icon)]),
+            R("Now",(0,0),(1,1),(0,0),(0,0),children=[
+                R("Cover",(0.5,0.5),None,(22,5),(64,30),comps=[img(PANEL2)]),
+                R("Icon",(0.5,0.5),None,(22,5),(64,30),comps=[img(TEXT,sprite=icon)]),
+                label("Name","",11,TEXT,"MiddleCenter",(0,0),(1,0),(0,9),(-8,16))])])
+    loadout=R("Loadout",(0.5,1),None,(40,-6),(332,84),(0.5,1),comps=[img(PANEL),
+        {"type":"LoadoutView","Icons":["icons/gun1"]+["icons/gun%d"%(i+1) for i in range(7)],
+         "Slot1Icon":"Canvas/Loadout/Slot1Box/Now/Icon","Slot2Icon":"Canvas/Loadout/Slot2Box/Now/Icon",
+         "Slot1Name":"Canvas/Loadout/Slot1Box/Now/Name","Slot2Name":"Canvas/Loadout/Slot2Box/Now/Name"}],children=[
         label("Caption","LOADOUT",12,ACCENT,"MiddleLeft",(0,1),(1,1),(0,-10),(-20,16)),
         R("Frame",(0,0),(1,0),(0,0),(0,0)),
         label("Hint","",12,MUTED),
@@ -82,7 +91,9 @@ def scene():
         lockt = "" if s==0 else ("50" if s%2 else "AD")
         skinbtns.append(R("Skin%d"%s,(0,0.5),None,(52+s*51,0),(44,44),comps=[img([1,1,1,1],sprite="skins/gun0_%d"%s),
             {"type":"Button","onClick":[call("PlayerSelection","Texture_Change",s)]}],children=[
-            R("Lock",(0,0),(1,1),(0,0),(0,0),comps=[img([0.03,0.04,0.06,0.72])],active=(s!=0),children=[label("Text",lockt,13,ACCENT if s%2 else GREEN)])]))
+            R("Lock",(0,0),(1,1),(0,0),(0,0),comps=[img([0.03,0.04,0.06,0.72])],active=(s!=0),children=[label("Text",lockt,13,ACCENT if s%2 else GREEN)]),
+            # the skin the slotted gun takes into play
+            R("InUse",(0,0),(1,0),(0,-4),(0,5),(0.5,1),comps=[img(GREEN)],active=False)]))
     stats_rows=[]
     caps=[("Damage","DAMAGE"),("Clip","MAGAZINE"),("Range","RANGE"),("Rate","FIRE RATE")]
     for k,(n,c) in enumerate(caps):
@@ -90,7 +101,8 @@ def scene():
         stats_rows.append(label(n+"Caption",c,15,MUTED,"MiddleLeft",(0,1),None,(28,y),(140,22),(0,0.5)))
         stats_rows.append(R(n+"Track",(0,1),None,(160,y),(250,10),(0,0.5),comps=[img([0.2,0.23,0.3,1])],children=[
             R("Fill",(0,0),(1,1),(0,0),(0,0),comps=[img(ACCENT,fillEnabled=True,fillAmount=0.4 if k<2 else 0.5)])]))
-    gunclip=R("GunClip",(0,1),(1,1),(0,-72),(-56,40),(0.5,1),children=[
+    # Narrow enough to leave room for the badge at its right (not owned, in a slot).
+    gunclip=R("GunClip",(0,1),(1,1),(-80,-68),(-216,44),(0.5,1),children=[
         label("Gun%d"%i,ROLE[i],16,MUTED,"UpperLeft",active=(i==0)) for i in range(7)])
     gunpanel=R("GunPanel",(1,0.5),None,(-24,-36),(460,560),(1,0.5),comps=[img(PANEL)],active=False,children=[
         R("Slots",(0,1),(1,1),(0,-118),(0,50),(0.5,1),children=[
@@ -107,7 +119,8 @@ def scene():
             label("Name","PISTOL",30,TEXT,"MiddleLeft",(0,1),None,(28,-36),(280,40),(0,0.5)),
             R("Coins",(1,1),None,(-24,-36),(130,40),(1,0.5),comps=[img(PANEL2)],children=[
                 R("Coin",(0,0.5),None,(20,0),(24,24),comps=[img(ACCENT)],children=[label("Mark","C",15,INK)]),
-                label("Amount","0",22,TEXT,"MiddleRight",(0,0),(1,1),(-12,0),(-24,0))])]),
+                label("Amount","0",22,TEXT,"MiddleRight",(0,0),(1,1),(-12,0),(-24,0))]),
+            R("InSlot",(1,1),None,(-24,-76),(130,24),(1,0.5),comps=[img(GREEN)],active=False,children=[label("Text","IN SLOT 1",14,INK)])]),
         R("OtherSlotNotice",(0.5,0),None,(0,250),(400,40),comps=[img(RED),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","ALREADY IN THE OTHER SLOT",16,TEXT)]),
         R("LockBadge",(1,1),None,(-24,-76),(130,24),(1,0.5),comps=[img(RED)],active=False,children=[label("Text","NOT OWNED",14,TEXT)]),
         R("EquippedNotice",(0.5,0),None,(0,250),(400,40),comps=[img(GREEN),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","EQUIPPED",16,INK)]),
@@ -157,8 +170,12 @@ def scene():
     pages=R("Pages",(0.5,0.5),None,(0,-45),(1100,420),comps=[img(PANEL)],children=[
         FULL("GunsPage",children=cards),
         FULL("EarnPage",active=False,children=[
-            label("Text","Coins come from play: every kill in a story mission pays 10, finished missions pay their reward, "
-                  "and team battles pay by your rank and kills. Win a battle to open the bigger ones.",22,TEXT,"MiddleCenter",(0.5,0.5),None,(0,0),(820,200))]),
+            label("Text","Coins come from play.\n\n"
+                  "STORY MISSIONS: every kill pays 2 \u00d7 the mission number + 5 coins (7 in mission 1, 9 in mission 2), "
+                  "even when the mission is lost; a finished mission adds 10 \u00d7 the mission number + 50 (60 in mission 1).\n\n"
+                  "TEAM BATTLES: every kill of yours pays 2 \u00d7 your rank + 5 coins (7 at rank 1), twice over when "
+                  "your team wins. Wins fill your rank bar, and a higher rank pays more for each kill.",
+                  20,TEXT,"MiddleLeft",(0.5,0.5),None,(0,0),(860,300))]),
         FULL("SkinsPage",active=False,children=[
             label("Text","Every gun has eight skins. The factory finish is free; odd-numbered skins cost 50 coins, "
                   "even-numbered ones unlock when you watch a short video. Pick them on the gun panel.",22,TEXT,"MiddleCenter",(0.5,0.5),None,(0,0),(820,200))])])
@@ -166,7 +183,8 @@ def scene():
         button("GunsTab","GUNS",(0,0.5),(100,0),(170,44),[call("Canvas/Shop/Pages/GunsPage","SetActive",1),call("Canvas/Shop/Pages/EarnPage","SetActive",0),call("Canvas/Shop/Pages/SkinsPage","SetActive",0)],"ghost",17),
         button("EarnTab","EARN COINS",(0,0.5),(280,0),(170,44),[call("Canvas/Shop/Pages/GunsPage","SetActive",0),call("Canvas/Shop/Pages/EarnPage","SetActive",1),call("Canvas/Shop/Pages/SkinsPage","SetActive",0)],"ghost",17),
         button("SkinsTab","SKINS",(0,0.5),(460,0),(170,44),[call("Canvas/Shop/Pages/GunsPage","SetActive",0),call("Canvas/Shop/Pages/EarnPage","SetActive",0),call("Canvas/Shop/Pages/SkinsPage","SetActive",1)],"ghost",17)])
-    shop=R("Shop",(0,0),(1,1),(0,0),(0,0),comps=[img(DIM)],active=False,area="Screen",children=[
+    # Nearly opaque: the shop opens over the upgrade panel, whose title would show through.
+    shop=R("Shop",(0,0),(1,1),(0,0),(0,0),comps=[img([0.03,0.04,0.06,1])],active=False,area="Screen",children=[
         pages, tabs,
         label("Title","SHOP",34,TEXT,"MiddleLeft",(0.5,0.5),None,(-530,205),(300,50),(0,0.5)),
         button("Close","CLOSE",(0.5,0.5),(440,205),(160,48),[call("Canvas/Shop","SetActive",0),call("Canvas/GunPanel","SetActive",1)],"secondary",18,cancel=True),
@@ -175,7 +193,9 @@ def scene():
             label("Amount","0",24,TEXT,"MiddleRight",(0,0),(1,1),(-12,0),(-24,0))]),
         R("Spare1",(0,0),None,(0,0),(0,0)), R("Spare2",(0,0),None,(0,0),(0,0)),
         R("OwnedNotice",(0.5,0.5),None,(0,-232),(420,44),comps=[img(PANEL2),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","YOU ALREADY OWN THIS GUN",18,TEXT)]),
-        R("BoughtNotice",(0.5,0.5),None,(0,-232),(420,44),comps=[img(GREEN),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","BOUGHT! EQUIP IT ON THE GUN PANEL",18,INK)])])
+        R("BoughtNotice",(0.5,0.5),None,(0,-232),(420,44),comps=[img(GREEN),{"type":"HideAfter","Seconds":2}],active=False,children=[label("Text","BOUGHT! EQUIP IT ON THE GUN PANEL",18,INK)]),
+        R("CoinsShort",(0.5,0.5),None,(0,-276),(900,40),comps=[img(RED),{"type":"HideAfter","Seconds":4}],active=False,children=[
+            label("Text","NOT ENOUGH COINS",17,TEXT)])])
     loading=FULL("LoadingScreen",comps=[img([0.04,0.05,0.08,1])],active=False,area="Screen",children=[
         label("Title","DEPLOYING",44,TEXT,"MiddleCenter",(0.5,0.5),None,(0,70),(800,60)),
         label("Hint","Check your corners. Reload behind cover.",20,MUTED,"MiddleCenter",(0.5,0.5),None,(0,20),(800,30)),
@@ -200,7 +220,8 @@ def scene():
           "Players":[{"Name":n,"Info":info,"PlayerObject":"CharacterStand/"+n} for (n,info,_,_) in chars],
           "Guns":[{"Name":GUNS[i].title(),"PlayerObject":"GunStand/Gun%d"%i} for i in range(7)],
           "DamagePriceLabel":"Canvas/UpgradePanel/Rows/DamageRow/Buy/Price","ClipPriceLabel":"Canvas/UpgradePanel/Rows/ClipRow/Buy/Price",
-          "DamageLevelLabel":"Canvas/UpgradePanel/Rows/DamageRow/Level","ClipLevelLabel":"Canvas/UpgradePanel/Rows/ClipRow/Level"}
+          "DamageLevelLabel":"Canvas/UpgradePanel/Rows/DamageRow/Level","ClipLevelLabel":"Canvas/UpgradePanel/Rows/ClipRow/Level",
+          "CoinsShortNotice":"Canvas/Shop/CoinsShort","InSlotBadge":G+"/Header/InSlot"}
     for key,pre in [("S_Pistol1",0),("S_Pistol3",1),("S_Smg",2),("S_Pdr",3),("S_Scrifle",4),("S_Cq16",5),("S_Amrifle",6)]:
         comp[key]=["skins/gun%d_%d"%(pre,s) for s in range(8)]
     cam=camera3d((0,1.3,-4.6),(6,0,0))

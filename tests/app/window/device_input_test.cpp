@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/ui.h"
 #include "engine/ui_draw/focus.h"
+#include "engine/ui_draw/scroll_view.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace duskline {
@@ -196,6 +197,30 @@ TEST_F(DeviceInputTest, KeysAndPadAlsoWorkTheInterfaceFocus) {
         EXPECT_TRUE(input.backPressed());
         EXPECT_EQ(input.held(F::kCancel), platform == dusk::Platform::Desktop);
         key(SDLK_ESCAPE, false);
+    }
+}
+
+TEST_F(DeviceInputTest, TheWheelTapsTheScrollButtonsOncePerNotch) {
+    struct Case {
+        Sint32 y;
+        Uint32 direction;
+        bool up, down;
+    };
+    for (Case c : {Case{1, SDL_MOUSEWHEEL_NORMAL, true, false},
+                   {-2, SDL_MOUSEWHEEL_NORMAL, false, true},
+                   {1, SDL_MOUSEWHEEL_FLIPPED, false, true},
+                   {0, SDL_MOUSEWHEEL_NORMAL, false, false}}) {
+        input.endFrame();
+        input.beginFrame();
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = c.y;
+        e.wheel.direction = c.direction;
+        send(e);
+        EXPECT_EQ(input.pressed(dusk::ScrollView::kWheelUp), c.up) << c.y;
+        EXPECT_EQ(input.pressed(dusk::ScrollView::kWheelDown), c.down) << c.y;
+        EXPECT_FALSE(input.held(dusk::ScrollView::kWheelUp));
+        EXPECT_FALSE(input.held(dusk::ScrollView::kWheelDown));
     }
 }
 

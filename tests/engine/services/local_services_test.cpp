@@ -10,6 +10,7 @@
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/services/file_url.h"
 
 namespace dusk {
 namespace {
@@ -309,17 +310,35 @@ TEST_F(LocalServicesTest, LocalSetWritesIntoDataFolder) {
     services.usageStats.logEvent("Start", "mode", "survival");
     EXPECT_NE(readBack(data / "events.jsonl").find(R"("event":"Start")"), std::string::npos);
 
-    std::string forwarded;
-    local->links.setForward([&](const std::string& url) { forwarded = url; });
+    // Only the addresses the app allowed reach the system; every one is logged and kept.
+    std::vector<std::string> forwarded;
+    local->links.setForward([&](const std::string& url) { forwarded.push_back(url); },
+                            {"file:///game/policy.txt"});
     services.links.open("https://example.org/a");
-    EXPECT_EQ(local->links.opened(), std::vector<std::string>{"https://example.org/a"});
-    EXPECT_EQ(forwarded, "https://example.org/a");
+    services.links.open("file:///game/policy.txt");
+    services.links.open("file:///game/policy.txt; rm -rf ~");
+    EXPECT_EQ(local->links.opened(),
+              (std::vector<std::string>{"https://example.org/a", "file:///game/policy.txt",
+                                        "file:///game/policy.txt; rm -rf ~"}));
+    EXPECT_EQ(forwarded, std::vector<std::string>{"file:///game/policy.txt"});
     EXPECT_TRUE(Log::contains(LogLevel::Info, "Open link: https://example.org/a"));
+    EXPECT_TRUE(Log::contains(
+        LogLevel::Info,
+        "Link not opened: this build opens only its own pages (https://example.org/a)"));
 
     EXPECT_FALSE(services.appQuit.quitRequested());
     services.appQuit.quit();
     EXPECT_TRUE(services.appQuit.quitRequested());
     EXPECT_TRUE(Log::contains(LogLevel::Info, "Quit requested"));
+}
+
+TEST(FileUrl, AbsoluteNormalisedAndEscaped) {
+    EXPECT_EQ(fileUrl("/opt/dusk line/./assets/../assets/policy/privacy.txt"),
+              "file:///opt/dusk%20line/assets/policy/privacy.txt");
+    EXPECT_EQ(fileUrl("/a/b#c?d%e&f'g\"h;i"), "file:///a/b%23c%3Fd%25e%26f%27g%22h%3Bi");
+    const std::string relative = fileUrl("policy/privacy.txt");
+    EXPECT_EQ(relative.rfind("file:///", 0), 0u) << relative;
+    EXPECT_NE(relative.find("/policy/privacy.txt"), std::string::npos);
 }
 
 }  // namespace

@@ -233,5 +233,68 @@ TEST_F(Armory, BattlesPickEitherSceneEvenlyAndStoryItsOwn) {
     EXPECT_EQ(sceneName(), "NightSurvival");
 }
 
+// What a player sees while choosing: the loadout box follows every change of a slot, the gun
+// panel says which slot the gun is in and marks the skin it takes into play, the shop marks
+// the slotted gun, and a purchase the coins do not cover says how far short they are.
+TEST_F(Armory, TheLoadoutAndTheMarksFollowEveryChange) {
+    prefs().setInt("Pdrlocked", 1);
+    prefs().setInt("Gun31", 1);
+    open(30);
+    const std::string box = "Canvas/Loadout/Slot1Box/Now/";
+    EXPECT_EQ(text(box + "Name"), "PISTOL");
+    EXPECT_EQ(text("Canvas/Loadout/Slot2Box/Now/Name"), "SUBMACHINE GUN");
+    play(R"(0.1 click Canvas/CharacterPanel/GunsButton
+            0.2 click Canvas/GunPanel/Actions/Next
+            0.3 click Canvas/GunPanel/Actions/Next
+            0.4 click Canvas/GunPanel/Actions/Next
+            0.5 click Canvas/GunPanel/Skins/Frame/List/Skin1
+            0.6 click Canvas/GunPanel/Slots/Slot1
+            0.7 click Canvas/GunPanel/Actions/Equip)");
+    advance(0.45);
+    EXPECT_EQ(armory().current_Gun, 3);
+    EXPECT_FALSE(shown("Canvas/GunPanel/Header/InSlot")) << "the PDR is in no slot yet";
+    for (int s = 0; s < 8; ++s)
+        EXPECT_FALSE(shown("Canvas/GunPanel/Skins/Frame/List/Skin" + std::to_string(s) + "/InUse"));
+    advance(0.4);
+    EXPECT_EQ(gm().Gun1, 4);
+    EXPECT_EQ(text(box + "Name"), "PDR");
+    EXPECT_EQ(at(box + "Icon")->getComponent<dusk::Image>()->sprite.name(), "icons/gun4");
+    EXPECT_TRUE(shown("Canvas/GunPanel/Header/InSlot"));
+    EXPECT_EQ(text("Canvas/GunPanel/Header/InSlot/Text"), "IN SLOT 1");
+    EXPECT_TRUE(shown("Canvas/GunPanel/Skins/Frame/List/Skin1/InUse"));
+    EXPECT_FALSE(shown("Canvas/GunPanel/Skins/Frame/List/Skin0/InUse"));
+    // The icons the screen set when it opened stay as they were, under the live ones.
+    EXPECT_EQ(at("Canvas/Loadout/Slot1Box/Icon")->getComponent<dusk::Image>()->sprite.name(),
+              "icons/gun1");
+
+    // The shop: the slotted PDR is marked; the CQ16 is 4970 coins short.
+    play(R"(0.1 click Canvas/GunPanel/Actions/Shop
+            0.2 click Canvas/Shop/Pages/GunsPage/Item5/Buy)");
+    advance(0.3);
+    EXPECT_EQ(text("Canvas/Shop/Pages/GunsPage/Item4/Buy/Label"), "EQUIPPED");
+    EXPECT_EQ(text("Canvas/Shop/Pages/GunsPage/Item1/Buy/Label"), "BUY");
+    EXPECT_TRUE(shown("Canvas/Shop/CoinsShort"));
+    EXPECT_EQ(text("Canvas/Shop/CoinsShort/Text"),
+              "NOT ENOUGH COINS: THIS COSTS 5000, YOU HAVE 30. PLAY MISSIONS AND BATTLES TO EARN "
+              "MORE.");
+    EXPECT_EQ(prefs().getInt("CQ16locked"), 0);
+    advance(4.5);
+    EXPECT_FALSE(shown("Canvas/Shop/CoinsShort"));
+    // An odd skin and an upgrade step short of coins say the same with their prices.
+    play(R"(0.1 click Canvas/Shop/Close
+            0.2 click Canvas/GunPanel/Skins/Frame/List/Skin3
+            0.4 click Canvas/Shop/Close
+            0.5 click Canvas/GunPanel/Actions/Upgrade
+            0.6 click Canvas/UpgradePanel/Rows/DamageRow/Buy)");
+    advance(0.3);
+    EXPECT_TRUE(shopShowsPage0());
+    EXPECT_EQ(text("Canvas/Shop/CoinsShort/Text").rfind("NOT ENOUGH COINS: THIS COSTS 50, ", 0),
+              0u);
+    advance(0.4);
+    EXPECT_EQ(text("Canvas/Shop/CoinsShort/Text").rfind("NOT ENOUGH COINS: THIS COSTS 300, ", 0),
+              0u);
+    EXPECT_EQ(coins(), 30);
+}
+
 }  // namespace
 }  // namespace duskline

@@ -44,6 +44,9 @@ TEST_F(LevelSelect, StoryButtonsOpenWithProgressUpToThePlayableLevels) {
         EXPECT_FALSE(shown("Canvas/BattlePanel"));
     }
     EXPECT_FALSE(shown("Canvas/StoryPanel/Level1/Lock"));
+    // A locked card says what opens it.
+    EXPECT_TRUE(shown("Canvas/StoryPanel/Level5/Lock"));
+    EXPECT_EQ(text("Canvas/StoryPanel/Level5/Lock/Strip/Opens"), "Finish mission 4 to open");
 }
 
 TEST_F(LevelSelect, BattleButtonsOpenByTheirKeys) {
@@ -58,7 +61,9 @@ TEST_F(LevelSelect, BattleButtonsOpenByTheirKeys) {
         EXPECT_EQ(interactable("Canvas/BattlePanel/pvp20"), pvp20 == 1);
         EXPECT_EQ(interactable("Canvas/BattlePanel/pvp40"), pvp40 == 1);
         EXPECT_EQ(shown("Canvas/BattlePanel/pvp20/Lock"), pvp20 != 1);
+        EXPECT_EQ(shown("Canvas/BattlePanel/pvp40/Lock"), pvp40 != 1);
     }
+    EXPECT_EQ(text("Canvas/BattlePanel/pvp40/Lock/Strip/Opens"), "Win a 20-kill battle to open");
     click("Canvas/BattlePanel/pvp40");
     EXPECT_EQ(gm().pvpCounter, 40);
     EXPECT_TRUE(logged("pvp_mode_40_selected"));

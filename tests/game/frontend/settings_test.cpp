@@ -100,10 +100,12 @@ TEST_F(Settings, KeysReachEveryControlAndChangesAreStoredAndUsed) {
 // Stands in for the device layer's bindings.
 struct FakeBindings final : dusk::BindingEditor {
     std::map<std::string, std::string> keys{{"Jump", "space"}};
+    std::map<std::string, std::string> pads;
     std::function<void(std::string)> pending;
     std::string controlFor(Device d, std::string_view b) const override {
-        auto it = keys.find(std::string(b));
-        return d == Device::Keyboard && it != keys.end() ? it->second : "";
+        const auto& map = d == Device::Keyboard ? keys : pads;
+        auto it = map.find(std::string(b));
+        return it != map.end() ? it->second : "";
     }
     void capture(Device, std::function<void(std::string)> done) override { pending = done; }
     bool rebind(Device, std::string_view b, std::string_view c) override {
@@ -128,6 +130,79 @@ TEST_F(Settings, TheControlsPageRebindsWithTheNextKey) {
     EXPECT_EQ(text(jump), "Left Shift");
     EXPECT_EQ(fake.keys["Jump"], "left shift");
     input.setBindingEditor(nullptr);
+}
+
+TEST_F(Settings, TheControlsPageListsEveryControlWithReadablePadNames) {
+    FakeBindings fake;
+    fake.keys = {{"Fire1", ""}, {"SwitchWeapon", "Q"}, {"Fire2", "Left Shift"}};
+    fake.pads = {{"Fire1", "righttrigger"}, {"SwitchWeapon", "dpup"}, {"Melee", "rightshoulder"}};
+    input.setBindingEditor(&fake);
+    open("MainMenu");
+    play(R"(0.1 click Canvas/SettingsButton
+            0.2 click Canvas/SettingsPanel/Card/ControlsButton)");
+    advance(0.3);
+    const std::string page = "Canvas/SettingsPanel/Card/ControlsPage/";
+    ASSERT_TRUE(shown(page));
+    std::vector<std::string> rows;
+    for (int r = 0; shown(page + "Row" + std::to_string(r)); ++r)
+        rows.push_back(text(page + "Row" + std::to_string(r)));
+    EXPECT_EQ(rows, (std::vector<std::string>{"MOVE", "LOOK", "FIRE", "AIM", "RUN", "JUMP",
+                                              "CROUCH", "RELOAD", "GRENADE", "MELEE", "SWITCH GUN",
+                                              "PAUSE / BACK"}));
+    // Every button the game binds has its row (the switch gun is the ninth).
+    EXPECT_EQ(std::size(SettingsScreen::kActions), 9u);
+    EXPECT_EQ(text(page + "Key8/Value"), "Q");
+    EXPECT_EQ(text(page + "Pad8/Value"), "D-pad up");
+    EXPECT_EQ(text(page + "Pad0/Value"), "Right trigger");
+    EXPECT_EQ(text(page + "Pad7/Value"), "Right shoulder");
+    EXPECT_EQ(text(page + "Key0/Value"), "-");
+    EXPECT_EQ(text(page + "Key2/Value"), "Left Shift");
+    input.setBindingEditor(nullptr);
+
+    struct Case {
+        const char* control;
+        bool pad;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"lefttrigger", true, "Left trigger"},
+                          {"a", true, "A"},
+                          {"dpdown", true, "D-pad down"},
+                          {"leftstick", true, "Left stick press"},
+                          {"start", true, "Start"},
+                          {"misc2", true, "Misc2"},
+                          {"", true, "-"},
+                          {"left shift", false, "Left Shift"},
+                          {"Keypad Enter", false, "Keypad Enter"},
+                          {"q", false, "Q"}})
+        EXPECT_EQ(shownControl(c.control, c.pad), c.shown) << c.control;
+}
+
+// The policy can be read again after it was accepted: from the settings, where the back
+// key closes the page on top first, then the settings.
+TEST_F(Settings, ThePolicyIsThereToReadAgainAndTheBackKeyClosesPagesFirst) {
+    input.setPlatform(dusk::Platform::Phone);
+    open("MainMenu");
+    const std::string reader = "Canvas/SettingsPanel/PolicyReader";
+    play(R"(0.1 click Canvas/SettingsButton
+            0.2 click Canvas/SettingsPanel/Card/PolicyButton
+            0.4 back
+            0.6 click Canvas/SettingsPanel/Card/ControlsButton
+            0.8 back
+            1.0 back)");
+    advance(0.3);
+    ASSERT_TRUE(shown(reader));
+    EXPECT_EQ(text(reader + "/Card/Page/Text").rfind("DUSKLINE PRIVACY POLICY", 0), 0u);
+    advance(0.2);
+    EXPECT_FALSE(shown(reader));
+    EXPECT_TRUE(shown("Canvas/SettingsPanel"));
+    advance(0.3);
+    EXPECT_TRUE(shown("Canvas/SettingsPanel/Card/ControlsPage"));
+    advance(0.2);
+    EXPECT_FALSE(shown("Canvas/SettingsPanel/Card/ControlsPage"));
+    EXPECT_TRUE(shown("Canvas/SettingsPanel"));
+    advance(0.2);
+    EXPECT_FALSE(shown("Canvas/SettingsPanel"));
+    EXPECT_FALSE(shown("Canvas/ExitDialog"));
 }
 
 TEST_F(Settings, DamagedValuesReadAsSafeOnes) {

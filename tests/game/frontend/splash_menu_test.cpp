@@ -4,6 +4,7 @@
 
 #include "engine/core/files.h"
 #include "game/frontend/advertising_front.h"
+#include "game/frontend/main_menu.h"
 #include "game/frontend/pref_keys.h"
 #include "game/frontend/splash_screen.h"
 #include "tests/game/frontend/screens_fixture.h"
@@ -34,8 +35,6 @@ TEST_F(SplashAndMenu, PolicyIsAskedUntilAcceptedOnce) {
     prefs().setInt(keys::kPolicyAccepted, 0);
     open("SplashScreen");
     frames(1);
-    click("Canvas/PolicyPanel/Card/PolicyButton");
-    EXPECT_EQ(services.callTexts().back(), "open(https://duskline.example/privacy)");
     click("Canvas/PolicyPanel/Card/AcceptButton");
     EXPECT_FALSE(shown("Canvas/PolicyPanel"));
     EXPECT_EQ(prefs().getInt(keys::kPolicyAccepted), 1);
@@ -133,8 +132,50 @@ TEST_F(SplashAndMenu, TheBackKeyOpensTheExitDialogOnPhonesOnly) {
         advance(0.3);
         EXPECT_EQ(shown("Canvas/ExitDialog"), platform == dusk::Platform::Phone);
     }
+    // The back key again closes the dialog (the phone), as the cancel key does off phones.
+    play("0.1 back\n");
+    advance(0.3);
+    EXPECT_FALSE(shown("Canvas/ExitDialog"));
+    input.setPlatform(dusk::Platform::Desktop);
+    play(R"(0.1 click Canvas/ExitButton
+            0.3 press UiCancel
+            0.4 release UiCancel)");
+    advance(0.2);
+    EXPECT_TRUE(shown("Canvas/ExitDialog"));
+    advance(0.3);
+    EXPECT_FALSE(shown("Canvas/ExitDialog"));
+    EXPECT_FALSE(services.quitRequested());
+    click("Canvas/ExitButton");
     click("Canvas/ExitDialog/Card/Exit");
     EXPECT_TRUE(services.quitRequested());
+}
+
+// Rate and more games hand the store addresses to the link opener, as a store build does,
+// and say plainly that this build has no store page; Enter, the back key or OK close it.
+TEST_F(SplashAndMenu, TheStoreLinksSayThereIsNoStorePage) {
+    input.setPlatform(dusk::Platform::Phone);
+    open("MainMenu");
+    play(R"(0.1 click Canvas/RateButton
+            0.5 back
+            0.7 click Canvas/MoreButton
+            0.9 press UiSubmit
+            1.0 release UiSubmit
+            1.1 press UiSubmit
+            1.2 release UiSubmit)");
+    advance(0.3);
+    EXPECT_TRUE(shown("Canvas/StoreNotice"));
+    EXPECT_EQ(text("Canvas/StoreNotice/Card/Title"), "No store page");
+    advance(0.3);
+    EXPECT_FALSE(shown("Canvas/StoreNotice"));
+    EXPECT_FALSE(shown("Canvas/ExitDialog")) << "the back key closed the notice, nothing more";
+    advance(0.3);
+    EXPECT_TRUE(shown("Canvas/StoreNotice"));
+    advance(0.6);
+    EXPECT_FALSE(shown("Canvas/StoreNotice")) << "the focus is on OK: Enter closes it";
+    std::vector<std::string> opened;
+    for (auto& c : services.calls())
+        if (c.kind == dusk::ServiceCallKind::OpenLink) opened.push_back(c.text);
+    EXPECT_EQ(opened, (std::vector<std::string>{kStorePageLink, kMakerPageLink}));
 }
 
 }  // namespace
