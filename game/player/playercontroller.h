@@ -130,7 +130,8 @@ class playercontroller : public dusk::Behaviour,
     void movementLoop(const dusk::AssetRef<dusk::AudioClip>& clip);
     void setAnimators(bool grounded, float dt);
     SceneKind kind_ = SceneKind::Other;
-    int lastShown_ = -1;  // the display parts as last set (-1: not yet)
+    bool nightRules_ = false;  // hunger, pick-ups and the low-health voice (scene-role table)
+    int lastShown_ = -1;       // the display parts as last set (-1: not yet)
 };
 
 }  // namespace duskline
