@@ -230,6 +230,9 @@ void GameControllerSurvival::calculateRankOnLose() {
     show(kills, false);
     const std::int64_t K = std::int64_t(Mykills) * (2 * std::int64_t(currentLevel) + 5);
     showResult(Game_Elements.LevelFailed, K, 0);
+    // The failure panel's level badge: the mission controller writes it only when it pays
+    // coins itself, and in the night scene these rules pay, so they name the level too.
+    putText(Game_Elements.LevelFailed.get(), {0, 6, 1, 0}, std::to_string(currentLevel));
     payCoins(K);
 }
 
