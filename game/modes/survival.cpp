@@ -282,6 +282,12 @@ dusk::Sequence GameControllerSurvival::fillbar(float total_num, float step, std:
     });
 }
 
+void GameControllerSurvival::promote(std::int32_t next) {
+    // A bar that promotes runs to full, where its end opens the next level.
+    UpdateLevel();
+    calculateRemaiingRankOnWin(next);
+}
+
 void GameControllerSurvival::calculateRemaiingRankOnWin(std::int32_t next) {
     (void)next;
     putText(Game_Elements, kRankSlot, std::to_string(currentLevel));

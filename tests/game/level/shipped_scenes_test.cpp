@@ -36,7 +36,7 @@ std::vector<std::string> designerErrors() {
 TEST_F(ShippedScenes, RunEveryLevelAndLoseItWithoutADesignerError) {
     struct Case {
         const char* scene;
-        int levels;      // 0: a screen around play, played once and never lost
+        int levels;         // 0: a screen around play, played once and never lost
         const char* badge;  // the failure panel's level number, when the scene has one
     };
     const Case cases[] = {
