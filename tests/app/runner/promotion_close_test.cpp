@@ -36,10 +36,11 @@ TEST(PromotionThroughTheProgram, KeptWhenThePanelIsLeftEarlyAndWhenTheGameCloses
     // A new game: rank 1, whose bar of 100 fills in ten seconds; this seed's win gives 130.
     fs::create_directories(left);
     fs::create_directories(closed);
-    const std::string game = std::string("'") + DUSKLINE_BINARY + "' --headless --autoplay battle:10 --seed 3";
+    const std::string game =
+        std::string("'") + DUSKLINE_BINARY + "' --headless --autoplay battle:10 --seed 3";
     // The autoplayer wins and leaves by the panel's Menu button as soon as it shows.
-    dusk::test::CommandResult a =
-        dusk::test::runCommand(game + " --data-dir '" + left.string() + "' --record '" + run.string() + "'");
+    dusk::test::CommandResult a = dusk::test::runCommand(game + " --data-dir '" + left.string() +
+                                                         "' --record '" + run.string() + "'");
     ASSERT_NE(a.output.find("result won"), std::string::npos) << a.output;
     ASSERT_NE(a.output.find("the promotion is made now"), std::string::npos) << a.output;
 
@@ -48,9 +49,9 @@ TEST(PromotionThroughTheProgram, KeptWhenThePanelIsLeftEarlyAndWhenTheGameCloses
     const auto click = script.rfind(" click Canvas/MenuButtons/Menu");
     ASSERT_NE(click, std::string::npos) << script;
     const double at = std::stod(script.substr(script.rfind('\n', click) + 1));
-    dusk::test::CommandResult b = dusk::test::runCommand(
-        game + " --input '" + run.string() + "' --seconds " + std::to_string(at - 0.5) +
-        " --data-dir '" + closed.string() + "'");
+    dusk::test::CommandResult b =
+        dusk::test::runCommand(game + " --input '" + run.string() + "' --seconds " +
+                               std::to_string(at - 0.5) + " --data-dir '" + closed.string() + "'");
     ASSERT_NE(b.output.find("Result LevelComplete"), std::string::npos) << b.output;
     EXPECT_NE(b.output.find("the promotion is made now"), std::string::npos) << b.output;
 
