@@ -141,6 +141,12 @@ int Session::finishAutoplay(const Options& o) {
     return code;
 }
 
+Session::~Session() {
+    // An empty scene in place of the last one, outside any frame: the old one is torn down
+    // at once, with its callbacks, while the services are still here.
+    if (rt.activeScene()) rt.createEmptyScene("Closed");
+}
+
 int Session::start(const std::string& scene) {
     // The drill scenes of the controller variants are not in the build list but can be run.
     if (rt.sceneIndex(scene) < 0 && !sceneRow(scene)) {

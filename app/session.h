@@ -23,6 +23,12 @@ class Session {
   public:
     Session(const Options& o, const std::filesystem::path& assets,
             const std::filesystem::path& data, std::optional<dusk::InputScript> script);
+    // Closing the game takes the scene down as a scene change does, with its behaviours'
+    // last steps: what one finishes on its way out (a promotion its rank bar still waited
+    // for) is kept, not dropped with the process.
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     // Checks the name and loads the scene now. 0 on success, else the exit code (2: unknown
     // name, with the list printed; 1: the scene file is broken, error logged).

@@ -42,6 +42,10 @@ struct SceneRoleRow {
     SceneRole role;
     std::string_view controller;  // what the "GameController" object carries (log texts)
     bool inBuild;                 // in the build list, loadable by position
+    // The night's survival rules for the player: hunger, the "Medic", "Ammo" and "Food"
+    // pick-ups and the story's low-health and low-ammunition voices. Only the night scene
+    // has them; the drill scenes are story missions without them.
+    bool nightRules = false;
 };
 
 // Build-list scenes first, in build order (their position is their index); then the test
@@ -53,7 +57,7 @@ inline constexpr SceneRoleRow kSceneRoles[] = {
     {"PlayerSelection", SceneRole::Menu, "", true},
     {"BoxP5", SceneRole::TeamBattle, "team-battle controller", true},
     {"NightP5", SceneRole::TeamBattle, "team-battle controller", true},
-    {"NightSurvival", SceneRole::StoryMission, "GameController1", true},
+    {"NightSurvival", SceneRole::StoryMission, "GameController1", true, true},
     {"TrainingGround", SceneRole::StoryMission, "GameController2", false},
     {"FiringRange", SceneRole::StoryMission, "GameController3", false},
 };
@@ -73,6 +77,10 @@ constexpr bool isTeamBattleScene(std::string_view name) {
 }
 constexpr bool isStoryScene(std::string_view name) {
     return sceneRole(name) == SceneRole::StoryMission;
+}
+constexpr bool hasNightRules(std::string_view name) {
+    const SceneRoleRow* r = sceneRow(name);
+    return r && r->nightRules;
 }
 
 // The scenes of the build list, in build order.

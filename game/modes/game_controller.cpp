@@ -366,12 +366,14 @@ void GameController::calculateRankOnWin() {
 
 dusk::Sequence GameController::fillbar(float total_num, float step, std::int32_t next) {
     return fillRankBar(slot::WonBar, total_num, step, [this, next](const dusk::Image*) {
-        if (next == 1 || next == 2) {
-            UpdateLevel();
-            dusk::Log::info("UPDATELEVEL");
-            calculateRemaiingRankOnWin(next);
-        }
+        if (next == 1 || next == 2) promote(next);
     });
+}
+
+void GameController::promote(std::int32_t next) {
+    UpdateLevel();
+    dusk::Log::info("UPDATELEVEL");
+    calculateRemaiingRankOnWin(next);
 }
 
 void GameController::UpdateLevel() {

@@ -58,6 +58,7 @@ class GameController : public RankedLevelController, public TeamBattleHooks {
     void calculateRemaiingRankOnWin(std::int32_t next);
     void UpdateLevel();
     dusk::Sequence fillbar(float total_num, float step, std::int32_t next) override;
+    void promote(std::int32_t next) override;
 
     // The voice child played at battle start, or -1 before it.
     int startVoice() const { return startVoice_; }

@@ -73,14 +73,14 @@ void RankedLevelController::raisePower(const RankBar& rank, float gain) {
     };
     if (R > gain) {
         store(sum32(P, gain));
-        startSequence(fillbar(barFill(P + gain), 0.01f, 0));
+        runBar(barFill(P + gain), 0);
     } else if (R == gain) {
         store(0);
-        startSequence(fillbar(barFill(P + gain), 0.01f, 1));
+        runBar(barFill(P + gain), 1);
     } else if (R < gain) {
         RemainingPowervalue = gain - R;
         store(0);
-        startSequence(fillbar(barFill(P + R), 0.01f, 1));
+        runBar(barFill(P + R), 1);
     }
 }
 
@@ -89,7 +89,22 @@ void RankedLevelController::raiseRemainingPower(const RankBar& rank) {
     if (L - P <= RemainingPowervalue) return;
     if (dusk::Image* bar = slotImage(Game_Elements, rank.bar)) bar->setFillAmount(barFill(P));
     if (rank.storesPower) context().prefs().setInt(keys::kRankPower, sum32(P, RemainingPowervalue));
-    startSequence(fillbar(barFill(P + RemainingPowervalue), 0.01f, 0));
+    runBar(barFill(P + RemainingPowervalue), 0);
+}
+
+void RankedLevelController::runBar(float total, std::int32_t next) {
+    pendingNext_ = next;
+    if (!leaving_) startSequence(fillbar(total, 0.01f, next));
+}
+
+void RankedLevelController::onDestroy() {
+    const std::int32_t next = pendingNext_;
+    if (next != 1 && next != 2) return;
+    leaving_ = true;
+    pendingNext_ = 0;
+    dusk::Log::info(
+        "The rank bar had not filled when the scene was left: the promotion is made now");
+    promote(next);
 }
 
 dusk::Sequence RankedLevelController::fillRankBar(const PanelSlot& slot, float total, float step,
@@ -104,6 +119,8 @@ dusk::Sequence RankedLevelController::fillRankBar(const PanelSlot& slot, float t
             co_await dusk::waitRealSeconds(0.1);
             continue;
         }
+        // Arrived, or stopped short: either way nothing waits for this bar any more.
+        pendingNext_ = 0;
         if (cmp > 0) {
             dusk::Log::error("Error: fillamount greater than total");
             co_return;

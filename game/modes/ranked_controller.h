@@ -44,6 +44,14 @@ class RankedLevelController : public LevelControllerBase {
     // Runs the rank bar to `total_num`; `next` 1 or 2: the rank went up on the way.
     virtual dusk::Sequence fillbar(float total_num, float step, std::int32_t next) = 0;
 
+    // A win that reaches the rank's limit stores power 0 at once, but the rank itself goes
+    // up only when the bar has filled, ten seconds or so later, and the result panel's
+    // buttons come sooner. A scene left (by a button, any other scene load or the game
+    // quitting) while that bar still fills would lose the promotion, so the controller
+    // finishes it on its way out: the rank goes up and the leftover power is stored, as the
+    // bar's end would have done.
+    void onDestroy() override;
+
   protected:
     // The two sides' objects and score boxes, for the controller's own fields().
     void sideFields(dusk::FieldVisitor& v);
@@ -63,12 +71,23 @@ class RankedLevelController : public LevelControllerBase {
     // After a promotion: the power left over runs on the new rank's bar from the power
     // held, when it fits below the limit.
     void raiseRemainingPower(const RankBar& rank);
+    // The steps of a bar that has filled with a promotion (`next` 1 or 2): the rank goes
+    // up and what is left over runs on the new rank's bar.
+    virtual void promote(std::int32_t next) = 0;
+    // Runs the bar to `total` (step 0.01); `next` as fillbar's. Noted, so that a promotion
+    // the bar still waits for is not lost when the scene goes first. While the controller
+    // is leaving nothing runs: only what the bar's end stores is stored.
+    void runBar(float total, std::int32_t next);
     // Fills the bar by `step` every 0.1 s of real time (it goes on while paused) until it
     // shows `total` at two decimals, then calls `arrived` with the bar. The bar is looked
     // up after each wait, as the panel may have gone with its scene; without one it has
     // arrived (`arrived` gets nullptr). A bar past `total` is an error and ends it.
     dusk::Sequence fillRankBar(const PanelSlot& bar, float total, float step,
                                std::function<void(const dusk::Image*)> arrived);
+
+  private:
+    std::int32_t pendingNext_ = 0;  // the bar under way promotes at its end (1 or 2)
+    bool leaving_ = false;          // the scene goes: no bar runs any more
 };
 
 }  // namespace duskline

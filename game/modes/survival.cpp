@@ -230,6 +230,9 @@ void GameControllerSurvival::calculateRankOnLose() {
     show(kills, false);
     const std::int64_t K = std::int64_t(Mykills) * (2 * std::int64_t(currentLevel) + 5);
     showResult(Game_Elements.LevelFailed, K, 0);
+    // The failure panel's level badge: the mission controller writes it only when it pays
+    // coins itself, and in the night scene these rules pay, so they name the level too.
+    putText(Game_Elements.LevelFailed.get(), {0, 6, 1, 0}, std::to_string(currentLevel));
     payCoins(K);
 }
 
@@ -277,6 +280,12 @@ dusk::Sequence GameControllerSurvival::fillbar(float total_num, float step, std:
         if (std::nearbyint(bar->fillAmount()) == 1.0f) UpdateLevel();
         if (next == 1 || next == 2) calculateRemaiingRankOnWin(next);
     });
+}
+
+void GameControllerSurvival::promote(std::int32_t next) {
+    // A bar that promotes runs to full, where its end opens the next level.
+    UpdateLevel();
+    calculateRemaiingRankOnWin(next);
 }
 
 void GameControllerSurvival::calculateRemaiingRankOnWin(std::int32_t next) {

@@ -61,6 +61,7 @@ class GameControllerSurvival : public RankedLevelController {
     void ActivateLevel();
     void UpdateLevel();
     dusk::Sequence fillbar(float total_num, float step, std::int32_t next) override;
+    void promote(std::int32_t next) override;
 
   private:
     bool ending_ = false;  // the end sequence has begun: the night is paid once

@@ -219,8 +219,8 @@ void genericShooter::update() {
     // 9-10. Empty magazine (the click when dry, else a reload), then the trigger; the
     // crosshair hides while aiming and reloading.
     dusk::magazineAndTrigger(*this, input, inv, weaponnextfield == weaponaimFOV);
-    // 11. Low-ammunition voice of the story scene.
-    if (ammo < 40 && Ammocall && isStoryScene(activeSceneName())) {
+    // 11. Low-ammunition voice of the night scene.
+    if (ammo < 40 && Ammocall && hasNightRules(activeSceneName())) {
         Ammocall = false;
         playVoice(11);
         startSequence(ammovoice());
@@ -255,7 +255,7 @@ void genericShooter::reload() {
     dusk::ClipPlayer* anim = myanimation.get();
     if ((anim && anim->isPlaying()) || !canreload || isreloading) return;
     dusk::Runtime& rt = context().runtime();
-    if (!isStoryScene(activeSceneName()) && rt.random().range(1, 3) == 1) playVoice(1);
+    if (!hasNightRules(activeSceneName()) && rt.random().range(1, 3) == 1) playVoice(1);
     GameManager::Instance().reloading = true;
     const float L = clipLength(reloadAnim);
     setreload(L);

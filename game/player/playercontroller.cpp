@@ -142,8 +142,8 @@ void playercontroller::awake() {
     kind_ = isStoryScene(scene)        ? SceneKind::Story
             : isTeamBattleScene(scene) ? SceneKind::Battle
                                        : SceneKind::Other;
-    if (kind_ == SceneKind::Story)
-        hungertimeintervel = 1.5 - double(GameManager::Instance().CurrentLevel / 100);
+    nightRules_ = hasNightRules(scene);
+    if (nightRules_) hungertimeintervel = 1.5 - double(GameManager::Instance().CurrentLevel / 100);
     // The list a hit looks through for a grenade's blast is made now, not at the first hit
     // in the middle of play.
     (void)context().runtime().liveList<dusk::Grenade>();
@@ -157,7 +157,7 @@ void playercontroller::start() {
     GameManager& gm = GameManager::Instance();
     gm.GameStatusOn = 0;
     gm.reloading = false;  // a reload cut short by the last death does not hold the guns
-    if (kind_ == SceneKind::Story) {
+    if (nightRules_) {
         if (auto* box = object().getComponent<dusk::BoxCollider>(); box && controller)
             controller->ignoreCollision(box);
         Hunger_time = 100;
@@ -170,15 +170,15 @@ void playercontroller::start() {
     setShown(deathNotice.get(), false);
     setShown(respawnNotice.get(), false);
     if (respawned_) startSequence(showRespawn());
-    // Hunger is a rule of the story scene only.
-    if (dusk::Image* bar = Hunger.get(); bar && kind_ != SceneKind::Story)
+    // Hunger is a rule of the night scene only.
+    if (dusk::Image* bar = Hunger.get(); bar && !nightRules_)
         if (dusk::GameObject* holder = bar->object().parent()) holder->setActive(false);
 }
 
 void playercontroller::onEnable() {
     // Hiding the rig (a scripted scene) cancels its repeating calls: hunger goes on once
     // the player is back, from where it was.
-    if (started() && kind_ == SceneKind::Story) armHunger();
+    if (started() && nightRules_) armHunger();
     // The eight seconds that re-arm the low-health voice stopped with the rig as well, and
     // so did a death under way: it starts again, or the player would stay half dead.
     healthcall = true;
@@ -394,7 +394,7 @@ void playercontroller::update() {
     }
 
     // 13. The low-health voice of the story scene, at most every 8 seconds.
-    if (hitpoints < 25.0f && healthcall && kind_ == SceneKind::Story) {
+    if (hitpoints < 25.0f && healthcall && nightRules_) {
         healthcall = false;
         playVoice(12);
         startSequence(ammovoice());
@@ -583,7 +583,7 @@ void playercontroller::Hunger_timer() {
 }
 
 void playercontroller::onTriggerEnter(dusk::Collider& other) {
-    if (kind_ != SceneKind::Story) return;
+    if (!nightRules_) return;
     dusk::GameObject& item = other.object();
     const std::string& tag = item.tag;
     const bool medic = tag == "Medic", ammo = tag == "Ammo", food = tag == "Food";

@@ -145,6 +145,7 @@ class playercontroller : public dusk::Behaviour,
     void movementLoop(const dusk::AssetRef<dusk::AudioClip>& clip);
     void setAnimators(bool grounded, float dt);
     SceneKind kind_ = SceneKind::Other;
+    bool nightRules_ = false;  // hunger, pick-ups and the low-health voice (scene-role table)
     int lastShown_ = -1;       // the display parts as last set (-1: not yet)
     float painTarget_ = 0.0f;  // the pain overlay's alpha as last asked for
     Harm harm_ = Harm::EnemyFire;

@@ -244,6 +244,7 @@ def smoke(name, pos):
 
 
 MODEL_PATH = "Sway/Model"
+GUN_PATH = MODEL_PATH + "/Gun"  # the gun's own parts; the hands are beside it in the model
 
 
 def key(t, pos=(0, 0, 0), rot=(0, 0, 0)):
@@ -269,7 +270,7 @@ def gun_clips(g):
         # A bolt or a heavy action: the gun cants while it is worked, then settles.
         shot += [key(fire * 0.35, (0.01, -0.02, -0.01), (6, 6, -14)), key(fire * 0.7, (0.005, -0.01, 0), (3, 3, -6))]
     shot.append(key(fire))
-    mag = f"{MODEL_PATH}/{'R' if g.get('two') else ''}Magazine"
+    mag = f"{GUN_PATH}/{'R' if g.get('two') else ''}Magazine"
     tilt = (-0.03, 0.015, -0.01), (-8, -12, 28)
     hand_down = (0.0, -0.16, -0.06)
     reload_tracks = [
@@ -297,6 +298,35 @@ def aim_position(g):
     return [0.0, round(-g["sight"] * MODEL_SCALE - 0.0015, 4), g["aimz"]]
 
 
+ARM_PARTS = ("LeftHand", "RightHand", "LeftSleeve", "RightSleeve")
+
+
+def is_arm(p):
+    return p["name"] in ARM_PARTS
+
+
+def skinned(p, index):
+    """A gun part as the skins paint it: a skin is a texture the part's colour multiplies, so
+    the part keeps only its shade (light metal white, dark parts grey) and the factory
+    finish, skin 0, is what it wears until the armory's choice is put on. Parts of the sight
+    keep their own colour and texture."""
+    if p.get("tag") == "Scope":
+        return p
+    p = dict(p, components=[dict(c) for c in p["components"]])
+    for c in p["components"]:
+        if c["type"] != "MeshRenderer":
+            continue
+        m = dict(c["material"])
+        shade = round(min(1.0, max(0.55, sum(m["color"][:3]) / sum(METAL[:3]))), 2)
+        m["color"] = [shade, shade, shade, 1]
+        m["texture"] = f"skins/gun{index}_0"
+        # A little light of its own so the gun reads at night, faint enough that the
+        # skin's colours are not washed out.
+        m["emission"] = [round(shade * 0.06, 3)] * 3 + [1]
+        c["material"] = m
+    return p
+
+
 def gun(g, index):
     two = g.get("two")
     clips = gun_clips(g)
@@ -314,7 +344,7 @@ def gun(g, index):
         "inaccuracy": g["spreadNormal"], "force": g["force"], "range": g["range"], "recoilFactor": g["recoilFactor"],
         "fireAnim": "fire", "fireAnimSpeed": 1.0, "reloadAnim": "reload", "readyAnim": "ready", "hideAnim": "hide",
         "shell": "Pools/Shell", "shellPos": f"{base}/ShellPos", "ammo": g["ammo"],
-        "muzzle": f"{base}/Muzzle", "muzzlesmoke": f"{base}/Smoke", "clipShell": f"{base}/{MODEL_PATH}/{'R' if two else ''}Magazine",
+        "muzzle": f"{base}/Muzzle", "muzzlesmoke": f"{base}/Smoke", "clipShell": f"{base}/{GUN_PATH}/{'R' if two else ''}Magazine",
         "weaponcamera": "Player/MainCamera/WeaponRoot/Hands/WeaponCamera",
         # Running, the gun is carried lower and canted, still in sight.
         "recoilCamera": "Player/MainCamera", "runXrotation": round(g["runX"] * 0.7, 1), "runYrotation": -12,
@@ -333,13 +363,19 @@ def gun(g, index):
     else:
         shooter["type"] = "genericShooter"
     components.append(shooter)
-    components.append({"type": "TextureForGun", "current_Gun": index,
-                       "gun_skins": [f"skins/gun{index}_{s}" for s in range(8)]})
+    parts = models()[g["model"]]
+    hands = [p for p in parts if is_arm(p)]
+    skin = {"type": "TextureForGun", "current_Gun": index,
+            "gun_skins": [f"skins/gun{index}_{s}" for s in range(8)]}
     children = [
         # Sway: the walk and breath of the weapon root's clips; the model takes this gun's own
-        # clips (one level each: every part's checks walk up through them each frame).
+        # clips (one level each: every part's checks walk up through them each frame). The
+        # skin goes on the gun itself: the hands holding it, its flash and its smoke are not
+        # the gun and keep their own look.
         obj("Sway", layer=ARMS_LAYER, children=[
-            obj("Model", scale=[MODEL_SCALE] * 3, children=models()[g["model"]])]),
+            obj("Model", scale=[MODEL_SCALE] * 3, children=[
+                obj("Gun", layer=ARMS_LAYER, components=[skin],
+                    children=[skinned(p, index) for p in parts if not is_arm(p)])] + hands)]),
         flash("Muzzle", g["muzzle"]),
         smoke("Smoke", g["muzzle"]),
         obj("ShellPos", position=g["shellpos"], rotation=[0, 90, 0]),

@@ -579,8 +579,13 @@ def record(n, L):
         "EnableSecondarySpawns": False, "SecondaryPlayers": [], "Items": [],
         "Objectives": objectives,
         "isTimeBased": True, "Minutes": limit // 60, "Seconds": limit % 60,
-        # The survival rules pay the night (see SurvivalController), not the mission record.
-        "GiveReward": False, "RewardLevels": [],
+        # The survival rules pay the night (see SurvivalController): (2L + 5) coins a kill on
+        # either outcome and 10L + 50 more for a win. The record names that bonus, as a reward
+        # of kind Other, so the mission controller logs it and pays nothing itself; a Coins
+        # entry would pay the kills a second time, at 10 each.
+        "GiveReward": True,
+        "RewardLevels": [{"MinTime": 0, "MaxTime": 100, "RewardInfo": [
+            {"RewardType": "Other", "RewardAmount": 10 * n + 50}]}],
     }
 
 

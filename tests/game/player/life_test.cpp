@@ -108,14 +108,37 @@ TEST_F(Life, PickUpsOfTheStoryScene) {
         EXPECT_EQ(GameManager::Instance().Foodtrigger, std::string(c.tag) == "Food");
         EXPECT_EQ(inventory().reserve(), reserve + (std::string(c.tag) == "Ammo" ? 20 : 0));
     }
-    // Elsewhere a kit is just a box.
-    yard("BoxP5");
-    frames(5);
-    player().hitpoints = 50;
-    dusk::Ref<dusk::GameObject> kit = pickUp("Medic");
-    frames(3);
-    EXPECT_TRUE(kit);
-    EXPECT_EQ(player().hitpoints, 50.0f);
+}
+
+// Hunger and the pick-ups are the night's rules: the drill scenes are story missions too,
+// but they have neither, and in a battle a kit is just a box.
+TEST_F(Life, HungerAndPickUpsRunInTheNightSceneOnly) {
+    struct Case {
+        const char* scene;
+        bool rules;
+    };
+    const Case cases[] = {{"NightSurvival", true},
+                          {"TrainingGround", false},
+                          {"FiringRange", false},
+                          {"BoxP5", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        GameManager::ResetForTests();
+        yard(c.scene);
+        advance(1.7);
+        EXPECT_EQ(player().Hunger_time, c.rules ? 99 : 0);
+        EXPECT_EQ(player().Hunger->object().parent()->activeSelf(), c.rules) << "the hunger bar";
+        player().hitpoints = 50;
+        dusk::Ref<dusk::GameObject> kit = pickUp("Medic");
+        dusk::Ref<dusk::GameObject> food = pickUp("Food");
+        frames(3);
+        EXPECT_EQ(!kit, c.rules);
+        EXPECT_EQ(!food, c.rules);
+        EXPECT_EQ(player().hitpoints, c.rules ? 70.0f : 50.0f);
+        EXPECT_EQ(GameManager::Instance().Foodtrigger, c.rules);
+        advance(200);  // far longer than a full bar lasts
+        EXPECT_EQ(GameManager::Instance().GameStatus.empty(), !c.rules) << "starved";
+    }
 }
 
 TEST_F(Life, HungerFallsOncePerIntervalAndStarvingLosesOnce) {

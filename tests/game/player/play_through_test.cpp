@@ -2,8 +2,15 @@
 // 20 units, jump onto a box, crouch under a bar, empty a magazine into a target and let it
 // reload, throw a grenade at it and finish with the knife. The checks read what a player
 // sees and hears: the HUD's counts, the target's hits, the sounds.
+#include <sstream>
+#include <string>
+
+#include "engine/render/render_components.h"
+#include "game/frontend/save_data.h"
+#include "game/player/gun_setup.h"
 #include "tests/game/player/player_fixture.h"
 #include "tests/game/player/target.h"
+#include "tests/support/game_fixture.h"
 
 namespace duskline {
 namespace {
@@ -114,6 +121,105 @@ TEST_F(PlayThrough, AFallOffATowerHurtsAndThePainOverlayRises) {
     EXPECT_LT(halfWay, lost * 0.7f);
     advance(0.3);
     EXPECT_NEAR(pain.fadeAlpha(), lost, 1e-4f);
+}
+
+// `script` with every time moved on by `by` seconds: a script's times are from the start of
+// the run, and a case of a table starts where the one before it ended.
+std::string shifted(const std::string& script, double by) {
+    std::string out, line;
+    std::istringstream in(script);
+    while (std::getline(in, line)) {
+        const auto space = line.find(' ');
+        out += std::to_string(std::stod(line.substr(0, space)) + by) + line.substr(space) + "\n";
+    }
+    return out;
+}
+
+// A skin chosen in the armory, bought or unlocked by a video, then the gun put into a slot
+// and the level started, all by clicks: the gun in the player's hands wears it, the sight
+// keeps its own look, and the guns left at the factory finish wear skin 0.
+TEST_F(PlayThrough, ASkinChosenInTheArmoryIsTheLookOfTheGunInTheLevel) {
+    struct Case {
+        const char* how;
+        int skin;
+        bool byVideo;
+        int gunIndex;          // as the armory numbers the guns
+        const char* gun;       // the gun's model in the rig
+        const char* nextGuns;  // clicks on the armory's next button to reach it
+    };
+    const Case cases[] = {
+        {"bought for 50 coins", 3, false, 0, "arms@pistol", ""},
+        {"unlocked by a rewarded video", 2, true, 4, "arms@SCrifle",
+         "1.0 click Canvas/GunPanel/Actions/Next\n1.1 click Canvas/GunPanel/Actions/Next\n"
+         "1.2 click Canvas/GunPanel/Actions/Next\n1.3 click Canvas/GunPanel/Actions/Next\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        GameManager::ResetForTests();
+        SaveData::SetInstance(SaveData(1, 1, 1, 50));
+        SaveLoad::SaveProgress();
+        SaveData::ClearInstance();
+        rt->prefs().setInt("Scriflelocked", 1);  // the rifle was bought before
+        test::RecordedServices ads;
+        ads.install(*rt);
+        ASSERT_TRUE(rt->loadSceneNow("PlayerSelection"));
+        const double t0 = rt->time().unscaledTime;
+        const std::string skin = "Canvas/GunPanel/Skins/Frame/List/Skin" + std::to_string(c.skin);
+        play(shifted("0.5 click Canvas/CharacterPanel/GunsButton\n" + std::string(c.nextGuns) +
+                         "1.6 click " + skin +
+                         "\n"
+                         "2.4 click Canvas/GunPanel/Slots/Slot1\n"
+                         "2.6 click Canvas/GunPanel/Actions/Equip\n"
+                         "2.8 click Canvas/GunPanel/Actions/Done\n"
+                         "3.0 click Canvas/CharacterPanel/PlayButton\n",
+                     t0));
+        while (rt->time().unscaledTime < t0 + 6.0) {
+            frames(1);
+            // The player watches the video to its end.
+            if (c.byVideo && rt->time().unscaledTime > t0 + 2.0)
+                ads.services.completeRewardedVideos();
+        }
+        ASSERT_EQ(rt->activeScene()->name(), "NightSurvival");
+        int skinnedParts = 0;
+        bool inHand = false;  // the chosen gun is drawn: the first slot's
+        auto under = [](const dusk::GameObject* o, const dusk::GameObject* root) {
+            for (; o; o = o->parent())
+                if (o == root) return true;
+            return false;
+        };
+        auto gunOf = [](dusk::GameObject* o) {
+            for (; o; o = o->parent())
+                if (o->name.rfind("arms@", 0) == 0) return o;
+            return static_cast<dusk::GameObject*>(nullptr);
+        };
+        for (TextureForGun* g : rt->findObjectsOfType<TextureForGun>()) {
+            dusk::GameObject* gun = gunOf(&g->object());
+            ASSERT_TRUE(gun) << g->object().path();
+            const bool chosen = gun->name == c.gun;
+            inHand = inHand || chosen;
+            const std::string wanted = "skins/gun" + std::to_string(g->current_Gun) + "_" +
+                                       std::to_string(chosen ? c.skin : 0);
+            for (auto* r : gun->getComponentsInChildren<dusk::MeshRenderer>(true)) {
+                const std::string worn = r->material.texture ? r->material.texture.name() : "";
+                const bool part = under(&r->object(), &g->object());
+                if (!part || r->object().tag == "Scope") {
+                    // The hands, the flash and the sight are not the gun's finish.
+                    EXPECT_NE(worn.rfind("skins/", 0), 0u) << r->object().path();
+                    continue;
+                }
+                EXPECT_EQ(worn, wanted) << r->object().path();
+                // The skin is multiplied by the part's colour: under a dark one every skin
+                // reads as the same grey.
+                const glm::vec4 tint = r->material.color;
+                EXPECT_GE(std::min({tint.r, tint.g, tint.b}), 0.5f) << r->object().path();
+                skinnedParts += chosen;
+            }
+        }
+        EXPECT_TRUE(inHand) << "the chosen gun is not the one drawn";
+        EXPECT_GT(skinnedParts, 3);
+        EXPECT_EQ(rt->prefs().getInt("Gun" + std::to_string(c.gunIndex) + std::to_string(c.skin)),
+                  1);
+    }
 }
 
 }  // namespace
