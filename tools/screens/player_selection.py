@@ -13,7 +13,7 @@ RIG_MODELS=["pistol","pistol3","smg","PDR","SCrifle","CQ16","AMrifle"]
 def gun_model(i):
     parts=[]
     for p in rig.models()[RIG_MODELS[i]]:
-        if any(w in p["name"] for w in ("Sleeve","Hand","Arm")): continue
+        if rig.is_arm(p): continue
         p=json.loads(json.dumps(p)); p.pop("layer",None)
         for c in p.get("components",[]):
             if c["type"]!="MeshRenderer": continue
