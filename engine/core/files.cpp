@@ -22,6 +22,7 @@ namespace {
 
 std::mutex hookMutex;
 std::function<bool(WriteStep)> faultHook;
+int faultError = EIO;
 
 // True when the test hook wants `step` to fail.
 bool injected(WriteStep step) {
@@ -49,17 +50,25 @@ const char* stepName(WriteStep step) {
     return "?";
 }
 
-std::string failure(const std::filesystem::path& path, WriteStep step, const char* reason) {
+// The error number of the failed call: errno, or the injected one.
+int errorOf(bool wasInjected) {
+    if (!wasInjected) return errno;
+    std::lock_guard lock(hookMutex);
+    return faultError;
+}
+
+// The message for a failed step; fills in `detail` when the caller asked for it.
+std::string failure(const std::filesystem::path& path, WriteStep step, bool wasInjected,
+                    WriteFailure* detail) {
+    const int error = errorOf(wasInjected);
+    if (detail) *detail = {step, error};
+    const std::string reason =
+        std::string(std::strerror(error)) + (wasInjected ? ", an injected fault" : "");
     if (step == WriteStep::SyncFolder) {
         return "wrote " + path.string() + " but " + stepName(step) + " failed (" + reason +
                "), so the new content may not survive a power cut";
     }
     return "could not write " + path.string() + ": " + stepName(step) + " failed (" + reason + ")";
-}
-
-// strerror of the current errno, or the marker of an injected fault.
-const char* reason(bool wasInjected) {
-    return wasInjected ? "injected fault" : std::strerror(errno);
 }
 
 int syncRetrying(int fd) {
@@ -91,13 +100,14 @@ bool writeAll(int fd, std::string_view data, bool& wasInjected) {
 
 }  // namespace
 
-void setWriteFaultHook(std::function<bool(WriteStep)> hook) {
+void setWriteFaultHook(std::function<bool(WriteStep)> hook, int error) {
     std::lock_guard lock(hookMutex);
     faultHook = std::move(hook);
+    faultError = error != 0 ? error : EIO;
 }
 
 std::optional<std::string> writeFileAtomic(const std::filesystem::path& path,
-                                           std::string_view content) {
+                                           std::string_view content, WriteFailure* detail) {
     static std::atomic<unsigned long> counter{0};
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
@@ -105,13 +115,13 @@ std::optional<std::string> writeFileAtomic(const std::filesystem::path& path,
         folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                   std::to_string(counter.fetch_add(1)));
 
-    // Each failure below keeps errno from the failed call until reason() reads it.
+    // Each failure below keeps errno from the failed call until failure() reads it.
     bool hit = injected(WriteStep::CreateTemp);
     int fd = hit ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return failure(path, WriteStep::CreateTemp, reason(hit));
+    if (fd < 0) return failure(path, WriteStep::CreateTemp, hit, detail);
 
     auto abandon = [&](WriteStep step, bool wasInjected) {
-        std::string message = failure(path, step, reason(wasInjected));
+        std::string message = failure(path, step, wasInjected, detail);
         if (fd >= 0) ::close(fd);
         ::unlink(temp.c_str());
         return message;
@@ -139,10 +149,10 @@ std::optional<std::string> writeFileAtomic(const std::filesystem::path& path,
     // survive a power cut, so the caller hears of it but there is nothing to undo.
     hit = injected(WriteStep::SyncFolder);
     int folderFd = hit ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) return failure(path, WriteStep::SyncFolder, reason(hit));
+    if (folderFd < 0) return failure(path, WriteStep::SyncFolder, hit, detail);
     int synced = syncRetrying(folderFd);
     std::optional<std::string> result;
-    if (synced != 0) result = failure(path, WriteStep::SyncFolder, reason(false));
+    if (synced != 0) result = failure(path, WriteStep::SyncFolder, false, detail);
     ::close(folderFd);
     return result;
 }

@@ -14,13 +14,22 @@ namespace dusk {
 // The steps of an atomic write, in order; a test hook can make any of them fail.
 enum class WriteStep { CreateTemp, Write, SyncFile, Rename, SyncFolder };
 
+// Which step of a write failed and the system's error number (for an injected fault, the one
+// the hook was installed with), so a caller can tell a full disk from a read-only folder.
+struct WriteFailure {
+    WriteStep step = WriteStep::CreateTemp;
+    int error = 0;
+};
+
 // Writes `content` to a temporary file in the folder of `path`, fsyncs it, renames it over
 // `path` and fsyncs the folder. Returns nullopt on success, otherwise a message naming the
 // path and the failed step; the old file is then untouched and the temporary file removed.
 // The one exception is SyncFolder, which comes after the rename: the complete new file is
 // then already in place, and the message says only that it may not survive a power cut.
+// `failure`, when given, is filled in on failure.
 std::optional<std::string> writeFileAtomic(const std::filesystem::path& path,
-                                           std::string_view content);
+                                           std::string_view content,
+                                           WriteFailure* failure = nullptr);
 
 // Why a read gave nothing.
 enum class ReadFailure { None, Unreadable, TooLarge };
@@ -43,8 +52,9 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::stri
 int removeStaleTempFiles(const std::filesystem::path& folder);
 
 // Test hook: called before each step (Write before each piece of at most 64 KiB written);
-// returning true makes that step fail as if the system call had failed. An empty function
-// (the default) injects nothing.
-void setWriteFaultHook(std::function<bool(WriteStep)> hook);
+// returning true makes that step fail as if the system call had failed with `error` (EIO
+// unless given: ENOSPC stands for a full disk, EROFS for a read-only folder). An empty
+// function (the default) injects nothing.
+void setWriteFaultHook(std::function<bool(WriteStep)> hook, int error = 0);
 
 }  // namespace dusk
