@@ -68,7 +68,12 @@ Held* heldFor(const std::filesystem::path& path) {
 }
 
 // The player's words for a failed write.
-std::string writeReason(int error) {
+std::string writeReason(const dusk::WriteFailure& failure) {
+    if (failure.step == dusk::WriteStep::CheckTarget && failure.error == EACCES)
+        return "the save file is read-only";
+    if (failure.step == dusk::WriteStep::CheckTarget && failure.error == EINVAL)
+        return "the save file is no regular file";
+    const int error = failure.error;
     switch (error) {
         case ENOSPC:
         case EDQUOT:
@@ -107,10 +112,10 @@ SaveData countersOf(const SaveData& r) {
 // A write of the save file failed: the record stays in memory, the player is told, and the
 // failure is logged when it is new (a full disk retried at every save point says so once).
 void holdAfterFailedWrite(const std::filesystem::path& path, const SaveData& record,
-                          const std::string& error, int errorNumber) {
+                          const std::string& error, const dusk::WriteFailure& failure) {
     Held& held = heldRecords()[path];
     held.record = countersOf(record);
-    held.reason = writeReason(errorNumber);
+    held.reason = writeReason(failure);
     held.where = folderOf(path);
     if (held.lastError != error) {
         dusk::Log::error("Saving progress failed: " + error +
@@ -222,7 +227,7 @@ void SaveLoad::SaveProgress() {
     auto error = dusk::writeFileAtomic(path, serialise(record), &failure);
     // A failed folder sync comes after the rename: the new file is in place.
     if (error && failure.step != dusk::WriteStep::SyncFolder)
-        return holdAfterFailedWrite(path, record, *error, failure.error);
+        return holdAfterFailedWrite(path, record, *error, failure);
     if (error) dusk::Log::error("Saving progress: " + *error);
     if (held) {
         dusk::Log::info("Progress saved again to " + path.string());
@@ -293,7 +298,8 @@ void SaveLoad::DeleteProgress() {
         held->record = SaveData();
     } else {
         holdAfterFailedWrite(path, SaveData(),
-                             "could not delete " + path.string() + ": " + ec.message(), ec.value());
+                             "could not delete " + path.string() + ": " + ec.message(),
+                             {dusk::WriteStep::Rename, ec.value()});
     }
 }
 

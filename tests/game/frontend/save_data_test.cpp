@@ -320,6 +320,25 @@ TEST_F(SaveFile, AFailedWriteKeepsTheProgressInMemoryUntilASaveWorks) {
     }
 }
 
+// A save made read-only on purpose is not replaced (root could); play goes on in memory.
+TEST_F(SaveFile, AReadOnlySaveIsKeptAndTheProgressHeldInMemory) {
+    put(signedFile(2, 2, 1, 40));
+    std::filesystem::permissions(path(), std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+    load().Coins = 70;
+    SaveLoad::SaveProgress();
+    EXPECT_EQ(onDisk(), signedFile(2, 2, 1, 40));
+    EXPECT_EQ(notice(),
+              "Progress cannot be saved: the save file is read-only | " + dataDir.string());
+    EXPECT_EQ(load().Coins, 70);
+    std::filesystem::permissions(path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    SaveLoad::SaveProgress();
+    EXPECT_EQ(onDisk(), signedFile(2, 2, 1, 70));
+    EXPECT_EQ(notice(), "");
+}
+
 // The notice stands out when it is raised, then narrows to one line along the top edge.
 TEST_F(SaveFile, TheNoticeNarrowsAfterAFewSeconds) {
     load();
