@@ -72,7 +72,7 @@ std::string writeReason(const dusk::WriteFailure& failure) {
     if (failure.step == dusk::WriteStep::CheckTarget && failure.error == EACCES)
         return "the save file is read-only";
     if (failure.step == dusk::WriteStep::CheckTarget && failure.error == EINVAL)
-        return "the save file is no regular file";
+        return "the save file is not a regular file";
     const int error = failure.error;
     switch (error) {
         case ENOSPC:
