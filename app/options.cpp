@@ -2,9 +2,14 @@
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <limits>
+#include <string>
 
 #include "app/autoplay/goal.h"
 #include "engine/input/input_script.h"
@@ -32,6 +37,46 @@ const CLI::Validator notNegative(
     },
     "");
 
+// An empty value names nothing: without this, `--data-dir ""` would quietly use the default
+// folder and `--screenshot ""` write no picture.
+const CLI::Validator nonEmpty(
+    [](std::string& text) {
+        return text.empty() ? std::string("an empty value names nothing") : std::string();
+    },
+    "");
+
+// A whole number that fits 64 bits: a bigger one is refused rather than cut to the largest.
+const CLI::Validator fits64Bits(
+    [](std::string& text) {
+        const bool digits =
+            !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        errno = 0;
+        if (!digits || (std::strtoull(text.c_str(), nullptr, 10), errno == ERANGE))
+            return std::string("Value " + text + " is not a whole number from 0 to " +
+                               std::to_string(std::numeric_limits<std::uint64_t>::max()));
+        return std::string();
+    },
+    "");
+
+// The picture goes to a file: a folder, a device or a FIFO there is refused before the run
+// (the write would leave it alone anyway, after the whole run).
+const CLI::Validator pictureFile(
+    [](std::string& text) {
+        std::error_code ec;
+        const auto st = std::filesystem::status(text, ec);
+        if (ec || st.type() == std::filesystem::file_type::not_found ||
+            st.type() == std::filesystem::file_type::regular)
+            return std::string();
+        const char* kind = st.type() == std::filesystem::file_type::directory ? "a folder"
+                           : st.type() == std::filesystem::file_type::fifo    ? "a FIFO"
+                           : st.type() == std::filesystem::file_type::character ||
+                                   st.type() == std::filesystem::file_type::block
+                               ? "a device"
+                               : "no regular file";
+        return text + " is " + kind + ", not a file to write the picture to";
+    },
+    "");
+
 const CLI::Validator goal(
     [](std::string& text) {
         std::string why;
@@ -49,17 +94,20 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         app.add_flag("--headless", o.headless, "Run without a window, with a fixed time step");
     app.add_flag("--check-scenes", o.checkScenes,
                  "Load every scene file and prefab and report all problems (exit 1 if any)");
-    app.add_option("--scene", o.scene, "Scene to start on (by name)");
+    app.add_option("--scene", o.scene, "Scene to start on (by name)")->check(nonEmpty);
     auto* frames = app.add_option("--frames", o.frames, "Number of frames to run (headless)")
                        ->check(CLI::Range(1, 1000000000));
     auto* seconds = app.add_option("--seconds", o.seconds, "Seconds of game time to run (headless)")
                         ->check(finiteNumber)
                         ->check(CLI::Range(0.0, dusk::kMaxRunSeconds));
     frames->excludes(seconds);
-    app.add_option("--data-dir", o.dataDir, "Folder for the save file, preferences and logs");
+    app.add_option("--data-dir", o.dataDir, "Folder for the save file, preferences and logs")
+        ->check(nonEmpty);
     app.add_option("--assets", o.assetsDir, "Asset folder to use instead of the project's")
         ->check(CLI::ExistingDirectory);
-    app.add_option("--seed", o.seed, "Seed of the random source")->check(notNegative);
+    app.add_option("--seed", o.seed, "Seed of the random source")
+        ->check(notNegative)
+        ->check(fits64Bits);
     app.add_option("--dt", o.dt, "Fixed real time step in seconds (headless)")
         ->check(finiteNumber)
         ->check(CLI::Range(0.0001, 1.0));
@@ -71,6 +119,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                        "or battle:K (K = 10, 20, 40); with --input, watch that replay instead")
             ->expected(0, 1)
             ->default_str("story:1")
+            ->check(nonEmpty)
             ->check(goal);
     app.add_option("--guns", o.guns,
                    "Guns in the two weapon slots of a play scene, as two numbers 0 to 6 "
@@ -80,6 +129,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         ->check(CLI::Range(0, 6));
     app.add_option("--record", o.recordFile,
                    "Write what the autoplayer pressed to this file as an input script")
+        ->check(nonEmpty)
         ->needs(autoplay);
     app.add_option("--platform", o.platform, "desktop or phone")
         ->check(CLI::IsMember({"desktop", "phone"}));
@@ -96,7 +146,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         ->check(CLI::Range(0, 8));
     auto* shot = app.add_option("--screenshot", o.screenshot,
                                 "Run the scene for --seconds (default 1) of fixed steps, write the "
-                                "last frame to this PNG file and quit");
+                                "last frame to this PNG file and quit")
+                     ->check(nonEmpty)
+                     ->check(pictureFile);
     auto* bench = app.add_option("--bench-frames", o.benchFrames,
                                  "After 60 warm-up frames, run this many fixed steps as fast as "
                                  "possible and print the frame profile (median, p95, p99 of "
@@ -114,6 +166,11 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                  "When there is no display, run the story scene headless instead of failing");
     try {
         app.parse(argc, argv);
+        // A bare --autoplay means story:1; an empty value given for it names no goal (with
+        // the value optional, CLI11 checks no empty text).
+        for (const std::string& given : autoplay->results())
+            if (given.empty())
+                throw CLI::ValidationError("--autoplay", "an empty value names nothing");
         if (autoplay->count() > 0 && o.autoplay.empty()) o.autoplay = "story:1";
         if (!o.recordFile.empty() && !o.inputFile.empty())
             throw CLI::ValidationError("--record",
@@ -123,7 +180,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         exitCode = app.exit(e);
         return std::nullopt;
     } catch (const CLI::ParseError& e) {
-        std::cerr << "duskline: " << e.what() << "\n(see duskline --help)\n";
+        // One line, however long CLI11's text: the first of its lines.
+        std::string what = e.what();
+        if (auto nl = what.find('\n'); nl != std::string::npos) what.resize(nl);
+        std::cerr << "duskline: " << what << " (see duskline --help)\n";
         exitCode = 2;
         return std::nullopt;
     }

@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return runtime;
     }();
     dusk::fuzz::put(rt->config().dataDir / duskline::SaveLoad::kFileName, data, size);
+    // Every write fails, so each load would otherwise take the record held after the first.
+    duskline::SaveLoad::ForgetHeldProgress();
     duskline::SaveData::SetInstance();
     duskline::SaveLoad::LoadProgress();
     duskline::SaveData& r = *duskline::SaveData::Instance();

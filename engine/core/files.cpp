@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -22,6 +23,7 @@ namespace {
 
 std::mutex hookMutex;
 std::function<bool(WriteStep)> faultHook;
+int faultError = EIO;
 
 // True when the test hook wants `step` to fail.
 bool injected(WriteStep step) {
@@ -35,6 +37,8 @@ bool injected(WriteStep step) {
 
 const char* stepName(WriteStep step) {
     switch (step) {
+        case WriteStep::CheckTarget:
+            return "checking the file it replaces";
         case WriteStep::CreateTemp:
             return "creating the temporary file";
         case WriteStep::Write:
@@ -49,17 +53,25 @@ const char* stepName(WriteStep step) {
     return "?";
 }
 
-std::string failure(const std::filesystem::path& path, WriteStep step, const char* reason) {
+// The error number of the failed call: errno, or the injected one.
+int errorOf(bool wasInjected) {
+    if (!wasInjected) return errno;
+    std::lock_guard lock(hookMutex);
+    return faultError;
+}
+
+// The message for a failed step; fills in `detail` when the caller asked for it.
+std::string failure(const std::filesystem::path& path, WriteStep step, bool wasInjected,
+                    WriteFailure* detail) {
+    const int error = errorOf(wasInjected);
+    if (detail) *detail = {step, error};
+    const std::string reason =
+        std::string(std::strerror(error)) + (wasInjected ? ", an injected fault" : "");
     if (step == WriteStep::SyncFolder) {
         return "wrote " + path.string() + " but " + stepName(step) + " failed (" + reason +
                "), so the new content may not survive a power cut";
     }
     return "could not write " + path.string() + ": " + stepName(step) + " failed (" + reason + ")";
-}
-
-// strerror of the current errno, or the marker of an injected fault.
-const char* reason(bool wasInjected) {
-    return wasInjected ? "injected fault" : std::strerror(errno);
 }
 
 int syncRetrying(int fd) {
@@ -89,37 +101,93 @@ bool writeAll(int fd, std::string_view data, bool& wasInjected) {
     return true;
 }
 
+// What kind of thing a non-regular file is, for the messages.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "no regular file";
+}
+
+// Where a write of `path` lands: `path` itself, or the end of the chain of symbolic links
+// that starts there (a relative link read from its own folder), so the link stays a link
+// and its target gets the new content. Folders on the way are the kernel's business.
+// False with errno set when the chain does not end (ELOOP) or a link can not be read.
+bool followLinks(std::filesystem::path& path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR;
+        if (!S_ISLNK(info.st_mode)) return true;
+        std::error_code ec;
+        std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+        if (ec) {
+            errno = ec.value();
+            return false;
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    errno = ELOOP;
+    return false;
+}
+
 }  // namespace
 
-void setWriteFaultHook(std::function<bool(WriteStep)> hook) {
+void setWriteFaultHook(std::function<bool(WriteStep)> hook, int error) {
     std::lock_guard lock(hookMutex);
     faultHook = std::move(hook);
+    faultError = error != 0 ? error : EIO;
 }
 
 std::optional<std::string> writeFileAtomic(const std::filesystem::path& path,
-                                           std::string_view content) {
+                                           std::string_view content, WriteFailure* detail) {
     static std::atomic<unsigned long> counter{0};
+
+    // Each failure below keeps errno from the failed call until failure() reads it.
+    std::filesystem::path target = path;
+    bool hit = injected(WriteStep::CheckTarget);
+    if (hit || !followLinks(target)) return failure(path, WriteStep::CheckTarget, hit, detail);
+    // What is there is replaced only when it is a regular file its owner may write: a
+    // folder, device or FIFO in its place is no file of ours, and a file made read-only was
+    // made so on purpose. Either is left as it is.
+    struct stat old {};
+    const bool replacing = ::lstat(target.c_str(), &old) == 0;
+    if (replacing && (!S_ISREG(old.st_mode) || !(old.st_mode & S_IWUSR))) {
+        const bool readOnly = S_ISREG(old.st_mode);
+        if (detail) *detail = {WriteStep::CheckTarget, readOnly ? EACCES : EINVAL};
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", unsigned(old.st_mode & 07777));
+        return "left " + path.string() +
+               (target != path ? " (a link to " + target.string() + ")" : std::string()) +
+               " as it is: " +
+               (readOnly ? std::string("it is read-only (mode ") + mode + ")"
+                         : std::string("it is ") + kindOf(old.st_mode) + ", not a regular file");
+    }
+
     const std::filesystem::path folder =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     const std::filesystem::path temp =
-        folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+        folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                   std::to_string(counter.fetch_add(1)));
 
-    // Each failure below keeps errno from the failed call until reason() reads it.
-    bool hit = injected(WriteStep::CreateTemp);
-    int fd = hit ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return failure(path, WriteStep::CreateTemp, reason(hit));
+    // A new file is readable by all and written by its owner (as the umask allows); a
+    // rewritten one keeps the permissions, and for root the owner, the old one had.
+    hit = injected(WriteStep::CreateTemp);
+    int fd = hit ? -1 : ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return failure(path, WriteStep::CreateTemp, hit, detail);
+    if (replacing) {
+        ::fchmod(fd, old.st_mode & 0777);
+        if (::geteuid() == 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // The new file stays root's; it can still be read and replaced by root.
+        }
+    }
 
     auto abandon = [&](WriteStep step, bool wasInjected) {
-        std::string message = failure(path, step, reason(wasInjected));
+        std::string message = failure(path, step, wasInjected, detail);
         if (fd >= 0) ::close(fd);
         ::unlink(temp.c_str());
         return message;
     };
-
-    // A rewritten file keeps the permissions the old one had.
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
 
     // An empty file is still one write step, so every save has one to fail.
     hit = content.empty() && injected(WriteStep::Write);
@@ -133,16 +201,16 @@ std::optional<std::string> writeFileAtomic(const std::filesystem::path& path,
     if (closed != 0 && errno != EINTR) return abandon(WriteStep::SyncFile, false);
 
     hit = injected(WriteStep::Rename);
-    if (hit || ::rename(temp.c_str(), path.c_str()) != 0) return abandon(WriteStep::Rename, hit);
+    if (hit || ::rename(temp.c_str(), target.c_str()) != 0) return abandon(WriteStep::Rename, hit);
 
     // From here the new content is in place; a failure only means the rename may not
     // survive a power cut, so the caller hears of it but there is nothing to undo.
     hit = injected(WriteStep::SyncFolder);
     int folderFd = hit ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) return failure(path, WriteStep::SyncFolder, reason(hit));
+    if (folderFd < 0) return failure(path, WriteStep::SyncFolder, hit, detail);
     int synced = syncRetrying(folderFd);
     std::optional<std::string> result;
-    if (synced != 0) result = failure(path, WriteStep::SyncFolder, reason(false));
+    if (synced != 0) result = failure(path, WriteStep::SyncFolder, false, detail);
     ::close(folderFd);
     return result;
 }
@@ -165,11 +233,27 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::stri
         if (why) *why = ReadFailure::TooLarge;
         return std::nullopt;
     };
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO without a writer can not hold the game up in open(); what is
+    // no regular file (a FIFO, a device, a folder) is told about and not read at all.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return fail();
     std::string content;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    if (::fstat(fd, &info) != 0) {
+        int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return fail();
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (error)
+            *error = "could not read " + path.string() + ": it is " + kindOf(info.st_mode) +
+                     ", not a regular file, and is left alone";
+        if (why) *why = ReadFailure::Unreadable;
+        return std::nullopt;
+    }
+    if (info.st_size > 0) {
         const auto size = static_cast<std::uintmax_t>(info.st_size);
         if (size > maxBytes) {
             ::close(fd);

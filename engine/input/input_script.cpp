@@ -49,8 +49,34 @@ std::optional<double> parseNumber(std::string_view text) {
     return value;
 }
 
+// At most this many characters of a bad line are quoted back, control bytes spelled \xHH:
+// a file of a hundred megabytes on one line gives one short message, not its whole text.
+constexpr std::size_t kQuotedChars = 80;
+
 std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    std::string out = "'";
+    std::size_t shown = 0;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool control = byte < 0x20 || byte == 0x7f;
+        const std::size_t width = control ? 4 : 1;
+        // UTF-8 continuation bytes belong to the character before them.
+        const bool continuation = (byte & 0xC0) == 0x80;
+        if (!continuation && shown + width > kQuotedChars) break;
+        if (control) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        } else {
+            out += text[i];
+        }
+        if (!continuation) shown += width;
+    }
+    out += "'";
+    if (i < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
 }
 
 // Parses one line that has content. Returns an error text, or the event in `event`.
@@ -169,6 +195,7 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
     InputScript script;
     std::string errors;
     int number = 0;
+    int bad = 0;
     for (std::size_t start = 0; start <= text.size();) {
         ++number;
         std::size_t end = text.find('\n', start);
@@ -181,6 +208,13 @@ std::optional<InputScript> InputScript::parse(std::string_view text, std::string
         if (auto problem = parseLine(line, event)) {
             if (!errors.empty()) errors += '\n';
             errors += std::string(sourceName) + ":" + std::to_string(number) + ": " + *problem;
+            // A file that is no script at all is not worth every line.
+            if (++bad == kMaxReportedErrors) {
+                if (start <= text.size())
+                    errors += "\n" + std::string(sourceName) + ": stopped after " +
+                              std::to_string(kMaxReportedErrors) + " bad lines";
+                break;
+            }
         } else {
             script.events_.push_back(std::move(event));
         }

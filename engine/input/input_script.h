@@ -69,6 +69,8 @@ void feedScriptFinger(Input& input, const ScriptEvent& event);
 
 class InputScript {
   public:
+    static constexpr int kMaxReportedErrors = 20;
+
     using ClickHandler = std::function<void(std::string_view path)>;
     // Where the events go that need more than the named input: clicks; gamepad controls,
     // which only a device layer can put through its bindings and dead zones; fingers,
@@ -80,7 +82,8 @@ class InputScript {
     };
 
     // Parses script text. `sourceName` names the file in messages. On failure returns
-    // nullopt and sets `error` to one line per bad line: "inputs.txt:7: unknown verb 'jump'".
+    // nullopt and sets `error` to one line per bad line: "inputs.txt:7: unknown verb 'jump'",
+    // each quoting at most 80 characters of the line, and stops at the 20th bad line.
     static std::optional<InputScript> parse(std::string_view text, std::string_view sourceName,
                                             std::string* error = nullptr);
     // Reads and parses a script file; a file that can't be read is an error too.

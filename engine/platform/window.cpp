@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "engine/core/log.h"
 
@@ -22,6 +24,24 @@ bool displayAvailable(std::string& why) {
     return true;
 }
 
+namespace {
+
+// Whether SDL_VIDEODRIVER (or the hint of that name) asks for `driver`; it may list several,
+// separated by commas.
+bool driverAskedFor(const char* driver) {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!asked) return false;
+    std::string_view list(asked);
+    for (;;) {
+        const std::size_t comma = list.find(',');
+        if (SDL_strcasecmp(std::string(list.substr(0, comma)).c_str(), driver) == 0) return true;
+        if (comma == std::string_view::npos) return false;
+        list.remove_prefix(comma + 1);
+    }
+}
+
+}  // namespace
+
 Window::Opened Window::open(const WindowOptions& o) {
     Opened result;
     if (!displayAvailable(result.message)) {
@@ -36,6 +56,24 @@ Window::Opened Window::open(const WindowOptions& o) {
         result.message = SDL_GetError();
         SDL_Quit();
         return result;
+    }
+    // When the display named can not be opened, SDL falls back to a driver that shows
+    // nothing: the game would run, unseen, until killed. Only asked for, it is wanted.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    for (const char* invisible : {"offscreen", "dummy"}) {
+        if (driver && SDL_strcasecmp(driver, invisible) == 0 && !driverAskedFor(invisible)) {
+            result.failure = Failure::NoDisplay;
+            const char* display = std::getenv("DISPLAY");
+            const char* wayland = std::getenv("WAYLAND_DISPLAY");
+            result.message = std::string("the display ") +
+                             (display && *display   ? std::string("DISPLAY=") + display
+                              : wayland && *wayland ? std::string("WAYLAND_DISPLAY=") + wayland
+                                                    : std::string("of this session")) +
+                             " can not be opened, and SDL offered only its " + invisible +
+                             " driver, which shows nothing";
+            SDL_Quit();
+            return result;
+        }
     }
     // From here the window's destructor ends SDL, also when opening fails half way.
     std::unique_ptr<Window> w(new Window());

@@ -56,17 +56,23 @@ class SaveLoad {
     // SHA-256 of the text as 64 lowercase hex digits.
     static std::string HashGenerator(const std::string& saveContent);
     // Writes the current record with its digest (atomically: a failed write keeps the old
-    // file whole).
+    // file whole). When the write fails (a full disk, a read-only folder) the record is held
+    // in memory, the screen says that progress can not be saved, and each later save point
+    // tries again; the first write that works takes the notice down.
     static void SaveProgress();
     // Reads the file into the current record and checks its digest; starts a new game when
-    // there is no file, resets the progress when the file was modified or is damaged. A
-    // file that exists but can not be read is left alone: the record holds the defaults
-    // and nothing is saved over that file for the rest of the run.
+    // there is no file, resets the progress when the file was modified or is damaged. While
+    // a record is held in memory (a write failed, or the file could not be read) the record
+    // is taken from there instead, and a failed write is tried again. A file that exists but
+    // can not be read (or is no regular file) is reported once and left alone: play goes on
+    // with a new game in memory and nothing is saved over that file for the rest of the run.
     static void LoadProgress();
     // A new game: a fresh default record made current and written over the file in one
     // atomic step (no delete first, so a kill in between can not leave no save at all).
     static void ResetProgress();
     static void DeleteProgress();
+    // Drops every record held in memory, as a new run would start (tests, the fuzzer).
+    static void ForgetHeldProgress();
     // The current record; when no screen made one yet, a new one loaded from the file.
     static SaveData& EnsureLoaded();
 

@@ -68,9 +68,14 @@ bool soldierRemoved(const dusk::GameObject& soldier, SoldierHookState& state) {
     return true;
 }
 
-SoldierTuning tuneSoldier(std::string_view scene, std::string_view tag, int level,
+int tuningLevel(int level) {
+    return std::clamp(level, 1, kToughestLevel);
+}
+
+SoldierTuning tuneSoldier(std::string_view scene, std::string_view tag, int savedLevel,
                           std::string_view stateOfGame, const SoldierTuning& templateValues) {
     SoldierTuning t = templateValues;
+    const int level = tuningLevel(savedLevel);
     const bool ally = isAllyTag(tag);
     const float L = static_cast<float>(level);
 

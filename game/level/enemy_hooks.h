@@ -51,6 +51,13 @@ struct SoldierTuning {
     bool shieldsBlock = true;
 };
 
+// Soldiers and waves grow with the level up to here and no further: twice the top of the
+// rank table, beyond what play reaches in practice. A forged save's rank of two billion
+// would otherwise make every soldier unkillable (and a story wave of millions).
+inline constexpr int kToughestLevel = 200;
+// The level the soldiers' figures are taken at: `level` held to 1..kToughestLevel.
+int tuningLevel(int level);
+
 // Creation tuning for a soldier with `tag` made in `scene` at level `level`, from the
 // template's own values.
 SoldierTuning tuneSoldier(std::string_view scene, std::string_view tag, int level,

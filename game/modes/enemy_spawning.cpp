@@ -3,13 +3,15 @@
 
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "game/level/enemy_hooks.h"
 #include "game/level/game_manager.h"
 #include "game/level/scenes.h"
 #include "game/modes/soldier_link.h"
 
 namespace duskline {
 
-std::vector<int> initialWave(const std::string& spawner, const std::string& scene, int level) {
+std::vector<int> initialWave(const std::string& spawner, const std::string& scene, int savedLevel) {
+    const int level = tuningLevel(savedLevel);
     if (spawner == "Playerspawning") return {4, 5, 6, 6};
     if (spawner != "Enemies") return {};
     if (scene == kBoxScene || scene == kNightBattleScene) return {1, 2, 3, 2, 3};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/files.h"
+#include "engine/core/sha256.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {
@@ -39,6 +40,28 @@ TEST_F(BattlePlay, BothBattleScenesFightToADecisionWithTheResultPanelInTheLog) {
         EXPECT_NE(out.find("Usage event: pvp_mode_10_"), std::string::npos) << out;
         EXPECT_NE(out.find("show full-screen ad at placement 3"), std::string::npos) << out;
     }
+}
+
+// A forged save whose digest is right but whose rank is the largest number: the battle is
+// fought and decided as at a high rank, with a result panel.
+TEST_F(BattlePlay, AForgedTopRankPlaysANormalBattle) {
+    auto canonical = [](const std::string& hash) {
+        return "{\n    \"Level1\": 2147483647,\n    \"Level2\": 1,\n    \"Level3\": 1,\n"
+               "    \"Coins\": 0,\n    \"hashOfSaveData\": \"" +
+               hash + "\"\n}";
+    };
+    ASSERT_FALSE(
+        dusk::writeFileAtomic(data / "SavedGame.json", canonical(dusk::sha256Hex(canonical("")))));
+    int code = -1;
+    const std::string out = runGame(
+        "--headless --scene BoxP5 --seconds 600 --seed 4 --data-dir " + data.string(), &code);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_EQ(out.find("modification detected"), std::string::npos) << out;
+    EXPECT_NE(out.find(" Current level 2147483647"), std::string::npos) << out;
+    EXPECT_NE(out.find("Battle decided after"), std::string::npos) << out;
+    const bool panel = out.find("Result LevelComplete:") != std::string::npos ||
+                       out.find("Result LevelFailed:") != std::string::npos;
+    EXPECT_TRUE(panel) << out;
 }
 
 TEST_F(BattlePlay, ThePauseMenuButtonsAnswerAndItsMenuButtonLeaves) {

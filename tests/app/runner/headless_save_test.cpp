@@ -1,6 +1,7 @@
 // The save file through the real program: a headless story run on an empty data folder
 // makes a new game, the next run loads it untouched, a hand edit resets it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +52,27 @@ TEST(HeadlessSave, NewGameThenLoadThenResetAfterAnEdit) {
         << log;
     EXPECT_EQ(dusk::readFile(save).value_or(""), kFresh);
     std::filesystem::remove_all(root);
+}
+
+// FIFOs in place of the save and the preferences: the game does not wait on them before its
+// first frame, says what they are, plays on in memory and leaves them as they are.
+TEST(HeadlessSave, FifosInPlaceOfTheFilesNeitherBlockNorAreReplaced) {
+    dusk::test::TempDir root("headless-fifo");
+    const auto data = root.path() / "data";
+    std::filesystem::create_directories(data);
+    for (const char* name : {"SavedGame.json", "prefs.txt"})
+        ASSERT_EQ(::mkfifo((data / name).c_str(), 0644), 0) << name;
+    const auto r = dusk::test::runCommand("timeout 60 '" + std::string(DUSKLINE_BINARY) +
+                                          "' --headless --scene MainMenu --seconds 2 --data-dir '" +
+                                          data.string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    for (const char* name : {"SavedGame.json", "prefs.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(r.output.find((data / name).string() + ": it is a FIFO, not a regular file"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(std::filesystem::status(data / name).type(), std::filesystem::file_type::fifo);
+    }
 }
 
 }  // namespace

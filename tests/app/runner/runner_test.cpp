@@ -2,6 +2,7 @@
 // good and broken asset folders, and wrong command lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -94,12 +95,30 @@ TEST_F(Runner, WrongCommandLinesAreClearErrorsWithExitTwo) {
         {"--headless --guns 2", "--guns"},
         {"--headless --pixel-lights 9", "--pixel-lights: Value 9 not in range 0 to 8"},
         {"--bake-navmesh --scene BoxP5", "--bake-navmesh requires --headless"},
+        // Empty values name nothing, and a seed beyond 64 bits is not cut to the largest.
+        {"--headless --data-dir ''", "--data-dir: an empty value names nothing"},
+        {"--headless --scene ''", "--scene: an empty value names nothing"},
+        {"--headless --autoplay ''", "--autoplay: an empty value names nothing"},
+        {"--screenshot '' --scene MainMenu", "--screenshot: an empty value names nothing"},
+        {"--headless --seed 18446744073709551616",
+         "--seed: Value 18446744073709551616 is not a whole number from 0 to "
+         "18446744073709551615"},
+        // The picture is written to a file, never over a device or a folder.
+        {"--screenshot /dev/full --scene MainMenu", "/dev/full is a device, not a file"},
+        {"--screenshot " + data.string() + " --scene MainMenu", " is a folder, not a file"},
     };
     for (const auto& c : cases) {
         RunResult r = run(c.args + " --data-dir " + data.string());
         EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+        if (c.args.rfind("--headless --input", 0) != 0) {
+            EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        }
     }
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_EQ(run("--headless --seed 18446744073709551615 --frames 1 --data-dir " + data.string())
+                  .exitCode,
+              0);
 }
 
 TEST_F(Runner, VersionPrintsOneLineAndExitsZero) {

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -289,6 +290,20 @@ TEST_F(DeviceInputTest, ARebindTakesTheNextKeyAndIsKeptInTheBindingsFile) {
     EXPECT_EQ(next.find(Bindings::Device::Keyboard, "Space"), nullptr);
     ASSERT_NE(next.find(Bindings::Device::Keyboard, "W"), nullptr);
     EXPECT_EQ(next.find(Bindings::Device::Keyboard, "W")->name, "Vertical");
+}
+
+// A FIFO as bindings.json: read without waiting for a writer, told about, never replaced.
+TEST_F(DeviceInputTest, AFifoAsTheBindingsFileIsToldAboutAndLeftAlone) {
+    using D = dusk::BindingEditor::Device;
+    auto file = dataDir / "bindings.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    Bindings b = defaultControls();
+    b.loadOverrides(file);
+    EXPECT_TRUE(dusk::Log::containsFragment(dusk::LogLevel::Error, "it is a FIFO"));
+    EXPECT_EQ(b.controlFor(Bindings::Device::Keyboard, "Jump"), "space");
+    device->setBindingsFile(file, defaultControls());
+    EXPECT_FALSE(device->rebind(D::Keyboard, "Jump", "J"));
+    EXPECT_EQ(std::filesystem::status(file).type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(DeviceInputTest, TheDataFoldersBindingsFileChangesControls) {

@@ -179,6 +179,19 @@ TEST_F(WindowTest, WithoutADisplayItSaysSoOrFallsBackToHeadless) {
     EXPECT_NE(plain.output.find("--headless"), std::string::npos) << plain.output;
     EXPECT_EQ(std::count(plain.output.begin(), plain.output.end(), '\n'), 1) << plain.output;
 
+    // A display that is named but not there: SDL would fall back to its offscreen driver and
+    // the game run unseen for ever. Asked for by SDL_VIDEODRIVER, that driver is used.
+    Outcome dead = run("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:55 timeout 60 " + bin);
+    EXPECT_EQ(dead.exitCode, 2) << dead.output;
+    EXPECT_NE(dead.output.find("no display to open a window on (the display DISPLAY=:55 can not "
+                               "be opened, and SDL offered only its offscreen driver"),
+              std::string::npos)
+        << dead.output;
+    EXPECT_NE(dead.output.find("use --headless"), std::string::npos) << dead.output;
+    Outcome asked = run("env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen DISPLAY=:55 timeout 60 " +
+                        bin + " --scene MainMenu --screenshot " + quoted(dir / "unseen.png"));
+    EXPECT_EQ(asked.exitCode, 0) << asked.output;
+
     Outcome fallback =
         run("env -u DISPLAY -u WAYLAND_DISPLAY " + bin + " --fallback-headless --seconds 0.1");
     EXPECT_EQ(fallback.exitCode, 0) << fallback.output;

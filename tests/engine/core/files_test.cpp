@@ -59,9 +59,9 @@ TEST_F(FilesTest, HookSeesEveryStepInOrder) {
         return false;
     });
     put("x");
-    EXPECT_EQ(seen,
-              (std::vector<WriteStep>{WriteStep::CreateTemp, WriteStep::Write, WriteStep::SyncFile,
-                                      WriteStep::Rename, WriteStep::SyncFolder}));
+    EXPECT_EQ(seen, (std::vector<WriteStep>{WriteStep::CheckTarget, WriteStep::CreateTemp,
+                                            WriteStep::Write, WriteStep::SyncFile,
+                                            WriteStep::Rename, WriteStep::SyncFolder}));
 }
 
 TEST_F(FilesTest, FailureBeforeRenameKeepsOldFileAndRemovesTemp) {
@@ -69,7 +69,8 @@ TEST_F(FilesTest, FailureBeforeRenameKeepsOldFileAndRemovesTemp) {
         WriteStep step;
         const char* named;
     };
-    const Case cases[] = {{WriteStep::CreateTemp, "creating the temporary file"},
+    const Case cases[] = {{WriteStep::CheckTarget, "checking the file it replaces"},
+                          {WriteStep::CreateTemp, "creating the temporary file"},
                           {WriteStep::Write, "writing"},
                           {WriteStep::SyncFile, "syncing the temporary file"},
                           {WriteStep::Rename, "renaming"}};
@@ -141,11 +142,97 @@ TEST_F(FilesTest, ReadsAboveTheLimitAreRefusedWithoutReadingOn) {
     EXPECT_EQ(readFile(target, &error, 999, &why), std::nullopt);
     EXPECT_EQ(why, ReadFailure::TooLarge);
     EXPECT_NE(error.find(target.string() + " holds 1000 bytes"), std::string::npos) << error;
-    // An endless source (no size to look at first) stops at the limit.
-    EXPECT_EQ(readFile("/dev/zero", &error, 1 << 20, &why), std::nullopt);
-    EXPECT_EQ(why, ReadFailure::TooLarge);
     EXPECT_EQ(readFile(folder / "none", &error, 10, &why), std::nullopt);
     EXPECT_EQ(why, ReadFailure::Unreadable);
+}
+
+// What is no regular file is named and left alone by reads and writes: a FIFO without a
+// writer does not block, a device is not read on and on, a folder is not replaced.
+TEST_F(FilesTest, FifosDevicesAndFoldersAreToldAboutAndLeftAlone) {
+    const fs::path fifo = folder / "fifo", sub = folder / "sub", device = folder / "device";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directories(sub / "inside");
+    fs::create_symlink("/dev/zero", device);
+    struct Case {
+        fs::path path;
+        const char* kind;
+        fs::file_type stays;
+    } cases[] = {
+        {fifo, "a FIFO", fs::file_type::fifo},
+        {device, "a device", fs::file_type::character},
+        {sub, "a folder", fs::file_type::directory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string error;
+        ReadFailure why = ReadFailure::None;
+        EXPECT_EQ(readFile(c.path, &error, kNoSizeLimit, &why), std::nullopt);
+        EXPECT_EQ(why, ReadFailure::Unreadable);
+        EXPECT_NE(error.find(c.path.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(std::string("it is ") + c.kind), std::string::npos) << error;
+
+        WriteFailure failure;
+        auto written = writeFileAtomic(c.path, "new", &failure);
+        ASSERT_TRUE(written);
+        EXPECT_NE(written->find(c.path.string()), std::string::npos) << *written;
+        EXPECT_NE(written->find(std::string("it is ") + c.kind), std::string::npos) << *written;
+        EXPECT_EQ(failure.step, WriteStep::CheckTarget);
+        EXPECT_EQ(fs::status(c.path).type(), c.stays);
+    }
+    EXPECT_TRUE(fs::is_symlink(device));
+    EXPECT_TRUE(fs::exists(sub / "inside"));
+}
+
+// A write through a symbolic link writes the file the link names: the link stays a link,
+// the target keeps its mode; a new file gets 0644; a file made read-only is not replaced.
+TEST_F(FilesTest, WritesGoThroughLinksAndKeepOrSetTheMode) {
+    const mode_t oldMask = ::umask(022);
+    fs::create_directories(folder / "real");
+    const fs::path real = folder / "real" / "save.json";
+    ASSERT_EQ(writeFileAtomic(real, "old"), std::nullopt);
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("real/save.json", folder / "relative");  // read from its own folder
+    fs::create_symlink(folder / "relative", folder / "chain");  // a link to a link
+    for (const char* name : {"relative", "chain"}) {
+        SCOPED_TRACE(name);
+        const fs::path link = folder / name;
+        ASSERT_EQ(writeFileAtomic(link, std::string("via ") + name), std::nullopt);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(readFile(real), std::string("via ") + name);
+        EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(folder / "real"))
+        beside.push_back(e.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"save.json"});
+
+    // A link to nothing yet makes its target, as a new file.
+    fs::create_symlink("made.json", folder / "dangling");
+    ASSERT_EQ(writeFileAtomic(folder / "dangling", "new"), std::nullopt);
+    EXPECT_TRUE(fs::is_symlink(folder / "dangling"));
+    EXPECT_EQ(readFile(folder / "made.json"), "new");
+    EXPECT_EQ(fs::status(folder / "made.json").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+
+    // A loop of links ends nowhere.
+    fs::create_symlink("loop-b", folder / "loop-a");
+    fs::create_symlink("loop-a", folder / "loop-b");
+    auto looped = writeFileAtomic(folder / "loop-a", "x");
+    ASSERT_TRUE(looped);
+    EXPECT_NE(looped->find("loop-a"), std::string::npos) << *looped;
+
+    // Read-only on purpose: kept as it is, and said so.
+    fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    WriteFailure failure;
+    auto refused = writeFileAtomic(folder / "chain", "over", &failure);
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->find("read-only (mode 0444)"), std::string::npos) << *refused;
+    EXPECT_EQ(failure.step, WriteStep::CheckTarget);
+    EXPECT_EQ(failure.error, EACCES);
+    EXPECT_EQ(readFile(real), "via chain");
+    ::umask(oldMask);
 }
 
 // Only files of the temporary pattern go, and only when their writer is gone or they are

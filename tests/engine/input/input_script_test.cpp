@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "engine/core/files.h"
@@ -131,6 +132,29 @@ TEST(InputScript, EveryBadLineIsReported) {
               "a.txt:1: unknown verb 'jump' (expected press, release, axis, touch, touchdown, "
               "touchmove, touchup, pad, back or click)\na.txt:3: bad time 'x' (expected "
               "seconds)");
+}
+
+// A file that is no script gives a short report: each bad line quoted to 80 characters
+// (control bytes spelled out, a character never cut in two), and no more than 20 of them.
+TEST(InputScript, ReportsOfAHugeOrHopelessFileStayShort) {
+    std::string error;
+    const std::string nuls(10 << 20, '\0');
+    EXPECT_FALSE(InputScript::parse(nuls, "zeros.bin", &error));
+    std::string expected = "zeros.bin:1: bad time '";
+    for (int i = 0; i < 20; ++i) expected += "\\x00";
+    EXPECT_EQ(error, expected + "'... (10485760 bytes) (expected seconds)");
+
+    const std::string word = std::string(78, 'a') + "\xc3\xa9\xc3\xa9";  // 80 characters, é é
+    EXPECT_FALSE(InputScript::parse("1 " + word + "b\n", "long.txt", &error));
+    EXPECT_NE(error.find("'" + word + "'... (83 bytes)"), std::string::npos) << error;
+
+    std::string hopeless;
+    for (int i = 0; i < 50; ++i) hopeless += "1 jump\n";
+    EXPECT_FALSE(InputScript::parse(hopeless, "a.txt", &error));
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 20) << error;
+    EXPECT_NE(error.find("a.txt:20: unknown verb"), std::string::npos);
+    EXPECT_EQ(error.find("a.txt:21:"), std::string::npos);
+    EXPECT_NE(error.find("a.txt: stopped after 20 bad lines"), std::string::npos);
 }
 
 TEST(InputScript, LoadNamesTheFile) {

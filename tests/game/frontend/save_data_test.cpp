@@ -13,6 +13,7 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/sha256.h"
+#include "engine/ui/graphic.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace duskline {
@@ -56,6 +57,18 @@ class SaveFile : public dusk::test::RuntimeTest {
         SaveData::SetInstance();
         SaveLoad::LoadProgress();
         return *SaveData::Instance();
+    }
+    // The notice of unsaved progress as the player sees it: its two lines, or "" when it is
+    // not on screen.
+    std::string notice() {
+        dusk::GameObject* strip = rt->persistentScene().findPath("SaveNotice/Strip");
+        if (!strip || !strip->activeInHierarchy()) return "";
+        auto line = [&](const char* name) {
+            dusk::GameObject* o = strip->find(name);
+            auto* t = o ? o->getComponent<dusk::Text>() : nullptr;
+            return t ? t->text : std::string();
+        };
+        return line("Text") + " | " + line("Detail");
     }
 };
 
@@ -240,15 +253,109 @@ TEST_F(SaveFile, AnUnreadableFileIsKeptAndNeverWrittenOverInThisRun) {
     EXPECT_TRUE(Log::containsFragment(LogLevel::Error, path().string()));
     EXPECT_FALSE(Log::contains(LogLevel::Warning, kModified));
     EXPECT_EQ(r.Coins, 0);
+    EXPECT_EQ(notice(),
+              "Progress cannot be saved: the save file can not be read | " + path().string());
     r.Coins = 90;
     SaveLoad::SaveProgress();
-    load();
+    // Each screen start takes the progress of this run, and does not read the file again.
+    for (int screen = 0; screen < 5; ++screen) EXPECT_EQ(load().Coins, 90);
     SaveLoad::ResetProgress();
+    EXPECT_EQ(load().Coins, 0);
     EXPECT_TRUE(std::filesystem::is_directory(path()));
     std::size_t told = 0;
     for (const auto& line : Log::lines())
         told += line.text.find("Progress is not saved to " + path().string()) != std::string::npos;
     EXPECT_EQ(told, 1u);
+    std::size_t unreadable = 0;
+    for (const auto& line : Log::lines())
+        unreadable += line.text.find("Save file unreadable") != std::string::npos;
+    EXPECT_EQ(unreadable, 1u);
+    EXPECT_NE(notice(), "");
+}
+
+// A save that can not be written (a full disk, a read-only folder) keeps the progress in
+// memory: the next screen's load takes it instead of the older file, the player is told
+// until a save works, the failure is logged once however often it is retried, and the
+// first save point after the disk allows writes it.
+TEST_F(SaveFile, AFailedWriteKeepsTheProgressInMemoryUntilASaveWorks) {
+    struct Case {
+        const char* what;
+        dusk::WriteStep step;
+        int error;
+        const char* told;
+    } cases[] = {
+        {"full disk", dusk::WriteStep::Write, ENOSPC, "the disk is full"},
+        {"read-only folder", dusk::WriteStep::CreateTemp, EROFS, "the folder is read-only"},
+        {"no permission", dusk::WriteStep::CreateTemp, EACCES, "the folder is read-only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveLoad::ForgetHeldProgress();
+        put(kFreshFile);
+        load();
+        Log::clearLines();
+        const dusk::WriteStep failing = c.step;
+        dusk::setWriteFaultHook([failing](dusk::WriteStep s) { return s == failing; }, c.error);
+        SaveData::Instance()->Coins = 70;  // a level won
+        SaveLoad::SaveProgress();
+        EXPECT_EQ(notice(),
+                  std::string("Progress cannot be saved: ") + c.told + " | " + dataDir.string());
+        EXPECT_EQ(load().Coins, 70) << "the next screen shows what was won";
+        load().Level2 = 2;  // and the next level
+        SaveLoad::SaveProgress();
+        EXPECT_EQ(load().Level2, 2);
+        EXPECT_EQ(load().Coins, 70);
+        EXPECT_EQ(onDisk(), kFreshFile);
+        std::size_t failures = 0;
+        for (const auto& line : Log::lines()) failures += line.level == LogLevel::Error;
+        EXPECT_EQ(failures, 1u) << "told once, not at every retry";
+
+        dusk::setWriteFaultHook({});
+        SaveData::Instance()->Coins = 80;
+        SaveLoad::SaveProgress();
+        EXPECT_EQ(onDisk(), signedFile(1, 2, 1, 80));
+        EXPECT_EQ(notice(), "");
+        EXPECT_TRUE(Log::contains(LogLevel::Info, "Progress saved again to " + path().string()));
+        EXPECT_EQ(load().Coins, 80) << "read from the file again";
+    }
+}
+
+// A save made read-only on purpose is not replaced (root could); play goes on in memory.
+TEST_F(SaveFile, AReadOnlySaveIsKeptAndTheProgressHeldInMemory) {
+    put(signedFile(2, 2, 1, 40));
+    std::filesystem::permissions(path(), std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+    load().Coins = 70;
+    SaveLoad::SaveProgress();
+    EXPECT_EQ(onDisk(), signedFile(2, 2, 1, 40));
+    EXPECT_EQ(notice(),
+              "Progress cannot be saved: the save file is read-only | " + dataDir.string());
+    EXPECT_EQ(load().Coins, 70);
+    std::filesystem::permissions(path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    SaveLoad::SaveProgress();
+    EXPECT_EQ(onDisk(), signedFile(2, 2, 1, 70));
+    EXPECT_EQ(notice(), "");
+}
+
+// The notice stands out when it is raised, then narrows to one line along the top edge.
+TEST_F(SaveFile, TheNoticeNarrowsAfterAFewSeconds) {
+    load();
+    dusk::setWriteFaultHook([](dusk::WriteStep) { return true; }, ENOSPC);
+    SaveLoad::SaveProgress();
+    auto* strip = rt->persistentScene().findPath("SaveNotice/Strip");
+    ASSERT_TRUE(strip);
+    auto* layout = strip->getComponent<dusk::RectLayout>();
+    const float full = layout->sizeDelta.y;
+    advance(5.0);
+    EXPECT_EQ(layout->sizeDelta.y, full);
+    advance(1.5);
+    EXPECT_LT(layout->sizeDelta.y, full / 2);
+    EXPECT_TRUE(strip->find("Text")->activeInHierarchy());
+    EXPECT_FALSE(strip->find("Detail")->activeInHierarchy());
+    SaveLoad::SaveProgress();  // the next failed save point raises it again
+    EXPECT_EQ(layout->sizeDelta.y, full);
 }
 
 // Replacing a modified file, or resetting from the menu, is one atomic write: when that write

@@ -174,7 +174,11 @@ TEST_F(EnemyHooks, CreationTuning) {
         {"BoxP5", "Enemy3", 100, "normal", 550, 0.0f, true},
         {"BoxP5", "Ally1", 120, "normal", 650, 1.0f, true},  // 7 - 0.05 L, not 2
         {"BoxP5", "Ally1", 140, "normal", 750, 0.0f, true},
-        {"BoxP5", "Ally1", 2147483647, "normal", 5.0f * 2147483647.0f + 50, 0.0f, true},
+        // Beyond the toughest level, and below the first, the figures stay as there.
+        {"BoxP5", "Ally1", 200, "normal", 1050, 0.0f, true},
+        {"BoxP5", "Ally1", 2147483647, "normal", 1050, 0.0f, true},
+        {"BoxP5", "Enemy1", 0, "normal", 55, 4.95f, true},
+        {"BoxP5", "Enemy1", -2147483647 - 1, "normal", 55, 4.95f, true},
         {"NightP5", "Enemy1", 4, "normal", 70, 3.0f, true},
         {"NightP5", "Ally1", 4, "normal", 46, 3.0f, false},
         {"NightSurvival", "Enemy2", 2, "normal", 60, 4.9f, true},

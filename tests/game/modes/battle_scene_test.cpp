@@ -76,12 +76,16 @@ TEST_F(BattleSceneTest, InitialWavesBySpawnerSceneAndLevel) {
         {"Enemies", "NightSurvival", 5, {1, 2, 3}},
         {"Enemies", "NightSurvival", 14, {1, 2, 3, 2}},
         {"Enemies", "NightSurvival", 20, {1, 2, 3, 2, 1, 3}},
+        {"Enemies", "NightSurvival", -2147483647 - 1, {1, 2}},
         {"Enemies", "MainMenu", 5, {}},
         {"Spawner", "BoxP5", 5, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(initialWave(c.spawner, c.scene, c.level), c.wave)
             << c.spawner << " in " << c.scene << " at " << c.level;
+    // A forged level of two billion gives the wave of the toughest level, not millions.
+    EXPECT_EQ(initialWave("Enemies", "NightSurvival", 2147483647).size(),
+              std::size_t(2 + kToughestLevel / 5));
 }
 
 TEST_F(BattleSceneTest, KillsCountOnceByThePlayersHandAndTheDeadAreReplacedAtTheirMarker) {
