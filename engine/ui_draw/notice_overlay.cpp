@@ -101,6 +101,7 @@ void NoticeOverlay::awake() {
         r->anchorMin = glm::vec2(0.0f);
         r->anchorMax = glm::vec2(1.0f);
         r->sizeDelta = glm::vec2(0.0f);
+        r->area = LayoutArea::SafeArea;  // clear of the screen's edge and a phone's cut-outs
     }
     // Top centre: in view on every screen, clear of the corner buttons the screens keep.
     GameObject* strip = rect(root, "Strip", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, 0}, kFullSize);

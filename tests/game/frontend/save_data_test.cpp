@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/sha256.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_layout.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace duskline {
