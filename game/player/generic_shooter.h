@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/animation/clip_player.h"
@@ -22,17 +21,6 @@
 namespace duskline {
 
 class playercontroller;
-
-// Damage and magazine of a gun from its upgrade levels, by the arms object's name.
-struct GunUpgrade {
-    std::string_view objectName;
-    std::string_view damageKey;
-    std::int32_t damagePerLevel, baseDamage;
-    std::string_view clipSizeKey;
-    std::int32_t clipPerLevel, baseClip;
-};
-// The row for an arms object's name, or nullptr for a gun outside the table.
-const GunUpgrade* gunUpgrade(std::string_view objectName);
 
 class genericShooter : public dusk::Behaviour {
     DUSK_BEHAVIOUR(genericShooter)

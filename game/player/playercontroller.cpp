@@ -15,6 +15,8 @@
 #include "engine/kit/grenade.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/graphic.h"
+#include "game/frontend/guns.h"
+#include "game/frontend/pref_keys.h"
 #include "game/level/enemy_hooks.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_controller.h"
@@ -616,6 +618,19 @@ void playercontroller::onLadder(glm::vec3 position, glm::vec3 facing, glm::vec3 
 
 void playercontroller::offLadder() {
     climbladder = false;
+}
+
+// ---------------------------------------------------------------- the kit's guns
+
+std::optional<dusk::FirearmCarrier::Figures> playercontroller::upgradedFigures(
+    const dusk::GameObject& arms) const {
+    const std::optional<GunFigures> f = duskline::upgradedFigures(arms.name, context().prefs());
+    if (!f) return std::nullopt;
+    return Figures{f->damage, f->clipSize};
+}
+
+std::optional<float> playercontroller::fieldOfView() const {
+    return keys::storedFieldOfView(context().prefs());
 }
 
 void playercontroller::playVoice(int index) {

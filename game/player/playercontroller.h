@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <glm/vec3.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,8 @@ class playercontroller : public dusk::Behaviour,
     // The kit's firearms' side.
     bool carrierRunning() const override { return running; }
     void setClimbAllowed(bool allowed) override { canclimb = allowed; }
+    std::optional<Figures> upgradedFigures(const dusk::GameObject& arms) const override;
+    std::optional<float> fieldOfView() const override;
 
     // --- engine callbacks ---
     void awake() override;

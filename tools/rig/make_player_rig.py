@@ -354,12 +354,10 @@ def gun(g, index):
         "rayfirer": "Player/MainCamera/Firer", "player": "Player", "voices": "Player/Voices",
     }
     if two:
-        # Driven by the kit's two-handed firearm, with the double pistol's own upgrade keys.
+        # Driven by the kit's two-handed firearm; its upgrades come from the game's gun table.
         for k in ("inaccuracy", "fireAnimSpeed"):
             shooter.pop(k)
-        shooter.update({"type": "TwoHandedPistol", "secondMuzzle": f"{base}/Muzzle2", "damageKey": "Pistol3Damage",
-                        "damagePerLevel": 1, "baseDamage": 10, "clipSizeKey": "Pistol3Clipsize",
-                        "clipPerLevel": 4, "baseClip": 20})
+        shooter.update({"type": "TwoHandedPistol", "secondMuzzle": f"{base}/Muzzle2"})
     else:
         shooter["type"] = "genericShooter"
     components.append(shooter)

@@ -1,5 +1,7 @@
 // The guns in the player's hands: damage and magazine from the upgrade levels, firing and
 // its gates, reloads and their arithmetic, the crosshair, and weapon switching.
+#include "game/frontend/guns.h"
+
 #include "engine/core/prefs.h"
 #include "engine/kit/two_handed_pistol.h"
 #include "tests/game/player/player_fixture.h"
@@ -54,6 +56,31 @@ TEST_F(Guns, UpgradeLevelsGiveDamageAndMagazine) {
         EXPECT_EQ(gun->damage, c.damage);
         EXPECT_EQ(gun->clipSize, c.clip);
         EXPECT_EQ(gun->currentammo, c.clip);
+    }
+}
+
+// Every gun in hand, the double pistol of the kit among them, carries the damage and the
+// magazine of its row of the gun table, the same figures the armory's bars show.
+TEST_F(Guns, EveryGunInHandCarriesTheFiguresOfItsRow) {
+    for (const GunRow& row : kGunTable) {
+        for (int level : {0, 2}) {
+            SCOPED_TRACE(std::string(row.name) + " level " + std::to_string(level));
+            rt->prefs().setInt(row.damageKey, level);
+            rt->prefs().setInt(row.clipSizeKey, level);
+            holding(row.index);
+            dusk::GameObject* arms = inventory().currentWeapon();
+            ASSERT_TRUE(arms);
+            EXPECT_EQ(arms->name, row.armsObject);
+            float damage = 0.0f;
+            std::int32_t clip = 0, loaded = 0;
+            if (auto* gun = arms->getComponent<genericShooter>())
+                damage = gun->damage, clip = gun->clipSize, loaded = gun->currentammo;
+            else if (auto* two = arms->getComponent<dusk::TwoHandedPistol>())
+                damage = two->damage, clip = two->clipSize, loaded = two->currentammo;
+            EXPECT_EQ(damage, float(row.damageAt(level)));
+            EXPECT_EQ(clip, row.clipAt(level));
+            EXPECT_EQ(loaded, clip);
+        }
     }
 }
 
