@@ -24,7 +24,8 @@ const GunRow* gunInShop(int item) {
     return nullptr;
 }
 
-std::optional<GunFigures> upgradedFigures(std::string_view armsObject, const dusk::PrefStore& prefs) {
+std::optional<GunFigures> upgradedFigures(std::string_view armsObject,
+                                          const dusk::PrefStore& prefs) {
     const GunRow* g = gunByArms(armsObject);
     if (!g) return std::nullopt;
     // Damage is computed in whole numbers and carried as a float.

@@ -72,6 +72,7 @@ struct GunFigures {
 };
 // The figures of the gun on the arms object `armsObject` at the levels `prefs` hold, or
 // nullopt for arms outside the table (they keep their scene's figures).
-std::optional<GunFigures> upgradedFigures(std::string_view armsObject, const dusk::PrefStore& prefs);
+std::optional<GunFigures> upgradedFigures(std::string_view armsObject,
+                                          const dusk::PrefStore& prefs);
 
 }  // namespace duskline

@@ -199,8 +199,7 @@ void GameController::ActivateLevel() {
 
 void GameController::update() {
     if (stopUpdate) return;
-    const std::string scene = activeSceneName();
-    if (scene != kBoxScene && scene != kNightBattleScene) return;
+    if (!isTeamBattleScene(activeSceneName())) return;
     GameManager& gm = GameManager::Instance();
     putText(Ekill.get(), {0}, std::to_string(EnemyKills));
     putText(Pkill.get(), {0}, std::to_string(Playerkills));
