@@ -147,6 +147,21 @@ class playercontroller : public dusk::Behaviour,
     void stopVoice(int index);
     void movementLoop(const dusk::AssetRef<dusk::AudioClip>& clip);
     void setAnimators(bool grounded, float dt);
+    // The steps of a frame, in the order update() runs them.
+    struct Frame;
+    void hideTouchControlsOnDesktop(const dusk::Input* input);
+    void showDisplayParts();
+    void takeHeading();
+    Frame readFrame(const dusk::Input* input);
+    void climbLadder(const Frame& f);
+    void walk(const Frame& f);
+    void onGround(const Frame& f);
+    void stepSounds(float moving);
+    void checkDeath();
+    void followCameraHeight(float dt);
+    void moveAndLand(const Frame& f);
+    void showHealthAndPain();
+    void lowHealthVoice();
     SceneKind kind_ = SceneKind::Other;
     bool nightRules_ = false;  // hunger, pick-ups and the low-health voice (scene-role table)
     int lastShown_ = -1;       // the display parts as last set (-1: not yet)
