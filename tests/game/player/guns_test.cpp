@@ -59,8 +59,8 @@ TEST_F(Guns, UpgradeLevelsGiveDamageAndMagazine) {
     }
 }
 
-// Every gun in hand, the double pistol of the kit among them, carries the damage and the
-// magazine of its row of the gun table, the same figures the armory's bars show.
+// Every gun in hand, the double pistol of the kit among them, carries the figures of its row
+// of the gun table: the damage and magazine the armory's bars show, and its handling.
 TEST_F(Guns, EveryGunInHandCarriesTheFiguresOfItsRow) {
     for (const GunRow& row : kGunTable) {
         for (int level : {0, 2}) {
@@ -71,15 +71,25 @@ TEST_F(Guns, EveryGunInHandCarriesTheFiguresOfItsRow) {
             dusk::GameObject* arms = inventory().currentWeapon();
             ASSERT_TRUE(arms);
             EXPECT_EQ(arms->name, row.armsObject);
-            float damage = 0.0f;
-            std::int32_t clip = 0, loaded = 0;
+            // The handling figures come into the rig from the same row (tools/rig).
+            auto check = [&](const auto& gun) {
+                EXPECT_EQ(gun.damage, float(row.damageAt(level)));
+                EXPECT_EQ(gun.clipSize, row.clipAt(level));
+                EXPECT_EQ(gun.currentammo, gun.clipSize);
+                EXPECT_FLOAT_EQ(gun.range, row.range);
+                EXPECT_FLOAT_EQ(gun.force, row.force);
+                EXPECT_FLOAT_EQ(gun.spreadNormal, row.spreadNormal);
+                EXPECT_FLOAT_EQ(gun.spreadAim, row.spreadAim);
+                EXPECT_FLOAT_EQ(gun.recoilFactor, row.recoilFactor);
+                EXPECT_FLOAT_EQ(gun.aimFOV, row.aimFOV);
+                EXPECT_FLOAT_EQ(gun.weaponaimFOV, row.weaponAimFOV);
+            };
             if (auto* gun = arms->getComponent<genericShooter>())
-                damage = gun->damage, clip = gun->clipSize, loaded = gun->currentammo;
+                check(*gun);
             else if (auto* two = arms->getComponent<dusk::TwoHandedPistol>())
-                damage = two->damage, clip = two->clipSize, loaded = two->currentammo;
-            EXPECT_EQ(damage, float(row.damageAt(level)));
-            EXPECT_EQ(clip, row.clipAt(level));
-            EXPECT_EQ(loaded, clip);
+                check(*two);
+            else
+                ADD_FAILURE() << "no gun on " << arms->name;
         }
     }
 }
