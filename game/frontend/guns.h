@@ -30,6 +30,9 @@ struct GunRow {
     int coinPrice;         // the shop's price; 0 for the guns that are always owned
     int upgradeBasePrice;  // a step costs (this / 10) x (level + 1)
     int shopItem;          // the shop button's number (1..5), 0 for none
+    // The armory's scene (tools/screens) shows these:
+    std::string_view role;      // the armory's line about the gun
+    std::string_view skinList;  // the armory's field with the gun's skin textures
     // How the gun handles in the hand. The rig's generator (tools/rig/make_player_rig.py)
     // reads these from this table into the gun's arms object, beside the model's own
     // geometry (positions, muzzle, case port).
@@ -57,34 +60,42 @@ inline constexpr int kGunCount = 7;
 inline constexpr std::array<GunRow, kGunCount> kGunTable{{
 //   #  name              arms object      ownership        damage key       clip key
 //      damage: base step cap bar   clip: base step cap bar  price upgrade shop
+//      the armory's line about it, its skins
 //      model      fire sound     reload sound     fire  reload range force
 //      spread: hip aimed  recoil kick sight  zoom: main weapon  reserve run
     {0, "Pistol",         "arms@pistol",   "",              "PistolDamage",  "PistolClipsize",
          10,   1, 15,  25,          10, 2, 10, 30,           0,    500,  0,
+        "Sidearm. Quick to draw, always with you.", "S_Pistol1",
         "pistol",  "shot_pistol", "reload_pistol", 0.24, 1.5,  80,   300,
         0.05, 0.012, 6, 7, 0.062, 45, 28, 120, 25},
     {1, "Double Pistol",  "arms@pistol3",  "Pistol3locked", "Pistol3Damage", "Pistol3Clipsize",
          10,   1, 15,  25,          20, 4, 10, 60,           500,  500,  1,
+        "Two pistols at once: twice the lead.", "S_Pistol3",
         "pistol3", "shot_pistol", "reload_pistol", 0.16, 2.0,  80,   300,
         0.06, 0.02, 5, 5, 0, 45, 28, 160, 25},
     {2, "Submachine Gun", "arms@smg",      "",              "SmgDamage",     "SmgClipsize",
          20,   2, 15,  50,          15, 5,  5, 40,           0,    3000, 0,
+        "Fast and light for close quarters.", "S_Smg",
         "smg",     "shot_smg",    "reload_smg",    0.075, 1.9, 70,   300,
         0.07, 0.03, 3, 2.5, 0.058, 45, 28, 240, 30},
     {3, "PDR",            "arms@PDR",      "Pdrlocked",     "PDRDamage",     "PDRClipsize",
          15,   3, 15,  60,          20, 5,  5, 45,           3000, 3000, 4,
+        "Compact rifle with a deep magazine.", "S_Pdr",
         "PDR",     "shot_smg",    "reload_smg",    0.09, 2.1,  90,   400,
         0.06, 0.02, 3.5, 3, 0.096, 45, 28, 220, 30},
     {4, "SCAR Rifle",     "arms@SCrifle",  "Scriflelocked", "SCrifleDamage", "SCrifleClipsize",
          50,   5, 10, 100,          20, 5,  6, 50,           1000, 1000, 2,
+        "Battle rifle: hard hits at range.", "S_Scrifle",
         "SCrifle", "shot_rifle",  "reload_rifle",  0.12, 2.4,  150,  600,
         0.05, 0.008, 5, 4, 0.09, 45, 28, 200, 35},
     {5, "CQ16",           "arms@CQ16",     "CQ16locked",    "CQ16Damage",    "CQ16Clipsize",
          40,   4, 10,  80,           5, 2, 10, 25,           5000, 5000, 5,
+        "Assault rifle for every fight.", "S_Cq16",
         "CQ16",    "shot_rifle",  "reload_rifle",  0.32, 2.3,  150,  700,
         0.045, 0.006, 9, 6, 0.08, 45, 28, 100, 35},
     {6, "AM Rifle",       "arms@AMrifle",  "AMriflelocked", "AMrifleDamage", "AMrifleClipsize",
         100, 100,  5, 500,           2, 1, 10, 12,           2000, 2000, 3,
+        "Anti-materiel rifle: one shot, one kill.", "S_Amrifle",
         "AMrifle", "shot_sniper", "reload_sniper", 1.1, 3.2,   300,  2500,
         0.09, 0.001, 40, 12, 0.1, 20, 12, 40, 40},
 }};

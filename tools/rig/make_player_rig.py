@@ -238,7 +238,7 @@ def gun_table():
         return float(token) if "." in token else int(token)
     rows = []
     for m in re.finditer(r"\{([^{}]*)\}", table):
-        values = [value(t) for t in m.group(1).split(",") if t.strip()]
+        values = [value(t) for t in re.findall(r'"[^"]*"|[^\s,]+', m.group(1))]
         if len(values) != len(columns):
             sys.exit(f"make_player_rig: a row of the gun table has {len(values)} values for "
                      f"{len(columns)} columns")
