@@ -43,6 +43,9 @@ class FirearmCarrier {
     virtual std::optional<Figures> upgradedFigures(const GameObject& arms) const = 0;
     // The player's own field of view for the main camera (a setting), when set.
     virtual std::optional<float> fieldOfView() const = 0;
+    // Whether the story night's rules hold where the body is: its guns call out low
+    // ammunition and keep quiet as they reload.
+    virtual bool nightRules() const = 0;
 };
 
 // The carrier on `player`, or nullptr.
@@ -301,6 +304,23 @@ std::optional<float> sharedGunSteps(Gun& gun, const Input* input, WeaponInventor
         if (GameObject* m = gun.meleeweapon.get(); !m || !m->activeSelf())
             gun.startSequence(handOver(gun, gun.meleeweapon, "melee"));
     return poseArms(gun, gun.object(), running, pressedOrAxis(input, "Aim"), gun.speed * dt, view);
+}
+
+// The reload call as a reload starts: voice 1 at even odds, except under the night's rules
+// (then no draw is made). `Gun` has playVoice(int).
+template <class Gun, class Draws>
+void reloadCall(Gun& gun, bool night, Draws& random) {
+    if (!night && random.range(1, 3) == 1) gun.playVoice(1);
+}
+
+// The last step of a gun's frame under the night's rules: with fewer than 40 rounds in
+// reserve and the call armed, voice 11 plays and ammovoice() arms it again (8 s later).
+template <class Gun>
+void lowAmmunitionCall(Gun& gun, bool night) {
+    if (gun.ammo >= 40 || !gun.Ammocall || !night) return;
+    gun.Ammocall = false;
+    gun.playVoice(11);
+    gun.startSequence(gun.ammovoice());
 }
 
 class MuzzleFlash {

@@ -127,6 +127,7 @@ void TwoHandedPistol::update() {
     if (RayFirer* f = firer_.get()) f->spread = spread.value_or(spreadNormal);
 
     magazineAndTrigger(*this, input, inv, weaponNextField_ == weaponaimFOV);
+    lowAmmunitionCall(*this, nightRules());
 }
 
 void TwoHandedPistol::fire() {
@@ -159,7 +160,7 @@ void TwoHandedPistol::fire() {
 void TwoHandedPistol::reload() {
     ClipPlayer* anim = clips_.get();
     if ((anim && anim->isPlaying()) || !canreload || isreloading) return;
-    if (context().random().range(1, 3) == 1) playVoice(1);
+    reloadCall(*this, nightRules(), context().random());
     holdForReload(*this, inventory_.get(), firearmCarrier(player.get()), true);
     if (GameObject* c = clipShell.get()) c->setActive(false);
     reload_.start(anim ? anim->lengthOf(reloadAnim) : 0.0f);
@@ -176,6 +177,17 @@ void TwoHandedPistol::onDisable() {
         if (GameObject* c = clipShell.get()) c->setActive(true);
     }
     cutHandOver(*this);
+    Ammocall = true;  // its eight-second re-arm stopped too
+}
+
+bool TwoHandedPistol::nightRules() const {
+    const FirearmCarrier* body = firearmCarrier(player.get());
+    return body && body->nightRules();
+}
+
+Sequence TwoHandedPistol::ammovoice() {
+    co_await waitSeconds(8.0);
+    Ammocall = true;
 }
 
 void TwoHandedPistol::playVoice(int index) {

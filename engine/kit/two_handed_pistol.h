@@ -48,6 +48,7 @@ class TwoHandedPistol : public Behaviour {
     // --- run time ---
     bool canaim = true, canfire = true, canreload = true, retract = false, isreloading = false;
     bool rightHand = true;  // the hand that fires next
+    bool Ammocall = true;   // the night's low-ammunition call may play
     std::int32_t shotsFired = 0;
 
     void onstart();
@@ -56,6 +57,8 @@ class TwoHandedPistol : public Behaviour {
     void pickAmmo(std::int32_t inventoryAmmo) { ammo = inventoryAmmo; }
     void fire();
     void reload();
+    Sequence ammovoice();       // arms the low-ammunition call again after 8 s
+    void playVoice(int index);  // child `index` of the voice set
 
     void awake() override;
     void start() override;
@@ -68,7 +71,7 @@ class TwoHandedPistol : public Behaviour {
 
   private:
     ReloadTimer reload_;
-    void playVoice(int index);
+    bool nightRules() const;
 
     Ref<RayFirer> firer_;
     Ref<WeaponInventory> inventory_;

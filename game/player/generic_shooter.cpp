@@ -186,11 +186,7 @@ void genericShooter::update() {
     // crosshair hides while aiming and reloading.
     dusk::magazineAndTrigger(*this, input, inv, weaponnextfield == weaponaimFOV);
     // 11. Low-ammunition voice of the night scene.
-    if (ammo < 40 && Ammocall && hasNightRules(activeSceneName())) {
-        Ammocall = false;
-        playVoice(11);
-        startSequence(ammovoice());
-    }
+    dusk::lowAmmunitionCall(*this, hasNightRules(activeSceneName()));
 }
 
 // ---------------------------------------------------------------- actions
@@ -221,7 +217,7 @@ void genericShooter::reload() {
     dusk::ClipPlayer* anim = myanimation.get();
     if ((anim && anim->isPlaying()) || !canreload || isreloading) return;
     dusk::Runtime& rt = context().runtime();
-    if (!hasNightRules(activeSceneName()) && rt.random().range(1, 3) == 1) playVoice(1);
+    dusk::reloadCall(*this, hasNightRules(activeSceneName()), rt.random());
     GameManager::Instance().reloading = true;
     const float L = clipLength(reloadAnim);
     setreload(L);

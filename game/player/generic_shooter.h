@@ -96,6 +96,7 @@ class genericShooter : public dusk::Behaviour {
     void ejectshell(float waitTime);
     void flashthemuzzle();
     dusk::Sequence ammovoice();
+    void playVoice(int index);  // child `index` of the voice set
 
     // Rounds fired since the gun was made (tests and the log).
     std::int32_t shotsFired = 0;
@@ -111,7 +112,6 @@ class genericShooter : public dusk::Behaviour {
 
   private:
     float clipLength(const std::string& name) const;
-    void playVoice(int index);
 
     void tickReload(float dt);
     void finishReload();

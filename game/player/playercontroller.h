@@ -116,6 +116,7 @@ class playercontroller : public dusk::Behaviour,
     void setClimbAllowed(bool allowed) override { canclimb = allowed; }
     std::optional<Figures> upgradedFigures(const dusk::GameObject& arms) const override;
     std::optional<float> fieldOfView() const override;
+    bool nightRules() const override { return nightRules_; }
 
     // --- engine callbacks ---
     void awake() override;

@@ -2,6 +2,7 @@
 // its gates, reloads and their arithmetic, the crosshair, and weapon switching.
 #include "game/frontend/guns.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/prefs.h"
 #include "engine/kit/two_handed_pistol.h"
 #include "tests/game/player/player_fixture.h"
@@ -90,6 +91,44 @@ TEST_F(Guns, EveryGunInHandCarriesTheFiguresOfItsRow) {
                 check(*two);
             else
                 ADD_FAILURE() << "no gun on " << arms->name;
+        }
+    }
+}
+
+// The night's voice rules hold for both gun behaviours: low on rounds, the gun calls it out
+// (voice 11) in the night scene only, and no reload there plays the reload call (voice 1).
+TEST_F(Guns, BothKindsOfGunFollowTheNightsVoiceRules) {
+    struct Case {
+        const char* scene;
+        int gun;
+        bool lowCall;
+    } cases[] = {{"NightSurvival", 0, true},
+                 {"NightSurvival", 1, true},
+                 {"PlayerYard", 0, false},
+                 {"PlayerYard", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " gun " + std::to_string(c.gun));
+        GameManager::Instance().Gun1 = c.gun + 1;
+        GameManager::Instance().Gun2 = 3;
+        yard(c.scene);
+        advance(0.6);
+        dusk::GameObject* arms = inventory().currentWeapon();
+        ASSERT_TRUE(arms);
+        auto* one = arms->getComponent<genericShooter>();
+        auto* two = arms->getComponent<dusk::TwoHandedPistol>();
+        ASSERT_TRUE(one || two);
+        dusk::GameObject* voices = one ? one->voices.get() : two->voices.get();
+        auto voice = [&](std::size_t i) { return dusk::childAudioSource(voices, i); };
+        ASSERT_TRUE(voice(11) && voice(1));
+        (one ? one->ammo : two->ammo) = 30;
+        frames(2);
+        EXPECT_EQ(voice(11)->isPlaying(), c.lowCall);
+        if (!c.lowCall) continue;
+        for (int i = 0; i < 6; ++i) {  // reloads at even odds of the call, none of them heard
+            tap("Fire1");
+            tap("Reload");
+            advance(3.5);
+            EXPECT_FALSE(voice(1)->isPlaying());
         }
     }
 }
