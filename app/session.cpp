@@ -149,9 +149,10 @@ Session::~Session() {
 
 int Session::start(const std::string& scene) {
     // The drill scenes of the controller variants are not in the build list but can be run.
-    if (rt.sceneIndex(scene) < 0 && !sceneRow(scene)) {
+    if (rt.sceneIndex(scene) < 0 && !isGameScene(scene)) {
         std::cerr << "duskline: unknown scene \"" << scene << "\"; the scenes are:";
-        for (const SceneRoleRow& r : kSceneRoles) std::cerr << " " << r.name;
+        for (const SceneRoleRow& r : kSceneRoles)
+            if (r.role != SceneRole::None) std::cerr << " " << r.name;
         std::cerr << "\n";
         return 2;
     }

@@ -20,12 +20,14 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/session.h"
 #include "app/temp_folder.h"
 #include "engine/core/log.h"
 #include "game/game.h"
+#include "game/level/scenes.h"
 
 namespace {
 
@@ -105,10 +107,13 @@ int main(int argc, char** argv) {
 
     long battles = 0, frames = 0, errors = 0;
     double nextReport = reportMinutes;
-    const char* scenes[] = {"BoxP5", "NightP5"};
+    // Every team battle of the scene-role table in turn.
+    std::vector<std::string> scenes;
+    for (const duskline::SceneRoleRow& r : duskline::kSceneRoles)
+        if (r.role == duskline::SceneRole::TeamBattle) scenes.emplace_back(r.name);
     auto goOn = [&] { return !stopRequested && elapsedMinutes() < minutes; };
     while (goOn()) {
-        const char* scene = scenes[battles % 2];
+        const char* scene = scenes[std::size_t(battles) % scenes.size()].c_str();
         if (session.start(scene) != 0) {
             std::printf("soak: %s does not load\n", scene);
             for (const auto& line : dusk::Log::lines())

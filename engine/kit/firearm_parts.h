@@ -33,6 +33,19 @@ class FirearmCarrier {
     virtual bool carrierRunning() const = 0;
     // False for the length of a reload: no ladder climbing with the hands busy.
     virtual void setClimbAllowed(bool allowed) = 0;
+
+    // The damage and magazine the gun on `arms` brings from the player's upgrades, when the
+    // game knows that gun: the kit keeps no table of guns, the game hands its figures in.
+    struct Figures {
+        float damage;
+        std::int32_t clipSize;
+    };
+    virtual std::optional<Figures> upgradedFigures(const GameObject& arms) const = 0;
+    // The player's own field of view for the main camera (a setting), when set.
+    virtual std::optional<float> fieldOfView() const = 0;
+    // Whether the story night's rules hold where the body is: its guns call out low
+    // ammunition and keep quiet as they reload.
+    virtual bool nightRules() const = 0;
 };
 
 // The carrier on `player`, or nullptr.
@@ -272,6 +285,42 @@ void cutHandOver(Gun& gun) {
     gun.canaim = gun.canfire = true;
     for (GameObject* arms : {gun.grenadethrower.get(), gun.meleeweapon.get()})
         if (arms) arms->setActive(false);
+}
+
+// The middle of every gun's frame, in its fixed order: a reload on request and both views
+// (reloadAndViews), a grenade throw (`onThrow` plays its voice), a melee strike unless the
+// melee arms are out already, then the pose (poseArms), whose spread it returns. `animating`
+// is whether the arms played a clip as the frame began.
+template <class Gun, class OnThrow>
+std::optional<float> sharedGunSteps(Gun& gun, const Input* input, WeaponInventory* inv,
+                                    bool animating, bool running, Camera* main, Camera* weapon,
+                                    GunView view, double now, float dt, OnThrow&& onThrow) {
+    reloadAndViews(gun, input, inv, main, view.mainFov, weapon, view.weaponFov, dt);
+    if (grenadeThrowDue(input, animating, inv, gun.canfire, now)) {
+        onThrow();
+        gun.startSequence(handOver(gun, gun.grenadethrower, "throwstuff"));
+    }
+    if (input && input->held("Melee") && !animating && gun.canfire)
+        if (GameObject* m = gun.meleeweapon.get(); !m || !m->activeSelf())
+            gun.startSequence(handOver(gun, gun.meleeweapon, "melee"));
+    return poseArms(gun, gun.object(), running, pressedOrAxis(input, "Aim"), gun.speed * dt, view);
+}
+
+// The reload call as a reload starts: voice 1 at even odds, except under the night's rules
+// (then no draw is made). `Gun` has playVoice(int).
+template <class Gun, class Draws>
+void reloadCall(Gun& gun, bool night, Draws& random) {
+    if (!night && random.range(1, 3) == 1) gun.playVoice(1);
+}
+
+// The last step of a gun's frame under the night's rules: with fewer than 40 rounds in
+// reserve and the call armed, voice 11 plays and ammovoice() arms it again (8 s later).
+template <class Gun>
+void lowAmmunitionCall(Gun& gun, bool night) {
+    if (gun.ammo >= 40 || !gun.Ammocall || !night) return;
+    gun.Ammocall = false;
+    gun.playVoice(11);
+    gun.startSequence(gun.ammovoice());
 }
 
 class MuzzleFlash {

@@ -6,7 +6,6 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/context.h"
-#include "engine/core/prefs.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
@@ -15,12 +14,6 @@
 namespace dusk {
 
 void TwoHandedPistol::fields(FieldVisitor& v) {
-    v("damageKey", damageKey);
-    v("clipSizeKey", clipSizeKey);
-    v("damagePerLevel", damagePerLevel);
-    v("baseDamage", baseDamage);
-    v("clipPerLevel", clipPerLevel);
-    v("baseClip", baseClip);
     v("normalposition", normalposition);
     v("aimposition", aimposition);
     v("retractPos", retractPos);
@@ -78,11 +71,14 @@ void TwoHandedPistol::declareMessages(MessageTable& t) {
 }
 
 void TwoHandedPistol::awake() {
-    const PrefStore& prefs = context().prefs();
-    if (!damageKey.empty())
-        damage = float(upgradedStat(prefs.getInt(damageKey), damagePerLevel, baseDamage));
-    if (!clipSizeKey.empty())
-        clipSize = upgradedStat(prefs.getInt(clipSizeKey), clipPerLevel, baseClip);
+    // The figures the game keeps for this gun, handed in by the body that carries it.
+    if (const FirearmCarrier* body = firearmCarrier(player.get())) {
+        if (const std::optional<FirearmCarrier::Figures> f = body->upgradedFigures(object())) {
+            damage = f->damage;
+            clipSize = f->clipSize;
+        }
+        if (const std::optional<float> fov = body->fieldOfView()) normalFOV = *fov;
+    }
     currentammo = clipSize;
     clips_ = object().getComponent<ClipPlayer>();
     if (GameObject* f = rayfirer.get()) firer_ = f->getComponent<RayFirer>();
@@ -108,7 +104,6 @@ void TwoHandedPistol::doRetract() {
 void TwoHandedPistol::update() {
     Runtime& rt = context().runtime();
     const float dt = rt.time().deltaTime;
-    const float step = speed * dt;
     const Input* input = context().input();
     WeaponInventory* inv = inventory_.get();
     ClipPlayer* anim = clips_.get();
@@ -125,23 +120,14 @@ void TwoHandedPistol::update() {
         },
         [&] { holdForReload(*this, inv, firearmCarrier(player.get()), false); });
 
-    reloadAndViews(*this, input, inv, mainCamera_.get(), nextField_, weaponcamera.get(),
-                   weaponNextField_, dt);
-
-    if (grenadeThrowDue(input, animating, inv, canfire, rt.time().timeSinceLevelLoad)) {
-        playVoice(2);
-        startSequence(handOver(*this, grenadethrower, "throwstuff"));
-    }
-    if (input && input->held("Melee") && !animating && canfire)
-        if (GameObject* m = meleeweapon.get(); m && !m->activeSelf())
-            startSequence(handOver(*this, meleeweapon, "melee"));
-
     const std::optional<float> spread =
-        poseArms(*this, object(), running, pressedOrAxis(input, "Aim"), step,
-                 {wantedRotation_, nextField_, weaponNextField_, recoil_});
+        sharedGunSteps(*this, input, inv, animating, running, mainCamera_.get(), weaponcamera.get(),
+                       {wantedRotation_, nextField_, weaponNextField_, recoil_},
+                       rt.time().timeSinceLevelLoad, dt, [this] { playVoice(2); });
     if (RayFirer* f = firer_.get()) f->spread = spread.value_or(spreadNormal);
 
     magazineAndTrigger(*this, input, inv, weaponNextField_ == weaponaimFOV);
+    lowAmmunitionCall(*this, nightRules());
 }
 
 void TwoHandedPistol::fire() {
@@ -174,7 +160,7 @@ void TwoHandedPistol::fire() {
 void TwoHandedPistol::reload() {
     ClipPlayer* anim = clips_.get();
     if ((anim && anim->isPlaying()) || !canreload || isreloading) return;
-    if (context().random().range(1, 3) == 1) playVoice(1);
+    reloadCall(*this, nightRules(), context().random());
     holdForReload(*this, inventory_.get(), firearmCarrier(player.get()), true);
     if (GameObject* c = clipShell.get()) c->setActive(false);
     reload_.start(anim ? anim->lengthOf(reloadAnim) : 0.0f);
@@ -191,6 +177,17 @@ void TwoHandedPistol::onDisable() {
         if (GameObject* c = clipShell.get()) c->setActive(true);
     }
     cutHandOver(*this);
+    Ammocall = true;  // its eight-second re-arm stopped too
+}
+
+bool TwoHandedPistol::nightRules() const {
+    const FirearmCarrier* body = firearmCarrier(player.get());
+    return body && body->nightRules();
+}
+
+Sequence TwoHandedPistol::ammovoice() {
+    co_await waitSeconds(8.0);
+    Ammocall = true;
 }
 
 void TwoHandedPistol::playVoice(int index) {

@@ -1,10 +1,10 @@
 // The two-handed pistol firearm: a pistol in each hand, firing in turn from the right and
-// the left muzzle through the player's ray-cast firer. Its damage and magazine come from
-// two integer preferences, read when the object is made: damage = level x damagePerLevel +
-// baseDamage, magazine = level x clipPerLevel + baseClip, the magazine starting full. It
-// handles like the kit's other guns: aim, lowered while running, reload with the rounds
-// left in the magazine dropped, the empty click, and the hand-over to the grenade thrower
-// and the melee weapon.
+// the left muzzle through the player's ray-cast firer. Its damage and magazine are handed in
+// by the body that carries it (the game's table of guns) when the object is made, the
+// magazine starting full; so is the player's field of view. It handles like the kit's other
+// guns, through the same steps of a gun's frame (firearm_parts.h): aim, lowered while
+// running, reload with the rounds left in the magazine dropped, the empty click, and the
+// hand-over to the grenade thrower and the melee weapon.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +27,6 @@ class CameraPitchRotator;
 class TwoHandedPistol : public Behaviour {
     DUSK_BEHAVIOUR(TwoHandedPistol)
   public:
-    // --- upgrades ---
-    std::string damageKey, clipSizeKey;
-    std::int32_t damagePerLevel = 1, baseDamage = 10;
-    std::int32_t clipPerLevel = 4, baseClip = 20;
     // --- handling ---
     glm::vec3 normalposition{0.0f}, aimposition{0.0f}, retractPos{0.0f, -0.4f, 0.0f},
         runposition{0.0f};
@@ -52,6 +48,7 @@ class TwoHandedPistol : public Behaviour {
     // --- run time ---
     bool canaim = true, canfire = true, canreload = true, retract = false, isreloading = false;
     bool rightHand = true;  // the hand that fires next
+    bool Ammocall = true;   // the night's low-ammunition call may play
     std::int32_t shotsFired = 0;
 
     void onstart();
@@ -60,6 +57,8 @@ class TwoHandedPistol : public Behaviour {
     void pickAmmo(std::int32_t inventoryAmmo) { ammo = inventoryAmmo; }
     void fire();
     void reload();
+    Sequence ammovoice();       // arms the low-ammunition call again after 8 s
+    void playVoice(int index);  // child `index` of the voice set
 
     void awake() override;
     void start() override;
@@ -72,7 +71,7 @@ class TwoHandedPistol : public Behaviour {
 
   private:
     ReloadTimer reload_;
-    void playVoice(int index);
+    bool nightRules() const;
 
     Ref<RayFirer> firer_;
     Ref<WeaponInventory> inventory_;

@@ -93,7 +93,7 @@ dusk::Sequence LevelSelection::LevelStart() {
 void LevelSelection::NextLevelPVP(std::int32_t killTarget) {
     show(LoadingScreen, true);
     GameManager::Instance().pvpCounter = killTarget;
-    runtime().loadSceneAsync(kBoxScene);
+    runtime().loadSceneAsync(chosenBattleScene());
     const std::string event = "pvp_mode_" + std::to_string(killTarget) + "_selected";
     logUsage(context(), event, "selected");
 }

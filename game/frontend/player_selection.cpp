@@ -20,32 +20,9 @@ using namespace screens;
 
 namespace {
 
-constexpr std::array<GunStats, keys::kGunCount> kGunStats{{
-    {10, 1, 25, 10, 2, 30},     // Pistol
-    {10, 1, 25, 20, 4, 60},     // Double Pistol
-    {20, 2, 50, 15, 5, 40},     // Submachine Gun
-    {15, 3, 60, 20, 5, 45},     // PDR
-    {50, 5, 100, 20, 5, 50},    // SCAR Rifle
-    {40, 4, 80, 5, 2, 25},      // CQ16
-    {100, 100, 500, 2, 1, 12},  // AM Rifle
-}};
-
-// Shop items: the gun each sells and its price field.
-struct ShopItem {
-    int gun;
-    std::int32_t PlayerSelection::*price;
-};
-constexpr std::array<ShopItem, 5> kShop{{
-    {1, &PlayerSelection::pistol3price},
-    {4, &PlayerSelection::scrifleprice},
-    {6, &PlayerSelection::amrifleprice},
-    {3, &PlayerSelection::pdrprice},
-    {5, &PlayerSelection::cq16price},
-}};
-
 // The level key of an upgrade kind (1 damage, 2 clip size) of a gun, and its cap.
 std::optional<std::pair<std::string_view, int>> upgradeKey(int gunIndex, int kind) {
-    auto g = keys::gun(gunIndex);
+    const GunRow* g = gunRow(gunIndex);
     if (!g || (kind != 1 && kind != 2)) return std::nullopt;
     if (kind == 1) return std::pair{g->damageKey, g->damageCap};
     return std::pair{g->clipSizeKey, g->clipSizeCap};
@@ -63,10 +40,6 @@ std::string upperCase(std::string text) {
 }
 
 }  // namespace
-
-const GunStats& gunStats(int index) {
-    return kGunStats[std::size_t(std::clamp(index, 0, keys::kGunCount - 1))];
-}
 
 void PlayerSelection::fields(dusk::FieldVisitor& v) {
     v("PreviousScene", PreviousScene);
@@ -180,7 +153,7 @@ void PlayerSelection::NextGuns() {
 }
 
 std::string PlayerSelection::Gunname() {
-    auto g = keys::gun(current_Gun);
+    const GunRow* g = gunRow(current_Gun);
     if (!g) return "";
     dusk::GameObject* badge = childAt(Guncanvas.get(), {5});
     show(badge, !g->alwaysOwned() && context().prefs().getInt(g->ownershipKey) == 0);
@@ -188,13 +161,12 @@ std::string PlayerSelection::Gunname() {
 }
 
 float PlayerSelection::Gunspecificationnumber(std::int32_t kind) {
-    auto g = keys::gun(current_Gun);
+    const GunRow* g = gunRow(current_Gun);
     auto key = upgradeKey(current_Gun, kind);
     if (!g || !key) return 0.0f;
-    const GunStats& s = gunStats(current_Gun);
     const int level = upgradeLevel(context().prefs(), *key);
-    if (kind == 1) return float(s.damageAt(level)) / float(s.damageBarMax);
-    return float(s.clipAt(level)) / float(s.clipBarMax);
+    if (kind == 1) return float(g->damageAt(level)) / float(g->damageBarMax);
+    return float(g->clipAt(level)) / float(g->clipBarMax);
 }
 
 void PlayerSelection::GetGunsInfo() {
@@ -247,17 +219,16 @@ void PlayerSelection::GetGunsInfo() {
 
 void PlayerSelection::refreshShop() {
     // Each item's buy button (page 0, item i, child 3) says when the gun is owned already.
-    for (std::size_t i = 0; i < kShop.size(); ++i) {
-        dusk::GameObject* label = childAt(store.get(), {0, 0, int(i), 3, 0});
+    for (int i = 0; const GunRow* sold = gunInShop(i + 1); ++i) {
+        dusk::GameObject* label = childAt(store.get(), {0, 0, i, 3, 0});
         auto* t = label ? label->getComponent<dusk::Text>() : nullptr;
         if (!t) continue;
         const GameManager& gm = GameManager::Instance();
-        const int number = kShop[i].gun + 1;
+        const int number = sold->index + 1;
         if (gm.Gun1 == number || gm.Gun2 == number)
             t->text = "EQUIPPED";
         else
-            t->text = context().prefs().getInt(keys::gun(kShop[i].gun)->ownershipKey) != 0 ? "OWNED"
-                                                                                           : "BUY";
+            t->text = context().prefs().getInt(sold->ownershipKey) != 0 ? "OWNED" : "BUY";
     }
 }
 
@@ -283,10 +254,10 @@ void PlayerSelection::getcoins() {
 }
 
 void PlayerSelection::Buy_Guns(std::int32_t item) {
-    if (item < 1 || item > static_cast<std::int32_t>(kShop.size())) return;
-    const ShopItem& shopItem = kShop[std::size_t(item - 1)];
-    const std::string_view key = keys::gun(shopItem.gun)->ownershipKey;
-    const std::int32_t price = this->*shopItem.price;
+    const GunRow* sold = gunInShop(item);
+    if (!sold) return;
+    const std::string_view key = sold->ownershipKey;
+    const std::int32_t price = sold->coinPrice;
     if (context().prefs().getInt(key) != 0) {
         show(childAt(store.get(), {7}), true);
         return;
@@ -301,26 +272,12 @@ void PlayerSelection::Buy_Guns(std::int32_t item) {
     show(childAt(store.get(), {8}), true);
     refreshShop();
     // The lock badge of the gun on the panel goes as soon as it is bought.
-    if (shopItem.gun == current_Gun) Gunname();
+    if (sold->index == current_Gun) Gunname();
 }
 
 std::int32_t PlayerSelection::basePrice(int index) const {
-    switch (index) {
-        case 0:
-        case 1:
-            return pistol3price;
-        case 2:
-        case 3:
-            return pdrprice;
-        case 4:
-            return scrifleprice;
-        case 5:
-            return cq16price;
-        case 6:
-            return amrifleprice;
-        default:
-            return 0;
-    }
+    const GunRow* g = gunRow(index);
+    return g ? g->upgradeBasePrice : 0;
 }
 
 std::int32_t PlayerSelection::gunsupdate(std::int32_t kind) {
@@ -369,7 +326,7 @@ void PlayerSelection::GunNumber(std::int32_t slot) {
 }
 
 bool PlayerSelection::GunCheck() {
-    auto g = keys::gun(current_Gun);
+    const GunRow* g = gunRow(current_Gun);
     if (!g) return false;
     return g->alwaysOwned() || context().prefs().getInt(g->ownershipKey) == 1;
 }
@@ -423,7 +380,7 @@ const PlayerSelection::Textures* PlayerSelection::skinTextures(int index) const 
 }
 
 void PlayerSelection::Texture_Change(std::int32_t skin) {
-    if (skin < 0 || skin > keys::kSkinsPerGun || !keys::gun(current_Gun)) return;
+    if (skin < 0 || skin > keys::kSkinsPerGun || !gunRow(current_Gun)) return;
     if (skin == 0) {
         GunTexture(0);
         return;
@@ -456,7 +413,7 @@ void PlayerSelection::Texture_Change(std::int32_t skin) {
 
 void PlayerSelection::CompleteMethod() {
     savegame();
-    if (!keys::gun(current_Gun) || x2 < 1 || x2 > keys::kSkinsPerGun) return;
+    if (!gunRow(current_Gun) || x2 < 1 || x2 > keys::kSkinsPerGun) return;
     context().prefs().setInt(keys::skinKey(current_Gun, x2), 1);
     SkinsCheck();
     GunTexture(x2);
@@ -563,7 +520,7 @@ void LoadoutView::update() {
     shown2_ = gm.Gun2;
     auto slot = [this](std::int32_t number, const dusk::Ref<dusk::Image>& icon,
                        const dusk::Ref<dusk::Text>& name) {
-        const auto g = keys::gun(number - 1);
+        const GunRow* g = gunRow(number - 1);
         if (dusk::Image* img = icon.get()) {
             const bool known = g && number < static_cast<std::int32_t>(Icons.size());
             if (known) img->sprite = Icons[std::size_t(number)];

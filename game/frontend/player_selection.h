@@ -18,6 +18,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/sprite.h"
+#include "game/frontend/guns.h"
 #include "game/level/level_records.h"
 #include "game/level/scenes.h"
 
@@ -74,15 +75,6 @@ struct Selection_Elements {
     }
 };
 
-// The armory's numbers for one gun (index 0..6).
-struct GunStats {
-    int damageBase, damageStep, damageBarMax;
-    int clipBase, clipStep, clipBarMax;
-    int damageAt(int level) const { return damageBase + damageStep * level; }
-    int clipAt(int level) const { return clipBase + clipStep * level; }
-};
-const GunStats& gunStats(int index);  // index must be 0..6
-
 class PlayerSelection : public dusk::Behaviour {
     DUSK_BEHAVIOUR(PlayerSelection)
   public:
@@ -95,11 +87,12 @@ class PlayerSelection : public dusk::Behaviour {
     std::int32_t x2 = 0;
     Textures S_Pistol1, S_Pistol3, S_Smg, S_Pdr, S_Scrifle, S_Cq16, S_Amrifle;
     std::vector<dusk::AssetRef<dusk::Sprite>> Weaponslist;
-    std::int32_t pistol3price = 500;
-    std::int32_t scrifleprice = 1000;
-    std::int32_t amrifleprice = 2000;
-    std::int32_t pdrprice = 3000;
-    std::int32_t cq16price = 5000;
+    // The shop's prices as the screen's fields; buying and upgrading read the gun table.
+    std::int32_t pistol3price = kGunTable[1].coinPrice;
+    std::int32_t scrifleprice = kGunTable[4].coinPrice;
+    std::int32_t amrifleprice = kGunTable[6].coinPrice;
+    std::int32_t pdrprice = kGunTable[3].coinPrice;
+    std::int32_t cq16price = kGunTable[5].coinPrice;
     Selection_Elements PL_Selection_UI;
     Selection_Elements Guns_Selection_UI;
     ObjectRef GunClip;
@@ -160,7 +153,7 @@ class PlayerSelection : public dusk::Behaviour {
 
     // The skin textures of gun `index` (0..6), or nullptr.
     const Textures* skinTextures(int index) const;
-    // Upgrade base price of gun `index` (the price field of its group).
+    // Upgrade base price of gun `index`, from its row of the gun table.
     std::int32_t basePrice(int index) const;
 
   private:

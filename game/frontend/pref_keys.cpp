@@ -1,15 +1,18 @@
 // Look-ups of the preference-key registry.
 #include "game/frontend/pref_keys.h"
 
-namespace duskline::keys {
+#include "engine/core/prefs.h"
 
-std::optional<Gun> gun(int index) {
-    if (index < 0 || index >= kGunCount) return std::nullopt;
-    return kGuns[static_cast<std::size_t>(index)];
-}
+namespace duskline::keys {
 
 std::string skinKey(int gunIndex, int skinIndex) {
     return "Gun" + std::to_string(gunIndex) + std::to_string(skinIndex);
+}
+
+std::optional<float> storedFieldOfView(const dusk::PrefStore& prefs) {
+    const float fov = prefs.getFloat(kFieldOfView);
+    if (fov >= kMinFieldOfView && fov <= kMaxFieldOfView) return fov;
+    return std::nullopt;
 }
 
 }  // namespace duskline::keys

@@ -93,18 +93,12 @@ SoldierTuning tuneSoldier(std::string_view scene, std::string_view tag, int save
         t.inaccuracy = std::max(0.0f, 5.0f - 0.05f * L + (ally ? allyExtra : 0.0f));
     };
 
-    if (scene == kBoxScene) {
-        levelHealth();
-        levelAim(2.0f);
-    } else if (scene == kNightBattleScene) {
-        levelHealth();
-    } else if (scene == kStoryScene) {
-        levelHealth();
-        levelAim(0.0f);
-        if (stateOfGame == kAlertAttacking && t.inaccuracy > 0.5f) t.inaccuracy -= 0.5f;
-    } else if (scene == "Standoff1") {
-        levelAim(2.0f);
-    }
+    // What changes, and by how much, is the scene's row of the role table.
+    const SoldierTuningRule rule = sceneRowOrEmpty(scene).soldiers;
+    if (rule.healthByLevel) levelHealth();
+    if (rule.aimByLevel) levelAim(rule.allyAimExtra);
+    if (rule.sharperWhenAttacking && stateOfGame == kAlertAttacking && t.inaccuracy > 0.5f)
+        t.inaccuracy -= 0.5f;
     return t;
 }
 

@@ -14,8 +14,9 @@ std::vector<int> initialWave(const std::string& spawner, const std::string& scen
     const int level = tuningLevel(savedLevel);
     if (spawner == "Playerspawning") return {4, 5, 6, 6};
     if (spawner != "Enemies") return {};
-    if (scene == kBoxScene || scene == kNightBattleScene) return {1, 2, 3, 2, 3};
-    if (scene != kStoryScene) return {};
+    const EnemyWave kind = sceneRowOrEmpty(scene).enemies;
+    if (kind == EnemyWave::Battle) return {1, 2, 3, 2, 3};
+    if (kind != EnemyWave::Survival) return {};
     std::vector<int> wave{1, 2};
     // One more enemy for every five levels, from the rotation 3, 2, 1.
     static const int rotation[3] = {3, 2, 1};
@@ -56,7 +57,7 @@ void EnemySpawning::start() {
     const std::string scene = activeSceneName();
     const std::vector<int> wave =
         initialWave(object().name, scene, GameManager::Instance().CurrentLevel);
-    if (object().name == "Enemies" && scene == kStoryScene) {
+    if (object().name == "Enemies" && sceneRowOrEmpty(scene).enemies == EnemyWave::Survival) {
         // The survival wave: the first two fixed, the rest from the rotation.
         spawn(1);
         spawn(2);

@@ -199,11 +199,11 @@ void GameController::ActivateLevel() {
 
 void GameController::update() {
     if (stopUpdate) return;
-    const std::string scene = activeSceneName();
-    if (scene != kBoxScene && scene != kNightBattleScene) return;
+    if (!isTeamBattleScene(activeSceneName())) return;
     GameManager& gm = GameManager::Instance();
-    putText(Ekill.get(), {0}, std::to_string(EnemyKills));
-    putText(Pkill.get(), {0}, std::to_string(Playerkills));
+    // Before the decision below, which zeroes the winning side's counter: the boxes keep the
+    // deciding score, since nothing writes them once the battle is decided.
+    showScores();
 
     if (EnemyKills >= gm.pvpCounter || Playerkills >= gm.pvpCounter) {
         char line[128];
@@ -238,6 +238,17 @@ void GameController::update() {
     if (EnemyKills == 35 && Playerkills <= 34 && !voicescheck4) {
         playVoice(kVoiceEnemies35);
         voicescheck4 = true;
+    }
+}
+
+void GameController::showScores() {
+    if (EnemyKills != shownEnemyKills_) {
+        putText(Ekill.get(), {0}, std::to_string(EnemyKills));
+        shownEnemyKills_ = EnemyKills;
+    }
+    if (Playerkills != shownPlayerkills_) {
+        putText(Pkill.get(), {0}, std::to_string(Playerkills));
+        shownPlayerkills_ = Playerkills;
     }
 }
 

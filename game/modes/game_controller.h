@@ -69,9 +69,13 @@ class GameController : public RankedLevelController, public TeamBattleHooks {
     void playVoice(int child);
     void logPanel(const char* name, dusk::GameObject* panel) const;
     void pauseGameControl(std::int32_t) { PauseGame(); }
+    void showScores();
 
     int startVoice_ = -1;
     bool endStarted_ = false;
+    // The scores the HUD boxes show (-1: not written yet): a box is written when its score
+    // changes, not every frame.
+    std::int32_t shownEnemyKills_ = -1, shownPlayerkills_ = -1;
 };
 
 }  // namespace duskline

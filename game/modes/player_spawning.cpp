@@ -21,7 +21,7 @@ void PlayerSpawning::declareMessages(dusk::MessageTable& t) {
 }
 
 void PlayerSpawning::awake() {
-    if (activeSceneName() == kBoxScene) another();
+    if (sceneRowOrEmpty(activeSceneName()).spawnerOwnsPlayer) another();
 }
 
 dusk::GameObject* PlayerSpawning::another() {
@@ -36,7 +36,7 @@ dusk::GameObject* PlayerSpawning::another() {
         rt.instantiate(*tmpl, marker->localPosition, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     copy->setParent(&object(), true);
     copy->setActive(true);
-    if (activeSceneName() == kBoxScene) {
+    if (sceneRowOrEmpty(activeSceneName()).spawnerOwnsPlayer) {
         auto* c = controller ? controller->getComponent<GameController>() : nullptr;
         if (c) {
             if (c->Players.empty()) c->Players.resize(1);

@@ -6,31 +6,13 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
+#include "game/frontend/guns.h"
 #include "game/frontend/pref_keys.h"
-#include "game/frontend/settings_screen.h"
 #include "game/level/game_manager.h"
 #include "game/level/scenes.h"
 #include "game/player/playercontroller.h"
 
 namespace duskline {
-namespace {
-
-constexpr GunUpgrade kUpgrades[] = {
-    {"arms@pistol", "PistolDamage", 1, 10, "PistolClipsize", 2, 10},
-    {"arms@smg", "SmgDamage", 2, 20, "SmgClipsize", 5, 15},
-    {"arms@PDR", "PDRDamage", 3, 15, "PDRClipsize", 5, 20},
-    {"arms@CQ16", "CQ16Damage", 4, 40, "CQ16Clipsize", 2, 5},
-    {"arms@AMrifle", "AMrifleDamage", 100, 100, "AMrifleClipsize", 1, 2},
-    {"arms@SCrifle", "SCrifleDamage", 5, 50, "SCrifleClipsize", 5, 20},
-};
-
-}  // namespace
-
-const GunUpgrade* gunUpgrade(std::string_view objectName) {
-    for (const GunUpgrade& u : kUpgrades)
-        if (u.objectName == objectName) return &u;
-    return nullptr;
-}
 
 void genericShooter::fields(dusk::FieldVisitor& v) {
     v("normalposition", normalposition);
@@ -89,7 +71,7 @@ void genericShooter::validate(std::vector<std::string>& problems) const {
     for (const std::string* c : {&fireAnim, &reloadAnim, &readyAnim, &hideAnim})
         if (!clips->findClip(*c))
             problems.push_back("no clip \"" + *c + "\" on the arms' ClipPlayer");
-    if (clipSize < 1 && !gunUpgrade(object().name))
+    if (clipSize < 1 && !gunByArms(object().name))
         problems.push_back("clipSize must be at least 1");
 }
 
@@ -105,17 +87,13 @@ float genericShooter::clipLength(const std::string& name) const {
 // ---------------------------------------------------------------- set-up
 
 void genericShooter::awake() {
-    if (const GunUpgrade* u = gunUpgrade(object().name)) {
-        const dusk::PrefStore& prefs = context().prefs();
-        damage =
-            float(dusk::upgradedStat(prefs.getInt(u->damageKey), u->damagePerLevel, u->baseDamage));
-        clipSize = dusk::upgradedStat(prefs.getInt(u->clipSizeKey), u->clipPerLevel, u->baseClip);
+    if (const std::optional<GunFigures> f = upgradedFigures(object().name, context().prefs())) {
+        damage = f->damage;
+        clipSize = f->clipSize;
         currentammo = clipSize;
     }
-    const float fov = context().prefs().getFloat(keys::kFieldOfView);
-    // The player's own field of view from the settings, when set.
-    if (fov >= PlayerSettings::kMinFieldOfView && fov <= PlayerSettings::kMaxFieldOfView)
-        normalFOV = fov;
+    if (const std::optional<float> fov = keys::storedFieldOfView(context().prefs()))
+        normalFOV = *fov;
     if (dusk::GameObject* f = rayfirer.get()) weaponfirer = f->getComponent<dusk::RayFirer>();
     if (dusk::GameObject* p = player.get()) {
         playercontrol = p->getComponent<playercontroller>();
@@ -182,7 +160,6 @@ void genericShooter::doRetract() {
 void genericShooter::update() {
     dusk::Runtime& rt = context().runtime();
     const float dt = rt.time().deltaTime;
-    const float step = speed * dt;
     const dusk::Input* input = rt.context().input();
     dusk::WeaponInventory* inv = inventory.get();
     dusk::ClipPlayer* anim = myanimation.get();
@@ -197,34 +174,19 @@ void genericShooter::update() {
 
     // 1. Spread.
     if (dusk::RayFirer* f = weaponfirer.get()) f->spread = inaccuracy;
-    // 2-4. Reload on request, fields of view, the HUD's magazine count.
-    dusk::reloadAndViews(*this, input, inv, mainCamera_.get(), nextField, weaponcamera.get(),
-                         weaponnextfield, dt);
-
-    // 5-6. Grenade and melee.
-    if (dusk::grenadeThrowDue(input, animating, inv, canfire, rt.time().timeSinceLevelLoad)) {
-        playVoice(2);
-        startSequence(dusk::handOver(*this, grenadethrower, "throwstuff"));
-    }
-    if (input && input->held("Melee") && !animating && canfire)
-        if (dusk::GameObject* m = meleeweapon.get(); !m || !m->activeSelf())
-            startSequence(dusk::handOver(*this, meleeweapon, "melee"));
-
-    // 7-8. Pose and arms rotation; the spread the pose picks is the next frame's.
-    if (const std::optional<float> spread =
-            dusk::poseArms(*this, object(), playerRunning, dusk::pressedOrAxis(input, "Aim"), step,
-                           {wantedrotation, nextField, weaponnextfield, recoil}))
+    // 2-8. Reload on request, fields of view, the HUD's magazine count, grenade and melee,
+    // then pose and arms rotation; the spread the pose picks is the next frame's.
+    if (const std::optional<float> spread = dusk::sharedGunSteps(
+            *this, input, inv, animating, playerRunning, mainCamera_.get(), weaponcamera.get(),
+            {wantedrotation, nextField, weaponnextfield, recoil}, rt.time().timeSinceLevelLoad, dt,
+            [this] { playVoice(2); }))
         inaccuracy = *spread;
 
     // 9-10. Empty magazine (the click when dry, else a reload), then the trigger; the
     // crosshair hides while aiming and reloading.
     dusk::magazineAndTrigger(*this, input, inv, weaponnextfield == weaponaimFOV);
     // 11. Low-ammunition voice of the night scene.
-    if (ammo < 40 && Ammocall && hasNightRules(activeSceneName())) {
-        Ammocall = false;
-        playVoice(11);
-        startSequence(ammovoice());
-    }
+    dusk::lowAmmunitionCall(*this, hasNightRules(activeSceneName()));
 }
 
 // ---------------------------------------------------------------- actions
@@ -255,7 +217,7 @@ void genericShooter::reload() {
     dusk::ClipPlayer* anim = myanimation.get();
     if ((anim && anim->isPlaying()) || !canreload || isreloading) return;
     dusk::Runtime& rt = context().runtime();
-    if (!hasNightRules(activeSceneName()) && rt.random().range(1, 3) == 1) playVoice(1);
+    dusk::reloadCall(*this, hasNightRules(activeSceneName()), rt.random());
     GameManager::Instance().reloading = true;
     const float L = clipLength(reloadAnim);
     setreload(L);

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/animation/clip_player.h"
@@ -22,17 +21,6 @@
 namespace duskline {
 
 class playercontroller;
-
-// Damage and magazine of a gun from its upgrade levels, by the arms object's name.
-struct GunUpgrade {
-    std::string_view objectName;
-    std::string_view damageKey;
-    std::int32_t damagePerLevel, baseDamage;
-    std::string_view clipSizeKey;
-    std::int32_t clipPerLevel, baseClip;
-};
-// The row for an arms object's name, or nullptr for a gun outside the table.
-const GunUpgrade* gunUpgrade(std::string_view objectName);
 
 class genericShooter : public dusk::Behaviour {
     DUSK_BEHAVIOUR(genericShooter)
@@ -108,6 +96,7 @@ class genericShooter : public dusk::Behaviour {
     void ejectshell(float waitTime);
     void flashthemuzzle();
     dusk::Sequence ammovoice();
+    void playVoice(int index);  // child `index` of the voice set
 
     // Rounds fired since the gun was made (tests and the log).
     std::int32_t shotsFired = 0;
@@ -123,7 +112,6 @@ class genericShooter : public dusk::Behaviour {
 
   private:
     float clipLength(const std::string& name) const;
-    void playVoice(int index);
 
     void tickReload(float dt);
     void finishReload();

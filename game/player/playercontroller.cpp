@@ -15,6 +15,8 @@
 #include "engine/kit/grenade.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/graphic.h"
+#include "game/frontend/guns.h"
+#include "game/frontend/pref_keys.h"
 #include "game/level/enemy_hooks.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_controller.h"
@@ -218,35 +220,61 @@ void playercontroller::setAnimators(bool grounded, float dt) {
     (void)dt;
 }
 
-void playercontroller::update() {
-    dusk::Runtime& rt = context().runtime();
-    const dusk::Time& time = rt.time();
-    const float dt = time.deltaTime;
-    const double now = time.time;
-    const dusk::Input* input = rt.context().input();
-    auto axis = [&](const char* n) { return input ? input->axis(n) : 0.0f; };
-    auto held = [&](const char* n) { return input && input->held(n); };
-    auto pressed = [&](const char* n) { return input && input->pressed(n); };
-    dusk::CharacterController* cc = controller.get();
-    dusk::GameObject& self = object();
+// What the steps of one frame read: the controls, the time, and the capsule as the frame
+// found it (after the display and the heading, before anything moves).
+struct playercontroller::Frame {
+    const dusk::Input* input;
+    float dt;
+    double now;
+    float h, v;     // the sticks' "Horizontal" and "Vertical"
+    bool grounded;  // the capsule on the ground as the frame began
+    float moving;   // the capsule's speed over the ground speed of the last frame
+    bool held(const char* n) const { return input && input->held(n); }
+    bool pressed(const char* n) const { return input && input->pressed(n); }
+};
 
+// The frame, step by step in its fixed order.
+void playercontroller::update() {
+    const dusk::Input* input = context().input();
+    hideTouchControlsOnDesktop(input);
+    showDisplayParts();                // 1
+    takeHeading();                     // 2
+    const Frame f = readFrame(input);  // 3
+    // 4 on a ladder, else 5 walking.
+    if (climbladder && !f.grounded && canclimb)
+        climbLadder(f);
+    else
+        walk(f);
+    checkDeath();                    // 6
+    followCameraHeight(f.dt);        // 7, 9
+    setAnimators(f.grounded, f.dt);  // 8
+    moveAndLand(f);                  // 10-11
+    showHealthAndPain();             // 12
+    lowHealthVoice();                // 13
+}
+
+void playercontroller::hideTouchControlsOnDesktop(const dusk::Input* input) {
     // The on-screen sticks and buttons are for phones; a desktop plays with its own devices
     // (kept so whatever a level controller shows).
     if (input && input->platform() == dusk::Platform::Desktop)
         if (dusk::GameObject* touch = CF2.get())
             if (dusk::GameObject* controls = touch->child(0); controls && controls->activeSelf())
                 controls->setActive(false);
+}
 
+void playercontroller::showDisplayParts() {
     // 1. Display parts: the HUD and the touch controls show while play runs.
     const bool show = GameManager::Instance().GameStatusOn != 1;
     if (int(show) != lastShown_) {
         lastShown_ = int(show);
-        if (dusk::GameObject* root = self.parent()) {
+        if (dusk::GameObject* root = object().parent()) {
             setShown(root->child(1), show);
             if (dusk::GameObject* touch = root->child(2)) setShown(touch->child(0), show);
         }
     }
+}
 
+void playercontroller::takeHeading() {
     // 2. Heading from the view camera's yaw.
     if (dusk::GameObject* cam = mycamera.get()) {
         const glm::vec3 f = cam->forward();
@@ -259,91 +287,114 @@ void playercontroller::update() {
         }
     }
     right = glm::vec3(forward.z, 0.0f, -forward.x);
+}
 
+playercontroller::Frame playercontroller::readFrame(const dusk::Input* input) {
     // 3. Input and the capsule's velocity in the player's own frame.
-    const float h = axis("Horizontal"), v = axis("Vertical");
+    const dusk::Time& time = context().runtime().time();
+    dusk::CharacterController* cc = controller.get();
+    auto axis = [&](const char* n) { return input ? input->axis(n) : 0.0f; };
     const glm::vec3 velocity = cc ? cc->velocity() : glm::vec3(0.0f);
-    localvelocity = glm::inverse(self.rotation()) * velocity;
-    const bool grounded = cc && cc->isGrounded();
+    localvelocity = glm::inverse(object().rotation()) * velocity;
     const float moving = speed > 0.0f ? glm::length(localvelocity) / speed : 0.0f;
+    return Frame{input,
+                 time.deltaTime,
+                 time.time,
+                 axis("Horizontal"),
+                 axis("Vertical"),
+                 cc && cc->isGrounded(),
+                 moving};
+}
 
-    if (climbladder && !grounded && canclimb) {
-        // 4. On a ladder.
-        if (dusk::WeaponInventory* inv = inventory.get()) inv->hideWeapons = true;
-        crouching = false;
-        airTime = 0.0f;
-        if (moving >= 0.1f)
-            movementLoop(climbloop);
-        else if (dusk::AudioSource* s = myAudioSource.get())
-            s->stop();
-        const glm::vec3 d = ladderposition - self.position();
-        addVector = glm::length(d) > 0.05f ? glm::normalize(d) : glm::vec3(0.0f);
-        if (dusk::LookRotator* look = rotatescript.get()) {
-            look->climbing = true;
-            look->ladderFacing = ladderforward;
-        }
-        targetDirection = normalised(climbdirection * v) + addVector;
-        moveDirection = targetDirection * climbspeed;
-    } else {
-        // 5. Walking.
-        if (dusk::WeaponInventory* inv = inventory.get()) inv->hideWeapons = false;
-        if (dusk::LookRotator* look = rotatescript.get()) look->climbing = false;
-        targetDirection = normalised(right * h + forward * v);
-        targetVelocity = targetDirection;
-        if (grounded) {
-            airTime = 0.0f;
-            if (pressed("Crouch")) crouchcheck();
-            const float H = crouching ? crouchHeight : normalHeight;
-            if (cc) {
-                cc->setCentre(glm::vec3(0.0f, H * 0.5f, 0.0f));
-                cc->setHeight(H);
-            }
-            canrun = canrun2 = canclimb = !crouching;
-            cameranextposition = crouching ? cameralowposition : camerahighposition;
-            const bool jump = held("Jump") && now > double(nextjump);
-            if (jump) {
-                moveDirection.y = jumpHeight;
-                nextjump = float(now) + jumpinterval;
-                if (dusk::AudioSource* s = myAudioSource.get(); s && jumpclip)
-                    s->playOneShot(jumpclip);
-                if (crouching) crouchcheck();
-            }
-            for (dusk::Animator* a : {weaponanimator.get(), headanimator.get()})
-                if (a) a->setBool("jump", jump);
-            if (moving >= 0.1f) {
-                dusk::AudioSource* s = myAudioSource.get();
-                dusk::AssetRef<dusk::AudioClip> clip = s ? s->clip : walkloop;
-                if (speed == runspeed) {
-                    if (sameClip(clip, walkloop) || sameClip(clip, crouchloop)) clip = runloop;
-                } else if (speed != crouchspeed) {
-                    clip = walkloop;
-                } else if (sameClip(clip, walkloop) || sameClip(clip, runloop)) {
-                    clip = crouchloop;
-                }
-                movementLoop(clip);
-            } else if (dusk::AudioSource* s = myAudioSource.get()) {
-                s->pause();
-            }
-        } else {
-            airTime += dt;
-            moveDirection.y -= gravity * dt;
-            nextjump = float(now) + jumpinterval;
-            if (dusk::AudioSource* s = myAudioSource.get()) s->pause();
-        }
-        // Run gate: forward only, "Fire2" held, standing.
-        const bool run = localvelocity.z > 0.5f && held("Fire2") && canrun && canrun2;
-        speed = run ? runspeed : crouching ? crouchspeed : normalspeed;
-        running = run;
-        // The dead do not walk: only gravity moves the body while it falls.
-        if (respondstoInput && once) {
-            targetVelocity *= speed;
-            moveDirection.x = targetVelocity.x;
-            moveDirection.z = targetVelocity.z;
-        } else {
-            moveDirection.x = moveDirection.z = 0.0f;
-        }
+void playercontroller::climbLadder(const Frame& f) {
+    // 4. On a ladder.
+    if (dusk::WeaponInventory* inv = inventory.get()) inv->hideWeapons = true;
+    crouching = false;
+    airTime = 0.0f;
+    if (f.moving >= 0.1f)
+        movementLoop(climbloop);
+    else if (dusk::AudioSource* s = myAudioSource.get())
+        s->stop();
+    const glm::vec3 d = ladderposition - object().position();
+    addVector = glm::length(d) > 0.05f ? glm::normalize(d) : glm::vec3(0.0f);
+    if (dusk::LookRotator* look = rotatescript.get()) {
+        look->climbing = true;
+        look->ladderFacing = ladderforward;
     }
+    targetDirection = normalised(climbdirection * f.v) + addVector;
+    moveDirection = targetDirection * climbspeed;
+}
 
+void playercontroller::walk(const Frame& f) {
+    // 5. Walking.
+    if (dusk::WeaponInventory* inv = inventory.get()) inv->hideWeapons = false;
+    if (dusk::LookRotator* look = rotatescript.get()) look->climbing = false;
+    targetDirection = normalised(right * f.h + forward * f.v);
+    targetVelocity = targetDirection;
+    if (f.grounded) {
+        onGround(f);
+    } else {
+        airTime += f.dt;
+        moveDirection.y -= gravity * f.dt;
+        nextjump = float(f.now) + jumpinterval;
+        if (dusk::AudioSource* s = myAudioSource.get()) s->pause();
+    }
+    // Run gate: forward only, "Fire2" held, standing.
+    const bool run = localvelocity.z > 0.5f && f.held("Fire2") && canrun && canrun2;
+    speed = run ? runspeed : crouching ? crouchspeed : normalspeed;
+    running = run;
+    // The dead do not walk: only gravity moves the body while it falls.
+    if (respondstoInput && once) {
+        targetVelocity *= speed;
+        moveDirection.x = targetVelocity.x;
+        moveDirection.z = targetVelocity.z;
+    } else {
+        moveDirection.x = moveDirection.z = 0.0f;
+    }
+}
+
+void playercontroller::onGround(const Frame& f) {
+    // 5.3. On the ground: crouching and the capsule's height, the jump, the step sounds.
+    airTime = 0.0f;
+    if (f.pressed("Crouch")) crouchcheck();
+    const float H = crouching ? crouchHeight : normalHeight;
+    if (dusk::CharacterController* cc = controller.get()) {
+        cc->setCentre(glm::vec3(0.0f, H * 0.5f, 0.0f));
+        cc->setHeight(H);
+    }
+    canrun = canrun2 = canclimb = !crouching;
+    cameranextposition = crouching ? cameralowposition : camerahighposition;
+    const bool jump = f.held("Jump") && f.now > double(nextjump);
+    if (jump) {
+        moveDirection.y = jumpHeight;
+        nextjump = float(f.now) + jumpinterval;
+        if (dusk::AudioSource* s = myAudioSource.get(); s && jumpclip) s->playOneShot(jumpclip);
+        if (crouching) crouchcheck();
+    }
+    for (dusk::Animator* a : {weaponanimator.get(), headanimator.get()})
+        if (a) a->setBool("jump", jump);
+    stepSounds(f.moving);
+}
+
+void playercontroller::stepSounds(float moving) {
+    // The loop of the gait of the last frame's speed; paused when standing still.
+    if (moving >= 0.1f) {
+        dusk::AudioSource* s = myAudioSource.get();
+        dusk::AssetRef<dusk::AudioClip> clip = s ? s->clip : walkloop;
+        if (speed == runspeed) {
+            if (sameClip(clip, walkloop) || sameClip(clip, crouchloop)) clip = runloop;
+        } else if (speed != crouchspeed) {
+            clip = walkloop;
+        } else if (sameClip(clip, walkloop) || sameClip(clip, runloop)) {
+            clip = crouchloop;
+        }
+        movementLoop(clip);
+    } else if (dusk::AudioSource* s = myAudioSource.get()) {
+        s->pause();
+    }
+}
+
+void playercontroller::checkDeath() {
     // 6. Death, once per life.
     if (hitpoints <= 0.0f && once) {
         once = false;
@@ -351,8 +402,11 @@ void playercontroller::update() {
         playVoice(7);
         startSequence(die_on());
     }
+}
 
-    // 7-9. Camera height and the animators; while dying the fall moves the view.
+void playercontroller::followCameraHeight(float dt) {
+    // 7, 9. The camera eases to its standing or crouching height; while dying the fall
+    // moves the view instead.
     dusk::GameObject* cam = mycamera.get();
     if (cam && once) {
         cameranewpositionY = std::lerp(cam->localPosition.y(), cameranextposition,
@@ -361,26 +415,28 @@ void playercontroller::update() {
             glm::vec3(cam->localPosition.x(), cameranewpositionY, cam->localPosition.z());
         cam->localPosition = cameranewposition;
     }
-    setAnimators(grounded, dt);
+}
 
+void playercontroller::moveAndLand(const Frame& f) {
     // 10-11. Move, then the sounds of leaving and reaching the ground.
-    if (cc) {
-        cc->move(moveDirection * dt);
-        const bool nowGrounded = cc->isGrounded();
-        if (prevGrounded && !nowGrounded) {
-            if (dusk::AudioSource* s = myAudioSource2.get(); s && jumpclip)
-                s->playOneShot(jumpclip);
-        } else if (!prevGrounded && nowGrounded) {
-            if (airTime > falltreshold) hurt(airTime * falldamage * 2.0f, Harm::Fall);
-            dusk::AudioSource* loop = myAudioSource.get();
-            if ((!loop || !loop->isPlaying()) && now > double(nextcheck))
-                if (dusk::AudioSource* s = myAudioSource2.get(); s && landclip)
-                    s->playOneShot(landclip);
-            nextcheck = float(now) + 0.8f;
-        }
-        prevGrounded = nowGrounded;
+    dusk::CharacterController* cc = controller.get();
+    if (!cc) return;
+    cc->move(moveDirection * f.dt);
+    const bool nowGrounded = cc->isGrounded();
+    if (prevGrounded && !nowGrounded) {
+        if (dusk::AudioSource* s = myAudioSource2.get(); s && jumpclip) s->playOneShot(jumpclip);
+    } else if (!prevGrounded && nowGrounded) {
+        if (airTime > falltreshold) hurt(airTime * falldamage * 2.0f, Harm::Fall);
+        dusk::AudioSource* loop = myAudioSource.get();
+        if ((!loop || !loop->isPlaying()) && f.now > double(nextcheck))
+            if (dusk::AudioSource* s = myAudioSource2.get(); s && landclip)
+                s->playOneShot(landclip);
+        nextcheck = float(f.now) + 0.8f;
     }
+    prevGrounded = nowGrounded;
+}
 
+void playercontroller::showHealthAndPain() {
     // 12. Health bar and pain overlay.
     if (dusk::Image* bar = healthtext.get()) bar->setFillAmount(hitpoints / 100.0f);
     // The fade is asked for when the health it follows changes: asked for again every frame
@@ -392,7 +448,9 @@ void playercontroller::update() {
             pain->crossFadeAlpha(target, 0.5f);
         }
     }
+}
 
+void playercontroller::lowHealthVoice() {
     // 13. The low-health voice of the story scene, at most every 8 seconds.
     if (hitpoints < 25.0f && healthcall && nightRules_) {
         healthcall = false;
@@ -616,6 +674,19 @@ void playercontroller::onLadder(glm::vec3 position, glm::vec3 facing, glm::vec3 
 
 void playercontroller::offLadder() {
     climbladder = false;
+}
+
+// ---------------------------------------------------------------- the kit's guns
+
+std::optional<dusk::FirearmCarrier::Figures> playercontroller::upgradedFigures(
+    const dusk::GameObject& arms) const {
+    const std::optional<GunFigures> f = duskline::upgradedFigures(arms.name, context().prefs());
+    if (!f) return std::nullopt;
+    return Figures{f->damage, f->clipSize};
+}
+
+std::optional<float> playercontroller::fieldOfView() const {
+    return keys::storedFieldOfView(context().prefs());
 }
 
 void playercontroller::playVoice(int index) {

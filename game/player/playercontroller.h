@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <glm/vec3.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,9 @@ class playercontroller : public dusk::Behaviour,
     // The kit's firearms' side.
     bool carrierRunning() const override { return running; }
     void setClimbAllowed(bool allowed) override { canclimb = allowed; }
+    std::optional<Figures> upgradedFigures(const dusk::GameObject& arms) const override;
+    std::optional<float> fieldOfView() const override;
+    bool nightRules() const override { return nightRules_; }
 
     // --- engine callbacks ---
     void awake() override;
@@ -144,6 +148,21 @@ class playercontroller : public dusk::Behaviour,
     void stopVoice(int index);
     void movementLoop(const dusk::AssetRef<dusk::AudioClip>& clip);
     void setAnimators(bool grounded, float dt);
+    // The steps of a frame, in the order update() runs them.
+    struct Frame;
+    void hideTouchControlsOnDesktop(const dusk::Input* input);
+    void showDisplayParts();
+    void takeHeading();
+    Frame readFrame(const dusk::Input* input);
+    void climbLadder(const Frame& f);
+    void walk(const Frame& f);
+    void onGround(const Frame& f);
+    void stepSounds(float moving);
+    void checkDeath();
+    void followCameraHeight(float dt);
+    void moveAndLand(const Frame& f);
+    void showHealthAndPain();
+    void lowHealthVoice();
     SceneKind kind_ = SceneKind::Other;
     bool nightRules_ = false;  // hunger, pick-ups and the low-health voice (scene-role table)
     int lastShown_ = -1;       // the display parts as last set (-1: not yet)

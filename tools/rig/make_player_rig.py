@@ -9,6 +9,7 @@ repository root after changing a gun's shape or numbers:
 """
 import math
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -191,40 +192,76 @@ def models():
     return m
 
 
-# name, gun index, model, normal position, aim position, numbers, sounds, clips. Aimed, a gun
-# is held with its line of sight on the view's centre: `sight` is the height of that line in
-# the model (the top of the front post, the red dot, the scope's axis) and `aimz` how far
-# ahead of the eye the gun's origin sits, so the gun stays below the target, not over it.
-GUNS = [
-    dict(obj="arms@pistol", model="pistol", normal=[0.1, -0.075, 0.42], sight=0.062, aimz=0.4,
-         muzzle=[0, 0.018, 0.12], shellpos=[0.03, 0.05, 0.1], spreadNormal=0.05, spreadAim=0.012,
-         recoilFactor=6, kick=7, range=80, force=300, fire=0.24, reload=1.5, shot="shot_pistol", reloadSound="reload_pistol",
-         ammo=120, runX=25),
-    dict(obj="arms@pistol3", model="pistol3", normal=[0.0, -0.085, 0.42], aim=[0.0, -0.05, 0.4],
-         muzzle=[0.066, 0.018, 0.12], muzzle2=[-0.066, 0.018, 0.12], shellpos=[0.14, 0.05, 0.1], spreadNormal=0.06,
-         spreadAim=0.02, recoilFactor=5, kick=5, range=80, force=300, fire=0.16, reload=2.0, shot="shot_pistol",
-         reloadSound="reload_pistol", ammo=160, runX=25, two=True),
-    dict(obj="arms@smg", model="smg", normal=[0.11, -0.085, 0.4], sight=0.058, aimz=0.32,
-         muzzle=[0, 0.0, 0.19], shellpos=[0.03, 0.04, 0.1], spreadNormal=0.07, spreadAim=0.03,
-         recoilFactor=3, kick=2.5, range=70, force=300, fire=0.075, reload=1.9, shot="shot_smg", reloadSound="reload_smg",
-         ammo=240, runX=30),
-    dict(obj="arms@PDR", model="PDR", normal=[0.11, -0.085, 0.38], sight=0.096, aimz=0.27,
-         muzzle=[0, 0.0, 0.19], shellpos=[0.03, 0.05, 0.0], spreadNormal=0.06, spreadAim=0.02,
-         recoilFactor=3.5, kick=3, range=90, force=400, fire=0.09, reload=2.1, shot="shot_smg", reloadSound="reload_smg",
-         ammo=220, runX=30),
-    dict(obj="arms@SCrifle", model="SCrifle", normal=[0.11, -0.09, 0.38], sight=0.09, aimz=0.3,
-         muzzle=[0, 0.0, 0.34], shellpos=[0.03, 0.04, 0.08], spreadNormal=0.05, spreadAim=0.008,
-         recoilFactor=5, kick=4, range=150, force=600, fire=0.12, reload=2.4, shot="shot_rifle", reloadSound="reload_rifle",
-         ammo=200, runX=35),
-    dict(obj="arms@CQ16", model="CQ16", normal=[0.11, -0.09, 0.38], sight=0.08, aimz=0.3,
-         muzzle=[0, 0.0, 0.26], shellpos=[0.03, 0.04, 0.06], spreadNormal=0.045, spreadAim=0.006,
-         recoilFactor=9, kick=6, range=150, force=700, fire=0.32, reload=2.3, shot="shot_rifle", reloadSound="reload_rifle",
-         ammo=100, runX=35),
-    dict(obj="arms@AMrifle", model="AMrifle", normal=[0.12, -0.1, 0.36], sight=0.1, aimz=0.13,
-         muzzle=[0, 0.0, 0.57], shellpos=[0.04, 0.05, 0.1], spreadNormal=0.09, spreadAim=0.001,
-         recoilFactor=40, kick=12, range=300, force=2500, fire=1.1, reload=3.2, shot="shot_sniper",
-         reloadSound="reload_sniper", ammo=40, runX=40, aimFOV=20, weaponaimFOV=12),
+# The guns' figures (name, model, sounds, clip lengths, range, spread, recoil, sight height,
+# zoom, reserve, run pitch) are the rows of the game's gun table, game/frontend/guns.h; here
+# stands only each model's geometry. Aimed, a gun is held with its line of sight on the view's
+# centre: the table's sight height is that line in the model (the top of the front post, the
+# red dot, the scope's axis) and `aimz` how far ahead of the eye the gun's origin sits, so the
+# gun stays below the target, not over it; a gun without a sight height has its `aim` given.
+GEOMETRY = [
+    dict(normal=[0.1, -0.075, 0.42], aimz=0.4, muzzle=[0, 0.018, 0.12], shellpos=[0.03, 0.05, 0.1]),
+    dict(normal=[0.0, -0.085, 0.42], aim=[0.0, -0.05, 0.4], muzzle=[0.066, 0.018, 0.12],
+         muzzle2=[-0.066, 0.018, 0.12], shellpos=[0.14, 0.05, 0.1], two=True),
+    dict(normal=[0.11, -0.085, 0.4], aimz=0.32, muzzle=[0, 0.0, 0.19], shellpos=[0.03, 0.04, 0.1]),
+    dict(normal=[0.11, -0.085, 0.38], aimz=0.27, muzzle=[0, 0.0, 0.19], shellpos=[0.03, 0.05, 0.0]),
+    dict(normal=[0.11, -0.09, 0.38], aimz=0.3, muzzle=[0, 0.0, 0.34], shellpos=[0.03, 0.04, 0.08]),
+    dict(normal=[0.11, -0.09, 0.38], aimz=0.3, muzzle=[0, 0.0, 0.26], shellpos=[0.03, 0.04, 0.06]),
+    dict(normal=[0.12, -0.1, 0.36], aimz=0.13, muzzle=[0, 0.0, 0.57], shellpos=[0.04, 0.05, 0.1]),
 ]
+
+# The table's columns by the names this script gives them.
+TABLE_NAMES = dict(armsObject="obj", model="model", fireSound="shot", reloadSound="reloadSound",
+                   fireSeconds="fire", reloadSeconds="reload", range="range", force="force",
+                   spreadNormal="spreadNormal", spreadAim="spreadAim", recoilFactor="recoilFactor",
+                   kick="kick", sightHeight="sight", aimFOV="aimFOV", weaponAimFOV="weaponaimFOV",
+                   reserveAmmo="ammo", runPitch="runX")
+
+
+def gun_table():
+    """The rows of the game's gun table, each a dict by column name, read from the header:
+    the columns from `struct GunRow`'s fields, the rows from `kGunTable`."""
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    with open(os.path.join(root, "game", "frontend", "guns.h"), encoding="utf-8") as f:
+        text = re.sub(r"//[^\n]*", "", f.read())
+    struct = text[text.index("struct GunRow {"):]
+    struct = struct[:struct.index("};")]
+    columns = []
+    for m in re.finditer(r"^\s*(?:int|float|std::string_view)\s+([^;(]+);", struct, re.M):
+        columns += [c.strip() for c in m.group(1).split(",")]
+    table = text[text.index("kGunTable{{") + len("kGunTable{{"):]
+    table = table[:table.index("}};")]
+
+    def value(token):
+        token = token.strip()
+        if token.startswith('"'):
+            return token[1:-1]
+        return float(token) if "." in token else int(token)
+    rows = []
+    for m in re.finditer(r"\{([^{}]*)\}", table):
+        values = [value(t) for t in re.findall(r'"[^"]*"|[^\s,]+', m.group(1))]
+        if len(values) != len(columns):
+            sys.exit(f"make_player_rig: a row of the gun table has {len(values)} values for "
+                     f"{len(columns)} columns")
+        rows.append(dict(zip(columns, values)))
+    return rows
+
+
+def guns():
+    """Each gun of the table with its model's geometry, in the table's order."""
+    rows = gun_table()
+    if len(rows) != len(GEOMETRY):
+        sys.exit(f"make_player_rig: {len(rows)} guns in the table, {len(GEOMETRY)} geometries here")
+    out = []
+    for row, geometry in zip(rows, GEOMETRY):
+        g = {TABLE_NAMES[k]: v for k, v in row.items() if k in TABLE_NAMES}
+        if not g["sight"]:
+            del g["sight"]
+        g.update(geometry)
+        out.append(g)
+    return out
+
+
+GUNS = guns()
 
 
 def flash(name, pos):
@@ -337,7 +374,7 @@ def gun(g, index):
     ]
     shooter = {
         "normalposition": g["normal"], "aimposition": aim_position(g), "retractPos": [g["normal"][0], -0.6, 0.1],
-        "aimFOV": g.get("aimFOV", 45), "weaponaimFOV": g.get("weaponaimFOV", 28),
+        "aimFOV": g["aimFOV"], "weaponaimFOV": g["weaponaimFOV"],
         "myAudioSource": f"{base}/Sound", "fireAudioSource": f"{base}/ShotSound",
         "emptySound": "dry_fire", "fireSound": g["shot"], "readySound": "weapon_ready",
         "reloadSound": g["reloadSound"], "spreadNormal": g["spreadNormal"], "spreadAim": g["spreadAim"],
@@ -354,12 +391,10 @@ def gun(g, index):
         "rayfirer": "Player/MainCamera/Firer", "player": "Player", "voices": "Player/Voices",
     }
     if two:
-        # Driven by the kit's two-handed firearm, with the double pistol's own upgrade keys.
+        # Driven by the kit's two-handed firearm; its upgrades come from the game's gun table.
         for k in ("inaccuracy", "fireAnimSpeed"):
             shooter.pop(k)
-        shooter.update({"type": "TwoHandedPistol", "secondMuzzle": f"{base}/Muzzle2", "damageKey": "Pistol3Damage",
-                        "damagePerLevel": 1, "baseDamage": 10, "clipSizeKey": "Pistol3Clipsize",
-                        "clipPerLevel": 4, "baseClip": 20})
+        shooter.update({"type": "TwoHandedPistol", "secondMuzzle": f"{base}/Muzzle2"})
     else:
         shooter["type"] = "genericShooter"
     components.append(shooter)

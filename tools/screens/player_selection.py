@@ -1,15 +1,17 @@
-"""The armory scene: characters, the seven guns on the stand, upgrades, skins, the shop."""
+"""The armory scene: characters, the guns of the gun table on the stand, upgrades, skins, the shop."""
 import json, os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ui import *
-GUNS=["PISTOL","DOUBLE PISTOL","SUBMACHINE GUN","PDR","SCAR RIFLE","CQ16","AM RIFLE"]
-ROLE=["Sidearm. Quick to draw, always with you.","Two pistols at once: twice the lead.","Fast and light for close quarters.",
-      "Compact rifle with a deep magazine.","Battle rifle: hard hits at range.","Assault rifle for every fight.","Anti-materiel rifle: one shot, one kill."]
 # The guns on the stand are the player rig's own models (tools/rig), without the arms, lit for
 # the stand and wearing the armory's skins.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'rig'))
 import make_player_rig as rig
-RIG_MODELS=["pistol","pistol3","smg","PDR","SCrifle","CQ16","AMrifle"]
+# The guns, their names, lines, skins, models and shop prices: the game's gun table.
+TABLE=rig.gun_table()
+N=len(TABLE)
+GUNS=[g["name"].upper() for g in TABLE]
+ROLE=[g["role"] for g in TABLE]
+RIG_MODELS=[g["model"] for g in TABLE]
 def gun_model(i):
     parts=[]
     for p in rig.models()[RIG_MODELS[i]]:
@@ -47,7 +49,7 @@ def scene():
             label("Info",info,17,MUTED,"MiddleCenter",(0,0),(1,0),(0,18),(0,24))]))
         models.append(c)
     guns3d={"name":"GunStand","position":[0.3,0.72,0.3],"scale":[2.8,2.8,2.8],"rotation":[0,0,0],"components":[{"type":"Turntable","DegreesPerSecond":25}],
-            "children":[gun_model(i) for i in range(7)]}
+            "children":[gun_model(i) for i in range(N)]}
     # --- character panel (right) ---
     charpanel=R("CharacterPanel",(1,0.5),None,(-24,-30),(430,480),(1,0.5),comps=[img(PANEL)],children=[
         R("Stripe",(0,1),(1,1),(0,0),(0,6),(0.5,1),comps=[img(ACCENT)]),
@@ -75,7 +77,7 @@ def scene():
                 R("Icon",(0.5,0.5),None,(22,5),(64,30),comps=[img(TEXT,sprite=icon)]),
                 label("Name","",11,TEXT,"MiddleCenter",(0,0),(1,0),(0,9),(-8,16))])])
     loadout=R("Loadout",(0.5,1),None,(40,-6),(332,84),(0.5,1),comps=[img(PANEL),
-        {"type":"LoadoutView","Icons":["icons/gun1"]+["icons/gun%d"%(i+1) for i in range(7)],
+        {"type":"LoadoutView","Icons":["icons/gun1"]+["icons/gun%d"%(i+1) for i in range(N)],
          "Slot1Icon":"Canvas/Loadout/Slot1Box/Now/Icon","Slot2Icon":"Canvas/Loadout/Slot2Box/Now/Icon",
          "Slot1Name":"Canvas/Loadout/Slot1Box/Now/Name","Slot2Name":"Canvas/Loadout/Slot2Box/Now/Name"}],children=[
         label("Caption","LOADOUT",12,ACCENT,"MiddleLeft",(0,1),(1,1),(0,-10),(-20,16)),
@@ -103,7 +105,7 @@ def scene():
             R("Fill",(0,0),(1,1),(0,0),(0,0),comps=[img(ACCENT,fillEnabled=True,fillAmount=0.4 if k<2 else 0.5)])]))
     # Narrow enough to leave room for the badge at its right (not owned, in a slot).
     gunclip=R("GunClip",(0,1),(1,1),(-80,-68),(-216,44),(0.5,1),children=[
-        label("Gun%d"%i,ROLE[i],16,MUTED,"UpperLeft",active=(i==0)) for i in range(7)])
+        label("Gun%d"%i,ROLE[i],16,MUTED,"UpperLeft",active=(i==0)) for i in range(N)])
     gunpanel=R("GunPanel",(1,0.5),None,(-24,-36),(460,560),(1,0.5),comps=[img(PANEL)],active=False,children=[
         R("Slots",(0,1),(1,1),(0,-118),(0,50),(0.5,1),children=[
             R("Marker1",(0,0),None,(28,0),(196,4),(0,0),comps=[img(ACCENT)],active=False),
@@ -158,7 +160,7 @@ def scene():
                 label("Amount","0",24,TEXT,"MiddleRight",(0,0),(1,1),(-12,0),(-24,0))])]),
         button("Close","DONE",(0.5,0.5),(0,-245),(240,56),[call("Canvas/UpgradePanel","SetActive",0)],"secondary",20,cancel=True)])
     # --- shop ---
-    shopitems=[(1,1,500),(2,4,1000),(3,6,2000),(4,3,3000),(5,5,5000)]
+    shopitems=sorted((g["shopItem"],g["index"],g["coinPrice"]) for g in TABLE if g["shopItem"])
     cards=[]
     for k,(item,gun,price) in enumerate(shopitems):
         x=(k-2)*206
@@ -214,16 +216,16 @@ def scene():
              "NextBtn":G+"/Actions/Next","PrevBtn":G+"/Actions/Prev"}
     sel_pl={"LoadingScreen":"Canvas/LoadingScreen","NextBtn":"Canvas/NextCharacter","PrevBtn":"Canvas/PrevCharacter","PlayBtn":"Canvas/CharacterPanel/PlayButton"}
     comp={"type":"PlayerSelection","PreviousScene":"LevelSelection","NextScene1":"BoxP5","NextScene2":"NightP5","NextScene3":"NightSurvival",
-          "Weaponslist":["icons/gun1"]+["icons/gun%d"%(i+1) for i in range(7)],
+          "Weaponslist":["icons/gun1"]+["icons/gun%d"%(i+1) for i in range(N)],
           "PL_Selection_UI":sel_pl,"Guns_Selection_UI":sel_gun,"GunClip":G+"/GunClip","Guncanvas":G,"bgcanvas":"Canvas/Loadout",
           "upgradecanvas":"Canvas/UpgradePanel","store":"Canvas/Shop","guns":G,
           "Players":[{"Name":n,"Info":info,"PlayerObject":"CharacterStand/"+n} for (n,info,_,_) in chars],
-          "Guns":[{"Name":GUNS[i].title(),"PlayerObject":"GunStand/Gun%d"%i} for i in range(7)],
+          "Guns":[{"Name":GUNS[i].title(),"PlayerObject":"GunStand/Gun%d"%i} for i in range(N)],
           "DamagePriceLabel":"Canvas/UpgradePanel/Rows/DamageRow/Buy/Price","ClipPriceLabel":"Canvas/UpgradePanel/Rows/ClipRow/Buy/Price",
           "DamageLevelLabel":"Canvas/UpgradePanel/Rows/DamageRow/Level","ClipLevelLabel":"Canvas/UpgradePanel/Rows/ClipRow/Level",
           "CoinsShortNotice":"Canvas/Shop/CoinsShort","InSlotBadge":G+"/Header/InSlot"}
-    for key,pre in [("S_Pistol1",0),("S_Pistol3",1),("S_Smg",2),("S_Pdr",3),("S_Scrifle",4),("S_Cq16",5),("S_Amrifle",6)]:
-        comp[key]=["skins/gun%d_%d"%(pre,s) for s in range(8)]
+    for g in TABLE:
+        comp[g["skinList"]]=["skins/gun%d_%d"%(g["index"],s) for s in range(8)]
     cam=camera3d((0,1.3,-4.6),(6,0,0))
     cam["components"].append({"type":"CanvasViewport","frame":"Canvas/Stage"})
     # Beside the stage's viewport the same view goes on over the whole screen (the floor runs

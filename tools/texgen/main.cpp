@@ -20,6 +20,7 @@
 
 #include "engine/core/fnv.h"
 #include "engine/core/random.h"
+#include "game/frontend/guns.h"
 
 namespace {
 
@@ -247,25 +248,30 @@ const std::vector<std::vector<Box>>& gunShapes() {
 }
 
 void addSkinsAndIcons(std::vector<Texture>& all) {
-    static const char* gunNames[7] = {"Pistol",     "Double Pistol", "Submachine Gun", "PDR",
-                                      "SCAR Rifle", "CQ16",          "AM Rifle"};
-    for (int gun = 0; gun < 7; ++gun)
+    // The guns and their names are the game's gun table; the icons' shapes are drawn above.
+    if (gunShapes().size() != std::size_t(duskline::kGunCount)) {
+        std::cerr << "texgen: " << duskline::kGunCount << " guns in the gun table, "
+                  << gunShapes().size() << " icon shapes\n";
+        std::exit(1);
+    }
+    auto gunName = [](int gun) { return std::string(duskline::kGunTable[std::size_t(gun)].name); };
+    for (int gun = 0; gun < duskline::kGunCount; ++gun)
         for (int s = 0; s < 8; ++s) {
             const Look& look = kLooks[s];
             all.push_back(
                 {"skins/gun" + std::to_string(gun) + "_" + std::to_string(s),
-                 std::string(gunNames[gun]) + " skin " + std::to_string(s) + ": " + look.what,
+                 gunName(gun) + " skin " + std::to_string(s) + ": " + look.what,
                  [gun, &look](float u, float v, Grain& g) { return lookAt(look, gun, u, v, g); },
                  128});
         }
-    for (int gun = 0; gun < 7; ++gun) {
+    for (int gun = 0; gun < duskline::kGunCount; ++gun) {
         auto inside = [gun](float u, float v) {
             // The icon is 2:1; v runs over the board's half height.
             for (const Box& b : gunShapes()[std::size_t(gun)])
                 if (u >= b.x0 && u <= b.x1 && v >= b.y0 && v <= b.y1) return 1.0f;
             return 0.0f;
         };
-        all.push_back({"icons/gun" + std::to_string(gun + 1), std::string(gunNames[gun]) + " icon",
+        all.push_back({"icons/gun" + std::to_string(gun + 1), gunName(gun) + " icon",
                        [](float, float v, Grain&) {
                            return mix({0.86f, 0.88f, 0.92f}, {0.64f, 0.68f, 0.76f}, 1.0f - v);
                        },

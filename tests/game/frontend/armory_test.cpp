@@ -2,9 +2,11 @@
 // slots, skins for coins and for a video, and the start of play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "engine/render/render_components.h"
+#include "game/frontend/guns.h"
 #include "game/frontend/player_selection.h"
 #include "game/frontend/pref_keys.h"
 #include "tests/game/frontend/screens_fixture.h"
@@ -114,6 +116,32 @@ TEST_F(Armory, BarsShowTheValuesOverTheirMaximum) {
     EXPECT_TRUE(shown("GunStand/Gun6"));
     EXPECT_FALSE(shown("GunStand/Gun0"));
     EXPECT_FALSE(shown("Canvas/GunPanel/Actions/Next")) << "the last gun has no next";
+}
+
+// The armory's name, bars, step prices and shop prices of every gun are those of its row of
+// the gun table (the guns in a level carry the same damage and magazine: guns_test.cpp).
+TEST_F(Armory, EveryGunShowsAndSellsTheFiguresOfItsRow) {
+    for (const GunRow& row : kGunTable) {
+        SCOPED_TRACE(row.name);
+        PlayerSelection& a = open(row.coinPrice);
+        const int level = 1;
+        prefs().setInt(row.damageKey, level);
+        prefs().setInt(row.clipSizeKey, level);
+        a.current_Gun = row.index;
+        a.GetGunsInfo();
+        EXPECT_EQ(a.Gunname(), row.name);
+        EXPECT_FLOAT_EQ(a.Guns_Selection_UI.Damage_Bar->fillAmount(),
+                        std::min(1.0f, float(row.damageAt(level)) / float(row.damageBarMax)));
+        EXPECT_FLOAT_EQ(a.Guns_Selection_UI.Clipsize_Bar->fillAmount(),
+                        std::min(1.0f, float(row.clipAt(level)) / float(row.clipBarMax)));
+        EXPECT_EQ(a.gunsupdate(1), row.upgradeBasePrice / 10 * (level + 1));
+        EXPECT_EQ(a.gunsupdate(2), row.upgradeBasePrice / 10 * (level + 1));
+        EXPECT_EQ(a.GunCheck(), row.alwaysOwned());
+        if (row.shopItem == 0) continue;
+        a.Buy_Guns(row.shopItem);
+        EXPECT_EQ(prefs().getInt(row.ownershipKey), 1);
+        EXPECT_EQ(storedCoins(), 0) << "the price is the row's";
+    }
 }
 
 TEST_F(Armory, SlotsTakeOwnedGunsAndNeverTheSameTwice) {

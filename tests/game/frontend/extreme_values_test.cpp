@@ -54,7 +54,7 @@ TEST_F(ExtremeValues, TheMenuAndLevelSelectionShowAndOpenWithinRange) {
 // Prices and stat bars come from the stored upgrade level held to 0..cap: no overflow, no
 // negative price that would pay the player for buying, and no level written past the cap.
 TEST_F(ExtremeValues, ArmoryPricesAndUpgradesKeepStoredLevelsWithinTheirCaps) {
-    const auto pistol = *keys::gun(0);
+    const auto pistol = *gunRow(0);
     struct Case {
         std::int32_t stored, coins;
         std::int32_t levelAfter;

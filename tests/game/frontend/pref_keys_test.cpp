@@ -18,7 +18,7 @@ TEST(PrefKeys, GunTableInOrder) {
     const int clipCaps[] = {10, 10, 5, 5, 6, 10, 10};
     for (int i = 0; i < keys::kGunCount; ++i) {
         SCOPED_TRACE(i);
-        auto g = keys::gun(i);
+        auto g = gunRow(i);
         ASSERT_TRUE(g);
         EXPECT_EQ(g->index, i);
         EXPECT_EQ(g->name, names[i]);
@@ -26,11 +26,11 @@ TEST(PrefKeys, GunTableInOrder) {
         EXPECT_EQ(g->clipSizeCap, clipCaps[i]);
         EXPECT_EQ(g->alwaysOwned(), i == 0 || i == 2);
     }
-    EXPECT_FALSE(keys::gun(-1));
-    EXPECT_FALSE(keys::gun(7));
-    EXPECT_EQ(keys::kGuns[1].ownershipKey, "Pistol3locked");
-    EXPECT_EQ(keys::kGuns[4].damageKey, "SCrifleDamage");
-    EXPECT_EQ(keys::kGuns[3].clipSizeKey, "PDRClipsize");
+    EXPECT_FALSE(gunRow(-1));
+    EXPECT_FALSE(gunRow(7));
+    EXPECT_EQ(kGunTable[1].ownershipKey, "Pistol3locked");
+    EXPECT_EQ(kGunTable[4].damageKey, "SCrifleDamage");
+    EXPECT_EQ(kGunTable[3].clipSizeKey, "PDRClipsize");
 }
 
 TEST(PrefKeys, SkinKeys) {
@@ -50,7 +50,7 @@ TEST(PrefKeys, EveryKeyReadsZeroOnAFreshStore) {
                                      std::string(keys::kPvp20Open), std::string(keys::kPvp40Open),
                                      std::string(keys::kRankPower)};
     std::size_t expected = 4;
-    for (const auto& g : keys::kGuns) {
+    for (const auto& g : kGunTable) {
         if (!g.alwaysOwned()) intKeys.insert(std::string(g.ownershipKey)), ++expected;
         intKeys.insert(std::string(g.damageKey));
         intKeys.insert(std::string(g.clipSizeKey));

@@ -99,6 +99,27 @@ TEST_F(GameControllerTest, ALossRunsEachEndStepOnceEvenWhenBothSidesReachTheTarg
     EXPECT_EQ(rt->prefs().getInt(keys::kRankPower), 0);
 }
 
+// The HUD boxes follow the scores as they change and keep the deciding score once the
+// battle is decided, even though the winner's counter is zeroed and the hooks go on counting.
+TEST_F(GameControllerTest, TheScoreBoxesFollowTheScoresAndFreezeAtTheDecision) {
+    GameController& c = battle(10);
+    frames(1);
+    EXPECT_EQ(text(c.Ekill.get(), {0}), "0");
+    EXPECT_EQ(text(c.Pkill.get(), {0}), "0");
+    c.EnemyKills = 3;
+    frames(1);
+    EXPECT_EQ(text(c.Ekill.get(), {0}), "3");
+    EXPECT_EQ(text(c.Pkill.get(), {0}), "0");
+    c.Playerkills = 10;
+    frames(1);
+    ASSERT_TRUE(c.stopUpdate);
+    EXPECT_EQ(c.Playerkills, 0);
+    c.EnemyKills = 4;  // a late team kill
+    frames(3);
+    EXPECT_EQ(text(c.Ekill.get(), {0}), "3");
+    EXPECT_EQ(text(c.Pkill.get(), {0}), "10");
+}
+
 TEST_F(GameControllerTest, AWinUnlocksTheNextBattleSizeOnlyFrom10And20) {
     struct Case {
         int target;

@@ -1,5 +1,8 @@
 // The guns in the player's hands: damage and magazine from the upgrade levels, firing and
 // its gates, reloads and their arithmetic, the crosshair, and weapon switching.
+#include "game/frontend/guns.h"
+
+#include "engine/audio/audio_source.h"
 #include "engine/core/prefs.h"
 #include "engine/kit/two_handed_pistol.h"
 #include "tests/game/player/player_fixture.h"
@@ -54,6 +57,79 @@ TEST_F(Guns, UpgradeLevelsGiveDamageAndMagazine) {
         EXPECT_EQ(gun->damage, c.damage);
         EXPECT_EQ(gun->clipSize, c.clip);
         EXPECT_EQ(gun->currentammo, c.clip);
+    }
+}
+
+// Every gun in hand, the double pistol of the kit among them, carries the figures of its row
+// of the gun table: the damage and magazine the armory's bars show, and its handling.
+TEST_F(Guns, EveryGunInHandCarriesTheFiguresOfItsRow) {
+    for (const GunRow& row : kGunTable) {
+        for (int level : {0, 2}) {
+            SCOPED_TRACE(std::string(row.name) + " level " + std::to_string(level));
+            rt->prefs().setInt(row.damageKey, level);
+            rt->prefs().setInt(row.clipSizeKey, level);
+            holding(row.index);
+            dusk::GameObject* arms = inventory().currentWeapon();
+            ASSERT_TRUE(arms);
+            EXPECT_EQ(arms->name, row.armsObject);
+            // The handling figures come into the rig from the same row (tools/rig).
+            auto check = [&](const auto& gun) {
+                EXPECT_EQ(gun.damage, float(row.damageAt(level)));
+                EXPECT_EQ(gun.clipSize, row.clipAt(level));
+                EXPECT_EQ(gun.currentammo, gun.clipSize);
+                EXPECT_FLOAT_EQ(gun.range, row.range);
+                EXPECT_FLOAT_EQ(gun.force, row.force);
+                EXPECT_FLOAT_EQ(gun.spreadNormal, row.spreadNormal);
+                EXPECT_FLOAT_EQ(gun.spreadAim, row.spreadAim);
+                EXPECT_FLOAT_EQ(gun.recoilFactor, row.recoilFactor);
+                EXPECT_FLOAT_EQ(gun.aimFOV, row.aimFOV);
+                EXPECT_FLOAT_EQ(gun.weaponaimFOV, row.weaponAimFOV);
+            };
+            if (auto* gun = arms->getComponent<genericShooter>())
+                check(*gun);
+            else if (auto* two = arms->getComponent<dusk::TwoHandedPistol>())
+                check(*two);
+            else
+                ADD_FAILURE() << "no gun on " << arms->name;
+        }
+    }
+}
+
+// The night's voice rules hold for both gun behaviours: low on rounds, the gun calls it out
+// (voice 11) in the night scene only, and no reload there plays the reload call (voice 1).
+TEST_F(Guns, BothKindsOfGunFollowTheNightsVoiceRules) {
+    struct Case {
+        const char* scene;
+        int gun;
+        bool lowCall;
+    } cases[] = {{"NightSurvival", 0, true},
+                 {"NightSurvival", 1, true},
+                 {"PlayerYard", 0, false},
+                 {"PlayerYard", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " gun " + std::to_string(c.gun));
+        GameManager::Instance().Gun1 = c.gun + 1;
+        GameManager::Instance().Gun2 = 3;
+        yard(c.scene);
+        advance(0.6);
+        dusk::GameObject* arms = inventory().currentWeapon();
+        ASSERT_TRUE(arms);
+        auto* one = arms->getComponent<genericShooter>();
+        auto* two = arms->getComponent<dusk::TwoHandedPistol>();
+        ASSERT_TRUE(one || two);
+        dusk::GameObject* voices = one ? one->voices.get() : two->voices.get();
+        auto voice = [&](std::size_t i) { return dusk::childAudioSource(voices, i); };
+        ASSERT_TRUE(voice(11) && voice(1));
+        (one ? one->ammo : two->ammo) = 30;
+        frames(2);
+        EXPECT_EQ(voice(11)->isPlaying(), c.lowCall);
+        if (!c.lowCall) continue;
+        for (int i = 0; i < 6; ++i) {  // reloads at even odds of the call, none of them heard
+            tap("Fire1");
+            tap("Reload");
+            advance(3.5);
+            EXPECT_FALSE(voice(1)->isPlaying());
+        }
     }
 }
 
