@@ -31,7 +31,8 @@ struct EnumNames<SoldierState> {
                                       "Reload", "Flank",  "Die"};
 };
 
-// The game's side of the soldiers; one per process, set by the game at start-up.
+// The game's side of the soldiers; one per runtime, installed by the game in the runtime's
+// context (Context::setSoldierHooks).
 class SoldierHooks {
   public:
     virtual ~SoldierHooks() = default;
@@ -51,8 +52,6 @@ class SoldierHooks {
         return nullptr;
     }
 };
-void setSoldierHooks(SoldierHooks* hooks);
-SoldierHooks* soldierHooks();
 
 // Sides: the enemy side fights the player's side; the player counts as the player's side.
 inline constexpr std::int32_t kEnemySide = 0;
@@ -131,6 +130,8 @@ class Soldier : public Behaviour {
     }
 
   private:
+    // The hooks of this soldier's runtime (the game's, or ones that do nothing).
+    SoldierHooks& hooks() const;
     void think(float dt);
     void perceive();
     void chooseState();

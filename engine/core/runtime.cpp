@@ -72,6 +72,7 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
         removeStaleTempFiles(config_.dataDir);
         prefs_->open(config_.dataDir / "prefs.txt");
     }
+    context_.runInstallers();
 }
 
 Runtime::~Runtime() {

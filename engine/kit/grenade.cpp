@@ -7,8 +7,8 @@
 
 #include "engine/animation/clip_player.h"
 #include "engine/core/context.h"
+#include "engine/core/hit.h"
 #include "engine/core/runtime.h"
-#include "engine/kit/hit.h"
 #include "engine/kit/weapon_inventory.h"
 #include "engine/physics/physics.h"
 

@@ -6,9 +6,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/context.h"
+#include "engine/core/hit.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
-#include "engine/kit/hit.h"
 #include "engine/kit/weapon_inventory.h"
 #include "engine/physics/physics.h"
 

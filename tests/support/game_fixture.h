@@ -21,8 +21,9 @@ namespace duskline::test {
 class GameTest : public dusk::test::RuntimeTest {
   protected:
     void SetUp() override {
-        RuntimeTest::SetUp();
+        // Before the runtime: it runs the game's installers (the soldier hooks) when made.
         registerComponents();
+        RuntimeTest::SetUp();
         GameManager::ResetForTests();
         SaveData::ClearInstance();
     }

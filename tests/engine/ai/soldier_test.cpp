@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/ai/soldier_figure.h"
+#include "engine/core/hit.h"
 #include "engine/core/runtime.h"
-#include "engine/kit/hit.h"
 #include "tests/engine/ai/ai_test_support.h"
 
 namespace dusk::test {
@@ -33,10 +33,10 @@ class SoldierTest : public AiTest {
   protected:
     void SetUp() override {
         AiTest::SetUp();
-        setSoldierHooks(&hooks);
+        rt->context().setSoldierHooks(&hooks);
     }
     void TearDown() override {
-        setSoldierHooks(nullptr);
+        rt->context().setSoldierHooks(nullptr);
         AiTest::TearDown();
     }
     ProbeHooks hooks;

@@ -5,7 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/ai/soldier.h"
-#include "engine/kit/hit.h"
+#include "engine/core/hit.h"
 #include "engine/kit/kit.h"
 #include "engine/physics/physics.h"
 #include "game/frontend/pref_keys.h"

@@ -25,8 +25,9 @@ namespace duskline::test {
 class PlayerTest : public dusk::test::RuntimeTest {
   protected:
     void SetUp() override {
-        RuntimeTest::SetUp();
+        // Before the runtime: it runs the game's installers (the soldier hooks) when made.
         registerComponents();
+        RuntimeTest::SetUp();
         GameManager::ResetForTests();
         dusk::Audio::clearPlays();
         rt->context().setInput(&input);
