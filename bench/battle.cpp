@@ -23,10 +23,10 @@
 #include "engine/ai/soldier.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
-#include "game/frontend/save_data.h"
 #include "game/game.h"
 #include "game/level/game_manager.h"
 #include "game/modes/game_controller.h"
+#include "game/progress/save_data.h"
 
 namespace duskline {
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/core/files.h"
 #include "engine/core/runtime.h"
 #include "fuzz/fuzz_support.h"
-#include "game/frontend/save_data.h"
+#include "game/progress/save_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     dusk::fuzz::Round round;

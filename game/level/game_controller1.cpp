@@ -11,8 +11,8 @@
 #include "engine/core/runtime.h"
 #include "engine/services/services.h"
 #include "engine/ui/graphic.h"
-#include "game/frontend/save_data.h"
 #include "game/level/game_manager.h"
+#include "game/progress/save_data.h"
 
 namespace duskline {
 namespace {

@@ -7,9 +7,9 @@
 #include "engine/core/handle.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
-#include "game/frontend/save_data.h"
 #include "game/level/level_controller.h"
 #include "game/level/scenes.h"
+#include "game/progress/save_data.h"
 
 namespace duskline {
 namespace {

@@ -12,11 +12,11 @@
 #include "engine/kit/kit.h"
 #include "engine/services/services.h"
 #include "engine/ui/graphic.h"
-#include "game/frontend/pref_keys.h"
-#include "game/frontend/save_data.h"
 #include "game/level/game_controller1.h"
 #include "game/level/game_manager.h"
 #include "game/modes/rank_power.h"
+#include "game/progress/pref_keys.h"
+#include "game/progress/save_data.h"
 
 namespace duskline {
 namespace {

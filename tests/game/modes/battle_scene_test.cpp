@@ -8,10 +8,10 @@
 #include "engine/core/hit.h"
 #include "engine/kit/kit.h"
 #include "engine/physics/physics.h"
-#include "game/frontend/pref_keys.h"
 #include "game/modes/enemy_spawning.h"
 #include "game/modes/player_spawning.h"
 #include "game/modes/soldier_link.h"
+#include "game/progress/pref_keys.h"
 #include "tests/game/modes/battle_fixture.h"
 
 namespace duskline::test {

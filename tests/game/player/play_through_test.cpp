@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/render/render_components.h"
-#include "game/frontend/save_data.h"
 #include "game/player/gun_setup.h"
+#include "game/progress/save_data.h"
 #include "tests/game/player/player_fixture.h"
 #include "tests/game/player/target.h"
 #include "tests/support/game_fixture.h"

@@ -1,6 +1,6 @@
 // The save file: first run, digest, accepted layouts, modified and damaged files, and
 // file-system failures.
-#include "game/frontend/save_data.h"
+#include "game/progress/save_data.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

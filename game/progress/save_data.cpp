@@ -1,5 +1,5 @@
 // The save file: canonical text, digest, atomic write, and the checks on load.
-#include "game/frontend/save_data.h"
+#include "game/progress/save_data.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
