@@ -225,7 +225,7 @@ bool Soldier::canSee(const GameObject& other, const glm::vec3& point) const {
     std::optional<RaycastHit> hit;
     {
         ScopedTimer t(Navigation::timings().physicsSeconds);
-        hit = Physics::raycast(eye, to / d, d + 0.3f);
+        hit = Physics(context()).raycast(eye, to / d, d + 0.3f);
     }
     return !hit || isWithin(&hit->object(), other);
 }
@@ -536,7 +536,7 @@ void Soldier::shoot() {
     std::optional<RaycastHit> hit;
     {
         ScopedTimer timer(Navigation::timings().physicsSeconds);
-        hit = Physics::raycast(origin, dir, range);
+        hit = Physics(context()).raycast(origin, dir, range);
     }
     lastShotAt_ = t;
     lastShotEnd_ = hit ? hit->point : origin + dir * range;
@@ -559,7 +559,7 @@ void Soldier::shoot() {
     ++stats().hits;
     // A hit must have a clear ray: nothing solid before the struck collider.
     for (const RaycastHit& h :
-         Physics::raycastAll(origin, dir, std::max(0.0f, hit->distance - 0.05f)))
+         Physics(context()).raycastAll(origin, dir, std::max(0.0f, hit->distance - 0.05f)))
         if (h.collider != hit->collider && !isWithin(&h.object(), object())) {
             ++stats().blockedHits;
             break;
@@ -640,10 +640,10 @@ void Soldier::removeBody() {
 
 // ---------------------------------------------------------------- explosions
 
-void explode(const glm::vec3& centre, float radius, float damage) {
+void explode(const Context& context, const glm::vec3& centre, float radius, float damage) {
     if (!(radius > 0) || !(damage > 0)) return;
     std::vector<GameObject*> struck;
-    for (Collider* c : Physics::overlapSphere(centre, radius)) {
+    for (Collider* c : Physics(context).overlapSphere(centre, radius)) {
         GameObject* o = &c->object();
         if (Soldier* s = soldierOf(o)) o = &s->object();
         if (std::find(struck.begin(), struck.end(), o) == struck.end()) struck.push_back(o);

@@ -20,6 +20,7 @@
 namespace dusk {
 
 class CharacterController;
+class Context;
 class Navigation;
 class Soldier;
 
@@ -189,6 +190,6 @@ class Soldier : public Behaviour {
 
 // An explosion hurts every soldier and the player within `radius` of `centre`, less with
 // distance, as an unmarked hit (sent as the message "Damage").
-void explode(const glm::vec3& centre, float radius, float damage);
+void explode(const Context& context, const glm::vec3& centre, float radius, float damage);
 
 }  // namespace dusk

@@ -24,7 +24,8 @@ bool MeleeWeapon::strike() {
     ++strikes;
     const GameObject& from = origin ? *origin : object();
     const glm::vec3 dir = from.forward();
-    auto hit = Physics::raycast(from.position(), dir, reach, LayerMask(std::uint32_t(layerMask)));
+    auto hit = Physics(context()).raycast(from.position(), dir, reach,
+                                          LayerMask(std::uint32_t(layerMask)));
     if (!hit) return false;
     if (Rigidbody* b = hit->rigidbody())
         b->addForceAtPosition(dir * force * context().time().fixedDeltaTime, hit->point,

@@ -404,7 +404,8 @@ void playercontroller::update() {
 void playercontroller::crouchcheck() {
     const glm::vec3 p = object().position();
     // The player's own capsule is not in the way: a ray does not hit a shape it starts in.
-    if (!dusk::Physics::raycast(p, glm::vec3(0, 1, 0), 2.2f, dusk::LayerMask(std::uint32_t(mask))))
+    if (!dusk::Physics(context()).raycast(p, glm::vec3(0, 1, 0), 2.2f,
+                                          dusk::LayerMask(std::uint32_t(mask))))
         crouching = !crouching;
 }
 

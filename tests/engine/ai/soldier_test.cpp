@@ -141,7 +141,7 @@ TEST_F(SoldierTest, ExplosionsHurtSoldiersAndThePlayerNearTheBlastOnly) {
     Soldier* far = soldier("Far", {15, 0, 0}, kEnemySide);
     for (Soldier* s : {near, ally, far}) s->health = s->maxHealth = 100;
     frames(2);
-    explode({0, 1, 0}, 5.0f, 50.0f);
+    explode(rt->context(), {0, 1, 0}, 5.0f, 50.0f);
     EXPECT_LT(near->health, 100);
     EXPECT_LT(ally->health, 100);
     EXPECT_LT(near->health, ally->health) << "less with distance";

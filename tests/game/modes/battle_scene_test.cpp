@@ -98,7 +98,7 @@ TEST_F(BattleSceneTest, KillsCountOnceByThePlayersHandAndTheDeadAreReplacedAtThe
 
     dusk::sendHit(&shot->object(), 100.0f, dusk::HitSource::Player);  // the player's bullet
     dusk::sendHit(&shot->object(), 100.0f, dusk::HitSource::Player);  // and again on the body
-    dusk::explode(blown->object().position(), 1.0f, 500.0f);          // a grenade: unmarked
+    dusk::explode(rt->context(), blown->object().position(), 1.0f, 500.0f);  // a grenade: unmarked
     EXPECT_EQ(c.Mykills, 1);
     EXPECT_EQ(c.Playerkills, 0) << "team kills count when the body goes";
     advance(1.9);
