@@ -21,7 +21,7 @@ MouseCaptureState mouseCaptureState(Runtime& rt, const Input& input, const UiPoi
     s.focused = focused;
     s.desktop = input.platform() == Platform::Desktop;
     s.timeRuns = rt.time().timeScale > 0.0f;
-    s.soundPaused = Audio::paused();
+    s.soundPaused = Audio(rt.context()).paused();
     s.pointerBusy = pointer.busy();
     s.lookInScene = rt.findObjectOfType<ViewTurner>() != nullptr;
     s.panelOpen = panelWantsPointer(rt);

@@ -34,10 +34,6 @@ std::int32_t truncated(float v) {
     return static_cast<std::int32_t>(t);
 }
 
-void setAudioPaused(bool paused) {
-    dusk::Audio::setPaused(paused);
-}
-
 void playEffect(dusk::GameObject* player, const dusk::AssetRef<dusk::AudioClip>& clip) {
     dusk::AudioSource* source = player ? player->getComponent<dusk::AudioSource>() : nullptr;
     if (source && clip) source->playOneShot(clip);
@@ -163,7 +159,7 @@ void GameController1::start() {
     GameManager& gm = GameManager::Instance();
     gm.GameStatus.clear();
     context().time().timeScale = 1.0f;
-    setAudioPaused(false);
+    dusk::Audio(context()).setPaused(false);
 
     currentLevel = gm.CurrentLevel;
     currentPlayer = gm.CurrentPlayer;

@@ -183,7 +183,7 @@ void GameController::start() {
     dusk::Log::info("start--- powervalue " + numberText(CurrentPowerValue));
     gm.GameStatus.clear();
     runtime().time().timeScale = 1.0f;
-    dusk::Audio::setPaused(false);
+    dusk::Audio(context()).setPaused(false);
     gm.GameStatusOn = 0;
     const int draw = runtime().random().range(1, 3);
     startVoice_ = draw == 2 ? kVoiceStartB : kVoiceStartA;
