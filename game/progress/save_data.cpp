@@ -89,12 +89,21 @@ void SaveData::ClearInstance() {
     slot().reset();
 }
 
+namespace {
+// The save operations are static, called from menus and tests with no object at hand: the
+// folder is handed to them when the game's runtime is made.
+std::filesystem::path& dataFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+}  // namespace
+
+void SaveLoad::SetDataFolder(std::filesystem::path folder) {
+    dataFolder() = std::move(folder);
+}
+
 std::filesystem::path SaveLoad::GetSavePath() {
-    // A static entry point of the save API, called from menus and tests with no object at
-    // hand: the data folder of the process's runtime.
-    dusk::Runtime* rt = dusk::Runtime::currentOrNull();
-    std::filesystem::path folder = rt ? rt->config().dataDir : std::filesystem::path();
-    return folder / kFileName;
+    return dataFolder() / kFileName;
 }
 
 SaveData SaveLoad::SaveObjectCreator() {

@@ -47,8 +47,11 @@ class SaveLoad {
   public:
     static constexpr const char* kFileName = "SavedGame.json";
 
-    // SavedGame.json in the runtime's data folder.
+    // SavedGame.json in the data folder of the runtime the game plays in.
     static std::filesystem::path GetSavePath();
+    // That folder: set when the game's runtime is made, cleared when it goes (see
+    // GameManager::PlayIn); empty, the file name alone.
+    static void SetDataFolder(std::filesystem::path folder);
     // A copy of the current record's counters with an empty digest.
     static SaveData SaveObjectCreator();
     // The canonical text the digest is taken of.

@@ -13,6 +13,7 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/sha256.h"
+#include "game/game.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace duskline {
@@ -40,6 +41,8 @@ const std::string kFreshFile =
 class SaveFile : public dusk::test::RuntimeTest {
   protected:
     void SetUp() override {
+        // Before the runtime: the game binds the save file to each runtime made after it.
+        registerComponents();
         RuntimeTest::SetUp();
         SaveData::ClearInstance();
     }
