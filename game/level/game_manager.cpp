@@ -86,6 +86,9 @@ dusk::Context* GameManager::PlayContext() {
 }
 
 void GameManager::PlayIn(dusk::Context& context) {
+    // The game plays in one runtime at a time: a second one made beside it (a tool's, a
+    // test's) leaves the binding alone.
+    if (playContextSlot()) return;
     playContextSlot() = &context;
     SaveLoad::SetDataFolder(context.runtime().config().dataDir);
     context.keep(std::make_shared<PlayBinding>(&context));

@@ -29,8 +29,8 @@ class GameManager {
     static void ResetForTests();
     // The runtime the game plays in, through its context: the game's reports, the active
     // scene's name, the persistent singletons and the save file's folder go by it. Each
-    // runtime made after registerComponents() is bound by the game's installer (PlayIn) and
-    // unbound when it goes; nullptr while there is none.
+    // runtime made after registerComponents() while none is bound is bound by the game's
+    // installer (PlayIn) and unbound when it goes; nullptr while there is none.
     static dusk::Context* PlayContext();
     static void PlayIn(dusk::Context& context);
 
