@@ -73,11 +73,10 @@ class Runtime {
     Runtime& operator=(const Runtime&) = delete;
 
     // The runtime of this process (the first one made while none was). Only for the engine's
-    // entry points that have no object to ask: the waits of sequences (a co_await has no
-    // object at hand), a component or object not yet in a scene of a runtime (being made or
-    // copied), and records read from JSON outside a scene file. Everything else, the game
-    // included, goes through the context of its object. current() with no runtime is a
-    // fatal check.
+    // entry points that have no object to ask: a component or object not yet in a scene of a
+    // runtime (being made or copied), and records read from JSON outside a scene file. Everything
+    // else, the game included, goes through the context of its object. current() with no runtime is
+    // a fatal check.
     static Runtime& current();
     static Runtime* currentOrNull();
 
@@ -230,6 +229,8 @@ class Runtime {
     void rebuildOrder();
     void runCalls();
     void runSequences();
+    // Sets a new wait's end by this runtime's clock (see WaitState).
+    void anchorWait(WaitState& w) const;
     void flushDestroyed();
     void destroyNow(GameObject* obj);
     std::string sceneFile(std::string_view name) const;
