@@ -12,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         dusk::RuntimeConfig config;
         config.dataDir = dusk::fuzz::scratch() / "data";
         auto* runtime = new dusk::Runtime(config);
+        // What the game's installer does for the runtime it plays in.
+        duskline::SaveLoad::SetDataFolder(config.dataDir);
         dusk::setWriteFaultHook(
             [](dusk::WriteStep step) { return step == dusk::WriteStep::CreateTemp; });
         return runtime;
