@@ -188,7 +188,7 @@ class DesktopRun {
     // is a warning and silence.
     void startAudio() {
         audio_ = dusk::makeOpenALBackend();
-        if (audio_) rt_.context().setAudioBackend(audio_.get());
+        if (audio_) audio_->install(rt_.context());
         rt_.addFrameHook(dusk::Runtime::Stage::EndFrame, [this] {
             if (audio_) audio_->update();
         });
@@ -204,10 +204,10 @@ class DesktopRun {
     // A minimised window is silent; coming back restores the pause the game had before.
     void onMinimised(bool minimised) {
         if (minimised) {
-            pausedBeforeMinimise_ = dusk::Audio::paused();
-            dusk::Audio::setPaused(true);
+            pausedBeforeMinimise_ = dusk::Audio(rt_.context()).paused();
+            dusk::Audio(rt_.context()).setPaused(true);
         } else {
-            dusk::Audio::setPaused(pausedBeforeMinimise_);
+            dusk::Audio(rt_.context()).setPaused(pausedBeforeMinimise_);
         }
     }
 

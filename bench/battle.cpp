@@ -23,10 +23,10 @@
 #include "engine/ai/soldier.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
-#include "game/frontend/save_data.h"
 #include "game/game.h"
 #include "game/level/game_manager.h"
 #include "game/modes/game_controller.h"
+#include "game/progress/save_data.h"
 
 namespace duskline {
 namespace {
@@ -74,7 +74,7 @@ struct Battle {
 void NavMeshBuild(benchmark::State& state, const char* scene) {
     Battle b(scene, 1, 10);
     b.rt->runFrames(3);  // the story scene keeps only the played level's ground
-    dusk::Navigation* nav = dusk::Navigation::active();
+    dusk::Navigation* nav = dusk::Navigation::active(b.rt->context());
     if (!nav || !nav->mesh()) {
         state.SkipWithError("no navigation mesh");
         return;
@@ -92,7 +92,7 @@ BENCHMARK_CAPTURE(NavMeshBuild, NightSurvival, "NightSurvival")->Unit(benchmark:
 
 void CrossMapPath(benchmark::State& state) {
     Battle b("BoxP5", 1, 10);
-    dusk::NavMesh* mesh = dusk::Navigation::active()->mesh();
+    dusk::NavMesh* mesh = dusk::Navigation::active(b.rt->context())->mesh();
     // Corner to corner, past the middle line and round the lane walls.
     const glm::vec3 from{-28, 0, -38}, to{28, 0, 38};
     std::size_t corners = 0;

@@ -249,7 +249,7 @@ void ComponentFixedStepOfABusyScene(benchmark::State& state) {
 }
 BENCHMARK(ComponentFixedStepOfABusyScene)->ArgName("withMoves")->Arg(0)->Arg(1);
 
-// Physics::raycast on the active scene: the world's ray plus finding the component.
+// Physics' raycast on the active scene: the world's ray plus finding the component.
 void ComponentRayCastAmong500Boxes(benchmark::State& state) {
     BusyScene busy(false);
     busy.physics->fixedStep(fixedStep);
@@ -263,7 +263,8 @@ void ComponentRayCastAmong500Boxes(benchmark::State& state) {
     std::size_t next = 0;
     for (auto _ : state) {
         const Ray& r = rays[next++ % rays.size()];
-        auto hit = Physics::raycast(r.origin, r.direction, 100.0f);
+        // Made per ray, as a behaviour does from its context.
+        auto hit = Physics(busy.rt->context()).raycast(r.origin, r.direction, 100.0f);
         benchmark::DoNotOptimize(hit);
     }
 }

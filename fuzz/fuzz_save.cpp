@@ -4,7 +4,7 @@
 #include "engine/core/files.h"
 #include "engine/core/runtime.h"
 #include "fuzz/fuzz_support.h"
-#include "game/frontend/save_data.h"
+#include "game/progress/save_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     dusk::fuzz::Round round;
@@ -12,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         dusk::RuntimeConfig config;
         config.dataDir = dusk::fuzz::scratch() / "data";
         auto* runtime = new dusk::Runtime(config);
+        // What the game's installer does for the runtime it plays in.
+        duskline::SaveLoad::BindTo(runtime);
         dusk::setWriteFaultHook(
             [](dusk::WriteStep step) { return step == dusk::WriteStep::CreateTemp; });
         return runtime;

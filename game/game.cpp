@@ -3,6 +3,7 @@
 
 #include "engine/animation/animation.h"
 #include "engine/audio/audio.h"
+#include "engine/core/context.h"
 #include "engine/kit/kit.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_components.h"
@@ -11,6 +12,7 @@
 #include "engine/ui_draw/touch_controls.h"
 #include "game/frontend/screen_pieces.h"
 #include "game/frontend/settings_screen.h"
+#include "game/level/game_manager.h"
 #include "game/level/level_components.h"
 #include "game/level/scenes.h"
 #include "game/missions/mission_components.h"
@@ -43,6 +45,8 @@ void registerComponents() {
     registerPlayerComponents();
     registerFrontendComponents();
     registerSettingsSystem();
+    // Every runtime made from now on is the one the game plays in, until it goes.
+    dusk::Context::registerInstaller(GameManager::PlayIn);
 }
 
 }  // namespace duskline

@@ -44,7 +44,8 @@ bool isInside(const dusk::GameObject* obj, const dusk::GameObject* root) {
 // a person can walk up does not count.
 bool blocked(const Sight& s, glm::vec3 dir, float reach) {
     for (float h : {0.5f, 1.2f}) {
-        for (const auto& hit : dusk::Physics::raycastAll(s.feet + glm::vec3(0, h, 0), dir, reach)) {
+        for (const auto& hit :
+             dusk::Physics(s.body->context()).raycastAll(s.feet + glm::vec3(0, h, 0), dir, reach)) {
             if (isInside(&hit.object(), s.body)) continue;
             if (hit.normal.y > 0.6f) break;  // a slope
             return true;

@@ -10,7 +10,7 @@ namespace duskline::autoplay {
 std::vector<glm::vec3> routeTo(const dusk::Runtime& rt, glm::vec3 from, glm::vec3 to) {
     // Only a mesh the scene already has: one made for its soldiers or asked for by its
     // settings. The autoplayer reads the level, it does not add to it.
-    dusk::Navigation* nav = dusk::Navigation::active();
+    dusk::Navigation* nav = dusk::Navigation::active(rt.context());
     if (nav && (!nav->soldiers().empty() || rt.findObjectOfType<dusk::NavMeshSettings>()))
         if (const dusk::NavMesh* mesh = nav->mesh()) {
             std::vector<glm::vec3> corners = mesh->findPath(from, to);

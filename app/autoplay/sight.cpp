@@ -194,7 +194,7 @@ Sight look(const dusk::Runtime& rt, float viewRange) {
         }
         const glm::vec3 dir = (aim - s.eye) / t.distance;
         t.inSight = true;
-        for (const auto& hit : dusk::Physics::raycastAll(s.eye, dir, t.distance)) {
+        for (const auto& hit : dusk::Physics(rt.context()).raycastAll(s.eye, dir, t.distance)) {
             const dusk::GameObject* hitObj = &hit.object();
             if (within(hitObj, me)) continue;
             t.inSight = within(hitObj, &obj) || sideOf(hitObj) != nullptr;

@@ -10,6 +10,7 @@
 #include "engine/ai/baked_navmesh.h"
 #include "engine/ai/soldier.h"
 #include "engine/ai/soldier_figure.h"
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/physics.h"
@@ -100,10 +101,8 @@ Navigation* Navigation::of(const GameObject& object) {
     return s ? s->system<Navigation>() : nullptr;
 }
 
-Navigation* Navigation::active() {
-    // A static entry point (tools and benchmarks ask without an object): the process's runtime.
-    Runtime* rt = Runtime::currentOrNull();
-    Scene* s = rt ? rt->activeScene() : nullptr;
+Navigation* Navigation::active(const Context& context) {
+    Scene* s = context.runtime().activeScene();
     return s ? s->system<Navigation>() : nullptr;
 }
 

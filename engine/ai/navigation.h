@@ -18,6 +18,8 @@
 
 namespace dusk {
 
+class Context;
+
 class Soldier;
 
 // The walkers' size for the scene's navigation mesh. Its presence also builds the mesh as
@@ -48,8 +50,9 @@ class Navigation : public SceneSystem {
     explicit Navigation(Scene& scene);
     ~Navigation() override;
 
+    // The navigation of the object's scene, or of the active scene of the context's runtime.
     static Navigation* of(const GameObject& object);
-    static Navigation* active();
+    static Navigation* active(const Context& context);
 
     // Built on first use from the scene's live static colliders; nullptr (reported once)
     // when the scene has no walkable surface.

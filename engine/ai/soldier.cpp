@@ -10,18 +10,15 @@
 #include "engine/ai/navigation.h"
 #include "engine/ai/soldier_figure.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/hit.h"
 #include "engine/core/log.h"
 #include "engine/core/messages.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
-#include "engine/kit/hit.h"
 #include "engine/physics/physics.h"
 
 namespace dusk {
 namespace {
-
-SoldierHooks gNoHooks;
-SoldierHooks* gHooks = &gNoHooks;
 
 constexpr float kPerceptionPeriod = 0.2f;
 constexpr float kRepathPeriod = 1.5f;
@@ -58,12 +55,12 @@ glm::vec3 targetPoint(GameObject& o) {
 
 }  // namespace
 
-void setSoldierHooks(SoldierHooks* hooks) {
-    gHooks = hooks ? hooks : &gNoHooks;
-}
-
-SoldierHooks* soldierHooks() {
-    return gHooks;
+SoldierHooks& Soldier::hooks() const {
+    // The hooks the game installed in this soldier's runtime; without them, ones that do
+    // nothing (engine tests and tools).
+    static SoldierHooks none;
+    SoldierHooks* installed = context().soldierHooks();
+    return installed ? *installed : none;
 }
 
 SoldierStats& Soldier::stats() {
@@ -130,7 +127,7 @@ void Soldier::awake() {
     body_ = object().getComponent<CharacterController>();
     nav_ = Navigation::of(object());
     seed_ = runtime().random().next() | 1u;
-    gHooks->created(*this);
+    hooks().created(*this);
     if (maxHealth <= 0) maxHealth = 1;
     health = std::min(health, maxHealth);
     rounds_ = -1;  // filled at the first thought, after the scene or a test set the magazine
@@ -212,7 +209,7 @@ GameObject* Soldier::nearestOpponent(float* distance) const {
             if (d < bestD) bestD = d, best = &s->object();
         }
     if (team == kEnemySide)
-        if (GameObject* player = gHooks->playerTarget(*this)) {
+        if (GameObject* player = hooks().playerTarget(*this)) {
             const float d = glm::distance(p, player->position());
             if (d < bestD) bestD = d, best = player;
         }
@@ -228,7 +225,7 @@ bool Soldier::canSee(const GameObject& other, const glm::vec3& point) const {
     std::optional<RaycastHit> hit;
     {
         ScopedTimer t(Navigation::timings().physicsSeconds);
-        hit = Physics::raycast(eye, to / d, d + 0.3f);
+        hit = Physics(context()).raycast(eye, to / d, d + 0.3f);
     }
     return !hit || isWithin(&hit->object(), other);
 }
@@ -258,7 +255,7 @@ void Soldier::perceive() {
     if (nav_)
         for (Soldier* s : nav_->soldiers())
             if (s != this && s->team != team && s->alive()) consider(&s->object());
-    GameObject* player = team == kEnemySide ? gHooks->playerTarget(*this) : nullptr;
+    GameObject* player = team == kEnemySide ? hooks().playerTarget(*this) : nullptr;
     if (player) consider(player);
 
     // The current target keeps its place while it stays in sight, so fire does not jump.
@@ -539,7 +536,7 @@ void Soldier::shoot() {
     std::optional<RaycastHit> hit;
     {
         ScopedTimer timer(Navigation::timings().physicsSeconds);
-        hit = Physics::raycast(origin, dir, range);
+        hit = Physics(context()).raycast(origin, dir, range);
     }
     lastShotAt_ = t;
     lastShotEnd_ = hit ? hit->point : origin + dir * range;
@@ -562,7 +559,7 @@ void Soldier::shoot() {
     ++stats().hits;
     // A hit must have a clear ray: nothing solid before the struck collider.
     for (const RaycastHit& h :
-         Physics::raycastAll(origin, dir, std::max(0.0f, hit->distance - 0.05f)))
+         Physics(context()).raycastAll(origin, dir, std::max(0.0f, hit->distance - 0.05f)))
         if (h.collider != hit->collider && !isWithin(&h.object(), object())) {
             ++stats().blockedHits;
             break;
@@ -577,7 +574,7 @@ void Soldier::Damage(float amount) {
 
 void Soldier::Damage1(float amount) {
     // The weapon kit marks the player's bullets and blows; its grenades come unmarked.
-    takeDamage(amount, hitIsPlayers());
+    takeDamage(amount, hitIsPlayers(context()));
 }
 
 void Soldier::takeDamage(float amount, bool byPlayer, const glm::vec3* from) {
@@ -592,7 +589,7 @@ void Soldier::takeDamage(float amount, bool byPlayer, const glm::vec3* from) {
         }
         health -= amount;
     }
-    gHooks->damaged(*this, byPlayer);
+    hooks().damaged(*this, byPlayer);
     if (!alive()) return;
     if (health <= 0) {
         die();
@@ -637,16 +634,16 @@ void Soldier::die() {
 
 void Soldier::removeBody() {
     removed_ = true;
-    gHooks->removed(*this);
+    hooks().removed(*this);
     runtime().destroy(&object());
 }
 
 // ---------------------------------------------------------------- explosions
 
-void explode(const glm::vec3& centre, float radius, float damage) {
+void explode(const Context& context, const glm::vec3& centre, float radius, float damage) {
     if (!(radius > 0) || !(damage > 0)) return;
     std::vector<GameObject*> struck;
-    for (Collider* c : Physics::overlapSphere(centre, radius)) {
+    for (Collider* c : Physics(context).overlapSphere(centre, radius)) {
         GameObject* o = &c->object();
         if (Soldier* s = soldierOf(o)) o = &s->object();
         if (std::find(struck.begin(), struck.end(), o) == struck.end()) struck.push_back(o);

@@ -20,6 +20,7 @@
 namespace dusk {
 
 class CharacterController;
+class Context;
 class Navigation;
 class Soldier;
 
@@ -31,7 +32,8 @@ struct EnumNames<SoldierState> {
                                       "Reload", "Flank",  "Die"};
 };
 
-// The game's side of the soldiers; one per process, set by the game at start-up.
+// The game's side of the soldiers; one per runtime, installed by the game in the runtime's
+// context (Context::setSoldierHooks).
 class SoldierHooks {
   public:
     virtual ~SoldierHooks() = default;
@@ -51,8 +53,6 @@ class SoldierHooks {
         return nullptr;
     }
 };
-void setSoldierHooks(SoldierHooks* hooks);
-SoldierHooks* soldierHooks();
 
 // Sides: the enemy side fights the player's side; the player counts as the player's side.
 inline constexpr std::int32_t kEnemySide = 0;
@@ -131,6 +131,8 @@ class Soldier : public Behaviour {
     }
 
   private:
+    // The hooks of this soldier's runtime (the game's, or ones that do nothing).
+    SoldierHooks& hooks() const;
     void think(float dt);
     void perceive();
     void chooseState();
@@ -188,6 +190,6 @@ class Soldier : public Behaviour {
 
 // An explosion hurts every soldier and the player within `radius` of `centre`, less with
 // distance, as an unmarked hit (sent as the message "Damage").
-void explode(const glm::vec3& centre, float radius, float damage);
+void explode(const Context& context, const glm::vec3& centre, float radius, float damage);
 
 }  // namespace dusk

@@ -10,9 +10,6 @@
 namespace dusk {
 namespace {
 
-// Audio's pause, clock and play record are global by design (one pause for all sound) and
-// reached through static functions with no object at hand: they use the process's runtime.
-
 // Kept in the runtime's persistent scene so that it lives and dies with the runtime: a new
 // runtime (each test has one) starts unpaused with an empty record.
 struct AudioState final : SceneSystem {
@@ -22,12 +19,10 @@ struct AudioState final : SceneSystem {
     std::deque<AudioPlay> plays;
 };
 
-// The Audio calls are static (pause and resume come from menus, the app and tests with no
-// object at hand): their state lives in the persistent scene of the process's runtime.
-AudioState* state() {
-    Runtime* rt = Runtime::currentOrNull();
-    if (!rt) return nullptr;
-    Scene& scene = rt->persistentScene();
+// One pause for all the sound of a runtime: the state lives in its persistent scene, made on
+// first use.
+AudioState* state(Runtime& rt) {
+    Scene& scene = rt.persistentScene();
     if (auto* s = scene.system<AudioState>()) return s;
     auto s = std::make_unique<AudioState>();
     AudioState* p = s.get();
@@ -35,9 +30,8 @@ AudioState* state() {
     return p;
 }
 
-// Only reached through state(), which found the process's runtime.
-double realNow() {
-    return Runtime::current().time().unscaledTime;
+double realNow(const Runtime& rt) {
+    return rt.time().unscaledTime;
 }
 
 }  // namespace
@@ -64,34 +58,35 @@ float Audio::mixFor(const std::string& clipName) {
     return mix().master * (isMusic ? mix().music : mix().effects);
 }
 
-void Audio::setPaused(bool paused) {
-    AudioState* s = state();
+Audio::Audio(const Context& context) : runtime_(&context.runtime()) {}
+
+void Audio::setPaused(bool paused) const {
+    AudioState* s = state(*runtime_);
     if (!s || s->paused == paused) return;
     if (paused) {
-        s->pausedAt = realNow();
+        s->pausedAt = realNow(*runtime_);
     } else {
-        s->heldTotal += realNow() - s->pausedAt;
+        s->heldTotal += realNow(*runtime_) - s->pausedAt;
     }
     s->paused = paused;
     backend().setPausedAll(paused);
 }
 
-bool Audio::paused() {
-    AudioState* s = state();
+bool Audio::paused() const {
+    AudioState* s = state(*runtime_);
     return s && s->paused;
 }
 
-double Audio::clock() {
-    AudioState* s = state();
+double Audio::clock() const {
+    AudioState* s = state(*runtime_);
     if (!s) return 0.0;
-    return (s->paused ? s->pausedAt : realNow()) - s->heldTotal;
+    return (s->paused ? s->pausedAt : realNow(*runtime_)) - s->heldTotal;
 }
 
-AudioBackend& Audio::backend() {
+AudioBackend& Audio::backend() const {
+    // Silence has no state: one for every runtime without a device.
     static SilentAudioBackend silent;
-    // Static too: the backend the app installed in the process's runtime, else silence.
-    if (Runtime* rt = Runtime::currentOrNull())
-        if (AudioBackend* b = rt->context().audioBackend()) return *b;
+    if (AudioBackend* b = runtime_->context().audioBackend()) return *b;
     return silent;
 }
 
@@ -107,28 +102,28 @@ bool Audio::keepingPlays() {
     return gKeepPlays;
 }
 
-void Audio::recordPlay(AudioPlay play) {
-    AudioState* s = state();
+void Audio::recordPlay(AudioPlay play) const {
+    AudioState* s = state(*runtime_);
     if (!s) return;
-    play.time = realNow();
+    play.time = realNow(*runtime_);
     if (s->plays.size() >= kPlayHistory) s->plays.pop_front();
     s->plays.push_back(std::move(play));
 }
 
-std::vector<AudioPlay> Audio::plays() {
-    AudioState* s = state();
+std::vector<AudioPlay> Audio::plays() const {
+    AudioState* s = state(*runtime_);
     return s ? std::vector<AudioPlay>(s->plays.begin(), s->plays.end()) : std::vector<AudioPlay>{};
 }
 
-std::vector<AudioPlay> Audio::oneShots() {
+std::vector<AudioPlay> Audio::oneShots() const {
     std::vector<AudioPlay> out;
     for (auto& p : plays())
         if (p.oneShot) out.push_back(p);
     return out;
 }
 
-void Audio::clearPlays() {
-    if (AudioState* s = state()) s->plays.clear();
+void Audio::clearPlays() const {
+    if (AudioState* s = state(*runtime_)) s->plays.clear();
 }
 
 void registerAudioComponents() {

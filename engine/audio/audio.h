@@ -11,6 +11,9 @@
 
 namespace dusk {
 
+class Context;
+class Runtime;
+
 // One play of a clip, for tests and diagnostics.
 struct AudioPlay {
     std::string clip;     // asset name
@@ -20,37 +23,44 @@ struct AudioPlay {
     bool oneShot = false;
 };
 
-// Audio state of the current runtime (it lives as long as the runtime). Without a runtime
-// nothing is paused and nothing is recorded.
+// Audio state of one runtime (it lives as long as the runtime), reached through the
+// runtime's context: `Audio(context()).setPaused(true)`. An Audio is a pointer wide; make
+// one where it is used.
 class Audio {
   public:
+    explicit Audio(const Context& context);
+
     // Pauses or resumes all audio (the pause menu): while paused, no source's time runs.
-    static void setPaused(bool paused);
-    static bool paused();
+    void setPaused(bool paused) const;
+    bool paused() const;
     // Seconds of audio time: the real time of the runtime's frames less the time paused.
-    static double clock();
+    double clock() const;
+
+    // The backend installed in the runtime's context, else the silent one.
+    AudioBackend& backend() const;
+
+    // Recent plays and one-shots, oldest first (at most kPlayHistory).
+    std::vector<AudioPlay> plays() const;
+    std::vector<AudioPlay> oneShots() const;
+    void clearPlays() const;
+    static constexpr std::size_t kPlayHistory = 1000;
+
+    // Used by the sources; fills in the time.
+    void recordPlay(AudioPlay play) const;
 
     // The player's mix, each 0..1: every source plays at master times music (a clip named
     // under "music") or effects. Kept for the whole process, across runtimes.
     static void setMix(float master, float music, float effects);
     static float mixFor(const std::string& clipName);
 
-    // The backend installed as a runtime service, else the silent one.
-    static AudioBackend& backend();
-
-    // Recent plays and one-shots, oldest first (at most kPlayHistory).
-    static std::vector<AudioPlay> plays();
-    static std::vector<AudioPlay> oneShots();
-    static void clearPlays();
-    static constexpr std::size_t kPlayHistory = 1000;
-
-    // Whether plays are kept (on by default, for tests). The game's runner turns it off:
-    // each record copies names, which a steady frame must not allocate for.
+    // Whether plays are kept (on by default, for tests), for the whole process. The game's
+    // runner turns it off: each record copies names, which a steady frame must not allocate
+    // for.
     static void setKeepingPlays(bool on);
     static bool keepingPlays();
 
-    // Used by the sources; fills in the time.
-    static void recordPlay(AudioPlay play);
+  private:
+    Runtime* runtime_;
 };
 
 // Registers the components for scene files and the "AudioClip" asset kind; call once at

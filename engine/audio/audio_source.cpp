@@ -16,7 +16,7 @@ constexpr double kForever = std::numeric_limits<double>::infinity();
 }  // namespace
 
 double AudioSource::elapsed() const {
-    return (pb_.paused ? pb_.pausedAt : Audio::clock()) - pb_.held;
+    return (pb_.paused ? pb_.pausedAt : Audio(context()).clock()) - pb_.held;
 }
 
 double AudioSource::durationOf(const AudioClip& c) const {
@@ -36,9 +36,9 @@ void AudioSource::play() {
     pb_.clipStart = elapsed();
     pb_.clipDuration = durationOf(*c);
     pb_.clipSpeed = std::abs(double(pitch));
-    Audio::backend().play(*this, *c, false, 1.0f);
+    Audio(context()).backend().play(*this, *c, false, 1.0f);
     if (Audio::keepingPlays())
-        Audio::recordPlay(
+        Audio(context()).recordPlay(
             {clip.name(), gameObject() ? gameObject()->path() : "", 0.0, effectiveVolume(), false});
 }
 
@@ -55,10 +55,10 @@ void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
     } else {
         ends[std::size_t(pb_.oneShots++)] = now + durationOf(c);
     }
-    Audio::backend().play(*this, c, true, volumeScale);
+    Audio(context()).backend().play(*this, c, true, volumeScale);
     if (Audio::keepingPlays())
-        Audio::recordPlay({c.name, gameObject() ? gameObject()->path() : "", 0.0,
-                           effectiveVolume() * std::max(0.0f, volumeScale), true});
+        Audio(context()).recordPlay({c.name, gameObject() ? gameObject()->path() : "", 0.0,
+                                     effectiveVolume() * std::max(0.0f, volumeScale), true});
 }
 
 void AudioSource::playOneShot(const AssetRef<AudioClip>& c, float volumeScale) {
@@ -67,16 +67,16 @@ void AudioSource::playOneShot(const AssetRef<AudioClip>& c, float volumeScale) {
 
 void AudioSource::pause() {
     if (pb_.paused) return;
-    pb_.pausedAt = Audio::clock();
+    pb_.pausedAt = Audio(context()).clock();
     pb_.paused = true;
-    Audio::backend().pause(*this);
+    Audio(context()).backend().pause(*this);
 }
 
 void AudioSource::unPause() {
     if (!pb_.paused) return;
-    pb_.held += Audio::clock() - pb_.pausedAt;
+    pb_.held += Audio(context()).clock() - pb_.pausedAt;
     pb_.paused = false;
-    Audio::backend().resume(*this);
+    Audio(context()).backend().resume(*this);
 }
 
 void AudioSource::stop() {
@@ -84,7 +84,7 @@ void AudioSource::stop() {
     pb_.playing = false;
     pb_.oneShots = 0;
     if (pb_.paused) unPause();
-    if (wasSounding) Audio::backend().stop(*this);
+    if (wasSounding) Audio(context()).backend().stop(*this);
 }
 
 bool AudioSource::isPlaying() const {
@@ -119,16 +119,16 @@ void AudioSource::onDisable() {
     stop();
 }
 
-void AudioListener::setPaused(bool paused) {
-    Audio::setPaused(paused);
+void AudioListener::setPaused(const Context& context, bool paused) {
+    Audio(context).setPaused(paused);
 }
 
-bool AudioListener::paused() {
-    return Audio::paused();
+bool AudioListener::paused(const Context& context) {
+    return Audio(context).paused();
 }
 
 void AudioListener::lateUpdate() {
-    Audio::backend().setListener(gameObject()->position(), gameObject()->rotation());
+    Audio(context()).backend().setListener(gameObject()->position(), gameObject()->rotation());
 }
 
 AudioSource* childAudioSource(const GameObject* set, std::size_t index) {

@@ -101,8 +101,9 @@ AudioSource* childAudioSource(const GameObject* set, std::size_t index);
 class AudioListener : public Behaviour {
     DUSK_BEHAVIOUR(AudioListener)
   public:
-    static void setPaused(bool paused);
-    static bool paused();
+    // All audio of the context's runtime.
+    static void setPaused(const Context& context, bool paused);
+    static bool paused(const Context& context);
 
     void lateUpdate() override;
 };

@@ -14,6 +14,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio_device/pcm_decode.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/profile.h"
@@ -222,10 +223,15 @@ std::unique_ptr<OpenALBackend> OpenALBackend::open(const OpenALOptions& options)
 OpenALBackend::OpenALBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 OpenALBackend::~OpenALBackend() {
-    // The app installs the backend in the process's runtime; a backend that goes first takes
-    // itself out, so sound falls back to silence instead of a dangling device.
-    if (Runtime* rt = Runtime::currentOrNull())
-        if (rt->context().audioBackend() == this) rt->context().setAudioBackend(nullptr);
+    // A backend that goes before its runtime takes itself out, so sound falls back to
+    // silence instead of a dangling device.
+    if (installedIn_ && installedIn_->audioBackend() == this)
+        installedIn_->setAudioBackend(nullptr);
+}
+
+void OpenALBackend::install(Context& context) {
+    context.setAudioBackend(this);
+    installedIn_ = &context;
 }
 
 void OpenALBackend::play(AudioSource& source, const AudioClip& clip, bool oneShot,
@@ -325,9 +331,8 @@ void OpenALBackend::update() {
         m.apply(v, *s);
     }
     if (!m.listenerPlaced) {
-        // Called by the app's frame hook, which has no object: the process's runtime.
-        Runtime* rt = Runtime::currentOrNull();
-        if (GameObject* cam = rt ? rt->mainCamera() : nullptr)
+        // The main camera of the runtime this backend plays for.
+        if (GameObject* cam = installedIn_ ? installedIn_->runtime().mainCamera() : nullptr)
             m.placeListener(cam->position(), cam->rotation());
     }
     m.listenerPlaced = false;

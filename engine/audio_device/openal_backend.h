@@ -6,11 +6,11 @@
 //
 // In the app, once the runtime exists:
 //   std::unique_ptr<dusk::OpenALBackend> audio = dusk::makeOpenALBackend();
-//   if (audio) runtime.context().setAudioBackend(audio.get());
+//   if (audio) audio->install(runtime.context());
 //   runtime.addFrameHook(dusk::Runtime::Stage::EndFrame, [&audio] {
 //       if (audio) audio->update();
 //   });
-// The backend takes itself out of the runtime's services when it is destroyed.
+// The backend takes itself out of the context it was installed in when it is destroyed.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,8 @@
 #include "engine/core/handle.h"
 
 namespace dusk {
+
+class Context;
 
 struct OpenALOptions {
     // Most sounds at once (OpenAL Soft itself stops at 255).
@@ -61,6 +63,10 @@ class OpenALBackend final : public AudioBackend {
     void setPausedAll(bool paused) override;
     void setListener(const glm::vec3& position, const glm::quat& rotation) override;
 
+    // Makes this the audio output of the context's runtime. The context must outlive the
+    // backend or the backend be destroyed first, which takes it out again.
+    void install(Context& context);
+
     // Once per frame, after the frame's updates: moves positional sounds to their objects,
     // applies volume, loop and priority, frees the voices of finished sounds and of sources
     // that are gone, and puts the listener on the main camera when no AudioListener placed
@@ -84,6 +90,7 @@ class OpenALBackend final : public AudioBackend {
     struct Impl;
     explicit OpenALBackend(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
+    Context* installedIn_ = nullptr;
 };
 
 // The app's entry point: OpenALBackend::open.

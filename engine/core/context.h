@@ -9,9 +9,18 @@
 // named here (forward declarations); the runtime owns its context and the app or the test
 // installs the parts, which must outlive the runtime or be uninstalled first. Code that uses
 // one includes its header: engine/input/input.h, engine/audio/audio_backend.h,
-// engine/services/services.h. A part nobody installed reads as nullptr: engine tests and
-// tools run without input, sound or services, and the game code does without them.
+// engine/services/services.h, engine/ai/soldier.h. A part nobody installed reads as nullptr:
+// engine tests and tools run without input, sound, services or soldier hooks, and the game
+// code does without them. Parts the game makes for each runtime (its soldier hooks) come
+// from installers it registers at start-up and are kept here as long as the runtime lives.
+//
+// Beside the parts the context holds the one piece of state that belongs to a runtime and
+// to no object: the mark of the hit being delivered (engine/core/hit.h).
 #pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace dusk {
 
@@ -21,8 +30,12 @@ class Input;
 class PrefStore;
 class Random;
 class Runtime;
+class SoldierHooks;
 struct Services;
 struct Time;
+
+// Who the hit being delivered belongs to (see engine/core/hit.h).
+enum class HitSource { Unmarked, Player };
 
 class Context {
   public:
@@ -45,11 +58,36 @@ class Context {
     void setAudioBackend(AudioBackend* audio) { audio_ = audio; }
     void setServices(Services* services) { services_ = services; }
 
+    // The game's side of the soldiers (engine/ai/soldier.h); nullptr: soldiers run without.
+    SoldierHooks* soldierHooks() const { return soldierHooks_; }
+    void setSoldierHooks(SoldierHooks* hooks) { soldierHooks_ = hooks; }
+
+    // The mark of the "Damage1" being delivered now: set by the firer around its delivery
+    // (sendHit), read by the receiving handler; Unmarked outside a delivery.
+    HitSource hitSource() const { return hitSource_; }
+    void setHitSource(HitSource source) { hitSource_ = source; }
+
+    // Set-up run on the context of every runtime made from now on, in the order registered
+    // (the game installs its soldier hooks this way). Registered once at start-up, like the
+    // components; a runtime made earlier is not touched.
+    using Installer = std::function<void(Context&)>;
+    static void registerInstaller(Installer installer);
+    // Runs the registered installers on this context (the runtime does, when it is made).
+    void runInstallers();
+    // Keeps a part an installer made alive as long as this context's runtime; parts go in
+    // the reverse order of keeping, after the runtime's scenes.
+    void keep(std::shared_ptr<void> part) { kept_.push_back(std::move(part)); }
+
+    ~Context();
+
   private:
     Runtime* runtime_;
     Input* input_ = nullptr;
     AudioBackend* audio_ = nullptr;
     Services* services_ = nullptr;
+    SoldierHooks* soldierHooks_ = nullptr;
+    HitSource hitSource_ = HitSource::Unmarked;
+    std::vector<std::shared_ptr<void>> kept_;
 };
 
 }  // namespace dusk

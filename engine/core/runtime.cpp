@@ -72,6 +72,7 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
         removeStaleTempFiles(config_.dataDir);
         prefs_->open(config_.dataDir / "prefs.txt");
     }
+    context_.runInstallers();
 }
 
 Runtime::~Runtime() {
@@ -807,6 +808,7 @@ SequenceId Runtime::startSequence(Behaviour& owner, Sequence seq) {
     entry->running = true;
     h.resume();
     entry->running = false;
+    if (!h.done() && !entry->dead) anchorWait(h.promise().wait);
     if (h.done() || entry->dead) {
         h.destroy();
         entry->coro = {};
@@ -840,6 +842,15 @@ void Runtime::stopSequences(const Behaviour& owner) {
 std::size_t Runtime::runningSequences() const {
     return static_cast<std::size_t>(
         std::count_if(sequences_.begin(), sequences_.end(), [](auto& e) { return !e->dead; }));
+}
+
+void Runtime::anchorWait(WaitState& w) const {
+    // Nothing has run on this runtime's clock since the body made its awaitable.
+    if (w.anchored) return;
+    w.anchored = true;
+    if (w.kind == WaitState::Kind::Scaled) w.until = time_.time + w.seconds;
+    if (w.kind == WaitState::Kind::Real) w.until = time_.unscaledTime + w.seconds;
+    if (w.kind == WaitState::Kind::NextFrame) w.frame = time_.frameCount;
 }
 
 void Runtime::runSequences() {
@@ -885,6 +896,7 @@ void Runtime::runSequences() {
         e->running = true;
         e->coro.resume();
         e->running = false;
+        if (!e->coro.done() && !e->dead) anchorWait(e->coro.promise().wait);
         if (e->coro.done() || e->dead) {
             e->coro.destroy();
             e->coro = {};

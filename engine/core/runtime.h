@@ -72,10 +72,11 @@ class Runtime {
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // The runtime of this process (the first one made while none was). Only for static entry
-    // points that have no object to ask (the awaitables of sequences, global audio pause,
-    // physics queries, the game state singleton); everything else goes through the context
-    // of its object. current() with no runtime is a fatal check.
+    // The runtime of this process (the first one made while none was). Only for the engine's
+    // entry points that have no object to ask: a component or object not yet in a scene of a
+    // runtime (being made or copied), and records read from JSON outside a scene file. Everything
+    // else, the game included, goes through the context of its object. current() with no runtime is
+    // a fatal check.
     static Runtime& current();
     static Runtime* currentOrNull();
 
@@ -228,6 +229,8 @@ class Runtime {
     void rebuildOrder();
     void runCalls();
     void runSequences();
+    // Sets a new wait's end by this runtime's clock (see WaitState).
+    void anchorWait(WaitState& w) const;
     void flushDestroyed();
     void destroyNow(GameObject* obj);
     std::string sceneFile(std::string_view name) const;

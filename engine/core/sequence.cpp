@@ -1,9 +1,9 @@
 // Awaitables of timed sequences. They are made inside a coroutine body, which has no object
-// to ask, so they read the clock of the process's runtime (Runtime::current()).
+// to ask: they record how long from now, and the runtime that runs the sequence reads its
+// own clock (Runtime::anchorWait).
 #include "engine/core/sequence.h"
 
 #include "engine/core/log.h"
-#include "engine/core/runtime.h"
 
 namespace dusk {
 
@@ -16,21 +16,20 @@ void Sequence::promise_type::unhandled_exception() {
 WaitAwaitable waitSeconds(double seconds) {
     WaitState s;
     s.kind = WaitState::Kind::Scaled;
-    s.until = Runtime::current().time().time + seconds;
+    s.seconds = seconds;
     return {std::move(s)};
 }
 
 WaitAwaitable waitRealSeconds(double seconds) {
     WaitState s;
     s.kind = WaitState::Kind::Real;
-    s.until = Runtime::current().time().unscaledTime + seconds;
+    s.seconds = seconds;
     return {std::move(s)};
 }
 
 WaitAwaitable nextFrame() {
     WaitState s;
     s.kind = WaitState::Kind::NextFrame;
-    s.frame = Runtime::current().time().frameCount;
     return {std::move(s)};
 }
 

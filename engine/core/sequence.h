@@ -21,6 +21,11 @@ using SequenceId = std::uint64_t;
 struct WaitState {
     enum class Kind { None, Scaled, Real, NextFrame, Until };
     Kind kind = Kind::None;
+    // An awaitable is made inside a coroutine body, which has no runtime at hand: it records
+    // `seconds` from now, and the runtime that resumed the sequence sets `until` and `frame`
+    // from its own clock as soon as the sequence is suspended again (`anchored`).
+    double seconds = 0;
+    bool anchored = false;
     double until = 0;         // scaled or real time to reach
     std::uint64_t frame = 0;  // NextFrame: the frame it was suspended in
     std::function<bool()> condition;

@@ -7,8 +7,8 @@
 
 #include "engine/animation/clip_player.h"
 #include "engine/core/context.h"
+#include "engine/core/hit.h"
 #include "engine/core/runtime.h"
-#include "engine/kit/hit.h"
 #include "engine/kit/weapon_inventory.h"
 #include "engine/physics/physics.h"
 
@@ -53,7 +53,7 @@ void Grenade::explode() {
     const float r = std::max(radius, 0.01f);
     // One share per object that takes it: a soldier with several hit boxes is hurt once.
     std::vector<GameObject*> done;
-    for (Collider* c : Physics::overlapSphere(centre, r)) {
+    for (Collider* c : Physics(context()).overlapSphere(centre, r)) {
         GameObject& o = c->object();
         if (&o == &object()) continue;
         const float d = glm::length(o.position() - centre);

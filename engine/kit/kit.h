@@ -2,11 +2,11 @@
 // firer, grenades, the melee weapon, ladders and the two-handed pistol firearm.
 #pragma once
 
+#include "engine/core/hit.h"
 #include "engine/kit/camera_pitch_rotator.h"
 #include "engine/kit/effect_pool.h"
 #include "engine/kit/firearm_parts.h"
 #include "engine/kit/grenade.h"
-#include "engine/kit/hit.h"
 #include "engine/kit/ladder_volume.h"
 #include "engine/kit/look_rotator.h"
 #include "engine/kit/melee_weapon.h"

@@ -8,13 +8,14 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/input/view_turner.h"
 #include "engine/kit/camera_pitch_rotator.h"
 
 namespace dusk {
 
 class Input;
 
-class LookRotator : public Behaviour {
+class LookRotator : public ViewTurner {
     DUSK_BEHAVIOUR(LookRotator)
   public:
     float normalSens = 2.0f;         // look speed

@@ -3,8 +3,8 @@
 
 #include "engine/animation/clip_player.h"
 #include "engine/core/context.h"
+#include "engine/core/hit.h"
 #include "engine/core/runtime.h"
-#include "engine/kit/hit.h"
 #include "engine/kit/weapon_inventory.h"
 #include "engine/physics/physics.h"
 
@@ -24,7 +24,8 @@ bool MeleeWeapon::strike() {
     ++strikes;
     const GameObject& from = origin ? *origin : object();
     const glm::vec3 dir = from.forward();
-    auto hit = Physics::raycast(from.position(), dir, reach, LayerMask(std::uint32_t(layerMask)));
+    auto hit = Physics(context()).raycast(from.position(), dir, reach,
+                                          LayerMask(std::uint32_t(layerMask)));
     if (!hit) return false;
     if (Rigidbody* b = hit->rigidbody())
         b->addForceAtPosition(dir * force * context().time().fixedDeltaTime, hit->point,

@@ -6,9 +6,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/context.h"
+#include "engine/core/hit.h"
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
-#include "engine/kit/hit.h"
 #include "engine/kit/weapon_inventory.h"
 #include "engine/physics/physics.h"
 
@@ -75,7 +75,8 @@ void RayFirer::fire() {
     for (std::int32_t i = 0; i < std::clamp(rayCount, 0, 64); ++i) {
         const float u = rnd.range(-spread, spread), r = rnd.range(-spread, spread);
         const glm::vec3 dir = glm::normalize(fwd + up * u + right * r);
-        auto hit = Physics::raycast(origin, dir, reach, LayerMask(std::uint32_t(layerMask)));
+        auto hit =
+            Physics(context()).raycast(origin, dir, reach, LayerMask(std::uint32_t(layerMask)));
         const glm::vec3 end = hit ? hit->point : origin + dir * reach;
         if (GameObject* t = tracers_.take(tracerSeconds)) {
             const glm::vec3 span = end - from;

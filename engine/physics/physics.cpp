@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 
@@ -26,11 +27,6 @@ void registerPhysicsComponents() {
 
 namespace {
 
-PhysicsWorld* activeWorld() {
-    PhysicsScene* ps = Physics::activeScene();
-    return ps && ps->hasWorld() ? &ps->world() : nullptr;
-}
-
 std::optional<RaycastHit> toHit(const RayHit& h) {
     Collider* c = PhysicsScene::colliderOfUserId(h.userId);
     if (!c) return std::nullopt;
@@ -39,16 +35,20 @@ std::optional<RaycastHit> toHit(const RayHit& h) {
 
 }  // namespace
 
-PhysicsScene* Physics::activeScene() {
-    // The static queries (Physics::raycast and the like) have no object to ask: they look in
-    // the active scene of the process's runtime.
-    Runtime* rt = Runtime::currentOrNull();
-    Scene* s = rt ? rt->activeScene() : nullptr;
+Physics::Physics(const Context& context) : runtime_(&context.runtime()) {}
+
+PhysicsScene* Physics::activeScene() const {
+    Scene* s = runtime_->activeScene();
     return s ? s->system<PhysicsScene>() : nullptr;
 }
 
+PhysicsWorld* Physics::activeWorld() const {
+    PhysicsScene* ps = activeScene();
+    return ps && ps->hasWorld() ? &ps->world() : nullptr;
+}
+
 std::optional<RaycastHit> Physics::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
-                                           LayerMask mask, TriggerQuery triggers) {
+                                           LayerMask mask, TriggerQuery triggers) const {
     PhysicsWorld* w = activeWorld();
     if (!w) return std::nullopt;
     const auto hit = w->rayCast(origin, direction, maxDistance, mask, triggers);
@@ -60,13 +60,13 @@ std::optional<RaycastHit> Physics::raycast(glm::vec3 origin, glm::vec3 direction
 }
 
 std::optional<RaycastHit> Physics::raycast(const Ray& ray, float maxDistance, LayerMask mask,
-                                           TriggerQuery triggers) {
+                                           TriggerQuery triggers) const {
     return raycast(ray.origin, ray.direction, maxDistance, mask, triggers);
 }
 
 std::vector<RaycastHit> Physics::raycastAll(glm::vec3 origin, glm::vec3 direction,
                                             float maxDistance, LayerMask mask,
-                                            TriggerQuery triggers) {
+                                            TriggerQuery triggers) const {
     std::vector<RaycastHit> out;
     PhysicsWorld* w = activeWorld();
     if (!w) return out;
@@ -77,7 +77,7 @@ std::vector<RaycastHit> Physics::raycastAll(glm::vec3 origin, glm::vec3 directio
 }
 
 std::vector<Collider*> Physics::overlapSphere(glm::vec3 centre, float radius, LayerMask mask,
-                                              TriggerQuery triggers) {
+                                              TriggerQuery triggers) const {
     std::vector<Collider*> out;
     PhysicsScene* ps = activeScene();
     if (!ps || !ps->hasWorld()) return out;
@@ -135,7 +135,7 @@ glm::vec3 Physics::gravity() {
     return PhysicsScene::gravity();
 }
 
-void Physics::syncTransforms() {
+void Physics::syncTransforms() const {
     if (PhysicsScene* ps = activeScene()) ps->syncTransforms();
 }
 

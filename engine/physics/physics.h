@@ -18,6 +18,10 @@
 
 namespace dusk {
 
+class Context;
+class PhysicsWorld;
+class Runtime;
+
 // Registers the collider, body and controller components and gives every scene made from
 // now on a PhysicsScene. Call once at start-up, before the runtime makes its first scene;
 // later calls do nothing.
@@ -50,34 +54,42 @@ struct CameraView {
     float nearClip = 0.3f;
 };
 
-// Queries go to the active scene's world and see what it held at the last fixed step (see
-// PhysicsScene::syncTransforms). Without an active scene or world they find nothing.
+// Queries go to the active scene's world of one runtime, the one whose context the
+// behaviour asking has: `Physics(context()).raycast(...)`. They see what the world held at
+// the last fixed step (see PhysicsScene::syncTransforms). Without an active scene or world
+// they find nothing. A Physics is a pointer wide; make one where it is used.
 class Physics {
   public:
+    explicit Physics(const Context& context);
+
     // The nearest collider on the ray within maxDistance whose layer is in the mask;
     // triggers only when asked for. A ray does not hit a convex collider it starts inside.
-    static std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction,
-                                             float maxDistance = infiniteDistance,
-                                             LayerMask mask = allLayers,
-                                             TriggerQuery triggers = TriggerQuery::Ignore);
-    static std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance = infiniteDistance,
-                                             LayerMask mask = allLayers,
-                                             TriggerQuery triggers = TriggerQuery::Ignore);
+    std::optional<RaycastHit> raycast(glm::vec3 origin, glm::vec3 direction,
+                                      float maxDistance = infiniteDistance,
+                                      LayerMask mask = allLayers,
+                                      TriggerQuery triggers = TriggerQuery::Ignore) const;
+    std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance = infiniteDistance,
+                                      LayerMask mask = allLayers,
+                                      TriggerQuery triggers = TriggerQuery::Ignore) const;
     // Every collider on the ray, nearest first.
-    static std::vector<RaycastHit> raycastAll(glm::vec3 origin, glm::vec3 direction,
-                                              float maxDistance = infiniteDistance,
-                                              LayerMask mask = allLayers,
-                                              TriggerQuery triggers = TriggerQuery::Ignore);
+    std::vector<RaycastHit> raycastAll(glm::vec3 origin, glm::vec3 direction,
+                                       float maxDistance = infiniteDistance,
+                                       LayerMask mask = allLayers,
+                                       TriggerQuery triggers = TriggerQuery::Ignore) const;
     // The colliders that reach into the sphere.
-    static std::vector<Collider*> overlapSphere(glm::vec3 centre, float radius,
-                                                LayerMask mask = allLayers,
-                                                TriggerQuery triggers = TriggerQuery::Ignore);
+    std::vector<Collider*> overlapSphere(glm::vec3 centre, float radius, LayerMask mask = allLayers,
+                                         TriggerQuery triggers = TriggerQuery::Ignore) const;
+
+    void syncTransforms() const;
+    // The active scene's system, or nullptr.
+    PhysicsScene* activeScene() const;
 
     // The ray from the camera through a screen point (pixels from the lower left of a
     // screen of `screenSize` pixels), starting on the near plane.
     static Ray screenPointToRay(const CameraView& camera, glm::vec2 screenPoint,
                                 glm::vec2 screenSize);
 
+    // On the colliders' own scene.
     static void ignoreCollision(Collider& a, Collider& b, bool ignore = true);
     // Which layers touch, for every scene's world (all pairs by default).
     static void setLayersCollide(int layerA, int layerB, bool collide);
@@ -86,9 +98,9 @@ class Physics {
     static void setGravity(glm::vec3 gravity);
     static glm::vec3 gravity();
 
-    static void syncTransforms();
-    // The active scene's system, or nullptr.
-    static PhysicsScene* activeScene();
+  private:
+    PhysicsWorld* activeWorld() const;
+    const Runtime* runtime_;
 };
 
 }  // namespace dusk

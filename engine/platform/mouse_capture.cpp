@@ -4,7 +4,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
-#include "engine/kit/look_rotator.h"
+#include "engine/input/view_turner.h"
 #include "engine/ui_draw/focus.h"
 #include "engine/ui_draw/pointer.h"
 
@@ -21,9 +21,9 @@ MouseCaptureState mouseCaptureState(Runtime& rt, const Input& input, const UiPoi
     s.focused = focused;
     s.desktop = input.platform() == Platform::Desktop;
     s.timeRuns = rt.time().timeScale > 0.0f;
-    s.soundPaused = Audio::paused();
+    s.soundPaused = Audio(rt.context()).paused();
     s.pointerBusy = pointer.busy();
-    s.lookInScene = rt.findObjectOfType<LookRotator>() != nullptr;
+    s.lookInScene = rt.findObjectOfType<ViewTurner>() != nullptr;
     s.panelOpen = panelWantsPointer(rt);
     return s;
 }

@@ -17,7 +17,7 @@ struct MouseCaptureState {
     bool timeRuns = true;      // time scale above 0
     bool soundPaused = false;  // the game's pause holds all sound
     bool pointerBusy = false;  // a press on the interface is held
-    bool lookInScene = false;  // an active look rotator turns the view by look input
+    bool lookInScene = false;  // an active view turner (the look rotator) takes look input
     bool panelOpen = false;    // a shown panel wants the pointer
 };
 

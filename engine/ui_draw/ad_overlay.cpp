@@ -104,8 +104,9 @@ void AdOverlay::awake() {
     GameObject* tag = rect(banner, "Tag", {0, 0.5f}, {0, 0.5f}, {34, 0}, {48, 26});
     fill(tag, kAccent);
     label(tag, "Text", "AD", 16, kInk);
-    label(banner, "Text", "Duskline - new night missions every week", 16, kPale, {0, 0}, {1, 1},
-          {30, 0}, {-70, 0});
+    const AdCopy& copy = copy_;
+    bannerText_ = label(banner, "Text", copy.banner, 16, kPale, {0, 0}, {1, 1}, {30, 0}, {-70, 0})
+                      ->gameObject();
     banner_ = banner;
 
     // Full-screen ad: a small card over a dimmed screen, gone by itself after a few seconds.
@@ -117,9 +118,12 @@ void AdOverlay::awake() {
     GameObject* stripe = rect(box, "Stripe", {0, 1}, {1, 1}, {0, 0}, {0, 8}, {0.5f, 1.0f});
     fill(stripe, kAccent);
     label(box, "Kind", "ADVERTISEMENT", 16, kPale, {0, 1}, {1, 1}, {0, -34}, {0, 30});
-    label(box, "Title", "NIGHT OPS PACK", 40, {1, 1, 1, 1}, {0, 1}, {1, 1}, {0, -92}, {0, 56});
-    label(box, "Body", "Three new story missions in the valley. Coming soon.", 20, kPale, {0, 0.5f},
-          {1, 0.5f}, {0, -14}, {-60, 60});
+    cardTitle_ =
+        label(box, "Title", copy.cardTitle, 40, {1, 1, 1, 1}, {0, 1}, {1, 1}, {0, -92}, {0, 56})
+            ->gameObject();
+    cardBody_ =
+        label(box, "Body", copy.cardBody, 20, kPale, {0, 0.5f}, {1, 0.5f}, {0, -14}, {-60, 60})
+            ->gameObject();
     cardTimer_ = label(box, "Timer", "", 18, kPale, {0, 0}, {1, 0}, {0, 38}, {-80, 30},
                        TextAlignment::MiddleLeft)
                      ->gameObject();
@@ -133,8 +137,9 @@ void AdOverlay::awake() {
     video->getComponent<RectLayout>()->area = LayoutArea::Screen;
     fill(video, {kInk.r, kInk.g, kInk.b, 1.0f});
     label(video, "Kind", "REWARDED VIDEO", 20, kAccent, {0, 1}, {1, 1}, {0, -70}, {0, 40});
-    label(video, "Title", "WATCH TO UNLOCK YOUR SKIN", 44, {1, 1, 1, 1}, {0, 0.5f}, {1, 0.5f},
-          {0, 90}, {0, 70});
+    videoTitle_ = label(video, "Title", copy.videoTitle, 44, {1, 1, 1, 1}, {0, 0.5f}, {1, 0.5f},
+                        {0, 90}, {0, 70})
+                      ->gameObject();
     GameObject* track = rect(video, "Track", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 14});
     fill(track, kCard);
     GameObject* bar = rect(track, "Bar", {0, 0}, {1, 1}, {0, 0}, {0, 0});
@@ -197,6 +202,19 @@ bool AdOverlay::closeOnBack() {
                   : "Advertising: back key closes the rewarded video");
     p->close();
     return true;
+}
+
+void AdOverlay::setCopy(const AdCopy& copy) {
+    // Kept for a build still to come (set-up waits while the object is not live yet).
+    copy_ = copy;
+    const std::pair<const Ref<GameObject>*, const std::string*> texts[] = {
+        {&bannerText_, &copy.banner},
+        {&cardTitle_, &copy.cardTitle},
+        {&cardBody_, &copy.cardBody},
+        {&videoTitle_, &copy.videoTitle}};
+    for (const auto& [ref, text] : texts)
+        if (GameObject* o = ref->get())
+            if (auto* t = o->getComponent<Text>()) t->text = *text;
 }
 
 void AdOverlay::onDestroy() {

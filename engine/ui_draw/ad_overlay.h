@@ -15,6 +15,7 @@
 
 #include <glm/vec2.hpp>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/core/component.h"
@@ -29,6 +30,15 @@ class AdPresenter;
 class GameObject;
 class Input;
 
+// What the ads say: the game's own copy, handed over by the game (setCopy). The overlay's
+// defaults name no product.
+struct AdCopy {
+    std::string banner = "Advertisement";
+    std::string cardTitle = "ADVERTISEMENT";
+    std::string cardBody;
+    std::string videoTitle = "WATCH TO EARN A REWARD";
+};
+
 class AdOverlay : public Behaviour {
     DUSK_BEHAVIOUR(AdOverlay)
   public:
@@ -39,6 +49,8 @@ class AdOverlay : public Behaviour {
     void awake() override;
     void update() override;
     void onDestroy() override;
+    // Puts the game's texts on the banner, the full-screen card and the video.
+    void setCopy(const AdCopy& copy);
 
   private:
     AdPresenter* presenter() const;
@@ -51,6 +63,8 @@ class AdOverlay : public Behaviour {
     std::shared_ptr<AdOverlay*> self_;
     Ref<GameObject> banner_, card_, cardTimer_, video_, videoTimer_, videoBar_, videoClose_,
         videoNote_;
+    AdCopy copy_;
+    Ref<GameObject> bannerText_, cardTitle_, cardBody_, videoTitle_;
 };
 
 }  // namespace dusk

@@ -12,12 +12,22 @@ dusk::Advertising* service(dusk::Context& cx) {
     dusk::Services* s = cx.services();
     return s ? &s->advertising : nullptr;
 }
+
+// The game's own ads, shown by the local advertising service.
+dusk::AdCopy gameAdCopy() {
+    dusk::AdCopy copy;
+    copy.banner = "Duskline - new night missions every week";
+    copy.cardTitle = "NIGHT OPS PACK";
+    copy.cardBody = "Three new story missions in the valley. Coming soon.";
+    copy.videoTitle = "WATCH TO UNLOCK YOUR SKIN";
+    return copy;
+}
 }  // namespace
 
 void AdvertisingFront::awake() {
     PersistentSingleton::awake();
     if (isInstance() && !gameObject()->getComponent<dusk::AdOverlay>())
-        gameObject()->addComponent<dusk::AdOverlay>();
+        gameObject()->addComponent<dusk::AdOverlay>()->setCopy(gameAdCopy());
 }
 
 void AdvertisingFront::ShowBanner(std::int32_t placement) {

@@ -4,11 +4,11 @@
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "game/frontend/advertising_front.h"
-#include "game/frontend/pref_keys.h"
-#include "game/frontend/save_data.h"
 #include "game/frontend/screen_support.h"
 #include "game/frontend/splash_screen.h"
 #include "game/level/game_manager.h"
+#include "game/progress/pref_keys.h"
+#include "game/progress/save_data.h"
 
 namespace duskline {
 

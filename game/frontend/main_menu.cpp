@@ -5,10 +5,10 @@
 #include "engine/render/render_components.h"
 #include "engine/services/services.h"
 #include "game/frontend/advertising_front.h"
-#include "game/frontend/save_data.h"
 #include "game/frontend/screen_support.h"
 #include "game/frontend/settings_screen.h"
 #include "game/level/game_manager.h"
+#include "game/progress/save_data.h"
 
 namespace duskline {
 

@@ -7,8 +7,10 @@
 #pragma once
 
 #include "engine/core/component.h"
+#include "engine/core/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "game/level/game_manager.h"
 
 namespace duskline {
 
@@ -16,14 +18,15 @@ template <class T>
 class PersistentSingleton : public dusk::Behaviour {
   public:
     // The single T: the registered one, else one found among the loaded scenes, else a new
-    // object carrying a new T. Null only with no runtime.
+    // object carrying a new T. Null only with no runtime bound.
     static T* Instance() {
         if (T* current = live(slot().get())) return current;
         slot() = nullptr;
-        // Instance() is static (asked from anywhere, with no object at hand): the process's
-        // runtime.
-        dusk::Runtime* rt = dusk::Runtime::currentOrNull();
-        if (!rt) return nullptr;
+        // Instance() is static (asked from anywhere, with no object at hand): the runtime the
+        // game plays in.
+        dusk::Context* cx = GameManager::PlayContext();
+        if (!cx) return nullptr;
+        dusk::Runtime* rt = &cx->runtime();
         if (T* found = live(rt->findObjectOfType<T>())) {
             slot() = found;
             return found;

@@ -9,10 +9,10 @@
 #include "engine/core/random.h"
 #include "engine/render/render_components.h"
 #include "game/frontend/advertising_front.h"
-#include "game/frontend/pref_keys.h"
-#include "game/frontend/save_data.h"
 #include "game/frontend/screen_support.h"
 #include "game/level/game_manager.h"
+#include "game/progress/pref_keys.h"
+#include "game/progress/save_data.h"
 
 namespace duskline {
 

@@ -18,9 +18,9 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/sprite.h"
-#include "game/frontend/guns.h"
 #include "game/level/level_records.h"
 #include "game/level/scenes.h"
+#include "game/progress/guns.h"
 
 namespace duskline {
 

@@ -64,7 +64,7 @@ void setLabel(dusk::GameObject* panel, std::initializer_list<int> path, const st
 
 void resumeTime(dusk::Context& cx) {
     cx.runtime().time().timeScale = 1.0f;
-    dusk::Audio::setPaused(false);
+    dusk::Audio(cx).setPaused(false);
 }
 
 bool phoneBackPressed(dusk::Context& cx) {

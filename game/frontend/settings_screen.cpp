@@ -13,9 +13,9 @@
 #include "engine/input/input.h"
 #include "engine/render/render_components.h"
 #include "engine/services/services.h"
-#include "game/frontend/pref_keys.h"
 #include "game/frontend/screen_support.h"
 #include "game/level/scenes.h"
+#include "game/progress/pref_keys.h"
 
 namespace duskline {
 

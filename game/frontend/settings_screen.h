@@ -12,8 +12,8 @@
 #include "engine/core/component.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
-#include "game/frontend/pref_keys.h"
 #include "game/level/level_records.h"
+#include "game/progress/pref_keys.h"
 
 namespace dusk {
 class PrefStore;

@@ -6,10 +6,10 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
 #include "game/frontend/player_selection.h"
-#include "game/frontend/pref_keys.h"
-#include "game/frontend/save_data.h"
 #include "game/frontend/screen_support.h"
 #include "game/level/game_manager.h"
+#include "game/progress/pref_keys.h"
+#include "game/progress/save_data.h"
 
 namespace duskline {
 

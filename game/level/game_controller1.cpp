@@ -11,8 +11,8 @@
 #include "engine/core/runtime.h"
 #include "engine/services/services.h"
 #include "engine/ui/graphic.h"
-#include "game/frontend/save_data.h"
 #include "game/level/game_manager.h"
+#include "game/progress/save_data.h"
 
 namespace duskline {
 namespace {
@@ -32,10 +32,6 @@ std::int32_t truncated(float v) {
     t = std::clamp(t, double(std::numeric_limits<std::int32_t>::min()),
                    double(std::numeric_limits<std::int32_t>::max()));
     return static_cast<std::int32_t>(t);
-}
-
-void setAudioPaused(bool paused) {
-    dusk::Audio::setPaused(paused);
 }
 
 void playEffect(dusk::GameObject* player, const dusk::AssetRef<dusk::AudioClip>& clip) {
@@ -163,7 +159,7 @@ void GameController1::start() {
     GameManager& gm = GameManager::Instance();
     gm.GameStatus.clear();
     context().time().timeScale = 1.0f;
-    setAudioPaused(false);
+    dusk::Audio(context()).setPaused(false);
 
     currentLevel = gm.CurrentLevel;
     currentPlayer = gm.CurrentPlayer;

@@ -155,7 +155,7 @@ void ObjectiveControllerVariant::PauseGame() {
 
 void ObjectiveControllerVariant::ResumeGame() {
     context().runtime().time().timeScale = 1.0f;
-    dusk::Audio::setPaused(false);
+    dusk::Audio(context()).setPaused(false);
 }
 
 void ObjectiveControllerVariant::NextLevel() {

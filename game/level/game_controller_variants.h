@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/frontend/save_data.h"
 #include "game/level/game_controller1.h"
+#include "game/progress/save_data.h"
 
 namespace duskline {
 

@@ -4,12 +4,13 @@
 
 #include <memory>
 
+#include "engine/core/context.h"
 #include "engine/core/handle.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
-#include "game/frontend/save_data.h"
 #include "game/level/level_controller.h"
 #include "game/level/scenes.h"
+#include "game/progress/save_data.h"
 
 namespace duskline {
 namespace {
@@ -31,11 +32,30 @@ ControllerCache& cache() {
     return c;
 }
 
+dusk::Context*& playContextSlot() {
+    static dusk::Context* context = nullptr;
+    return context;
+}
+
+// Unbinds the game from its runtime when that runtime's context goes.
+struct PlayBinding {
+    explicit PlayBinding(dusk::Context* c) : context(c) {}
+    PlayBinding(const PlayBinding&) = delete;
+    PlayBinding& operator=(const PlayBinding&) = delete;
+    dusk::Context* context;
+    ~PlayBinding() {
+        if (playContextSlot() != context) return;
+        playContextSlot() = nullptr;
+        SaveLoad::BindTo(nullptr);
+    }
+};
+
 dusk::GameObject* taggedController() {
     // The game state is a process-wide singleton reached from any behaviour, with no object of
-    // its own: it looks in the process's runtime.
-    dusk::Runtime* rt = dusk::Runtime::currentOrNull();
-    if (!rt) return nullptr;
+    // its own: it looks in the runtime the game plays in.
+    dusk::Context* cx = GameManager::PlayContext();
+    if (!cx) return nullptr;
+    dusk::Runtime* rt = &cx->runtime();
     ControllerCache& c = cache();
     dusk::GameObject* o = c.holder.get();
     if (o && c.scene == rt->activeScene() && o->tag == kControllerTag && o->activeInHierarchy())
@@ -59,6 +79,19 @@ GameManager& GameManager::Instance() {
     auto& slot = instanceSlot();
     if (!slot) slot.reset(new GameManager());
     return *slot;
+}
+
+dusk::Context* GameManager::PlayContext() {
+    return playContextSlot();
+}
+
+void GameManager::PlayIn(dusk::Context& context) {
+    // The game plays in one runtime at a time: a second one made beside it (a tool's, a
+    // test's) leaves the binding alone.
+    if (playContextSlot()) return;
+    playContextSlot() = &context;
+    SaveLoad::BindTo(&context.runtime());
+    context.keep(std::make_shared<PlayBinding>(&context));
 }
 
 void GameManager::ResetForTests() {

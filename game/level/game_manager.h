@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace dusk {
+class Context;
+}
+
 namespace duskline {
 
 class LevelController;
@@ -23,6 +27,12 @@ class GameManager {
     static GameManager& Instance();
     // Tests only: forget the instance, so the next Instance() starts a fresh run.
     static void ResetForTests();
+    // The runtime the game plays in, through its context: the game's reports, the active
+    // scene's name, the persistent singletons and the save file's folder go by it. Each
+    // runtime made after registerComponents() while none is bound is bound by the game's
+    // installer (PlayIn) and unbound when it goes; nullptr while there is none.
+    static dusk::Context* PlayContext();
+    static void PlayIn(dusk::Context& context);
 
     bool Initialized = false;        // save record made and loaded in this run
     std::int32_t CurrentLevel = 1;   // level to play, from 1

@@ -149,13 +149,13 @@ void LevelControllerBase::logUsage(const std::string& name, const char* value) {
 
 void LevelControllerBase::haltPlay(bool haltStatus) {
     context().time().timeScale = 0.0f;
-    dusk::Audio::setPaused(true);
+    dusk::Audio(context()).setPaused(true);
     if (haltStatus) GameManager::Instance().GameStatusOn = 1;
 }
 
 void LevelControllerBase::resumePlay() {
     context().time().timeScale = 1.0f;
-    dusk::Audio::setPaused(false);
+    dusk::Audio(context()).setPaused(false);
     GameManager::Instance().GameStatusOn = 0;
 }
 

@@ -13,9 +13,9 @@
 
 #include "engine/core/component.h"
 #include "engine/ui/slider.h"
-#include "game/frontend/save_data.h"
 #include "game/level/level_records.h"
 #include "game/level/scenes.h"
+#include "game/progress/save_data.h"
 
 namespace duskline {
 

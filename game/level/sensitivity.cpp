@@ -5,7 +5,7 @@
 #include "engine/core/prefs.h"
 #include "engine/kit/kit.h"
 #include "engine/ui/slider.h"
-#include "game/frontend/pref_keys.h"
+#include "game/progress/pref_keys.h"
 
 namespace duskline {
 namespace {

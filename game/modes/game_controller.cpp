@@ -12,11 +12,11 @@
 #include "engine/kit/kit.h"
 #include "engine/services/services.h"
 #include "engine/ui/graphic.h"
-#include "game/frontend/pref_keys.h"
-#include "game/frontend/save_data.h"
 #include "game/level/game_controller1.h"
 #include "game/level/game_manager.h"
 #include "game/modes/rank_power.h"
+#include "game/progress/pref_keys.h"
+#include "game/progress/save_data.h"
 
 namespace duskline {
 namespace {
@@ -183,7 +183,7 @@ void GameController::start() {
     dusk::Log::info("start--- powervalue " + numberText(CurrentPowerValue));
     gm.GameStatus.clear();
     runtime().time().timeScale = 1.0f;
-    dusk::Audio::setPaused(false);
+    dusk::Audio(context()).setPaused(false);
     gm.GameStatusOn = 0;
     const int draw = runtime().random().range(1, 3);
     startVoice_ = draw == 2 ? kVoiceStartB : kVoiceStartA;

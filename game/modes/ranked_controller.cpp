@@ -9,9 +9,9 @@
 #include "engine/core/prefs.h"
 #include "engine/core/runtime.h"
 #include "engine/ui/graphic.h"
-#include "game/frontend/pref_keys.h"
 #include "game/level/game_manager.h"
 #include "game/modes/rank_power.h"
+#include "game/progress/pref_keys.h"
 
 namespace duskline {
 namespace {

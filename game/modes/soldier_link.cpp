@@ -1,6 +1,9 @@
 // The soldiers' hooks into the game.
 #include "game/modes/soldier_link.h"
 
+#include <memory>
+
+#include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "game/level/game_manager.h"
@@ -41,17 +44,20 @@ dusk::GameObject* GameSoldierHooks::playerTarget(const dusk::Soldier& asking) {
     if (GameManager::Instance().levelend) return nullptr;
     // Asked by every enemy at each look round: the player found last time stays the answer
     // while it lives, is shown and keeps its tag (a dead stand-in drops it).
-    static dusk::Ref<dusk::GameObject> player;
-    dusk::GameObject* p = player.get();
+    dusk::GameObject* p = player_.get();
     if (p && p->tag == "Player" && p->activeInHierarchy() && !p->destroyPending()) return p;
     p = asking.runtime().findWithTag("Player");
-    player = p;
+    player_ = p;
     return p;
 }
 
 void installSoldierHooks() {
-    static GameSoldierHooks hooks;
-    dusk::setSoldierHooks(&hooks);
+    // Each runtime made from now on gets hooks of its own, kept as long as it lives.
+    dusk::Context::registerInstaller([](dusk::Context& cx) {
+        auto hooks = std::make_shared<GameSoldierHooks>();
+        cx.setSoldierHooks(hooks.get());
+        cx.keep(std::move(hooks));
+    });
 }
 
 }  // namespace duskline

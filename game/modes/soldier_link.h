@@ -5,6 +5,7 @@
 
 #include "engine/ai/soldier.h"
 #include "engine/core/component.h"
+#include "engine/core/handle.h"
 #include "game/level/enemy_hooks.h"
 
 namespace duskline {
@@ -23,9 +24,13 @@ class GameSoldierHooks : public dusk::SoldierHooks {
     void damaged(dusk::Soldier& soldier, bool byPlayer) override;
     void removed(dusk::Soldier& soldier) override;
     dusk::GameObject* playerTarget(const dusk::Soldier& asking) override;
+
+  private:
+    dusk::Ref<dusk::GameObject> player_;  // the player found last time
 };
 
-// Installs the game's soldier hooks (once per process).
+// Has every runtime made from now on install the game's soldier hooks in its context (call
+// once at start-up, before the runtime is made).
 void installSoldierHooks();
 
 }  // namespace duskline

@@ -10,9 +10,9 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/ui/graphic.h"
-#include "game/frontend/save_data.h"
 #include "game/level/game_controller1.h"
 #include "game/level/game_manager.h"
+#include "game/progress/save_data.h"
 
 namespace duskline {
 namespace {

@@ -6,11 +6,11 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
-#include "game/frontend/guns.h"
-#include "game/frontend/pref_keys.h"
 #include "game/level/game_manager.h"
 #include "game/level/scenes.h"
 #include "game/player/playercontroller.h"
+#include "game/progress/guns.h"
+#include "game/progress/pref_keys.h"
 
 namespace duskline {
 

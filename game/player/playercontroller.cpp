@@ -15,12 +15,12 @@
 #include "engine/kit/grenade.h"
 #include "engine/render/render_components.h"
 #include "engine/ui/graphic.h"
-#include "game/frontend/guns.h"
-#include "game/frontend/pref_keys.h"
 #include "game/level/enemy_hooks.h"
 #include "game/level/game_manager.h"
 #include "game/level/level_controller.h"
 #include "game/level/scenes.h"
+#include "game/progress/guns.h"
+#include "game/progress/pref_keys.h"
 
 namespace duskline {
 namespace {
@@ -462,7 +462,8 @@ void playercontroller::lowHealthVoice() {
 void playercontroller::crouchcheck() {
     const glm::vec3 p = object().position();
     // The player's own capsule is not in the way: a ray does not hit a shape it starts in.
-    if (!dusk::Physics::raycast(p, glm::vec3(0, 1, 0), 2.2f, dusk::LayerMask(std::uint32_t(mask))))
+    if (!dusk::Physics(context()).raycast(p, glm::vec3(0, 1, 0), 2.2f,
+                                          dusk::LayerMask(std::uint32_t(mask))))
         crouching = !crouching;
 }
 

@@ -88,7 +88,7 @@ void Onclick::update() {
     const glm::vec2 screen = input->screenSize();
     view.aspect = screen.x / screen.y;
     ray = dusk::Physics::screenPointToRay(view, first.position, screen);
-    hit = dusk::Physics::raycast(ray);
+    hit = dusk::Physics(context()).raycast(ray);
     if (!hit || hit->tag() != "click") return;
     if (object().name == "ButtonForHit") {
         if (dusk::GameObject* b = bomb.get()) b->setActive(true);

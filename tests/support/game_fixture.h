@@ -11,9 +11,9 @@
 #include "engine/core/context.h"
 #include "engine/services/recording_services.h"
 #include "engine/ui/ui.h"
-#include "game/frontend/save_data.h"
 #include "game/game.h"
 #include "game/level/game_manager.h"
+#include "game/progress/save_data.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace duskline::test {
@@ -21,8 +21,9 @@ namespace duskline::test {
 class GameTest : public dusk::test::RuntimeTest {
   protected:
     void SetUp() override {
-        RuntimeTest::SetUp();
+        // Before the runtime: it runs the game's installers (the soldier hooks) when made.
         registerComponents();
+        RuntimeTest::SetUp();
         GameManager::ResetForTests();
         SaveData::ClearInstance();
     }

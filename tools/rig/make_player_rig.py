@@ -193,7 +193,7 @@ def models():
 
 
 # The guns' figures (name, model, sounds, clip lengths, range, spread, recoil, sight height,
-# zoom, reserve, run pitch) are the rows of the game's gun table, game/frontend/guns.h; here
+# zoom, reserve, run pitch) are the rows of the game's gun table, game/progress/guns.h; here
 # stands only each model's geometry. Aimed, a gun is held with its line of sight on the view's
 # centre: the table's sight height is that line in the model (the top of the front post, the
 # red dot, the scope's axis) and `aimz` how far ahead of the eye the gun's origin sits, so the
@@ -221,7 +221,7 @@ def gun_table():
     """The rows of the game's gun table, each a dict by column name, read from the header:
     the columns from `struct GunRow`'s fields, the rows from `kGunTable`."""
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-    with open(os.path.join(root, "game", "frontend", "guns.h"), encoding="utf-8") as f:
+    with open(os.path.join(root, "game", "progress", "guns.h"), encoding="utf-8") as f:
         text = re.sub(r"//[^\n]*", "", f.read())
     struct = text[text.index("struct GunRow {"):]
     struct = struct[:struct.index("};")]

@@ -20,7 +20,7 @@
 
 #include "engine/core/fnv.h"
 #include "engine/core/random.h"
-#include "game/frontend/guns.h"
+#include "game/progress/guns.h"
 
 namespace {
 

@@ -192,8 +192,8 @@ void MiniBody::update() {
     // Walls stop the body.
     if (glm::length(step) > 0.0f) {
         const glm::vec3 dir = glm::normalize(step);
-        auto hit = dusk::Physics::raycast(object().position() + glm::vec3(0, 1, 0), dir,
-                                          glm::length(step) + 0.4f);
+        auto hit = dusk::Physics(context()).raycast(object().position() + glm::vec3(0, 1, 0), dir,
+                                                    glm::length(step) + 0.4f);
         if (!hit || hit->normal.y > 0.6f) object().localPosition += step;
     }
     // Hungry by the second; food where it stands fills the bar up.
@@ -214,7 +214,7 @@ void MiniBody::update() {
     }
     if (game->input.held("Fire1")) {
         GameObject* head = object().find("Head");
-        if (auto hit = dusk::Physics::raycast(head->position(), head->forward(), 100.0f))
+        if (auto hit = dusk::Physics(context()).raycast(head->position(), head->forward(), 100.0f))
             if (hit->object().parent() && hit->object().parent()->tag == "Enemy1")
                 game->shot(hit->object().parent());
     }

@@ -16,9 +16,9 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/ui/graphic.h"
-#include "game/frontend/save_data.h"
 #include "game/game.h"
 #include "game/level/game_manager.h"
+#include "game/progress/save_data.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace duskline {

@@ -16,7 +16,7 @@
 #include "engine/ui_draw/canvas.h"
 #include "engine/ui_draw/pointer.h"
 #include "engine/ui_draw/touch_controls.h"
-#include "game/frontend/save_data.h"
+#include "game/progress/save_data.h"
 #include "tests/game/player/player_fixture.h"
 #include "tests/support/game_fixture.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/ai/soldier_figure.h"
+#include "engine/core/hit.h"
 #include "engine/core/runtime.h"
-#include "engine/kit/hit.h"
 #include "tests/engine/ai/ai_test_support.h"
 
 namespace dusk::test {
@@ -33,10 +33,10 @@ class SoldierTest : public AiTest {
   protected:
     void SetUp() override {
         AiTest::SetUp();
-        setSoldierHooks(&hooks);
+        rt->context().setSoldierHooks(&hooks);
     }
     void TearDown() override {
-        setSoldierHooks(nullptr);
+        rt->context().setSoldierHooks(nullptr);
         AiTest::TearDown();
     }
     ProbeHooks hooks;
@@ -141,7 +141,7 @@ TEST_F(SoldierTest, ExplosionsHurtSoldiersAndThePlayerNearTheBlastOnly) {
     Soldier* far = soldier("Far", {15, 0, 0}, kEnemySide);
     for (Soldier* s : {near, ally, far}) s->health = s->maxHealth = 100;
     frames(2);
-    explode({0, 1, 0}, 5.0f, 50.0f);
+    explode(rt->context(), {0, 1, 0}, 5.0f, 50.0f);
     EXPECT_LT(near->health, 100);
     EXPECT_LT(ally->health, 100);
     EXPECT_LT(near->health, ally->health) << "less with distance";

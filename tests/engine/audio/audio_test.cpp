@@ -254,11 +254,11 @@ TEST_F(AudioSourceTest, LoopsUntilStoppedAndPlayRestarts) {
 TEST_F(AudioSourceTest, PausesHoldTheSound) {
     source->play();
     advance(0.3);
-    Audio::setPaused(true);
+    Audio(rt->context()).setPaused(true);
     advance(5.0);
     EXPECT_TRUE(source->isPlaying());  // held, not over
     EXPECT_NEAR(source->time(), 0.3f, 1e-3f);
-    Audio::setPaused(false);
+    Audio(rt->context()).setPaused(false);
     advance(0.15);
     EXPECT_TRUE(source->isPlaying());
     advance(0.1);
@@ -293,13 +293,13 @@ TEST_F(AudioSourceTest, OneShotsPlayOnTopAndAreRecorded) {
     advance(0.3);
     EXPECT_FALSE(source->isPlaying());
 
-    auto shots = Audio::oneShots();
+    auto shots = Audio(rt->context()).oneShots();
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0].clip, "boom");
     EXPECT_EQ(shots[0].source, "Speaker");
     EXPECT_NEAR(shots[0].time, 0.5, 1e-6);
     EXPECT_FLOAT_EQ(shots[0].volume, 0.5f);
-    EXPECT_EQ(Audio::plays().size(), 2u);  // and the clip's own play
+    EXPECT_EQ(Audio(rt->context()).plays().size(), 2u);  // and the clip's own play
 
     source->playOneShot(*boom);
     source->stop();  // stops one-shots too

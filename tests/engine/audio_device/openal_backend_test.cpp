@@ -172,7 +172,7 @@ class OpenALBackendTest : public test::RuntimeTest {
     // In the child: opens the backend on the file writer and installs it.
     std::unique_ptr<OpenALBackend> openDevice(const OpenALOptions& options = {}) {
         auto b = OpenALBackend::open(options);
-        if (b) rt->context().setAudioBackend(b.get());
+        if (b) b->install(rt->context());
         return b;
     }
 
@@ -321,7 +321,8 @@ TEST_F(OpenALBackendTest, PausesHoldTheSoundAndResumeIt) {
         std::function<void(AudioSource&, bool)> pause;
     };
     const std::vector<Case> cases = {
-        {"global pause", [](AudioSource&, bool on) { AudioListener::setPaused(on); }},
+        {"global pause",
+         [](AudioSource& s, bool on) { AudioListener::setPaused(s.context(), on); }},
         {"source pause",
          [](AudioSource& s, bool on) {
              if (on) {
@@ -363,7 +364,7 @@ TEST_F(OpenALBackendTest, DevicePauseStopsTheMix) {
         EXPECT_TRUE(b->pausesDevice());
         source("long")->play();
         live(*b, 0.2);
-        Audio::setPaused(true);
+        Audio(rt->context()).setPaused(true);
         live(*b, 0.4);
         return 0;
     });

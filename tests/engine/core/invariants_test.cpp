@@ -9,6 +9,8 @@
 
 #include "engine/core/check.h"
 #include "engine/core/context.h"
+#include "engine/core/hit.h"
+#include "engine/core/messages.h"
 #include "engine/core/runtime.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -184,6 +186,45 @@ TEST_F(Invariants, ObjectsReachTheContextOfTheRuntimeThatHoldsThem) {
     GameObject* there = second.createObject("There");
     EXPECT_EQ(&there->context().runtime(), &second);
     EXPECT_EQ(&probe->context().runtime(), rt.get());
+}
+
+// A receiver of "Damage1" that notes the mark of its own runtime and of another one.
+class MarkReader : public Behaviour {
+    DUSK_BEHAVIOUR(MarkReader)
+  public:
+    const Context* other = nullptr;
+    std::vector<std::pair<bool, bool>> seen;  // (own runtime's mark, the other's)
+    void Damage1(float) { seen.emplace_back(hitIsPlayers(context()), hitIsPlayers(*other)); }
+    void declareMessages(MessageTable& t) override { t.on("Damage1", &MarkReader::Damage1); }
+};
+
+TEST_F(Invariants, TheHitMarkAndTheInstalledPartsBelongToOneRuntime) {
+    auto cfg = config();
+    cfg.dataDir.clear();
+    Log::clearLines();
+    Runtime second(cfg);
+    auto* reader = rt->createObject("Box")->addComponent<MarkReader>();
+    reader->other = &second.context();
+    sendHit(&reader->object(), 1.0f, HitSource::Player);
+    sendHit(&reader->object(), 1.0f, HitSource::Unmarked);
+    using Seen = std::vector<std::pair<bool, bool>>;
+    EXPECT_EQ(reader->seen, (Seen{{true, false}, {false, false}}));
+    EXPECT_FALSE(hitIsPlayers(rt->context())) << "unmarked once the delivery is over";
+
+    // An installer runs on each runtime made after it, and what it keeps goes with that one.
+    static int made = 0, gone = 0;
+    struct Part {
+        Part() { ++made; }
+        ~Part() { ++gone; }
+    };
+    Context::registerInstaller([](Context& cx) { cx.keep(std::make_shared<Part>()); });
+    EXPECT_EQ(made, 0) << "runtimes made before are not touched";
+    {
+        Runtime third(cfg);
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(gone, 0);
+    }
+    EXPECT_EQ(gone, 1);
 }
 
 }  // namespace

@@ -42,12 +42,12 @@ TEST_F(PhysicsSceneFile, TheYardFromItsFileWorks) {
     EXPECT_EQ(gateProbe->calls, (Calls{{true, "Walker"}}));
     EXPECT_EQ(walker->getComponent<TriggerProbe>()->calls, (Calls{{true, "Gate"}}));
     // Others still meet the glass.
-    auto pane = Physics::raycast({-5, 1, 0}, {1, 0, 0}, 100, ~layerBit(8));
+    auto pane = Physics(rt->context()).raycast({-5, 1, 0}, {1, 0, 0}, 100, ~layerBit(8));
     ASSERT_TRUE(pane);
     EXPECT_EQ(pane->object().name, "Glass");
 
     // The crates are one mesh; the ball lands on the first one.
-    auto top = Physics::raycast({-2, 5, 5}, {0, -1, 0});
+    auto top = Physics(rt->context()).raycast({-2, 5, 5}, {0, -1, 0});
     ASSERT_TRUE(top);
     EXPECT_EQ(top->object().name, "Crates");
     EXPECT_NE(dynamic_cast<MeshCollider*>(top->collider), nullptr);

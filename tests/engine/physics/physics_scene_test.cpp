@@ -263,7 +263,8 @@ TEST_F(Yard, RaysNameTheColliderItsObjectAndTag) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto hit = Physics::raycast(c.origin, c.direction, c.maxDistance, c.mask, c.triggers);
+        auto hit = Physics(rt->context())
+                       .raycast(c.origin, c.direction, c.maxDistance, c.mask, c.triggers);
         if (!c.object) {
             EXPECT_FALSE(hit);
             continue;
@@ -276,12 +277,13 @@ TEST_F(Yard, RaysNameTheColliderItsObjectAndTag) {
         EXPECT_NEAR(glm::length(hit->point - (c.origin + c.direction * c.distance)), 0, 2e-3f);
         EXPECT_NEAR(glm::length(hit->normal - c.normal), 0, 5e-3f);  // capsules: Bullet GJK
     }
-    EXPECT_NE(dynamic_cast<CharacterController*>(Physics::raycast({-8, 1, 0}, {1, 0, 0})->collider),
+    EXPECT_NE(dynamic_cast<CharacterController*>(
+                  Physics(rt->context()).raycast({-8, 1, 0}, {1, 0, 0})->collider),
               nullptr);
 
     std::vector<std::string> all;
-    for (auto& h :
-         Physics::raycastAll({-8, 1, 0}, {1, 0, 0}, 100, allLayers, TriggerQuery::Collide))
+    for (auto& h : Physics(rt->context())
+                       .raycastAll({-8, 1, 0}, {1, 0, 0}, 100, allLayers, TriggerQuery::Collide))
         all.push_back(h.object().name);
     EXPECT_EQ(all, (std::vector<std::string>{"Walker", "Gate", "Wall"}));
 }
@@ -304,7 +306,8 @@ TEST_F(Yard, OverlapFindsTheCollidersWithinItsRadius) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> found;
-        for (Collider* col : Physics::overlapSphere(c.centre, c.radius, allLayers, c.triggers))
+        for (Collider* col :
+             Physics(rt->context()).overlapSphere(c.centre, c.radius, allLayers, c.triggers))
             found.push_back(col->object().name);
         std::sort(found.begin(), found.end());
         EXPECT_EQ(found, c.found);
@@ -314,13 +317,15 @@ TEST_F(Yard, OverlapFindsTheCollidersWithinItsRadius) {
 TEST_F(Yard, CrouchingShrinksTheCapsuleAtOnce) {
     walker->getComponent<Walker>()->velocity = {0, 0, 0};
     frames(2);
-    auto head = [] { return Physics::raycast({-8, 1.7f, 0}, {1, 0, 0}, 100, layerBit(8)); };
+    auto head = [this] {
+        return Physics(rt->context()).raycast({-8, 1.7f, 0}, {1, 0, 0}, 100, layerBit(8));
+    };
     ASSERT_TRUE(head());
     const float feet = walker->position().y;
     cc->setHeight(1.0f);
     cc->setCentre({0, 0.5f, 0});
     EXPECT_FALSE(head());
-    EXPECT_TRUE(Physics::raycast({-8, 0.7f, 0}, {1, 0, 0}, 100, layerBit(8)));
+    EXPECT_TRUE(Physics(rt->context()).raycast({-8, 0.7f, 0}, {1, 0, 0}, 100, layerBit(8)));
     frames(10);
     EXPECT_NEAR(walker->position().y, feet, 1e-3f);
 }
@@ -339,7 +344,7 @@ TEST_F(Yard, ABodyFallsAndItsObjectFollows) {
     EXPECT_NEAR(ball->position().y, 0.25f, 0.03f);
     EXPECT_NEAR(glm::length(body->velocity()), 0.0f, 0.05f);
     // The ray sees the ball where its object is.
-    auto hit = Physics::raycast({-4, 5, 5}, {0, -1, 0});
+    auto hit = Physics(rt->context()).raycast({-4, 5, 5}, {0, -1, 0});
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->rigidbody(), body);
 }
@@ -390,7 +395,9 @@ TEST_F(Yard, MovingAnObjectMovesItsCollider) {
         frames(2);
         door->localPosition = {-6, 1, 3};
         frames(2);
-        auto down = [](glm::vec3 from) { return Physics::raycast(from, {0, -1, 0}); };
+        auto down = [this](glm::vec3 from) {
+            return Physics(rt->context()).raycast(from, {0, -1, 0});
+        };
         EXPECT_EQ(down({-6, 5, 3})->object().name, "Door");
         EXPECT_EQ(down({-6, 5, -3})->object().name, "Floor");
         EXPECT_NEAR(down({-6, 5, 3})->distance, 3.5f, 1e-3f);
@@ -408,7 +415,7 @@ TEST_F(Yard, ACopyGetsAColliderOfItsOwn) {
     auto* mine = copy->getComponent<BoxCollider>();
     EXPECT_TRUE(mine->inWorld());
     EXPECT_NE(mine->id(), original->id());
-    auto hit = Physics::raycast({0, 1, 10}, {0, 0, -1});
+    auto hit = Physics(rt->context()).raycast({0, 1, 10}, {0, 0, -1});
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, mine);
     EXPECT_NEAR(hit->distance, 3.5f, 1e-3f);  // a unit box: the group's scale stayed behind
@@ -469,7 +476,7 @@ TEST_F(Yard, BadValuesAreReportedAndKeptOut) {
                                       "physics: Vast: SphereCollider: sphere "
                                       "radius 5e+29 is beyond the world's limit"));
     frames(1);
-    auto hit = Physics::raycast({0, 1, 0}, {1, 0, 0});
+    auto hit = Physics(rt->context()).raycast({0, 1, 0}, {1, 0, 0});
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->object().name, "Wall");
 }
@@ -602,8 +609,8 @@ TEST_F(Yard, AChildLetGoOfByADyingParentKeepsItsCollider) {
     GameObject* pole = box("Pole", {0, 1, 0}, {0.5f, 2, 0.5f});
     pole->setParent(tent, false);
     frames(2);
-    auto hitsPole = [] {
-        auto hit = Physics::raycast({0, 1, 3}, {0, 0, 1}, 10.0f);
+    auto hitsPole = [this] {
+        auto hit = Physics(rt->context()).raycast({0, 1, 3}, {0, 0, 1}, 10.0f);
         return hit && hit->object().name == "Pole";
     };
     ASSERT_TRUE(hitsPole());

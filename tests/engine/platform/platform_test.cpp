@@ -50,7 +50,7 @@ TEST_F(MouseCaptureTest, CapturedOnlyInFocusedDesktopPlayWithALook) {
         SCOPED_TRACE(c.name);
         input.setPlatform(c.phone ? Platform::Phone : Platform::Desktop);
         rt->time().timeScale = c.stopTime ? 0.0f : 1.0f;
-        Audio::setPaused(c.pauseSound);
+        Audio(rt->context()).setPaused(c.pauseSound);
         look->setActive(!c.hideLook);
         panel->setActive(c.panel);
         EXPECT_EQ(mouseCaptureWanted(mouseCaptureState(*rt, input, pointer, c.focused)),

@@ -6,9 +6,9 @@
 #include <map>
 
 #include "engine/render/render_components.h"
-#include "game/frontend/guns.h"
 #include "game/frontend/player_selection.h"
-#include "game/frontend/pref_keys.h"
+#include "game/progress/guns.h"
+#include "game/progress/pref_keys.h"
 #include "tests/game/frontend/screens_fixture.h"
 
 namespace duskline {

@@ -17,7 +17,7 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
-#include "game/frontend/save_data.h"
+#include "game/progress/save_data.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace duskline {

@@ -7,7 +7,7 @@
 
 #include "game/frontend/level_selection.h"
 #include "game/frontend/player_selection.h"
-#include "game/frontend/pref_keys.h"
+#include "game/progress/pref_keys.h"
 #include "tests/game/frontend/screens_fixture.h"
 
 namespace duskline {

@@ -11,7 +11,8 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
-#include "game/frontend/save_data.h"
+#include "game/game.h"
+#include "game/progress/save_data.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace duskline {
@@ -36,6 +37,11 @@ struct Injector {
 
 class FaultInjection : public dusk::test::RuntimeTest {
   protected:
+    void SetUp() override {
+        // Before the runtime: the game binds the save file to each runtime made after it.
+        registerComponents();
+        RuntimeTest::SetUp();
+    }
     void TearDown() override {
         dusk::setWriteFaultHook({});
         SaveData::ClearInstance();

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/slider.h"
-#include "game/frontend/pref_keys.h"
+#include "game/progress/pref_keys.h"
 #include "tests/game/frontend/screens_fixture.h"
 
 namespace duskline {

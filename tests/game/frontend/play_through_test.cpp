@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/services/local_services.h"
-#include "game/frontend/pref_keys.h"
+#include "game/progress/pref_keys.h"
 #include "tests/game/frontend/screens_fixture.h"
 
 namespace duskline {

@@ -10,8 +10,8 @@
 #include "engine/services/file_url.h"
 #include "engine/ui_draw/scroll_view.h"
 #include "game/frontend/policy_reader.h"
-#include "game/frontend/pref_keys.h"
 #include "game/frontend/splash_screen.h"
+#include "game/progress/pref_keys.h"
 #include "tests/game/frontend/screens_fixture.h"
 
 namespace duskline {

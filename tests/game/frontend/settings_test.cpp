@@ -7,8 +7,8 @@
 
 #include "engine/audio/audio.h"
 #include "engine/services/local_services.h"
-#include "game/frontend/pref_keys.h"
 #include "game/frontend/settings_screen.h"
+#include "game/progress/pref_keys.h"
 #include "tests/game/frontend/screens_fixture.h"
 
 namespace duskline {

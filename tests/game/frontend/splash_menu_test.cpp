@@ -5,8 +5,8 @@
 #include "engine/core/files.h"
 #include "game/frontend/advertising_front.h"
 #include "game/frontend/main_menu.h"
-#include "game/frontend/pref_keys.h"
 #include "game/frontend/splash_screen.h"
+#include "game/progress/pref_keys.h"
 #include "tests/game/frontend/screens_fixture.h"
 
 namespace duskline {

@@ -110,7 +110,7 @@ TEST_F(MissionController, ObjectivesRunOneByOneAndTheLastReportWins) {
         advance(0.2);
         EXPECT_TRUE(shown("Canvas/MissionStatement"));
         EXPECT_EQ(rt->time().timeScale, 0.0f);
-        EXPECT_TRUE(dusk::Audio::paused());
+        EXPECT_TRUE(dusk::Audio(rt->context()).paused());
         EXPECT_EQ(gm().GameStatusOn, 1);
         const float timeLeft = c.LevelTime;
         advance(2.0);
@@ -121,7 +121,7 @@ TEST_F(MissionController, ObjectivesRunOneByOneAndTheLastReportWins) {
         EXPECT_EQ(text("Canvas/HUD/Instruction"), O[i].Instruction);
         EXPECT_EQ(c.FinishCount, i + 1);
         EXPECT_EQ(rt->time().timeScale, 1.0f);
-        EXPECT_FALSE(dusk::Audio::paused());
+        EXPECT_FALSE(dusk::Audio(rt->context()).paused());
         EXPECT_EQ(gm().GameStatusOn, 0);
         gm().TaskComplete();
     }
@@ -298,8 +298,8 @@ TEST_F(MissionController, TimeRunningOutLosesWithReasonZeroAndPaysTheKills) {
     EXPECT_EQ(gm().GameStatusOn, 1);
     EXPECT_FALSE(shown("SFXController/NightTheme"));
     EXPECT_FALSE(shown("Level4/Ambience"));
-    ASSERT_FALSE(dusk::Audio::oneShots().empty());
-    EXPECT_EQ(dusk::Audio::oneShots().back().clip, "story_failed");
+    ASSERT_FALSE(dusk::Audio(rt->context()).oneShots().empty());
+    EXPECT_EQ(dusk::Audio(rt->context()).oneShots().back().clip, "story_failed");
 
     EXPECT_FALSE(shown("Canvas/LevelFailed"));
     advance(2.1);
@@ -327,7 +327,7 @@ TEST_F(MissionController, WinningInTheLastSecondsStopsTheCountdownAndKeepsTheClo
     EXPECT_EQ(at("Canvas/HUD/Timer/Text")->getComponent<dusk::Text>()->color,
               glm::vec4(1, 0, 0, 1));
     EXPECT_EQ(logged(LogLevel::Info, "Levelend"), 1u);
-    EXPECT_EQ(dusk::Audio::oneShots().back().clip, "story_complete");
+    EXPECT_EQ(dusk::Audio(rt->context()).oneShots().back().clip, "story_complete");
     EXPECT_TRUE(shown("Canvas/LevelComplete"));
 }
 
@@ -392,12 +392,12 @@ TEST_F(MissionController, PauseResumeRetryAndMenuControls) {
     click("Canvas/HUD/Pause");
     EXPECT_TRUE(shown("Canvas/PauseMenu"));
     EXPECT_EQ(rt->time().timeScale, 0.0f);
-    EXPECT_TRUE(dusk::Audio::paused());
+    EXPECT_TRUE(dusk::Audio(rt->context()).paused());
     EXPECT_EQ(gm().GameStatusOn, 1);
     click("Canvas/PauseMenu/Resume");
     EXPECT_FALSE(shown("Canvas/PauseMenu"));
     EXPECT_EQ(rt->time().timeScale, 1.0f);
-    EXPECT_FALSE(dusk::Audio::paused());
+    EXPECT_FALSE(dusk::Audio(rt->context()).paused());
     EXPECT_EQ(gm().GameStatusOn, 0);
 
     // Retry reloads the same level behind the loading screen.

@@ -27,7 +27,7 @@ class StoryTest : public GameTest, protected RecordedServices {
         GameTest::SetUp();
         useMissionYard();
         install(*rt);
-        dusk::Audio::clearPlays();
+        dusk::Audio(rt->context()).clearPlays();
     }
     void TearDown() override {
         GameTest::TearDown();

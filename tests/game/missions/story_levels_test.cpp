@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "game/frontend/save_data.h"
 #include "game/game.h"
 #include "game/level/game_controller1.h"
 #include "game/level/game_manager.h"
 #include "game/missions/objective_areas.h"
+#include "game/progress/save_data.h"
 #include "tests/support/game_fixture.h"
 
 namespace duskline {

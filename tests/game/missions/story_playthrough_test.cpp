@@ -21,9 +21,9 @@
 #include "engine/services/recording_services.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
-#include "game/frontend/save_data.h"
 #include "game/game.h"
 #include "game/level/game_manager.h"
+#include "game/progress/save_data.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/ui_fixture.h"
 

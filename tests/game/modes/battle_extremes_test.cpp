@@ -7,8 +7,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
-#include "game/frontend/pref_keys.h"
 #include "game/modes/game_controller.h"
+#include "game/progress/pref_keys.h"
 #include "tests/support/game_fixture.h"
 
 namespace duskline {

@@ -5,13 +5,13 @@
 #include <glm/geometric.hpp>
 
 #include "engine/ai/soldier.h"
-#include "engine/kit/hit.h"
+#include "engine/core/hit.h"
 #include "engine/kit/kit.h"
 #include "engine/physics/physics.h"
-#include "game/frontend/pref_keys.h"
 #include "game/modes/enemy_spawning.h"
 #include "game/modes/player_spawning.h"
 #include "game/modes/soldier_link.h"
+#include "game/progress/pref_keys.h"
 #include "tests/game/modes/battle_fixture.h"
 
 namespace duskline::test {
@@ -102,7 +102,7 @@ TEST_F(BattleSceneTest, KillsCountOnceByThePlayersHandAndTheDeadAreReplacedAtThe
 
     dusk::sendHit(&shot->object(), 100.0f, dusk::HitSource::Player);  // the player's bullet
     dusk::sendHit(&shot->object(), 100.0f, dusk::HitSource::Player);  // and again on the body
-    dusk::explode(blown->object().position(), 1.0f, 500.0f);          // a grenade: unmarked
+    dusk::explode(rt->context(), blown->object().position(), 1.0f, 500.0f);  // a grenade: unmarked
     EXPECT_EQ(c.Mykills, 1);
     EXPECT_EQ(c.Playerkills, 0) << "team kills count when the body goes";
     advance(1.9);

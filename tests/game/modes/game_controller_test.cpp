@@ -2,7 +2,7 @@
 // and rank power, driven by setting the scores frame by frame as the soldiers' hooks do.
 #include <numeric>
 
-#include "game/frontend/pref_keys.h"
+#include "game/progress/pref_keys.h"
 #include "tests/game/modes/battle_fixture.h"
 
 namespace duskline::test {

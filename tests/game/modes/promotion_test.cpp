@@ -10,8 +10,8 @@
 
 #include "engine/core/prefs.h"
 #include "engine/core/runtime.h"
-#include "game/frontend/pref_keys.h"
 #include "game/modes/game_controller.h"
+#include "game/progress/pref_keys.h"
 #include "tests/support/game_fixture.h"
 
 namespace duskline {

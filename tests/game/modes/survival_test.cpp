@@ -11,10 +11,10 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/graphic.h"
-#include "game/frontend/save_data.h"
 #include "game/game.h"
 #include "game/level/game_controller1.h"
 #include "game/level/game_manager.h"
+#include "game/progress/save_data.h"
 #include "tests/support/game_fixture.h"
 
 namespace duskline {

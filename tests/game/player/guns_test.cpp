@@ -1,6 +1,6 @@
 // The guns in the player's hands: damage and magazine from the upgrade levels, firing and
 // its gates, reloads and their arithmetic, the crosshair, and weapon switching.
-#include "game/frontend/guns.h"
+#include "game/progress/guns.h"
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/prefs.h"

@@ -33,9 +33,9 @@ TEST_F(Life, HurtSoundsNeverRepeatAndFewerThanTwoPlayNone) {
     }
     std::string last;
     for (int i = 0; i < 12; ++i) {
-        dusk::Audio::clearPlays();
+        dusk::Audio(rt->context()).clearPlays();
         player().Damage(1.0f);
-        auto shots = dusk::Audio::oneShots();
+        auto shots = dusk::Audio(rt->context()).oneShots();
         ASSERT_EQ(shots.size(), 1u);
         EXPECT_NE(shots[0].clip, last) << "hurt " << i;
         last = shots[0].clip;
@@ -44,9 +44,9 @@ TEST_F(Life, HurtSoundsNeverRepeatAndFewerThanTwoPlayNone) {
     EXPECT_EQ(player().hitpoints, 88.0f);
 
     player().hurtsounds.resize(1);
-    dusk::Audio::clearPlays();
+    dusk::Audio(rt->context()).clearPlays();
     player().Damage(1.0f);
-    EXPECT_TRUE(dusk::Audio::oneShots().empty());
+    EXPECT_TRUE(dusk::Audio(rt->context()).oneShots().empty());
     EXPECT_EQ(player().hitpoints, 87.0f);
 
     // Health ends at 0, not below: the bar reads empty.
@@ -98,7 +98,7 @@ TEST_F(Life, PickUpsOfTheStoryScene) {
         player().hitpoints = c.health;
         player().Hunger_time = c.hunger;
         const int reserve = inventory().reserve();
-        dusk::Audio::clearPlays();
+        dusk::Audio(rt->context()).clearPlays();
         dusk::Ref<dusk::GameObject> item = pickUp(c.tag);
         frames(3);
         EXPECT_EQ(player().hitpoints, c.healthAfter);
@@ -184,12 +184,12 @@ TEST_F(Life, TheLowHealthVoiceWaitsEightSecondsBetweenCalls) {
     yard("NightSurvival");
     frames(2);
     player().hitpoints = 24;
-    auto voiceCalls = [] {
+    auto voiceCalls = [this] {
         int n = 0;
-        for (auto& p : dusk::Audio::plays()) n += p.clip == "voice_low_health";
+        for (auto& p : dusk::Audio(rt->context()).plays()) n += p.clip == "voice_low_health";
         return n;
     };
-    dusk::Audio::clearPlays();
+    dusk::Audio(rt->context()).clearPlays();
     frames(1);
     EXPECT_EQ(voiceCalls(), 1);
     advance(7.5);

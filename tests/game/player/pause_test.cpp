@@ -1,7 +1,7 @@
 // Escape (the back key) pauses play through the scene's own pause control and a second
 // press resumes through its own resume control, in the story scene and in a battle.
 #include "engine/services/recording_services.h"
-#include "game/frontend/save_data.h"
+#include "game/progress/save_data.h"
 #include "tests/game/player/player_fixture.h"
 
 namespace duskline {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/render/render_components.h"
-#include "game/frontend/save_data.h"
 #include "game/player/gun_setup.h"
+#include "game/progress/save_data.h"
 #include "tests/game/player/player_fixture.h"
 #include "tests/game/player/target.h"
 #include "tests/support/game_fixture.h"
@@ -93,7 +93,7 @@ TEST_F(PlayThrough, WalkJumpCrouchShootReloadThrowAndStrike) {
 
     // What the player heard.
     int shots = 0;
-    for (const auto& p : dusk::Audio::plays()) shots += p.clip == "shot_pistol";
+    for (const auto& p : dusk::Audio(rt->context()).plays()) shots += p.clip == "shot_pistol";
     EXPECT_EQ(shots, 10);
     for (const char* clip : {"jump", "land", "reload_pistol", "voice_grenade", "grenade_throw",
                              "grenade_blast", "melee_swing", "walk_loop", "crouch_loop"})

@@ -25,10 +25,11 @@ namespace duskline::test {
 class PlayerTest : public dusk::test::RuntimeTest {
   protected:
     void SetUp() override {
-        RuntimeTest::SetUp();
+        // Before the runtime: it runs the game's installers (the soldier hooks) when made.
         registerComponents();
+        RuntimeTest::SetUp();
         GameManager::ResetForTests();
-        dusk::Audio::clearPlays();
+        dusk::Audio(rt->context()).clearPlays();
         rt->context().setInput(&input);
         handlers.click = [this](std::string_view path) {
             if (auto* o = rt->activeScene()->findPath(path))
@@ -88,8 +89,8 @@ class PlayerTest : public dusk::test::RuntimeTest {
     }
     glm::vec3 feet() { return playerObject()->position(); }
     // Whether the clip was started (as a clip or a one-shot) since the test began.
-    static bool played(const std::string& clip) {
-        for (const auto& p : dusk::Audio::plays())
+    bool played(const std::string& clip) const {
+        for (const auto& p : dusk::Audio(rt->context()).plays())
             if (p.clip == clip) return true;
         return false;
     }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/component.h"
-#include "engine/kit/hit.h"
+#include "engine/core/hit.h"
 
 namespace duskline::test {
 
@@ -17,7 +17,7 @@ class ShootingTarget : public dusk::Behaviour {
     void Damage1(float amount) {
         health -= amount;
         ++hits;
-        if (dusk::hitIsPlayers()) ++playersHits;
+        if (dusk::hitIsPlayers(context())) ++playersHits;
     }
     void declareMessages(dusk::MessageTable& t) override {
         t.on("Damage1", &ShootingTarget::Damage1);

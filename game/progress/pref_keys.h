@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/frontend/guns.h"
+#include "game/progress/guns.h"
 
 namespace dusk {
 class PrefStore;
@@ -46,7 +46,7 @@ inline constexpr std::string_view kFullScreen = "full_screen";  // integer, 1 = 
 inline constexpr std::string_view kAdsOff = "ads_off";          // integer, 1 = no ads
 
 // The gun keys (ownership, damage and clip-size levels) stand in each gun's row of the gun
-// table, game/frontend/guns.h.
+// table, game/progress/guns.h.
 using ::duskline::kGunCount;
 inline constexpr int kSkinsPerGun = 7;  // skins 1..7 have keys; skin 0 is always there
 

@@ -1,5 +1,5 @@
 // Look-ups of the preference-key registry.
-#include "game/frontend/pref_keys.h"
+#include "game/progress/pref_keys.h"
 
 #include "engine/core/prefs.h"
 

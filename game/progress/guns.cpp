@@ -1,5 +1,5 @@
 // Look-ups of the gun table.
-#include "game/frontend/guns.h"
+#include "game/progress/guns.h"
 
 #include "engine/core/prefs.h"
 #include "engine/kit/firearm_parts.h"

@@ -1,5 +1,5 @@
 // The preference-key registry: gun table, skin keys, and what a fresh store reads.
-#include "game/frontend/pref_keys.h"
+#include "game/progress/pref_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The save file: first run, digest, accepted layouts, modified and damaged files, and
 // file-system failures.
-#include "game/frontend/save_data.h"
+#include "game/progress/save_data.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -15,6 +15,7 @@
 #include "engine/core/sha256.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_layout.h"
+#include "game/game.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace duskline {
@@ -42,6 +43,8 @@ const std::string kFreshFile =
 class SaveFile : public dusk::test::RuntimeTest {
   protected:
     void SetUp() override {
+        // Before the runtime: the game binds the save file to each runtime made after it.
+        registerComponents();
         RuntimeTest::SetUp();
         SaveData::ClearInstance();
     }

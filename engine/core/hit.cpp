@@ -1,21 +1,18 @@
-// The mark of the hit being delivered.
-#include "engine/kit/hit.h"
+// The mark of the hit being delivered, kept in the target's context.
+#include "engine/core/hit.h"
+
+#include "engine/core/messages.h"
 
 namespace dusk {
-namespace {
-HitSource gCurrent = HitSource::Unmarked;
-}
-
-HitSource currentHitSource() {
-    return gCurrent;
-}
 
 int sendHit(GameObject* target, float damage, HitSource source) {
+    if (!target) return 0;
+    Context& cx = target->context();
     // Saved and put back: a handler may deliver a hit of its own (a soldier that explodes).
-    const HitSource before = gCurrent;
-    gCurrent = source;
+    const HitSource before = cx.hitSource();
+    cx.setHitSource(source);
     const int receivers = sendMessageUpwards(target, "Damage1", damage);
-    gCurrent = before;
+    cx.setHitSource(before);
     return receivers;
 }
 

@@ -9,6 +9,10 @@
 
 #include "engine/core/fields.h"
 
+namespace dusk {
+class Runtime;
+}
+
 namespace duskline {
 
 class SaveData {
@@ -47,8 +51,13 @@ class SaveLoad {
   public:
     static constexpr const char* kFileName = "SavedGame.json";
 
-    // SavedGame.json in the runtime's data folder.
+    // SavedGame.json in the data folder of the runtime the game plays in.
     static std::filesystem::path GetSavePath();
+    // The runtime the game plays in: its data folder holds the file and its screen shows
+    // the notice of progress that can not be saved. Set when the game's runtime is made,
+    // cleared (null) when it goes (see GameManager::PlayIn); without one, the file name
+    // alone and no notice.
+    static void BindTo(dusk::Runtime* runtime);
     // A copy of the current record's counters with an empty digest.
     static SaveData SaveObjectCreator();
     // The canonical text the digest is taken of.

@@ -1,5 +1,5 @@
 // The save file: canonical text, digest, atomic write, and the checks on load.
-#include "game/frontend/save_data.h"
+#include "game/progress/save_data.h"
 
 #include <cerrno>
 #include <cstring>
@@ -94,9 +94,14 @@ std::string folderOf(const std::filesystem::path& path) {
     return path.has_parent_path() ? path.parent_path().string() : std::string(".");
 }
 
+dusk::Runtime*& boundRuntime() {
+    static dusk::Runtime* runtime = nullptr;
+    return runtime;
+}
+
 // Puts the notice for `held` on screen, or takes it down (null).
 void showNotice(const Held* held) {
-    dusk::Runtime* rt = dusk::Runtime::currentOrNull();
+    dusk::Runtime* rt = boundRuntime();
     if (!rt) return;
     if (held)
         dusk::NoticeOverlay::show(*rt, kNoticeName, "Progress cannot be saved: " + held->reason,
@@ -174,12 +179,22 @@ void SaveData::ClearInstance() {
     slot().reset();
 }
 
+namespace {
+// The save operations are static, called from menus and tests with no object at hand: the
+// folder is handed to them when the game's runtime is made.
+std::filesystem::path& dataFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+}  // namespace
+
+void SaveLoad::BindTo(dusk::Runtime* runtime) {
+    boundRuntime() = runtime;
+    dataFolder() = runtime ? runtime->config().dataDir : std::filesystem::path();
+}
+
 std::filesystem::path SaveLoad::GetSavePath() {
-    // A static entry point of the save API, called from menus and tests with no object at
-    // hand: the data folder of the process's runtime.
-    dusk::Runtime* rt = dusk::Runtime::currentOrNull();
-    std::filesystem::path folder = rt ? rt->config().dataDir : std::filesystem::path();
-    return folder / kFileName;
+    return dataFolder() / kFileName;
 }
 
 SaveData SaveLoad::SaveObjectCreator() {
