@@ -34,7 +34,8 @@ class StoryNight : public ::testing::Test {
                           level, hash.c_str());
             return std::string(text);
         };
-        ASSERT_FALSE(dusk::writeFileAtomic(data / "SavedGame.json", body(dusk::sha256Hex(body("")))));
+        ASSERT_FALSE(
+            dusk::writeFileAtomic(data / "SavedGame.json", body(dusk::sha256Hex(body("")))));
     }
     std::string night(const std::string& args) {
         dusk::test::CommandResult r = dusk::test::runCommand(
