@@ -196,7 +196,11 @@ std::unique_ptr<OpenALBackend> OpenALBackend::open(const OpenALOptions& options)
             "runs silent");
         return nullptr;
     }
-    impl->context = alcCreateContext(impl->device, nullptr);
+    // A limiter on the master bus: ten guns firing at once sum past full scale, and the
+    // device would clip them into crackle; the limiter lowers the whole mix for a moment.
+    const bool canLimit = alcIsExtensionPresent(impl->device, "ALC_SOFT_output_limiter");
+    const ALCint limited[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+    impl->context = alcCreateContext(impl->device, canLimit ? limited : nullptr);
     if (!impl->context || !alcMakeContextCurrent(impl->context)) {
         Log::warning("audio: the sound device \"" + impl->deviceName +
                      "\" can not be used (OpenAL error " +

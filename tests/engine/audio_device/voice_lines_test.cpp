@@ -77,7 +77,8 @@ TEST(VoiceLines, EveryLineIsSpokenAtSpeechLengthInTheSoundSet) {
         const std::size_t w = 441;
         for (std::size_t at = 0; at + w <= pcm.samples.size(); at += w) {
             double sum = 0;
-            for (std::size_t i = at; i < at + w; ++i) sum += double(pcm.samples[i]) * pcm.samples[i];
+            for (std::size_t i = at; i < at + w; ++i)
+                sum += double(pcm.samples[i]) * pcm.samples[i];
             windows.push_back(std::sqrt(sum / double(w)));
         }
         ASSERT_FALSE(windows.empty());
