@@ -410,7 +410,7 @@ void Soldier::chooseState() {
             const float len = glm::length(line);
             if (len > kPincerDistance) {
                 const glm::vec3 side = glm::vec3(-line.z, 0, line.x) / len;
-                const float reach = std::min(0.3f * (len - kPincerDistance), 12.0f);
+                const float reach = std::min(0.2f * (len - kPincerDistance), 8.0f);
                 const glm::vec3 wide = goal + side * (reach * flankSide_);
                 if (!goTo(wide, runSpeed)) goTo(goal, runSpeed);
             } else {
