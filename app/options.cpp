@@ -160,7 +160,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         ->needs(bench);
     app.add_flag("--bake-navmesh", o.bakeNavmesh,
                  "Build the scene's navigation mesh and write it to the asset folder's "
-                 "navmesh/SCENE.navmesh, which later starts read instead of building")
+                 "navmesh/SCENE.KEY.navmesh, which later starts read instead of building")
         ->needs(headless);
     app.add_flag("--fallback-headless", o.fallbackHeadless,
                  "When there is no display, run the story scene headless instead of failing");

@@ -3,7 +3,9 @@
 // spot (position, normal), and an FNV-1a checksum (8 bytes) of everything before it.
 #include "engine/ai/baked_navmesh.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/files.h"
@@ -48,8 +50,29 @@ std::uint64_t navBakeKey(const NavGeometry& g, const NavAgentSize& a) {
 }
 
 std::filesystem::path bakedNavMeshPath(const std::filesystem::path& assetsDir,
-                                       const std::string& scene) {
-    return assetsDir / "navmesh" / (scene + ".navmesh");
+                                       const std::string& scene, std::uint64_t key) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(key));
+    return assetsDir / "navmesh" / (scene + "." + hex + ".navmesh");
+}
+
+std::vector<std::filesystem::path> bakedNavMeshFiles(const std::filesystem::path& assetsDir,
+                                                     const std::string& scene) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    const std::string head = scene + ".", tail = ".navmesh";
+    for (std::filesystem::directory_iterator it(assetsDir / "navmesh", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != head.size() + 16 + tail.size() || name.rfind(head, 0) != 0 ||
+            name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+            continue;
+        const std::string key = name.substr(head.size(), 16);
+        if (key.find_first_not_of("0123456789abcdef") == std::string::npos)
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 BakedRead readBakedNavMesh(const std::filesystem::path& file, BakedNavMesh& out, std::string& why) {

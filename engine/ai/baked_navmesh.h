@@ -22,9 +22,14 @@ struct BakedNavMesh {
 // Positions count to a thousandth of a unit, so two compilers' last bits agree.
 std::uint64_t navBakeKey(const NavGeometry& geometry, const NavAgentSize& agent);
 
-// The file of a scene's baked mesh under an assets folder.
+// The file of a scene's baked mesh of one level geometry under an assets folder,
+// "navmesh/SCENE.KEY.navmesh" with the key in hex: a scene that shows one of several levels
+// (the story scene) has a file for each, and a level loads the one of its own geometry.
 std::filesystem::path bakedNavMeshPath(const std::filesystem::path& assetsDir,
-                                       const std::string& scene);
+                                       const std::string& scene, std::uint64_t key);
+// Every baked file of a scene, whatever geometry it is of, in name order.
+std::vector<std::filesystem::path> bakedNavMeshFiles(const std::filesystem::path& assetsDir,
+                                                     const std::string& scene);
 
 enum class BakedRead { Ok, Missing, Damaged };
 // Reads and checks the whole file; `why` says what is wrong with a damaged one.

@@ -150,7 +150,8 @@ void Navigation::build() {
     const std::uint64_t key = navBakeKey(geometry, size);
     const Runtime* rt = scene_->runtime();
     const std::filesystem::path file =
-        rt ? bakedNavMeshPath(rt->config().assetsDir, scene_->name()) : std::filesystem::path();
+        rt ? bakedNavMeshPath(rt->config().assetsDir, scene_->name(), key)
+           : std::filesystem::path();
     if (!file.empty() && !baking() && loadBaked(file, key, size)) return;
 
     std::string error;
@@ -190,7 +191,14 @@ bool Navigation::loadBaked(const std::filesystem::path& file, std::uint64_t key,
     std::string why;
     switch (readBakedNavMesh(file, baked, why)) {
         case BakedRead::Missing:
-            Log::info(who + "no baked file " + file.string() + rebuilt);
+            // Files of the scene, none of this geometry: the level changed since the bake.
+            if (!bakedNavMeshFiles(file.parent_path().parent_path(), scene_->name()).empty())
+                Log::warning(who + "no baked file " + file.filename().string() +
+                             "; the scene's baked files are of other level geometry or walker "
+                             "size" +
+                             rebuilt);
+            else
+                Log::info(who + "no baked file " + file.string() + rebuilt);
             return false;
         case BakedRead::Damaged:
             Log::error(who + "the baked file " + file.string() + " is damaged: " + why + rebuilt);

@@ -72,7 +72,7 @@ class Navigation : public SceneSystem {
 
     static AiTimings& timings();
     // While on, each mesh is built from the level and written as the scene's baked file
-    // (assets/navmesh/SCENE.navmesh) instead of read from it.
+    // (assets/navmesh/SCENE.KEY.navmesh, one per level geometry) instead of read from it.
     static bool& baking();
 
     // A body left by a dead soldier. The scene keeps the latest kMaxBodies; older ones go,

@@ -27,10 +27,20 @@ constexpr float kCoverHold = 2.5f;         // seconds spent crouched in cover
 constexpr float kCoverSearch = 10.0f;      // farthest cover spot considered
 constexpr float kLowHealth = 0.4f;         // share of the maximum that sends it to cover
 constexpr float kAdvanceDistance = 25.0f;  // beyond this it closes in while firing
+// A soldier presses harder the longer it has been in the field: it closes in nearer before
+// it stands to fire, holds cover for less long, hunts a lost target for longer and comes at
+// a far target from the side. Full pressure after this many seconds.
+constexpr float kPressureRamp = 150.0f;
+constexpr float kPressedAdvance = 10.0f;  // the advance distance at full pressure
+constexpr float kPincerDistance = 15.0f;  // beyond this a far target is come at from a side
 constexpr float kStandEye = 1.45f;
 constexpr float kCrouchEye = 0.9f;
 constexpr float kStandHeight = 1.8f;
 constexpr float kCrouchHeight = 1.2f;
+
+float mix(float calm, float pressed, float pressure) {
+    return calm + (pressed - calm) * pressure;
+}
 
 float flatDistance(const glm::vec3& a, const glm::vec3& b) {
     return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
@@ -132,6 +142,7 @@ void Soldier::awake() {
     health = std::min(health, maxHealth);
     rounds_ = -1;  // filled at the first thought, after the scene or a test set the magazine
     stateSince_ = now();
+    bornAt_ = now();
     stillSince_ = now();
     stillFrom_ = object().position();
     nextPerception_ = now() + random01() * kPerceptionPeriod;
@@ -165,6 +176,10 @@ glm::vec3 Soldier::eyePoint() const {
 
 glm::vec3 Soldier::aimPoint() const {
     return object().position() + glm::vec3(0.0f, crouched_ ? 0.75f : 1.15f, 0.0f);
+}
+
+float Soldier::pressure() const {
+    return std::clamp(float(now() - bornAt_) / kPressureRamp, 0.0f, 1.0f);
 }
 
 void Soldier::setState(SoldierState s) {
@@ -306,7 +321,7 @@ void Soldier::chooseState() {
         stopWalking();
         if (!crouched_) {
             setCrouched(true);
-            coverUntil_ = t + kCoverHold;
+            coverUntil_ = t + mix(kCoverHold, kCoverHold * 0.5f, pressure());
         }
         if (rounds_ < magazine) {
             reloadDone_ = t + reloadTime;
@@ -316,7 +331,7 @@ void Soldier::chooseState() {
         if (targetVisible_) shoot();
         if (t >= coverUntil_) {
             setCrouched(false);
-            coverAgain_ = t + 8.0;
+            coverAgain_ = t + mix(8.0f, 4.0f, pressure());
             setState(targetVisible_ ? SoldierState::Engage : SoldierState::Flank);
         }
         return;
@@ -333,7 +348,7 @@ void Soldier::chooseState() {
         if (health < kLowHealth * maxHealth && t >= coverAgain_ && findCover()) return;
         setState(SoldierState::Engage);
         const float d = flatDistance(object().position(), lastSeen_);
-        if (d > kAdvanceDistance)
+        if (d > mix(kAdvanceDistance, kPressedAdvance, pressure()))
             goTo(lastSeen_, walkSpeed);
         else
             stopWalking();
@@ -365,7 +380,7 @@ void Soldier::chooseState() {
         }
         return;
     }
-    if (target_ && t - lastSeenAt_ < kMemorySeconds) {
+    if (target_ && t - lastSeenAt_ < mix(kMemorySeconds, 2.0f * kMemorySeconds, pressure())) {
         // Hunt the lost target from the side: its last place, shifted across the line.
         setState(SoldierState::Flank);
         if (t >= repathAt_ || !hasGoal_) {
@@ -383,7 +398,22 @@ void Soldier::chooseState() {
     if (GameObject* o = nearestOpponent(&distance)) {
         target_ = o;
         setState(SoldierState::Patrol);
-        if (t >= repathAt_ || !hasGoal_) goTo(o->position(), runSpeed);
+        if (t >= repathAt_ || !hasGoal_) {
+            // A far target is come at from this soldier's own side, so a group closing in
+            // spreads into a pincer instead of a file along one path; near, straight at it.
+            glm::vec3 goal = o->position();
+            glm::vec3 line = goal - object().position();
+            line.y = 0;
+            const float len = glm::length(line);
+            if (len > kPincerDistance) {
+                const glm::vec3 side = glm::vec3(-line.z, 0, line.x) / len;
+                const float reach = std::min(0.2f * (len - kPincerDistance), 8.0f);
+                const glm::vec3 wide = goal + side * (reach * flankSide_);
+                if (!goTo(wide, runSpeed)) goTo(goal, runSpeed);
+            } else {
+                goTo(goal, runSpeed);
+            }
+        }
         return;
     }
     stopWalking();

@@ -121,6 +121,9 @@ class Soldier : public Behaviour {
     // The point others aim at.
     glm::vec3 aimPoint() const;
     glm::vec3 eyePoint() const;
+    // How hard it presses, 0 (just out) to 1 (in the field for a few minutes): nearer
+    // advances, shorter cover, longer hunts.
+    float pressure() const;
 
     static SoldierStats& stats();
     // The scene's navigation is being torn down before this soldier.
@@ -157,6 +160,7 @@ class Soldier : public Behaviour {
     int agent_ = -1;
     SoldierState state_ = SoldierState::Idle;
     double stateSince_ = 0;
+    double bornAt_ = 0;
     Ref<GameObject> target_;
     bool targetVisible_ = false;
     glm::vec3 lastSeen_{0.0f};

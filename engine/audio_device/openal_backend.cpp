@@ -7,6 +7,7 @@
 #include <alext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -32,6 +33,10 @@ void toAl(const glm::vec3& v, ALfloat out[3]) {
 }
 
 constexpr const char* kWaveWriter = "Wave File Writer";
+// The master bus rides its gain so that the sounds playing together stay under this level
+// (about -1 dBFS); what still gets past it, two shots in phase, the device's limiter takes.
+constexpr float kHeadroom = 0.9f;
+constexpr float kMasterRelease = 0.3f;  // seconds for the master gain to come back up
 constexpr const char* kNoOutput = "No Output";
 
 }  // namespace
@@ -45,6 +50,9 @@ struct OpenALBackend::Impl {
     LPALCDEVICERESUMESOFT deviceResume = nullptr;
     bool pausedAll = false;
     bool listenerPlaced = false;
+    glm::vec3 listener{0.0f};
+    float master = 1.0f;
+    std::chrono::steady_clock::time_point masterAt = std::chrono::steady_clock::now();
 
     struct Voice {
         ALuint id = 0;
@@ -55,6 +63,8 @@ struct OpenALBackend::Impl {
         bool positional = false;
         bool heldBySource = false;  // the source is paused
         float volumeScale = 1.0f;
+        float peak = 1.0f;  // the clip's loudest sample, 0..1
+        float gain = 0.0f;  // as given to OpenAL
         std::int32_t priority = 0;
         std::uint64_t serial = 0;  // start order: lower is older
     };
@@ -63,6 +73,7 @@ struct OpenALBackend::Impl {
 
     struct Buffer {
         ALuint id = 0;  // 0: the clip could not be read (warned once)
+        float peak = 1.0f;
     };
     std::map<std::filesystem::path, Buffer> buffers;
 
@@ -116,6 +127,9 @@ struct OpenALBackend::Impl {
             return 0;
         }
         it->second.id = id;
+        int loudest = 1;
+        for (std::int16_t v : pcm.samples) loudest = std::max(loudest, std::abs(int(v)));
+        it->second.peak = float(loudest) / 32768.0f;
         return id;
     }
 
@@ -153,7 +167,8 @@ struct OpenALBackend::Impl {
 
     void apply(Voice& v, const AudioSource& s) {
         v.priority = s.effectivePriority();
-        alSourcef(v.id, AL_GAIN, s.effectiveVolume() * std::max(0.0f, v.volumeScale));
+        v.gain = s.effectiveVolume() * std::max(0.0f, v.volumeScale);
+        alSourcef(v.id, AL_GAIN, v.gain);
         alSourcei(v.id, AL_LOOPING, !v.oneShot && s.loop ? AL_TRUE : AL_FALSE);
         place(v, s);
     }
@@ -164,7 +179,43 @@ struct OpenALBackend::Impl {
         if (s == AL_INITIAL || s == AL_PAUSED) alSourcePlay(v.id);
     }
 
+    // How loud the sounding voices peak together at the listener, taken as noise (shots and
+    // music rarely peak in phase): the root of their peaks' squares, each peak as the
+    // distance model hears it.
+    float levelAtListener() const {
+        float power = 0.0f;
+        for (const Voice& v : voices) {
+            if (!v.busy || v.heldBySource) continue;
+            float a = v.gain * v.peak;
+            if (v.positional)
+                if (const AudioSource* s = v.source.get(); s && s->gameObject()) {
+                    const float ref = options.referenceDistance;
+                    const float d = std::clamp(glm::distance(s->gameObject()->position(), listener),
+                                               ref, std::max(ref, options.maxDistance));
+                    a *= ref / std::max(1e-3f, ref + options.rolloff * (d - ref));
+                }
+            power += a * a;
+        }
+        return std::sqrt(power);
+    }
+
+    // Down at once when the voices would peak past the headroom, back up slowly after.
+    void rideMaster() {
+        const auto now = std::chrono::steady_clock::now();
+        const float dt = std::chrono::duration<float>(now - masterAt).count();
+        masterAt = now;
+        const float level = levelAtListener();
+        const float want = level > kHeadroom ? kHeadroom / level : 1.0f;
+        const float before = master;
+        if (want < master)
+            master = want;
+        else
+            master += (want - master) * std::min(1.0f, dt / kMasterRelease);
+        if (master != before) alListenerf(AL_GAIN, master);
+    }
+
     void placeListener(const glm::vec3& position, const glm::quat& rotation) {
+        listener = position;
         ALfloat p[3], o[6];
         toAl(position, p);
         toAl(rotation * glm::vec3(0.0f, 0.0f, 1.0f), o);
@@ -197,7 +248,11 @@ std::unique_ptr<OpenALBackend> OpenALBackend::open(const OpenALOptions& options)
             "runs silent");
         return nullptr;
     }
-    impl->context = alcCreateContext(impl->device, nullptr);
+    // A limiter on the master bus: ten guns firing at once sum past full scale, and the
+    // device would clip them into crackle; the limiter lowers the whole mix for a moment.
+    const bool canLimit = alcIsExtensionPresent(impl->device, "ALC_SOFT_output_limiter");
+    const ALCint limited[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+    impl->context = alcCreateContext(impl->device, canLimit ? limited : nullptr);
     if (!impl->context || !alcMakeContextCurrent(impl->context)) {
         Log::warning("audio: the sound device \"" + impl->deviceName +
                      "\" can not be used (OpenAL error " +
@@ -257,6 +312,7 @@ void OpenALBackend::play(AudioSource& source, const AudioClip& clip, bool oneSho
         m.options.positional ? m.options.positional(source, oneShot) : source.spatialBlend >= 0.5f;
     v->heldBySource = source.isPaused();
     v->volumeScale = oneShot ? volumeScale : 1.0f;
+    v->peak = m.buffers[clip.file].peak;
     v->serial = m.nextSerial++;
     const float pitch = std::isnan(source.pitch) ? 0.0f : std::min(std::abs(source.pitch), 255.0f);
     alSourcei(v->id, AL_BUFFER, ALint(buffer));
@@ -267,6 +323,7 @@ void OpenALBackend::play(AudioSource& source, const AudioClip& clip, bool oneSho
     alSourcef(v->id, AL_ROLLOFF_FACTOR, m.options.rolloff);
     alSourcef(v->id, AL_MAX_DISTANCE, m.options.maxDistance);
     m.apply(*v, source);
+    m.rideMaster();  // before it sounds, so a shot that would clip starts lowered
     m.start(*v);
 }
 
@@ -330,6 +387,7 @@ void OpenALBackend::update() {
         }
         m.apply(v, *s);
     }
+    m.rideMaster();
     if (!m.listenerPlaced) {
         // The main camera of the runtime this backend plays for.
         if (GameObject* cam = installedIn_ ? installedIn_->runtime().mainCamera() : nullptr)

@@ -1,5 +1,5 @@
 // The recipes: weapons, body and movement, pick-ups, grenade and melee, interface, music
-// loops, stings and the announcer's voice-set cues (tonal jingles: the game has no speech).
+// loops and stings. The voice set's spoken lines are made by tools/voicegen.
 #include "tools/soundgen/sounds.h"
 
 #include <algorithm>
@@ -598,112 +598,6 @@ Track stingFail() {
     return finish(reverb(t, 0.4, 1.3, false), 0.85, 0.6, 2.3);
 }
 
-// ------------------------------------------------------------------ announcer cues
-// The voice set's lines as short jingles, each with its own shape so that a player learns
-// them: rising for good news, falling for bad, alarms for warnings.
-
-Track fanfare(std::initializer_list<std::pair<double, double>> notes, double length,
-              Timbre timbre = Timbre::Brass) {
-    Track t;
-    for (auto [at, n] : notes) mix(t, note(timbre, hzOf(n), length), at, 0.5);
-    return t;
-}
-Track voiceBattleStart1() {
-    Track t;
-    for (int i = 0; i < 8; ++i) mix(t, snare(210 + i), i * 0.05, 0.15 + 0.04 * i);
-    mix(t, fanfare({{0.42, 55}, {0.58, 60}, {0.74, 64}}, 0.12), 0.0, 1.0);
-    mix(t, chord(Timbre::Brass, {55, 60, 64, 67}, 0.5), 0.9, 0.5);
-    mix(t, cymbal(1.0, 219), 0.9, 0.25);
-    return finish(reverb(t, 0.25, 1.0, false), 0.85, 0.3, 1.0);
-}
-Track voiceBattleStart2() {
-    Track t = fanfare({{0.0, 62}, {0.3, 69}}, 0.22);
-    mix(t, chord(Timbre::Brass, {62, 66, 69}, 0.6), 0.6, 0.5);
-    mix(t, kick(1.0), 0.6, 0.5);
-    mix(t, snare(221), 0.6, 0.4);
-    return finish(reverb(t, 0.25, 1.0, false), 0.85, 0.3, 1.0);
-}
-Track voiceReloading() {
-    Track t = note(Timbre::Beep, hzOf(79), 0.07);
-    mix(t, note(Timbre::Beep, hzOf(74), 0.07), 0.11, 1.0);
-    mix(t, clack(1500, 231), 0.24, 0.6);
-    return finish(t, 0.7, 0.05);
-}
-Track voiceGrenade() {
-    // Fire in the hole: a quick high-low warning, three times.
-    Track t;
-    for (int i = 0; i < 3; ++i) {
-        mix(t, note(Timbre::Beep, hzOf(84), 0.07), i * 0.18, 0.6);
-        mix(t, note(Timbre::Beep, hzOf(77), 0.07), i * 0.18 + 0.09, 0.6);
-    }
-    return finish(t, 0.7, 0.05);
-}
-Track voiceTeamLeading() {
-    Track t = fanfare({{0.0, 67}, {0.15, 71}, {0.3, 74}}, 0.12);
-    mix(t, chord(Timbre::Bell, {79, 83, 86}, 0.5), 0.45, 0.35);
-    return finish(reverb(t, 0.25, 0.9, false), 0.8, 0.3, 1.0);
-}
-Track voiceTeamTrailing() {
-    Track t = fanfare({{0.0, 67}, {0.18, 63}, {0.36, 60}}, 0.15);
-    mix(t, chord(Timbre::Pad, {48, 55}, 0.5), 0.36, 0.5);
-    return finish(reverb(t, 0.25, 0.9, false), 0.8, 0.3, 1.0);
-}
-Track voiceAlmostWon() {
-    Track t = fanfare({{0.0, 60}, {0.12, 64}, {0.24, 67}, {0.36, 72}}, 0.1);
-    mix(t, note(Timbre::Lead, hzOf(76), 0.6), 0.5, 0.5);
-    mix(t, chord(Timbre::Brass, {60, 64, 67}, 0.6), 0.5, 0.3);
-    return finish(reverb(t, 0.3, 1.0, false), 0.85, 0.3, 1.0);
-}
-Track voiceEnemyAlmostWon() {
-    // A low two-tone alarm.
-    Track t;
-    for (int i = 0; i < 3; ++i) {
-        mix(t, note(Timbre::Brass, hzOf(45), 0.14), i * 0.3, 0.6);
-        mix(t, note(Timbre::Brass, hzOf(46), 0.12), i * 0.3 + 0.15, 0.6);
-    }
-    mix(t, tom(50), 0.0, 0.5);
-    return finish(reverb(t, 0.2, 0.9, false), 0.85, 0.3, 1.0);
-}
-Track voicePlayerDown() {
-    Osc o;
-    Svf f;
-    Track t = render(0.8, [&](double time) {
-        const double hz = 440.0 * std::pow(0.3, time / 0.8);
-        return f.run(o.square(hz), 1500.0, 1.0).low * gate(time, 0.01, 0.6, 0.1);
-    });
-    mix(t, thud(120, 45, 0.08, 241), 0.7, 1.0);
-    return finish(t, 0.8, 0.15);
-}
-Track voiceVictory() {
-    Track t = fanfare({{0.0, 60}, {0.14, 64}, {0.28, 67}, {0.42, 72}}, 0.12);
-    mix(t, chord(Timbre::Brass, {60, 64, 67, 72, 76}, 0.8), 0.56, 0.45);
-    mix(t, cymbal(1.2, 251), 0.56, 0.3);
-    mix(t, kick(1.0), 0.56, 0.5);
-    return finish(reverb(t, 0.3, 1.1, false), 0.9, 0.3, 1.0);
-}
-Track voiceDefeat() {
-    Track t = fanfare({{0.0, 67}, {0.2, 63}, {0.4, 62}}, 0.16);
-    mix(t, chord(Timbre::Brass, {48, 51, 55}, 0.8), 0.6, 0.45);
-    mix(t, tom(52), 0.6, 0.5);
-    return finish(reverb(t, 0.3, 1.1, false), 0.85, 0.3, 1.0);
-}
-Track voiceLowAmmo() {
-    Track t;
-    for (int i = 0; i < 3; ++i) mix(t, clink(2500, 0.01, 261 + i), i * 0.08, 0.6);
-    mix(t, note(Timbre::Beep, hzOf(57), 0.25), 0.28, 0.6);
-    return finish(t, 0.7, 0.05);
-}
-Track voiceLowHealth() {
-    // Heartbeat, twice, under a thin warning tone.
-    Track t;
-    for (int i = 0; i < 2; ++i) {
-        mix(t, thud(90, 45, 0.05, 271 + i), i * 0.55, 1.0);
-        mix(t, thud(80, 42, 0.04, 281 + i), i * 0.55 + 0.17, 0.7);
-    }
-    mix(t, note(Timbre::Beep, hzOf(81), 0.6), 0.05, 0.08);
-    return finish(t, 0.8, 0.1);
-}
-
 }  // namespace
 
 const std::vector<Sound>& sounds() {
@@ -744,21 +638,6 @@ const std::vector<Sound>& sounds() {
         {"music_night", "night music (loop, 6.3 s)", musicNight},
         {"sting_win", "battle or level won", stingWin},
         {"sting_fail", "battle or level lost", stingFail},
-        {"voice_battle_start_1", "voice set 0: battle starts (drum roll and fanfare)",
-         voiceBattleStart1},
-        {"voice_reloading", "voice set 1: reloading", voiceReloading},
-        {"voice_grenade", "voice set 2: grenade out", voiceGrenade},
-        {"voice_team_leading", "voice set 3: our team leads", voiceTeamLeading},
-        {"voice_team_trailing", "voice set 4: our team trails", voiceTeamTrailing},
-        {"voice_almost_won", "voice set 5: one kill from victory", voiceAlmostWon},
-        {"voice_enemy_almost_won", "voice set 6: the enemy is close to winning",
-         voiceEnemyAlmostWon},
-        {"voice_player_down", "voice set 7: the player died", voicePlayerDown},
-        {"voice_victory", "voice set 8: victory", voiceVictory},
-        {"voice_defeat", "voice set 9: defeat", voiceDefeat},
-        {"voice_battle_start_2", "voice set 10: battle starts (horn call)", voiceBattleStart2},
-        {"voice_low_ammo", "voice set 11: ammunition low", voiceLowAmmo},
-        {"voice_low_health", "voice set 12: health low", voiceLowHealth},
     };
     return all;
 }

@@ -26,7 +26,11 @@ class BakedNavMeshTest : public AiTest {
         Navigation::baking() = false;
         AiTest::TearDown();
     }
-    std::filesystem::path file() const { return bakedNavMeshPath(assetsDir, "Test"); }
+    // The one baked file of the scene (each level geometry has its own).
+    std::filesystem::path file() const {
+        const auto files = bakedNavMeshFiles(assetsDir, "Test");
+        return files.size() == 1 ? files[0] : std::filesystem::path();
+    }
     float pathAroundTheWall() { return nav().mesh()->pathLength({0, 0, -5}, {0, 0, 5}); }
     void bake() {
         Navigation::baking() = true;
@@ -78,12 +82,32 @@ TEST_F(BakedNavMeshTest, DamagedOrStaleFilesAreSaidAndTheMeshIsBuiltInstead) {
     }
 
     // Whole, but of the level before the wall was moved: the new wall counts.
-    ASSERT_FALSE(writeFileAtomic(file(), good));
+    const std::filesystem::path before = file();
+    ASSERT_FALSE(writeFileAtomic(before, good));
     scene->findPath("Wall")->localPosition = glm::vec3(6, 1.5f, 0);
     Log::clearLines();
     nav().rebuild();
     EXPECT_TRUE(Log::containsFragment(LogLevel::Warning, "of other level geometry"));
     EXPECT_LT(pathAroundTheWall(), built - 1.0f) << "the path still goes round the old wall";
+}
+
+// A scene that shows one of several levels keeps a baked file for each and loads the one of
+// the level shown, whichever was baked last.
+TEST_F(BakedNavMeshTest, EachLevelGeometryLoadsItsOwnBakedFile) {
+    GameObject* wall = scene->findPath("Wall");
+    bake();
+    wall->localPosition = glm::vec3(6, 1.5f, 0);
+    bake();
+    ASSERT_EQ(bakedNavMeshFiles(assetsDir, "Test").size(), 2u);
+    const float shifted = pathAroundTheWall();
+    for (const float x : {0.0f, 6.0f}) {
+        wall->localPosition = glm::vec3(x, 1.5f, 0);
+        Log::clearLines();
+        nav().rebuild();
+        EXPECT_TRUE(Log::containsFragment(LogLevel::Info, "cover spots from its baked file")) << x;
+        EXPECT_FALSE(Log::containsFragment(LogLevel::Warning, "other level geometry")) << x;
+    }
+    EXPECT_NEAR(pathAroundTheWall(), shifted, 1e-3f);
 }
 
 }  // namespace

@@ -73,6 +73,22 @@ TEST_F(SoldierTest, OpponentsFindEachOtherRoundAWallAndFightToADeath) {
     EXPECT_NE(rt->find("Soldier_Ragdoll"), nullptr) << "the body stays";
 }
 
+// Out of sight and far away, a target is come at from the soldier's own side rather than
+// straight down the line between them, so a group closing in spreads into a pincer.
+TEST_F(SoldierTest, AFarTargetIsComeAtFromTheSide) {
+    box("Field", {0, -0.5f, 0}, {100, 1, 100});
+    Soldier* a = soldier("A", {0, 0, -35}, kEnemySide);
+    Soldier* b = soldier("B", {0, 0, 35}, kPlayerSide);
+    b->runSpeed = 0.0f;  // waits where it is
+    frames(10);
+    ASSERT_EQ(a->state(), SoldierState::Patrol);
+    frames(60 * 3);
+    ASSERT_FALSE(a->targetInSight());
+    EXPECT_GT(a->object().position().z, -27.0f) << "it set out";
+    // Straight at it would keep x at 0.
+    EXPECT_GT(std::abs(a->object().position().x), 1.0f);
+}
+
 TEST_F(SoldierTest, AnEmptyMagazineSendsItToCoverOrToAReloadInTheOpen) {
     struct Case {
         const char* name;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <glm/gtc/quaternion.hpp>
@@ -19,6 +20,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio_device/pcm_decode.h"
+#include "engine/core/files.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace dusk {
@@ -453,6 +455,43 @@ TEST_F(OpenALBackendTest, UnreadableClipWarnsOnceAndStaysSilent) {
         EXPECT_EQ(warnings, 1u);
         return 0;
     });
+}
+
+// Ten guns at the listener at once sum to many times full scale: the master bus's limiter
+// holds the mix at full scale (a float's rounding above it is not a clip), loud but never
+// clipped. The file writer writes floats, which keep what lies past full scale, so the test
+// sees any overshoot a device would clip.
+TEST_F(OpenALBackendTest, TenLoudSoundsAtOnceNeverClip) {
+    writeTone(dir / "sounds" / "bang.wav", 0.4, 220.0, 1.0);
+    std::ofstream(conf, std::ios::app) << "[general]\nsample-type=float32\n";
+    RUN_CHILD([&] {
+        return record(
+            [&](OpenALBackend&) {
+                for (int i = 0; i < 10; ++i) {
+                    AudioSource* s = source("bang");
+                    s->spatialBlend = 0.0f;
+                    s->play();
+                }
+            },
+            0.6);
+    });
+    WavInfo info;
+    std::string error;
+    ASSERT_TRUE(readWavInfo(out, info, error)) << error;
+    ASSERT_EQ(info.format, 3);
+    ASSERT_EQ(info.bitsPerSample, 32);
+    const std::string bytes = readFile(out).value_or("");
+    ASSERT_GE(bytes.size(), info.dataOffset + info.dataSize);
+    std::vector<float> mix(info.dataSize / 4);
+    std::memcpy(mix.data(), bytes.data() + info.dataOffset, mix.size() * 4);
+    float peak = 0.0f;
+    std::size_t clipped = 0;
+    for (float v : mix) {
+        peak = std::max(peak, std::abs(v));
+        if (std::abs(v) > 1.0001f) ++clipped;
+    }
+    EXPECT_EQ(clipped, 0u) << "of " << mix.size() << " samples, peak " << peak;
+    EXPECT_GT(peak, 0.5f) << "the limiter must not silence the mix";
 }
 
 TEST_F(OpenALBackendTest, NoDeviceIsAWarningAndSilence) {
