@@ -180,9 +180,8 @@ void CombatFeedback::placeIndicator() {
     dusk::GameObject* arc = damageIndicator.get();
     if (!arc) return;
     glm::vec3 d = glm::inverse(object().rotation()) * (shooterPoint() - object().position());
-    indicatorAngle_ = std::abs(d.x) + std::abs(d.z) > 1e-4f
-                          ? glm::degrees(std::atan2(d.x, d.z))
-                          : 0.0f;
+    indicatorAngle_ =
+        std::abs(d.x) + std::abs(d.z) > 1e-4f ? glm::degrees(std::atan2(d.x, d.z)) : 0.0f;
     const float alpha = std::clamp(indicatorLeft_ / std::max(indicatorSeconds, 1e-3f), 0.0f, 1.0f);
     for (std::size_t i = 0; i < arc->childCount() && i < std::size(kArcOffsets); ++i) {
         dusk::GameObject* piece = arc->child(i);
@@ -259,7 +258,7 @@ void CombatFeedback::showFeed() {
     setShown(feed, battle_ && !lines_.empty());
     for (std::size_t i = 0; i < feed->childCount(); ++i) {
         dusk::GameObject* row = feed->child(i);
-        auto* t = row->getComponent<dusk::Text>();
+        auto* t = row->getComponentInChildren<dusk::Text>(true);
         const bool on = i < lines_.size();
         setShown(row, on);
         if (t && on) {

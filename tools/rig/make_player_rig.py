@@ -425,21 +425,24 @@ def hud():
     def band(name, lo, hi, size, pivot):
         return obj(name, components=[{"type": "RectLayout", "anchorMin": lo, "anchorMax": hi, "pivot": pivot,
                                       "anchoredPosition": [0, 0], "sizeDelta": size, "area": "Screen"},
-                                     scenekit.image([0.7, 0.0, 0.0, 0.17])])
+                                     scenekit.image([0.7, 0.0, 0.0, 0.2])])
     edges = []
     for w in (50, 110, 190):
         edges += [band(f"Left{w}", [0, 0], [0, 1], [w, 0], [0, 0.5]),
                   band(f"Right{w}", [1, 0], [1, 1], [w, 0], [1, 0.5]),
                   band(f"Top{w}", [0, 1], [1, 1], [0, w * 0.6], [0.5, 1]),
                   band(f"Bottom{w}", [0, 0], [1, 0], [0, w * 0.6], [0.5, 0])]
-    # The battles' kill feed, newest line on top, under the scores at the upper right.
-    feed = [text(f"Line{i}", [1, 1], [-215, -128 - 26 * i], [420, 24], "", font=17, align="MiddleRight")
-            for i in range(4)]
+    # The battles' kill feed, newest line on top, under the scores at the upper right; each
+    # line on a dark band that keeps it readable against a bright sky.
+    feed = [image(f"Line{i}", [1, 1], [-215, -112 - 23 * i], [420, 21], [0, 0, 0, 0.45], children=[
+        text("Text", [0.5, 0.5], [0, 0], [408, 21], "", font=16, align="MiddleRight")]) for i in range(4)]
     # Laid out in the safe area. The lower left corner is the banner ad's and the sides are
     # the thumbs' (touch controls), so health and hunger sit at the bottom in the middle and
     # the ammunition in the lower right corner, under the buttons.
     return obj("HUD", components=[scenekit.area_rect()], children=[
-        obj("PainOverlay", components=[scenekit.area_rect("Screen"), scenekit.image([0.75, 0.0, 0.0, 0.55])]),
+        # A light tint over the whole view: the reddened edges below say "low health" without
+        # hiding the soldiers who are doing it.
+        obj("PainOverlay", components=[scenekit.area_rect("Screen"), scenekit.image([0.75, 0.0, 0.0, 0.28])]),
         obj("LowHealth", active=False, components=[scenekit.area_rect("Screen")], children=edges),
         image("Health", [0.5, 0], [0, 27], [260, 26], [0.05, 0.05, 0.05, 0.7], children=[
             image("Bar", [0.5, 0.5], [0, 0], [252, 18], [0.8, 0.15, 0.12, 0.95], fill=1.0),

@@ -1,10 +1,11 @@
 // What the player feels of the fight, driven by the controls and by real soldiers' shots: the
 // hit and kill markers with their ticks, the arc that points at the shooter, the reddened
 // edges at low health and the battles' kill feed.
+#include "game/player/combat_feedback.h"
+
 #include <glm/geometric.hpp>
 
 #include "engine/ai/soldier.h"
-#include "game/player/combat_feedback.h"
 #include "tests/game/player/player_fixture.h"
 
 namespace duskline {
@@ -128,7 +129,8 @@ TEST_F(CombatFeedbackTest, ABattleKillGoesIntoTheFeedWithTheGunForAWhile) {
     ASSERT_EQ(feedback().feedLines().size(), 1u);
     EXPECT_EQ(feedback().feedLines()[0], "You  [Pistol]  Enemy gunner");
     EXPECT_TRUE(feed->activeInHierarchy());
-    EXPECT_EQ(feed->child(0)->getComponent<dusk::Text>()->text, "You  [Pistol]  Enemy gunner");
+    EXPECT_EQ(feed->child(0)->getComponentInChildren<dusk::Text>()->text,
+              "You  [Pistol]  Enemy gunner");
     advance(7.0);
     EXPECT_TRUE(feedback().feedLines().empty()) << "the line goes after a while";
     EXPECT_FALSE(feed->activeSelf());
