@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -19,7 +20,6 @@
 namespace duskline {
 namespace {
 
-constexpr int kFeedLines = 4;
 // A soldier's shot and the point it struck meet within this (metres): a hit box is no
 // bigger, and two soldiers' shots landing on one body in the same step are rare.
 constexpr float kShotReach = 2.5f;
@@ -31,14 +31,17 @@ constexpr glm::vec4 kTheirsLost{0.65f, 0.82f, 1.0f, 1.0f};
 
 // The battles' soldiers by the template behind their tag (1 rifleman, 2 gunner, 3 shield).
 struct Who {
-    std::string name;
-    std::string gun;
+    std::array<char, 32> name{};
+    const char* gun = "";
 };
 Who whoIs(const dusk::Soldier& s) {
     const std::string& tag = s.object().tag;
     const char kind = tag.empty() ? '1' : tag.back();
     const char* role = kind == '2' ? "gunner" : kind == '3' ? "shield" : "rifleman";
-    return {std::string(isAllyTag(tag) ? "Ally " : "Enemy ") + role, kind == '2' ? "SMG" : "Rifle"};
+    Who w;
+    std::snprintf(w.name.data(), w.name.size(), "%s %s", isAllyTag(tag) ? "Ally" : "Enemy", role);
+    w.gun = kind == '2' ? "SMG" : "Rifle";
+    return w;
 }
 
 // The soldier whose shot struck near `at` in this very step: its shot is the one being
@@ -59,6 +62,12 @@ const dusk::Grenade* blastNow(dusk::Runtime& rt) {
     for (const dusk::Grenade* g : rt.liveList<dusk::Grenade>())
         if (g->exploded) return g;
     return nullptr;
+}
+
+// A feed row's text: on its band's first child.
+dusk::Text* rowText(const dusk::GameObject& row) {
+    const dusk::GameObject* t = row.childCount() ? row.child(0) : &row;
+    return t->getComponent<dusk::Text>();
 }
 
 void setShown(dusk::GameObject* o, bool on) {
@@ -88,9 +97,20 @@ void CombatFeedback::declareMessages(dusk::MessageTable& t) {
 
 void CombatFeedback::awake() {
     battle_ = isTeamBattleScene(activeSceneName());
+    // The lists a hit looks through are made now, not at the first hit in the middle of play.
+    dusk::Runtime& rt = runtime();
+    (void)rt.liveList<dusk::Soldier>();
+    (void)rt.liveList<dusk::Grenade>();
     // A respawned player is made while the fallen one's rig is still there: the feed goes on.
-    for (const CombatFeedback* other : runtime().liveList<CombatFeedback>())
-        if (other != this && other->lines_.size() > lines_.size()) lines_ = other->lines_;
+    for (const CombatFeedback* other : rt.liveList<CombatFeedback>())
+        if (other != this && other->lineCount_ > lineCount_) {
+            lines_ = other->lines_;
+            lineCount_ = other->lineCount_;
+        }
+    // Room for the longest line, so that showing one allocates nothing.
+    if (dusk::GameObject* feed = killFeed.get())
+        for (std::size_t i = 0; i < feed->childCount(); ++i)
+            if (dusk::Text* t = rowText(*feed->child(i))) t->text.reserve(sizeof(Line::text));
     setShown(killMarker.get(), false);
     setShown(damageIndicator.get(), false);
     setShown(lowHealth.get(), false);
@@ -112,28 +132,29 @@ void CombatFeedback::soldierHit(dusk::Soldier& soldier, bool byPlayer) {
         for (CombatFeedback* f : all) f->playerHit(killed);
     if (!killed) return;
 
-    std::string killer, gun;
+    const char* killer = "";
+    const char* gun = "";
+    Who shooter;
     glm::vec4 color = enemy ? kTheirsLost : kOursLost;
     if (byPlayer) {
         killer = "You";
         color = kOwnKill;
     } else if (const dusk::Soldier* s = shooterOf(rt, soldier.aimPoint(), soldier.team)) {
-        const Who w = whoIs(*s);
-        killer = w.name;
-        gun = w.gun;
+        shooter = whoIs(*s);
+        killer = shooter.name.data();
+        gun = shooter.gun;
     } else if (blastNow(rt)) {
         gun = "Grenade";
     }
+    const Who victim = whoIs(soldier);
     for (CombatFeedback* f : all) {
-        std::string g = gun;
+        const char* g = gun;
         if (byPlayer) {
             // The gun in the player's hands, by the armory's name.
             const auto* inv = f->object().getComponent<dusk::WeaponInventory>();
-            if (auto named = keys::gun(inv ? inv->currentGun() : -1)) g = std::string(named->name);
+            if (auto named = keys::gun(inv ? inv->currentGun() : -1)) g = named->name.data();
         }
-        f->addLine((killer.empty() ? "" : killer + "  ") + (g.empty() ? "" : "[" + g + "]  ") +
-                       whoIs(soldier).name,
-                   color);
+        f->addLine(killer, g, victim.name.data(), color);
     }
 }
 
@@ -226,43 +247,44 @@ void CombatFeedback::update() {
         deathTold_ = true;
         const dusk::GameObject* s = shooter_.get();
         const dusk::Soldier* who = s ? s->getComponent<dusk::Soldier>() : nullptr;
-        if (who) {
-            const Who w = whoIs(*who);
-            addLine(w.name + "  [" + w.gun + "]  You", kOursLost);
-        } else {
-            addLine("[Grenade]  You", kOursLost);
-        }
+        const Who w = who ? whoIs(*who) : Who{};
+        addLine(who ? w.name.data() : "", who ? w.gun : "Grenade", "You", kOursLost);
     }
     lastHealth_ = health;
 
-    bool changed = false;
-    for (Line& l : lines_) changed |= (l.left -= dt) <= 0.0f;
-    if (changed) {
-        std::erase_if(lines_, [](const Line& l) { return l.left <= 0.0f; });
-        showFeed();
-    }
+    // The oldest lines are last, and they go first.
+    const int before = lineCount_;
+    for (int i = 0; i < lineCount_; ++i) lines_[std::size_t(i)].left -= dt;
+    while (lineCount_ > 0 && lines_[std::size_t(lineCount_ - 1)].left <= 0.0f) --lineCount_;
+    if (lineCount_ != before) showFeed();
 }
 
 // ---------------------------------------------------------------- the kill feed
 
-void CombatFeedback::addLine(std::string text, glm::vec4 color) {
+void CombatFeedback::addLine(const char* killer, const char* gun, const char* victim,
+                             glm::vec4 color) {
     if (!battle_) return;
-    lines_.insert(lines_.begin(), Line{std::move(text), color, feedSeconds});
-    if (lines_.size() > std::size_t(kFeedLines)) lines_.resize(kFeedLines);
+    for (std::size_t i = kFeedLines - 1; i > 0; --i) lines_[i] = lines_[i - 1];
+    lineCount_ = std::min(lineCount_ + 1, kFeedLines);
+    Line& l = lines_[0];
+    std::snprintf(l.text.data(), l.text.size(), "%s%s%s%s%s%s", killer, *killer ? "  " : "",
+                  *gun ? "[" : "", gun, *gun ? "]  " : "", victim);
+    l.color = color;
+    l.left = feedSeconds;
     showFeed();
 }
 
 void CombatFeedback::showFeed() {
     dusk::GameObject* feed = killFeed.get();
     if (!feed) return;
-    setShown(feed, battle_ && !lines_.empty());
+    setShown(feed, battle_ && lineCount_ > 0);
     for (std::size_t i = 0; i < feed->childCount(); ++i) {
         dusk::GameObject* row = feed->child(i);
-        auto* t = row->getComponentInChildren<dusk::Text>(true);
-        const bool on = i < lines_.size();
+        dusk::Text* t = rowText(*row);
+        const bool on = i < std::size_t(lineCount_);
         setShown(row, on);
         if (t && on) {
-            t->text = lines_[i].text;
+            t->text = lines_[i].text.data();
             t->color = lines_[i].color;
         }
     }
@@ -270,7 +292,7 @@ void CombatFeedback::showFeed() {
 
 std::vector<std::string> CombatFeedback::feedLines() const {
     std::vector<std::string> out;
-    for (const Line& l : lines_) out.push_back(l.text);
+    for (int i = 0; i < lineCount_; ++i) out.emplace_back(lines_[std::size_t(i)].text.data());
     return out;
 }
 

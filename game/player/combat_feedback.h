@@ -64,19 +64,24 @@ class CombatFeedback : public dusk::Behaviour {
     void declareMessages(dusk::MessageTable& t) override;
     void fields(dusk::FieldVisitor& v) override;
 
+    static constexpr int kFeedLines = 4;
+
   private:
+    // Fixed room, so that a kill in the middle of a fight allocates nothing.
     struct Line {
-        std::string text;
+        std::array<char, 96> text{};
         glm::vec4 color{1.0f};
         float left = 0.0f;
     };
     void playerHit(bool killed);
-    void addLine(std::string text, glm::vec4 color);
+    // One line: "killer  [gun]  victim", either of the first two left out when empty.
+    void addLine(const char* killer, const char* gun, const char* victim, glm::vec4 color);
     void showFeed();
     void placeIndicator();
     glm::vec3 shooterPoint() const;
 
-    std::vector<Line> lines_;
+    std::array<Line, kFeedLines> lines_{};
+    int lineCount_ = 0;
     dusk::Ref<dusk::GameObject> shooter_;  // the soldier whose shot hurt the player last
     glm::vec3 shotFrom_{0.0f};             // where that shot came from, while it is gone
     float indicatorLeft_ = 0.0f;
