@@ -420,14 +420,14 @@ def hud():
     # the middle one largest (placed by CombatFeedback, middle first).
     arc = [image(f"Piece{i}", centre, [0, 95], [sz, sz], [1, 0.18, 0.12, 0.9])
            for i, sz in enumerate((16, 12, 12, 8, 8))]
-    # The reddened edges at low health: three overlapping bands on each edge of the whole
-    # screen, so the red deepens towards the edge.
+    # The reddened edges at low health: six overlapping bands on each edge of the whole
+    # screen, so the red deepens towards the edge in small steps.
     def band(name, lo, hi, size, pivot):
         return obj(name, components=[{"type": "RectLayout", "anchorMin": lo, "anchorMax": hi, "pivot": pivot,
                                       "anchoredPosition": [0, 0], "sizeDelta": size, "area": "Screen"},
-                                     scenekit.image([0.7, 0.0, 0.0, 0.2])])
+                                     scenekit.image([0.7, 0.0, 0.0, 0.1])])
     edges = []
-    for w in (50, 110, 190):
+    for w in (30, 60, 95, 135, 180, 230):
         edges += [band(f"Left{w}", [0, 0], [0, 1], [w, 0], [0, 0.5]),
                   band(f"Right{w}", [1, 0], [1, 1], [w, 0], [1, 0.5]),
                   band(f"Top{w}", [0, 1], [1, 1], [0, w * 0.6], [0.5, 1]),
