@@ -49,22 +49,46 @@ ALLY_DARK = [0.1, 0.22, 0.5, 1]
 SKIN = [0.86, 0.68, 0.55, 1]
 BOOTS = [0.15, 0.14, 0.13, 1]
 METAL = [0.18, 0.19, 0.21, 1]
+# The team's glow at a soldier's silhouette (a quarter of it on the faces towards the viewer):
+# faint by day, it is what shows a soldier's side at night and at a distance.
+ENEMY_RIM = [0.8, 0.1, 0.05, 0.25]
+ALLY_RIM = [0.1, 0.4, 0.95, 0.25]
+# Parts that glow in the team's colour: the clothes and the helmet.
+RIM_PARTS = ("Figure/Torso", "Figure/Belt", "Figure/Head/Helmet", "Figure/ArmL/Mesh", "Figure/ArmR/Mesh",
+             "Figure/LegL/Mesh", "Figure/LegR/Mesh")
+
+
+def team_look(color, rim):
+    m = material(color)
+    m["rim"] = rim
+    return m
+
+
+def soldier_paint(color, dark, rim):
+    """Overrides that dress the prefab's soldier in a side's colours and glow."""
+    paint = {p: {"MeshRenderer": {"material": {"color": list(color), "rim": list(rim)}}}
+             for p in ("Figure/Torso", "Figure/ArmL/Mesh", "Figure/ArmR/Mesh")}
+    paint.update({p: {"MeshRenderer": {"material": {"color": list(dark), "rim": list(rim)}}}
+                  for p in ("Figure/Belt", "Figure/Head/Helmet")})
+    paint.update({p: {"MeshRenderer": {"material": {"color": list(BOOTS), "rim": list(rim)}}}
+                  for p in ("Figure/LegL/Mesh", "Figure/LegR/Mesh")})
+    return paint
 
 
 def limb(name, pivot, length, width, color):
     """A limb turning at its joint: the pivot object, the mesh hanging below it."""
     return obj(name, pivot, children=[
-        obj("Mesh", [0, -length / 2, 0], [renderer("box", material(color))],
+        obj("Mesh", [0, -length / 2, 0], [renderer("box", team_look(color, ENEMY_RIM))],
             scale=[width, length, width]),
     ])
 
 
 def soldier_prefab():
     figure = obj("Figure", [0, 0, 0], [{"type": "SoldierFigure"}], [
-        obj("Torso", [0, 1.17, 0], [renderer("box", material(ENEMY_COLOR))], scale=[0.5, 0.62, 0.3]),
-        obj("Belt", [0, 0.87, 0], [renderer("box", material(ENEMY_DARK))], scale=[0.52, 0.1, 0.32]),
+        obj("Torso", [0, 1.17, 0], [renderer("box", team_look(ENEMY_COLOR, ENEMY_RIM))], scale=[0.5, 0.62, 0.3]),
+        obj("Belt", [0, 0.87, 0], [renderer("box", team_look(ENEMY_DARK, ENEMY_RIM))], scale=[0.52, 0.1, 0.32]),
         obj("Head", [0, 1.64, 0], [renderer("sphere", material(SKIN))], scale=[0.27, 0.3, 0.27],
-            children=[obj("Helmet", [0, 0.28, 0], [renderer("sphere", material(ENEMY_DARK))],
+            children=[obj("Helmet", [0, 0.28, 0], [renderer("sphere", team_look(ENEMY_DARK, ENEMY_RIM))],
                           scale=[1.15, 0.6, 1.15])]),
         limb("ArmL", [-0.33, 1.42, 0], 0.62, 0.13, ENEMY_COLOR),
         limb("ArmR", [0.33, 1.42, 0], 0.62, 0.13, ENEMY_COLOR),
@@ -73,12 +97,18 @@ def soldier_prefab():
         obj("Gun", [0.12, 1.3, 0.22], children=[
             obj("Body", [0, 0, 0.25], [renderer("box", material(METAL))], scale=[0.08, 0.13, 0.7]),
             obj("Grip", [0, -0.1, 0.05], [renderer("box", material(METAL))], scale=[0.06, 0.16, 0.08]),
+            # The gun's lamp: its lens shines towards whoever it points at, and its cone
+            # lights the ground ahead of the soldier.
+            obj("Lamp", [0, -0.07, 0.58], [renderer("sphere", material(
+                [1, 0.95, 0.8, 1], emission=[1, 0.95, 0.8, 1], unlit=True))], scale=[0.12, 0.12, 0.04]),
+            obj("Beam", [0, -0.07, 0.66], [{"type": "Light", "lightType": "Spot", "color": [1, 0.93, 0.8, 1],
+                                            "intensity": 1.6, "range": 16, "spotAngle": 34}], rotation=[6, 0, 0]),
         ]),
         obj("Flash", [0.12, 1.31, 0.85], [renderer("sphere", material(
             [1, 0.85, 0.4, 1], emission=[1, 0.7, 0.2, 1], unlit=True))],
             scale=[0.22, 0.22, 0.3], active=False, children=[
                 obj("Glow", [0, 0, 0], [{"type": "Light", "lightType": "Point",
-                                         "color": [1, 0.75, 0.4, 1], "intensity": 2.0, "range": 5}])]),
+                                         "color": [1, 0.75, 0.4, 1], "intensity": 3.0, "range": 9}])]),
         obj("Tracer", [0, 1.3, 1], [renderer("box", material(
             [1, 0.9, 0.5, 1], emission=[1, 0.8, 0.3, 1], unlit=True))], active=False),
         obj("Shield", [0, 1.1, 0.42], [renderer("box", material([0.35, 0.38, 0.4, 1]))],
@@ -124,14 +154,8 @@ def soldier_template(name, tag, kind, enemy):
     fields["health"] = fields["maxHealth"]
     if kind == "smg":
         fields["shotSound"] = "shot_smg"
-    overrides = {
-        "Figure/Torso": {"MeshRenderer": {"material": {"color": color}}},
-        "Figure/Belt": {"MeshRenderer": {"material": {"color": dark}}},
-        "Figure/Head/Helmet": {"MeshRenderer": {"material": {"color": dark}}},
-        "Figure/ArmL/Mesh": {"MeshRenderer": {"material": {"color": color}}},
-        "Figure/ArmR/Mesh": {"MeshRenderer": {"material": {"color": color}}},
-        ".": {"Soldier": fields},
-    }
+    overrides = soldier_paint(color, dark, ENEMY_RIM if enemy else ALLY_RIM)
+    overrides["."] = {"Soldier": fields}
     if kind == "heavy":
         overrides["Figure/Shield"] = {"active": True}
     return {"prefab": "battle/Soldier", "name": name, "tag": tag, "active": False,

@@ -92,6 +92,10 @@ struct Material {
     AssetRef<Texture> texture;  // none: plain colour
     glm::vec2 tiling{1.0f};
     glm::vec4 emission{0.0f};  // added after lighting
+    // A glow in this colour that grows towards the silhouette, added after the fog: a
+    // soldier's team reads against the dark at any distance. Alpha: the glow facing the
+    // camera, as a share of the glow at the edge. Black: none.
+    glm::vec4 rim{0.0f};
     bool unlit = false;
     float dissolve = 0.0f;  // 0 whole .. 1 gone
     glm::vec4 dissolveEdgeColor{1.0f, 0.55f, 0.1f, 1.0f};
@@ -101,6 +105,7 @@ struct Material {
         v("texture", texture);
         v("tiling", tiling);
         v("emission", emission);
+        v("rim", rim);
         v("unlit", unlit);
         v("dissolve", dissolve);
         v("dissolveEdgeColor", dissolveEdgeColor);

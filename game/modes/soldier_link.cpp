@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "game/level/game_manager.h"
+#include "game/player/combat_feedback.h"
 
 namespace duskline {
 namespace {
@@ -34,6 +35,7 @@ void GameSoldierHooks::created(dusk::Soldier& s) {
 
 void GameSoldierHooks::damaged(dusk::Soldier& s, bool byPlayer) {
     if (SoldierLink* link = linkOf(s)) soldierHit(s.object(), link->state, s.health, byPlayer);
+    CombatFeedback::soldierHit(s, byPlayer);
 }
 
 void GameSoldierHooks::removed(dusk::Soldier& s) {

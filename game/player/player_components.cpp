@@ -2,6 +2,7 @@
 #include "game/player/player_components.h"
 
 #include "engine/core/component.h"
+#include "game/player/combat_feedback.h"
 #include "game/player/generic_shooter.h"
 #include "game/player/gun_setup.h"
 #include "game/player/playercontroller.h"
@@ -11,6 +12,7 @@ namespace duskline {
 
 void registerPlayerComponents() {
     dusk::registerComponent<playercontroller>();
+    dusk::registerComponent<CombatFeedback>();
     dusk::registerComponent<genericShooter>();
     dusk::registerComponent<GunsSelection>();
     dusk::registerComponent<TextureForGun>();

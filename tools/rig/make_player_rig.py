@@ -446,13 +446,39 @@ def hud():
     cross = [image(n, centre, p, s, [1, 1, 1, 0.85]) for n, p, s in (
         ("Top", [0, 14], [3, 12]), ("Bottom", [0, -14], [3, 12]),
         ("Left", [-14, 0], [12, 3]), ("Right", [14, 0], [12, 3]))]
-    marker = [image(n, centre, p, [7, 7], [1, 0.3, 0.25, 1]) for n, p in (
+    # A hit: four white ticks round the crosshair; a kill: larger red ones over them.
+    marker = [image(n, centre, p, [7, 7], [1, 1, 1, 0.95]) for n, p in (
         ("A", [-11, 11]), ("B", [11, 11]), ("C", [-11, -11]), ("D", [11, -11]))]
+    kill = [image(n, centre, p, [11, 11], [1, 0.2, 0.15, 1]) for n, p in (
+        ("A", [-16, 16]), ("B", [16, 16]), ("C", [-16, -16]), ("D", [16, -16]))]
+    # Where the last shot that hurt came from: an arc of five pieces round the crosshair,
+    # the middle one largest (placed by CombatFeedback, middle first).
+    arc = [image(f"Piece{i}", centre, [0, 95], [sz, sz], [1, 0.18, 0.12, 0.9])
+           for i, sz in enumerate((16, 12, 12, 8, 8))]
+    # The reddened edges at low health: six overlapping bands on each edge of the whole
+    # screen, so the red deepens towards the edge in small steps.
+    def band(name, lo, hi, size, pivot):
+        return obj(name, components=[{"type": "RectLayout", "anchorMin": lo, "anchorMax": hi, "pivot": pivot,
+                                      "anchoredPosition": [0, 0], "sizeDelta": size, "area": "Screen"},
+                                     scenekit.image([0.7, 0.0, 0.0, 0.1])])
+    edges = []
+    for w in (30, 60, 95, 135, 180, 230):
+        edges += [band(f"Left{w}", [0, 0], [0, 1], [w, 0], [0, 0.5]),
+                  band(f"Right{w}", [1, 0], [1, 1], [w, 0], [1, 0.5]),
+                  band(f"Top{w}", [0, 1], [1, 1], [0, w * 0.6], [0.5, 1]),
+                  band(f"Bottom{w}", [0, 0], [1, 0], [0, w * 0.6], [0.5, 0])]
+    # The battles' kill feed, newest line on top, under the scores at the upper right; each
+    # line on a dark band that keeps it readable against a bright sky.
+    feed = [image(f"Line{i}", [1, 1], [-215, -112 - 23 * i], [420, 21], [0, 0, 0, 0.45], children=[
+        text("Text", [0.5, 0.5], [0, 0], [408, 21], "", font=16, align="MiddleRight")]) for i in range(4)]
     # Laid out in the safe area. The lower left corner is the banner ad's and the sides are
     # the thumbs' (touch controls), so health and hunger sit at the bottom in the middle and
     # the ammunition in the lower right corner, under the buttons.
     return obj("HUD", components=[scenekit.area_rect()], children=[
-        obj("PainOverlay", components=[scenekit.area_rect("Screen"), scenekit.image([0.75, 0.0, 0.0, 0.55])]),
+        # A light tint over the whole view: the reddened edges below say "low health" without
+        # hiding the soldiers who are doing it.
+        obj("PainOverlay", components=[scenekit.area_rect("Screen"), scenekit.image([0.75, 0.0, 0.0, 0.28])]),
+        obj("LowHealth", active=False, components=[scenekit.area_rect("Screen")], children=edges),
         image("Health", [0.5, 0], [0, 27], [260, 26], [0.05, 0.05, 0.05, 0.7], children=[
             image("Bar", [0.5, 0.5], [0, 0], [252, 18], [0.8, 0.15, 0.12, 0.95], fill=1.0),
             text("Label", [0.5, 0.5], [0, 0], [252, 18], "HEALTH", font=14),
@@ -469,6 +495,9 @@ def hud():
         ]),
         obj("Crosshair", components=[ui_rect(centre, [0, 0], [40, 40])], children=cross),
         obj("HitMarker", active=False, components=[ui_rect(centre, [0, 0], [40, 40])], children=marker),
+        obj("KillMarker", active=False, components=[ui_rect(centre, [0, 0], [50, 50])], children=kill),
+        obj("DamageIndicator", active=False, components=[ui_rect(centre, [0, 0], [2, 2])], children=arc),
+        obj("KillFeed", active=False, components=[scenekit.area_rect()], children=feed),
     ])
 
 
@@ -687,11 +716,15 @@ def rig():
          "jumpclip": "jump", "landclip": "land", "pickup": "pickup_ammo", "voices": "Player/Voices",
          "weaponroot": "Player/MainCamera/WeaponRoot", "head": "Player/MainCamera",
          "mask": signed(SHOT_MASK), "deathNotice": "Notices/Death", "respawnNotice": "Notices/Respawn"},
+        {"type": "CombatFeedback", "killMarker": "HUD/KillMarker", "audioSource": sounds + "Feedback",
+         "hitSound": "hit_marker", "killSound": "kill_marker", "damageIndicator": "HUD/DamageIndicator",
+         "lowHealth": "HUD/LowHealth", "killFeed": "HUD/KillFeed"},
     ], children=[
         camera,
         obj("Footsteps", components=[{"type": "AudioSource", "playOnAwake": False, "volume": 0.6}]),
         obj("Effects", components=[{"type": "AudioSource", "playOnAwake": False}]),
         voices(),
+        obj("Feedback", components=[{"type": "AudioSource", "playOnAwake": False, "volume": 0.8}]),
     ])
     return {"name": "PlayerRig", "children": [player, hud(), touch(), pools(), notices()]}
 

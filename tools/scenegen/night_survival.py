@@ -621,9 +621,12 @@ def minimap_camera():
 
 def soldier(k):
     coat, dark = (0.2, 0.22, 0.26, 1), (0.1, 0.11, 0.13, 1)
-    paint = {p: {"MeshRenderer": {"material": {"color": list(coat)}}}
+    # Dark coats, but the enemy's red glow at the silhouette (the battle soldier's) and the
+    # lamp on the gun show where each one stands.
+    rim = [0.8, 0.1, 0.05, 0.25]
+    paint = {p: {"MeshRenderer": {"material": {"color": list(coat), "rim": rim}}}
              for p in ("Figure/Torso", "Figure/ArmL/Mesh", "Figure/ArmR/Mesh")}
-    paint.update({p: {"MeshRenderer": {"material": {"color": list(dark)}}}
+    paint.update({p: {"MeshRenderer": {"material": {"color": list(dark), "rim": rim}}}
                   for p in ("Figure/Belt", "Figure/Head/Helmet")})
     # The night patrol carries old bolt rifles: slower and lighter fire than the battle
     # soldiers', so that a player caught in the open by the whole wave can still turn and

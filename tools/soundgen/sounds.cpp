@@ -489,6 +489,26 @@ Track uiClick() {
     return finish(t, 0.55, 0.005);
 }
 
+// ------------------------------------------------------------------ hit feedback
+
+// The player's shot landed: a short, dry tick, high above the gunfire so it cuts through.
+Track hitMarker() {
+    Osc o;
+    Track t = render(0.06, [&](double time) { return o.sine(2600.0) * hit(time, 0.0005, 0.012); });
+    mix(t, clink(4200, 0.006, 301), 0.0, 0.5);
+    return finish(t, 0.6, 0.005);
+}
+// The shot killed: the tick twice, the second lower, over a soft thump felt in the chest.
+Track killMarker() {
+    Osc a, b;
+    Track t = render(0.05, [&](double time) { return a.sine(2600.0) * hit(time, 0.0005, 0.012); });
+    mix(t, render(0.16, [&](double time) { return b.sine(1750.0) * hit(time, 0.0005, 0.05); }),
+        0.055, 0.9);
+    mix(t, thud(160, 70, 0.06, 302), 0.0, 0.6);
+    mix(t, clink(3600, 0.01, 303), 0.055, 0.4);
+    return finish(t, 0.75, 0.01);
+}
+
 // ------------------------------------------------------------------ music loops
 
 // Menu: calm A minor, Am F C G two beats each, pads, plucked arpeggio, soft beat. 100 BPM.
@@ -633,6 +653,8 @@ const std::vector<Sound>& sounds() {
         {"melee_swing", "knife swing", meleeSwing},
         {"fire_crackle", "a fire burning: roar, hiss and crackle (loop, 3.2 s)", fireCrackle},
         {"ui_click", "button press", uiClick},
+        {"hit_marker", "the player's shot hit a soldier", hitMarker},
+        {"kill_marker", "the player's shot killed a soldier", killMarker},
         {"music_menu", "menu music (loop, 4.8 s)", musicMenu},
         {"music_battle", "team battle music (loop, 6.4 s)", musicBattle},
         {"music_night", "night music (loop, 6.3 s)", musicNight},

@@ -108,6 +108,7 @@ uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform float uDissolve;
 uniform vec4 uDissolveEdge;
+uniform vec4 uRim;
 #ifdef VERTEX_LIGHTS
 in vec3 vLamps;
 #endif
@@ -137,6 +138,10 @@ void main() {
 #ifdef FOG
     float fd = uFogDensity * length(vWorld - uCameraPos);
     color = mix(uFogColor, color, exp(-fd * fd));
+#endif
+#ifdef RIM
+    float facing = abs(dot(normalize(vNormal), normalize(uCameraPos - vWorld)));
+    color += uRim.rgb * mix(1.0, uRim.a, facing * facing);
 #endif
     fragColor = vec4(color, base.a);
 }
@@ -479,7 +484,7 @@ namespace {
 // surfaces still fill the depth buffer first.
 std::uint64_t opaqueKey(float depth, unsigned variant, unsigned texture, unsigned vao) {
     const int band = std::clamp(int(std::log2(std::max(depth, 0.0f) + 1.0f) * 4.0f), 0, 255);
-    return (std::uint64_t(band) << 48) | (std::uint64_t(variant & 0xffu) << 40) |
+    return (std::uint64_t(band) << 49) | (std::uint64_t(variant & 0x1ffu) << 40) |
            (std::uint64_t(texture & 0xfffffu) << 20) | std::uint64_t(vao & 0xfffffu);
 }
 
@@ -523,7 +528,8 @@ void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
         if (!mat.unlit) d.lights = pickLights(view.lights, viewLights_, bounds, cam.position);
         d.variant = (mat.unlit ? 0u : kLitShaded | litSlotsFor(view, d.lights)) |
                     (mat.texture ? kLitTextured : 0u) | (mat.dissolve > 0.0f ? kLitDissolve : 0u) |
-                    (view.settings.fogDensity > 0.0f ? kLitFog : 0u);
+                    (view.settings.fogDensity > 0.0f ? kLitFog : 0u) |
+                    (mat.rim.r + mat.rim.g + mat.rim.b > 0.0f ? kLitRim : 0u);
         if (mat.color.a < 0.999f) {
             d.key = 0;
             transparent_.push_back(d);
@@ -571,6 +577,7 @@ GlRenderer::LitProgram* GlRenderer::litProgram(unsigned variant) {
     if (variant & kLitTextured) fragment.add("#define TEXTURED\n");
     if (variant & kLitDissolve) fragment.add("#define DISSOLVE\n");
     if (variant & kLitFog) fragment.add("#define FOG\n");
+    if (variant & kLitRim) fragment.add("#define RIM\n");
     if (pixel < count) fragment.add("#define VERTEX_LIGHTS\n");
     fragment.add("#define LIGHTS");
     for (int i = 0; i < pixel; ++i)
@@ -609,6 +616,7 @@ GlRenderer::LitProgram* GlRenderer::litProgram(unsigned variant) {
     p.emission = u("uEmission");
     p.dissolve = u("uDissolve");
     p.dissolveEdge = u("uDissolveEdge");
+    p.rim = u("uRim");
     return &p;
 }
 
@@ -673,6 +681,7 @@ void GlRenderer::drawMeshes(const SceneView& view, const ViewCamera& cam,
         device_.set(p.color, mat.color);
         if (d.variant & kLitTextured) device_.set(p.tiling, mat.tiling);
         device_.set(p.emission, glm::vec3(mat.emission));
+        if (d.variant & kLitRim) device_.set(p.rim, mat.rim);
         if (d.variant & kLitDissolve) {
             device_.set(p.dissolve, mat.dissolve);
             device_.set(p.dissolveEdge, mat.dissolveEdgeColor);

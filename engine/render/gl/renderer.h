@@ -87,7 +87,7 @@ class GlRenderer {
     // it has (bits 4-6: an index into kLightSlots, counts rounded up so that few variants
     // are built), the first of them a directional light or not.
     static constexpr unsigned kLitShaded = 1, kLitTextured = 2, kLitDissolve = 4, kLitFog = 8;
-    static constexpr unsigned kLitSunFirst = 128, kLitVariants = 256;
+    static constexpr unsigned kLitSunFirst = 128, kLitRim = 256, kLitVariants = 512;
     static constexpr std::array<int, 8> kLightSlots{0, 1, 2, 4, 8, 8, 8, 8};
     static unsigned litSlotsFor(const SceneView& view, const LightPick& pick);
     // A lit variant's program with its uniforms' places, the camera whose frame uniforms
@@ -100,7 +100,7 @@ class GlRenderer {
         LightPick lights;
         int viewProj = -1, ambient = -1, cameraPos = -1, fogColor = -1, fogDensity = -1, tex = -1;
         int lightPos = -1, lightDir = -1, lightColor = -1, model = -1, normalMat = -1;
-        int color = -1, tiling = -1, emission = -1, dissolve = -1, dissolveEdge = -1;
+        int color = -1, tiling = -1, emission = -1, dissolve = -1, dissolveEdge = -1, rim = -1;
     };
     // The variant's program, made on first use; nullptr when it does not build (logged).
     LitProgram* litProgram(unsigned variant);

@@ -155,6 +155,44 @@ TEST_F(GlRendererTest, LampsBeyondThePerPixelBudgetStillLightTheirSurfaces) {
     }
 }
 
+TEST_F(GlRendererTest, ARimGlowsInItsColourWithNoLightAndMostAtTheSilhouette) {
+    auto ball = [&](float x, glm::vec4 rim) {
+        auto* r = rt->createObject("Ball")->addComponent<MeshRenderer>();
+        r->mesh = AssetRef<Mesh>(builtinMesh("sphere"));
+        r->material.color = {0, 0, 0, 1};  // black: whatever light there is gives nothing
+        r->material.rim = rim;
+        r->object().localPosition = {x, 0, 0};
+        r->object().localScale = {1.8f, 1.8f, 1.8f};
+    };
+    ball(-1.2f, {0.8f, 0.1f, 0.05f, 0.25f});
+    ball(1.2f, {0, 0, 0, 0});
+    frames(1);
+    draw();
+    const Image8 frame = renderer->readFrame(64, 64);
+    auto red = [&](int x, int y) {
+        return int(frame.rgba[(std::size_t(y) * 64u + std::size_t(x)) * 4u]);
+    };
+    auto green = [&](int x, int y) {
+        return int(frame.rgba[(std::size_t(y) * 64u + std::size_t(x)) * 4u + 1u]);
+    };
+    // Find each ball's middle on the centre row as the run of pixels it covers (the view's
+    // x may be mirrored): the glowing one is the row's reddest stretch.
+    int brightest = 0, at = 0;
+    for (int x = 0; x < 64; ++x)
+        if (red(x, 32) > brightest) brightest = red(x, 32), at = x;
+    ASSERT_GT(brightest, 100) << "the silhouette glows";
+    int first = at, last = at;
+    while (first > 0 && red(first - 1, 32) > 10) --first;
+    while (last < 63 && red(last + 1, 32) > 10) ++last;
+    const int middle = (first + last) / 2;
+    EXPECT_GT(red(middle, 32), 25) << "a little glow on the faces towards the camera";
+    EXPECT_LT(red(middle, 32), brightest - 40);
+    EXPECT_GT(red(middle, 32), 3 * green(middle, 32));
+    // The other ball, without a rim, stays black: it stands mirrored about the middle.
+    EXPECT_LT(red(63 - middle, 32), 12);
+    EXPECT_EQ(renderer->device().takeError(), "");
+}
+
 TEST_F(GlRendererTest, MeshesMadeInCodeGiveTheirBuffersBackWhenTheirObjectsGo) {
     showing(triangle("kept", {0, 1, 2}));
     GameObject* shard = showing(triangle("shard", {0, 1, 2}));
