@@ -12,10 +12,10 @@
 #include "engine/kit/grenade.h"
 #include "engine/kit/weapon_inventory.h"
 #include "engine/ui/rect_layout.h"
-#include "game/frontend/pref_keys.h"
 #include "game/level/enemy_hooks.h"
 #include "game/level/scenes.h"
 #include "game/player/playercontroller.h"
+#include "game/progress/guns.h"
 
 namespace duskline {
 namespace {
@@ -152,7 +152,7 @@ void CombatFeedback::soldierHit(dusk::Soldier& soldier, bool byPlayer) {
         if (byPlayer) {
             // The gun in the player's hands, by the armory's name.
             const auto* inv = f->object().getComponent<dusk::WeaponInventory>();
-            if (auto named = keys::gun(inv ? inv->currentGun() : -1)) g = named->name.data();
+            if (const GunRow* row = gunRow(inv ? inv->currentGun() : -1)) g = row->name.data();
         }
         f->addLine(killer, g, victim.name.data(), color);
     }
