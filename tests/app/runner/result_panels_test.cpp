@@ -27,9 +27,9 @@ std::string readAll(const fs::path& p) {
 // frame.
 fs::path battleDecidedAtOnce(const fs::path& root, const std::string& scene,
                              const std::string& score) {
-    return dusk::test::assetsWithSceneEdit(root / (scene + "-" + score.substr(1, score.find('"', 1) - 1)),
-                                           scene, "\"type\": \"GameController\",",
-                                           " " + score + ",");
+    return dusk::test::assetsWithSceneEdit(
+        root / (scene + "-" + score.substr(1, score.find('"', 1) - 1)), scene,
+        "\"type\": \"GameController\",", " " + score + ",");
 }
 
 class ResultPanels : public ::testing::Test {
@@ -107,9 +107,9 @@ TEST_F(ResultPanels, EveryPanelLeavesForTheMenuByClickKeysAndBack) {
         for (const Way& w : ways) {
             SCOPED_TRACE(std::string(p.name) + ", by " + w.name);
             const fs::path s = script("leave.txt", w.lines);
-            const auto r = run(p.start + " --seconds " + std::to_string(p.shownBy + 3) +
-                                   " --input " + s.string(),
-                               "data");
+            const auto r = run(
+                p.start + " --seconds " + std::to_string(p.shownBy + 3) + " --input " + s.string(),
+                "data");
             EXPECT_EQ(r.exitCode, 0) << r.output;
             EXPECT_NE(r.output.find("Usage event: main_menu_started"), std::string::npos)
                 << r.output;
@@ -132,9 +132,9 @@ TEST_F(ResultPanels, AWonNightLeavesByTheBackKeyWithTheWinKept) {
     const double at = std::stod(lines.substr(lineStart, last - lineStart));
     lines = lines.substr(0, lineStart) + std::to_string(at) + " back\n";
     const fs::path s = script("won-back.txt", lines);
-    const auto r = run("--scene SplashScreen --seconds " + std::to_string(at + 2) + " --input " +
-                           s.string(),
-                       "replay");
+    const auto r =
+        run("--scene SplashScreen --seconds " + std::to_string(at + 2) + " --input " + s.string(),
+            "replay");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("story_mode_level_1_completed"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("(MainMenu at the end)"), std::string::npos) << r.output;

@@ -22,9 +22,8 @@ class ResultPanelWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!have("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-        lost = dusk::test::assetsWithSceneEdit(dir.path() / "lost", "BoxP5",
-                                               "\"type\": \"GameController\",",
-                                               " \"EnemyKills\": 10,");
+        lost = dusk::test::assetsWithSceneEdit(
+            dir.path() / "lost", "BoxP5", "\"type\": \"GameController\",", " \"EnemyKills\": 10,");
     }
     std::string game(const std::string& args) const {
         return std::string(DUSKLINE_BINARY) + " --scene BoxP5 --assets " + lost.string() +
@@ -45,8 +44,9 @@ TEST_F(ResultPanelWindow, TheGamepadLeavesTheDefeatPanelForTheMenu) {
         const char* lines;
     };
     const Case cases[] = {
-        {"A, right, A", "3.0 pad a 1\n3.1 pad a 0\n3.3 pad dpright 1\n3.4 pad dpright 0\n"
-                        "3.6 pad a 1\n3.7 pad a 0\n"},
+        {"A, right, A",
+         "3.0 pad a 1\n3.1 pad a 0\n3.3 pad dpright 1\n3.4 pad dpright 0\n"
+         "3.6 pad a 1\n3.7 pad a 0\n"},
         {"B", "3.0 pad b 1\n3.1 pad b 0\n"},
         {"Start", "3.0 pad start 1\n3.1 pad start 0\n"},
     };
@@ -55,9 +55,9 @@ TEST_F(ResultPanelWindow, TheGamepadLeavesTheDefeatPanelForTheMenu) {
         const fs::path script = dir.path() / "pad.txt";
         std::ofstream(script) << c.lines;
         fs::remove_all(dir.path() / "data");
-        const auto r = underXvfb(game("--seconds 4.5 --screenshot " +
-                                      (dir.path() / "shot.png").string() + " --input " +
-                                      script.string()));
+        const auto r =
+            underXvfb(game("--seconds 4.5 --screenshot " + (dir.path() / "shot.png").string() +
+                           " --input " + script.string()));
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_NE(r.output.find("Result LevelFailed"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("Usage event: main_menu_started"), std::string::npos) << r.output;
@@ -80,11 +80,11 @@ TEST_F(ResultPanelWindow, InRealTimeTheMouseComesFreeAndARealClickOrEscapeLeaves
         fs::remove_all(dir.path() / "data");
         // The game runs in real time until killed; the panel is up 2 s into the battle.
         const std::string steps =
-            game("--width 1280 --height 720") +
-            " > " + (dir.path() / "log.txt").string() + " 2>&1 & pid=$!; " +
+            game("--width 1280 --height 720") + " > " + (dir.path() / "log.txt").string() +
+            " 2>&1 & pid=$!; " +
             "w=$(xdotool search --sync --onlyvisible --name Duskline | head -n 1); " +
-            "xdotool windowfocus --sync $w; sleep 5; " + c.act + "; sleep 2; kill $pid; wait $pid; " +
-            "cat " + (dir.path() / "log.txt").string();
+            "xdotool windowfocus --sync $w; sleep 5; " + c.act +
+            "; sleep 2; kill $pid; wait $pid; " + "cat " + (dir.path() / "log.txt").string();
         const auto r = underXvfb(steps);
         EXPECT_NE(r.output.find("Mouse: captured for play"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("Result LevelFailed"), std::string::npos) << r.output;
