@@ -137,7 +137,9 @@ int main(int argc, char** argv) {
     if (!o.headless && !o.checkScenes) return handOverToWindow(argv);
 #endif
     registerComponents();
-    std::filesystem::path assets = o.assetsDir.empty() ? DUSKLINE_ASSETS_DIR : o.assetsDir;
+    std::filesystem::path assets =
+        o.assetsDir.empty() ? shippedAssetsDir(DUSKLINE_ASSETS_DIR, DUSKLINE_INSTALLED_ASSETS)
+                            : o.assetsDir;
     if (o.checkScenes) return checkScenes(assets);
 
     // The autoplayer starts like a new player, in a data folder of its own, unless told

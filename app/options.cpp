@@ -1,6 +1,8 @@
 // Command-line parsing on CLI11.
 #include "app/options.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cmath>
@@ -197,6 +199,20 @@ std::filesystem::path defaultDataDir() {
     if (const char* h = std::getenv("HOME"); h && *h)
         return std::filesystem::path(h) / ".local" / "share" / "duskline";
     return std::filesystem::current_path() / "duskline-data";
+}
+
+std::filesystem::path shippedAssetsDir(const std::filesystem::path& built,
+                                       const std::filesystem::path& installed) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0 || installed.empty()) return built;
+    const std::filesystem::path here =
+        std::filesystem::path(std::string(self, std::size_t(n))).parent_path();
+    std::error_code ec;
+    const std::filesystem::path folder = (here / installed).lexically_normal();
+    // The scenes folder marks a real asset folder, not just a share/duskline of something else.
+    if (std::filesystem::is_directory(folder / "scenes", ec)) return folder;
+    return built;
 }
 
 }  // namespace duskline

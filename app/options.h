@@ -53,4 +53,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode);
 // DUSKLINE_DATA_DIR, else $XDG_DATA_HOME/duskline, else ~/.local/share/duskline.
 std::filesystem::path defaultDataDir();
 
+// The shipped assets: those of an installed game (the folder `installed`, relative to the
+// program's own folder, e.g. ../share/duskline beside PREFIX/games/duskline) when they are
+// there, else `built`, the source tree's folder the program was built from.
+std::filesystem::path shippedAssetsDir(const std::filesystem::path& built,
+                                       const std::filesystem::path& installed);
+
 }  // namespace duskline
