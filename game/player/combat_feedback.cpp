@@ -89,6 +89,9 @@ void CombatFeedback::fields(dusk::FieldVisitor& v) {
     v("killFeed", killFeed);
     v("feedSeconds", feedSeconds);
     v("killMarkerSeconds", killMarkerSeconds);
+    v("voices", voices);
+    v("enemyDownVoice", enemyDownVoice);
+    v("enemyDownGap", enemyDownGap);
 }
 
 void CombatFeedback::declareMessages(dusk::MessageTable& t) {
@@ -166,6 +169,14 @@ void CombatFeedback::playerHit(bool killed) {
         killMarkerLeft_ = killMarkerSeconds;
         setShown(killMarker.get(), true);
         if (src && killSound) src->playOneShot(killSound);
+        // Two kills in one burst are one call, not two lines over each other.
+        const double now = context().time().time;
+        if (now - enemyDownSaid_ >= double(enemyDownGap))
+            if (dusk::AudioSource* v = dusk::childAudioSource(
+                    voices.get(), std::size_t(std::max(enemyDownVoice, 0)))) {
+                v->play();
+                enemyDownSaid_ = now;
+            }
     } else if (src && hitSound) {
         src->playOneShot(hitSound);
     }
@@ -175,9 +186,11 @@ void CombatFeedback::Damage(float amount) {
     if (!(amount > 0.0f)) return;
     dusk::Runtime& rt = runtime();
     const glm::vec3 at = object().position() + glm::vec3(0.0f, 1.0f, 0.0f);
+    shooterName_[0] = '\0';
     if (const dusk::Soldier* s = shooterOf(rt, at, dusk::kPlayerSide)) {
         shooter_ = &s->object();
         shotFrom_ = s->object().position();
+        shooterName_ = whoIs(*s).name;
     } else if (const dusk::Grenade* g = blastNow(rt)) {
         shooter_ = nullptr;
         shotFrom_ = g->object().position();

@@ -4,7 +4,8 @@
 // health runs low, and in the battles a kill feed (who killed whom, with which gun). It sits
 // on the player object beside the player controller; the soldiers' damage hook tells it of
 // every hit on a soldier, and the soldiers' bullets reach it as the "Damage" message the
-// controller answers too.
+// controller answers too. A kill by the player's own hand has him say so over the radio, and
+// the soldier who shot him last is the one his death view turns to and names.
 #pragma once
 
 #include <array>
@@ -39,6 +40,9 @@ class CombatFeedback : public dusk::Behaviour {
     dusk::Ref<dusk::GameObject> killFeed;         // its children's texts: the lines, newest first
     float feedSeconds = 6.0f;                     // how long a line stays
     float killMarkerSeconds = 0.45f;
+    dusk::Ref<dusk::GameObject> voices;  // the player's voice set
+    int enemyDownVoice = 13;             // its child that says "Enemy down."
+    float enemyDownGap = 2.0f;           // the line is said no more often than this (seconds)
 
     // --- what the hooks call ---
     // A hit landed on `soldier` (its health already lowered); `byPlayer` when the weapon kit
@@ -53,6 +57,10 @@ class CombatFeedback : public dusk::Behaviour {
     bool killMarkerShown() const { return killMarkerLeft_ > 0.0f; }
     int hitsFelt() const { return hits_; }
     int killsFelt() const { return kills_; }
+    // The soldier whose shot hurt the player last, by the kill feed's name ("Enemy gunner"),
+    // or empty when the last hurt was no soldier's shot; and where he is (or fired from).
+    const char* shooterName() const { return shooterName_.data(); }
+    glm::vec3 shooterPoint() const;
     // The kill feed's lines, newest first.
     std::vector<std::string> feedLines() const;
 
@@ -78,12 +86,13 @@ class CombatFeedback : public dusk::Behaviour {
     void addLine(const char* killer, const char* gun, const char* victim, glm::vec4 color);
     void showFeed();
     void placeIndicator();
-    glm::vec3 shooterPoint() const;
 
     std::array<Line, kFeedLines> lines_{};
     int lineCount_ = 0;
     dusk::Ref<dusk::GameObject> shooter_;  // the soldier whose shot hurt the player last
     glm::vec3 shotFrom_{0.0f};             // where that shot came from, while it is gone
+    std::array<char, 32> shooterName_{};   // his name, kept when his body is gone
+    double enemyDownSaid_ = -1e9;          // when the player last said "Enemy down."
     float indicatorLeft_ = 0.0f;
     float indicatorAngle_ = 0.0f;
     float killMarkerLeft_ = 0.0f;

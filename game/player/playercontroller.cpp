@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/context.h"
@@ -19,6 +21,7 @@
 #include "game/level/game_manager.h"
 #include "game/level/level_controller.h"
 #include "game/level/scenes.h"
+#include "game/player/combat_feedback.h"
 #include "game/progress/guns.h"
 #include "game/progress/pref_keys.h"
 
@@ -46,6 +49,9 @@ constexpr glm::vec4 kDeathRed{0.6f, 0.0f, 0.0f, 0.85f};
 constexpr float kFallenEyeHeight = 0.35f;
 constexpr float kFallenRollDegrees = 72.0f;
 constexpr float kFallenPitchDegrees = -12.0f;
+// A soldier's fatal shot turns the falling view to him this fast (seconds), so the player
+// sees who it was before he lies on his side.
+constexpr float kTurnToKillerSeconds = 0.4f;
 
 void setText(dusk::GameObject* o, const char* path, const char* text) {
     dusk::GameObject* at = o ? o->find(path) : nullptr;
@@ -514,9 +520,16 @@ dusk::Sequence playercontroller::die_on() {
     GameManager::Instance().GameStatusOn = 1;
     if (dusk::GameObject* arms = object().childAt({0, 0, 0})) arms->setActive(false);
     // The player sees what killed him and goes down; the look is no longer his.
+    const auto* feedback = object().getComponent<CombatFeedback>();
     switch (harm_) {
         case Harm::EnemyFire:
-            showDeathNotice("KILLED IN ACTION", "Shot by an enemy soldier");
+            if (feedback && *feedback->shooterName()) {
+                char line[64];
+                std::snprintf(line, sizeof line, "Shot by %s", feedback->shooterName());
+                showDeathNotice("KILLED IN ACTION", line);
+            } else {
+                showDeathNotice("KILLED IN ACTION", "Shot by an enemy soldier");
+            }
             break;
         case Harm::Grenade:
             showDeathNotice("KILLED IN ACTION", "Caught in a grenade blast");
@@ -542,12 +555,25 @@ dusk::Sequence playercontroller::die_on() {
 }
 
 // The view drops to the ground and rolls over to one side, faster and faster, within the
-// death sequence's wait.
+// death sequence's wait; shot dead by a soldier, it first turns quickly to face him.
 dusk::Sequence playercontroller::fallDown() {
     dusk::GameObject* cam = mycamera.get();
     if (!cam) co_return;
     const glm::vec3 from = cam->localPosition.value();
     const glm::quat look = cam->localRotation.value();
+    // The turn is about the world's up, worked in the camera's parent frame, which holds
+    // still now that the look is no longer the player's.
+    const glm::quat parent = cam->parent() ? cam->parent()->rotation() : glm::quat(1, 0, 0, 0);
+    float turn = 0.0f;
+    if (const auto* fb = object().getComponent<CombatFeedback>();
+        fb && harm_ == Harm::EnemyFire && *fb->shooterName()) {
+        const glm::vec3 ahead = cam->rotation() * glm::vec3(0, 0, 1);
+        const glm::vec3 to = fb->shooterPoint() - cam->position();
+        if (std::abs(to.x) + std::abs(to.z) > 1e-3f &&
+            std::abs(ahead.x) + std::abs(ahead.z) > 1e-3f)
+            turn = std::remainder(std::atan2(to.x, to.z) - std::atan2(ahead.x, ahead.z),
+                                  2.0f * glm::pi<float>());
+    }
     // Over to the side the body was moving to (no draw from the game's random source, which
     // would change what every later draw of a replayed run gives).
     const float side = localvelocity.x < 0.0f ? -1.0f : 1.0f;
@@ -556,9 +582,15 @@ dusk::Sequence playercontroller::fallDown() {
         const float t =
             std::clamp(float((context().time().unscaledTime - begin) / kDeathSeconds), 0.0f, 1.0f);
         const float e = t * t;
+        const float u = std::clamp(
+            float((context().time().unscaledTime - begin) / kTurnToKillerSeconds), 0.0f, 1.0f);
+        const glm::quat turned =
+            glm::inverse(parent) *
+            glm::angleAxis(turn * u * u * (3.0f - 2.0f * u), glm::vec3(0, 1, 0)) * parent;
         cam->localPosition = glm::vec3(from.x, std::lerp(from.y, kFallenEyeHeight, e), from.z);
         cam->localRotation =
-            look * glm::angleAxis(glm::radians(kFallenPitchDegrees * e), glm::vec3(1, 0, 0)) *
+            turned * look *
+            glm::angleAxis(glm::radians(kFallenPitchDegrees * e), glm::vec3(1, 0, 0)) *
             glm::angleAxis(glm::radians(side * kFallenRollDegrees * e), glm::vec3(0, 0, 1));
         if (t >= 1.0f) co_return;
         co_await dusk::nextFrame();

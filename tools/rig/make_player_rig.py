@@ -551,10 +551,11 @@ def touch():
 
 
 def voices():
+    # 0..12 are the controller's; 13 is the player's own kill call (CombatFeedback's).
     lines = {1: "voice_reloading", 2: "voice_grenade", 7: "voice_player_down", 11: "voice_low_ammo",
-             12: "voice_low_health"}
+             12: "voice_low_health", 13: "voice_enemy_down"}
     out = []
-    for i in range(13):
+    for i in range(14):
         c = {"type": "AudioSource", "playOnAwake": False}
         if i in lines:
             c["clip"] = lines[i]
@@ -718,7 +719,8 @@ def rig():
          "mask": signed(SHOT_MASK), "deathNotice": "Notices/Death", "respawnNotice": "Notices/Respawn"},
         {"type": "CombatFeedback", "killMarker": "HUD/KillMarker", "audioSource": sounds + "Feedback",
          "hitSound": "hit_marker", "killSound": "kill_marker", "damageIndicator": "HUD/DamageIndicator",
-         "lowHealth": "HUD/LowHealth", "killFeed": "HUD/KillFeed"},
+         "lowHealth": "HUD/LowHealth", "killFeed": "HUD/KillFeed", "voices": "Player/Voices",
+         "enemyDownVoice": 13},
     ], children=[
         camera,
         obj("Footsteps", components=[{"type": "AudioSource", "playOnAwake": False, "volume": 0.6}]),

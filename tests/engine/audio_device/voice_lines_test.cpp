@@ -47,8 +47,10 @@ int wordCount(const std::string& words) {
 
 TEST(VoiceLines, EveryLineIsSpokenAtSpeechLengthInTheSoundSet) {
     const std::vector<Line> lines = voiceLines();
-    // The voice set has thirteen children (battle cues, the player's calls, the endings).
-    ASSERT_EQ(lines.size(), 13u);
+    // Thirteen lines for the voice set's first thirteen children (battle cues, the player's
+    // calls, the endings) and the player's "Enemy down." on a kill.
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines.back().name, "voice_enemy_down");
     for (const Line& l : lines) {
         SCOPED_TRACE(l.name);
         EXPECT_TRUE(l.speaker == "announcer" || l.speaker == "player") << l.speaker;

@@ -3,6 +3,7 @@
 // edges at low health and the battles' kill feed.
 #include "game/player/combat_feedback.h"
 
+#include <cmath>
 #include <glm/geometric.hpp>
 
 #include "engine/ai/soldier.h"
@@ -43,6 +44,16 @@ class CombatFeedbackTest : public test::PlayerTest {
         tap("Fire1", 2);
         advance(landing);
         input.release("Aim");
+    }
+    int plays(const std::string& clip) const {
+        int n = 0;
+        for (const auto& p : dusk::Audio(rt->context()).plays()) n += p.clip == clip;
+        return n;
+    }
+    // The view's heading, degrees clockwise from the world's +z.
+    float heading(const dusk::GameObject& o) const {
+        const glm::vec3 f = o.rotation() * glm::vec3(0, 0, 1);
+        return glm::degrees(std::atan2(f.x, f.z));
     }
 };
 
@@ -134,6 +145,60 @@ TEST_F(CombatFeedbackTest, ABattleKillGoesIntoTheFeedWithTheGunForAWhile) {
     advance(7.0);
     EXPECT_TRUE(feedback().feedLines().empty()) << "the line goes after a while";
     EXPECT_FALSE(feed->activeSelf());
+}
+
+// The player says "Enemy down." on his own kills, once for kills in quick succession.
+TEST_F(CombatFeedbackTest, AKillOfThePlayersOwnIsCalledOutAtMostOnceInTwoSeconds) {
+    yard();
+    advance(1.2);
+    dusk::Soldier* s = &soldier("Enemy1", {0, 0.9f, 8}, 1000.0f);
+    shoot();
+    EXPECT_EQ(plays("voice_enemy_down"), 0) << "a hit is no kill";
+    s->health = 1.0f;
+    shoot(0.05);
+    ASSERT_EQ(feedback().killsFelt(), 1);
+    EXPECT_EQ(plays("voice_enemy_down"), 1);
+    // A second kill a second later stays silent; one after the gap is called again.
+    const double gaps[] = {0.0, 2.2};
+    int expected = 1;
+    for (double gap : gaps) {
+        rt->destroy(s->object().parent());
+        frames(1);
+        s = &soldier("Enemy1", {0, 0.9f, 8}, 1.0f);
+        advance(gap);
+        shoot(0.05);
+        expected += gap > 0.0 ? 1 : 0;
+        EXPECT_EQ(plays("voice_enemy_down"), expected) << "after " << gap << " s";
+    }
+    EXPECT_EQ(feedback().killsFelt(), 3);
+}
+
+// Shot dead by a soldier to his right, the falling view turns to face him within its first
+// moments and the notice names him by the kill feed's name; the fall goes on as before.
+TEST_F(CombatFeedbackTest, TheDeathViewTurnsToTheKillerAndNamesHim) {
+    yard();
+    advance(0.5);
+    dusk::GameObject* camera = player().mycamera.get();
+    ASSERT_TRUE(camera);
+    const float before = heading(*camera);
+    soldier("Enemy2", {9, 0, 0}, 1000.0f, 2.0f, 150.0f);
+    for (int i = 0; i < 300 && player().once; ++i) frames(1);
+    ASSERT_FALSE(player().once) << "the soldier did not kill the player";
+    frames(1);
+    dusk::GameObject* notice = player().deathNotice.get();
+    ASSERT_TRUE(notice && notice->activeInHierarchy());
+    EXPECT_EQ(notice->find("Cause")->getComponent<dusk::Text>()->text, "Shot by Enemy gunner");
+    EXPECT_NEAR(heading(*camera), before, 10.0f) << "the turn is quick, not a cut";
+    advance(0.45);
+    EXPECT_NEAR(heading(*camera), 90.0f, 4.0f) << "facing the shooter";
+    const float height = camera->localPosition.y();
+    advance(0.6);
+    EXPECT_NEAR(heading(*camera), 90.0f, 4.0f) << "he stays in view while the body falls";
+    EXPECT_LT(camera->localPosition.y(), height) << "the fall goes on";
+    advance(0.3);
+    dusk::GameObject* view = rt->find("FallenView");
+    ASSERT_TRUE(view) << "the death sequence ended as before";
+    EXPECT_NEAR(heading(*view), 90.0f, 4.0f);
 }
 
 TEST_F(CombatFeedbackTest, AStoryKillIsMarkedButFedNowhere) {
