@@ -52,6 +52,8 @@ constexpr float kFallenPitchDegrees = -12.0f;
 // A soldier's fatal shot turns the falling view to him this fast (seconds), so the player
 // sees who it was before he lies on his side.
 constexpr float kTurnToKillerSeconds = 0.4f;
+// ...and lifts it a little, so that he stands below the death notice across the middle.
+constexpr float kKillerLiftDegrees = -7.0f;
 
 void setText(dusk::GameObject* o, const char* path, const char* text) {
     dusk::GameObject* at = o ? o->find(path) : nullptr;
@@ -584,13 +586,14 @@ dusk::Sequence playercontroller::fallDown() {
         const float e = t * t;
         const float u = std::clamp(
             float((context().time().unscaledTime - begin) / kTurnToKillerSeconds), 0.0f, 1.0f);
+        const float ease = u * u * (3.0f - 2.0f * u);
         const glm::quat turned =
-            glm::inverse(parent) *
-            glm::angleAxis(turn * u * u * (3.0f - 2.0f * u), glm::vec3(0, 1, 0)) * parent;
+            glm::inverse(parent) * glm::angleAxis(turn * ease, glm::vec3(0, 1, 0)) * parent;
+        const float lift = turn != 0.0f ? kKillerLiftDegrees * ease : 0.0f;
         cam->localPosition = glm::vec3(from.x, std::lerp(from.y, kFallenEyeHeight, e), from.z);
         cam->localRotation =
             turned * look *
-            glm::angleAxis(glm::radians(kFallenPitchDegrees * e), glm::vec3(1, 0, 0)) *
+            glm::angleAxis(glm::radians(kFallenPitchDegrees * e + lift), glm::vec3(1, 0, 0)) *
             glm::angleAxis(glm::radians(side * kFallenRollDegrees * e), glm::vec3(0, 0, 1));
         if (t >= 1.0f) co_return;
         co_await dusk::nextFrame();
