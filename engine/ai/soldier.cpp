@@ -109,6 +109,7 @@ void Soldier::fields(FieldVisitor& v) {
     v("grenades", grenades);
     v("grenadeCooldown", grenadeCooldown);
     v("grenadeSound", grenadeSound);
+    v("grenadeVoice", grenadeVoice);
 }
 
 void Soldier::validate(std::vector<std::string>& problems) const {
@@ -228,7 +229,7 @@ void Soldier::think(float dt) {
     if (rounds_ < 0) {
         rounds_ = std::max<std::int32_t>(magazine, 1);
         grenadesLeft_ = std::max<std::int32_t>(grenades, 0);
-        nextGrenade_ = now() + 0.5 * grenadeCooldown;
+        nextGrenade_ = now() + grenadeCooldown;
     }
     if (now() >= nextPerception_) {
         nextPerception_ = now() + kPerceptionPeriod;
@@ -709,8 +710,10 @@ bool Soldier::throwGrenade(const glm::vec3& aimed) {
         copy->setActive(true);
         if (Rigidbody* body = copy->getComponent<Rigidbody>()) body->setVelocity(v * keep);
         object().setRotation(glm::quatLookAt(-ahead, glm::vec3(0, 1, 0)));
-        if (auto* src = object().getComponent<AudioSource>(); src && grenadeSound)
-            src->playOneShot(grenadeSound);
+        if (auto* src = object().getComponent<AudioSource>()) {
+            if (grenadeSound) src->playOneShot(grenadeSound);
+            if (grenadeVoice) src->playOneShot(grenadeVoice);
+        }
         --grenadesLeft_;
         lastGrenadeAt_ = t;
         grenadeSpot_ = spot;

@@ -94,9 +94,11 @@ class Soldier : public Behaviour {
     // the player throws) is lobbed behind cover that hides a target it just lost, or into a
     // group of opponents; no template, no throws.
     Ref<GameObject> grenade;
-    std::int32_t grenades = 2;         // per life
-    float grenadeCooldown = 20.0f;     // seconds between two throws (half of it before the first)
-    AssetRef<AudioClip> grenadeSound;  // the warning heard at the throw
+    std::int32_t grenades = 2;      // per life
+    float grenadeCooldown = 20.0f;  // seconds between two throws, and from the start
+    // The warning heard at the throw, as at the player's own: the pin and the call.
+    AssetRef<AudioClip> grenadeSound;
+    AssetRef<AudioClip> grenadeVoice;
 
     void fields(FieldVisitor& v) override;
     // Health, aim, gun and speeds must be finite and not negative (health above 0).

@@ -218,7 +218,7 @@ TEST_F(SoldierTest, AGrenadeGoesOverTheCoverOfATargetJustLostOnlyAfterTheCooldow
     Soldier* b = soldier("B", {0, 0, 3}, kPlayerSide);
     b->fireRate = 0;
     b->runSpeed = b->walkSpeed = 0;
-    advance(3.2);  // past the first half cooldown, in sight all the while
+    advance(6.2);  // past the first cooldown, in sight all the while
     ASSERT_TRUE(a->targetInSight());
     EXPECT_EQ(Soldier::stats().grenadesThrown, 0) << "no grenade at a lone target in sight";
 
