@@ -252,6 +252,33 @@ TEST_F(SoldierTest, AGrenadeGoesOverTheCoverOfATargetJustLostOnlyAfterTheCooldow
     EXPECT_EQ(Soldier::stats().grenadesThrown, 2) << "more than its stock";
 }
 
+// Two opponents in sight a few metres apart draw a grenade between them, but not while one
+// of the thrower's own side stands near them.
+TEST_F(SoldierTest, AGroupInSightDrawsAGrenadeUnlessItWouldHurtItsOwnSide) {
+    floor();
+    GameObject* tmpl = scene->createObject("GrenadeTemplate");
+    tmpl->addComponent<SphereCollider>()->setRadius(0.06f);
+    tmpl->addComponent<Rigidbody>();
+    tmpl->setActive(false);
+    auto still = [](Soldier* s) {
+        s->fireRate = 0;
+        s->runSpeed = s->walkSpeed = 0;
+        return s;
+    };
+    Soldier* a = still(soldier("A", {0, 0, -12}, kEnemySide));
+    a->grenade = tmpl;
+    a->grenadeCooldown = 1.0f;
+    still(soldier("B", {-1, 0, 4}, kPlayerSide));
+    still(soldier("C", {1.5f, 0, 4}, kPlayerSide));
+    Soldier* ally = still(soldier("D", {4, 0, 7}, kEnemySide));
+    advance(2.5);
+    EXPECT_EQ(Soldier::stats().grenadesThrown, 0) << "thrown near its own side";
+    rt->destroy(&ally->object());
+    advance(1.5);
+    ASSERT_EQ(Soldier::stats().grenadesThrown, 1);
+    EXPECT_LT(glm::distance(a->lastGrenadeSpot(), glm::vec3(0.25f, 0, 4)), 1.0f);
+}
+
 TEST_F(SoldierTest, BadValuesInASceneAreNamed) {
     Soldier s;
     s.maxHealth = 0;
