@@ -42,6 +42,7 @@ WRITTEN_BY = " Written by tools/make_battle_scenes.py; change that, not this."
 
 # ------------------------------------------------------------------ the soldier
 
+GRENADE_LAYER = 10  # the player rig's layer for cases and grenades: off the player's capsule
 ENEMY_COLOR = [0.78, 0.22, 0.16, 1]
 ENEMY_DARK = [0.45, 0.1, 0.08, 1]
 ALLY_COLOR = [0.2, 0.45, 0.9, 1]
@@ -114,17 +115,37 @@ def soldier_prefab():
         obj("Shield", [0, 1.1, 0.42], [renderer("box", material([0.35, 0.38, 0.4, 1]))],
             scale=[0.6, 0.9, 0.06], active=False),
     ])
+    # What it throws: the player's grenade (fuse, blast, sound), thrown from the soldier's
+    # hand; on the layer that never touches the player's capsule, like the player's own.
+    grenade = obj("Grenade", [0, 1.7, 0.6], [
+        {"type": "SphereCollider", "radius": 0.06},
+        {"type": "Rigidbody", "mass": 0.4, "drag": 0.1, "angularDrag": 0.5},
+        {"type": "Grenade", "fuse": 2.5, "radius": 6, "damage": 150, "force": 900,
+         "blast": "Grenade/Blast", "body": "Grenade/Body"},
+    ], [
+        obj("Body", [0, 0, 0], [renderer("sphere", material([0.3, 0.35, 0.2, 1]))], scale=[0.1, 0.12, 0.1],
+            layer=GRENADE_LAYER),
+        obj("Blast", [0, 0, 0], [
+            {"type": "ParticleSystem", "looping": False, "duration": 0.1, "burst": 60, "emissionRate": 0,
+             "lifetime": 1.2, "startSpeed": 6, "spread": 80, "startSize": 0.6, "endSize": 2.5,
+             "startColor": [1, 0.7, 0.3, 1], "endColor": [0.25, 0.22, 0.2, 0], "gravity": -1, "additive": True,
+             "maxParticles": 80},
+            {"type": "Light", "lightType": "Point", "color": [1, 0.6, 0.3, 1], "intensity": 6, "range": 14},
+            {"type": "AudioSource", "clip": "grenade_blast", "playOnAwake": True, "spatialBlend": 1}],
+            active=False),
+    ], layer=GRENADE_LAYER, active=False)
     return {
         "name": "Soldier",
         "components": [
             {"type": "CharacterController", "centre": [0, 0.9, 0], "height": 1.8, "radius": 0.4,
              "stepOffset": 0.4},
             {"type": "Soldier", "muzzle": "Figure/Flash", "shotSound": "shot_rifle",
-             "stepSound": "footstep_1"},
+             "stepSound": "footstep_1", "grenade": "Grenade", "grenadeSound": "grenade_throw",
+             "grenadeVoice": "voice_grenade"},
             {"type": "SoldierLink"},
             {"type": "AudioSource", "playOnAwake": False, "spatialBlend": 1, "volume": 0.8},
         ],
-        "children": [figure],
+        "children": [figure, grenade],
     }
 
 

@@ -16,6 +16,7 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 
 namespace dusk {
 namespace {
@@ -37,6 +38,14 @@ constexpr float kStandEye = 1.45f;
 constexpr float kCrouchEye = 0.9f;
 constexpr float kStandHeight = 1.8f;
 constexpr float kCrouchHeight = 1.2f;
+// Grenades go from this near to this far, not within reach of the thrower's own side, and
+// into a group of at least two opponents this close together.
+constexpr float kGrenadeNear = 8.0f;
+constexpr float kGrenadeFar = 25.0f;
+constexpr float kGrenadeSafe = 7.0f;
+constexpr float kGroupSpread = 4.0f;
+// A hidden target is worth a grenade while it stays this near the place it was last seen.
+constexpr float kHidingNear = 5.0f;
 
 float mix(float calm, float pressed, float pressure) {
     return calm + (pressed - calm) * pressure;
@@ -96,6 +105,11 @@ void Soldier::fields(FieldVisitor& v) {
     v("muzzle", muzzle);
     v("shotSound", shotSound);
     v("stepSound", stepSound);
+    v("grenade", grenade);
+    v("grenades", grenades);
+    v("grenadeCooldown", grenadeCooldown);
+    v("grenadeSound", grenadeSound);
+    v("grenadeVoice", grenadeVoice);
 }
 
 void Soldier::validate(std::vector<std::string>& problems) const {
@@ -103,17 +117,25 @@ void Soldier::validate(std::vector<std::string>& problems) const {
         const char* name;
         float value;
         bool positive;
-    } checks[] = {{"maxHealth", maxHealth, true},    {"health", health, true},
-                  {"inaccuracy", inaccuracy, false}, {"damage", damage, false},
-                  {"fireRate", fireRate, false},     {"reloadTime", reloadTime, false},
-                  {"sightRange", sightRange, true},  {"runSpeed", runSpeed, false},
-                  {"walkSpeed", walkSpeed, false},   {"removeDelay", removeDelay, false}};
+    } checks[] = {{"maxHealth", maxHealth, true},
+                  {"health", health, true},
+                  {"inaccuracy", inaccuracy, false},
+                  {"damage", damage, false},
+                  {"fireRate", fireRate, false},
+                  {"reloadTime", reloadTime, false},
+                  {"sightRange", sightRange, true},
+                  {"runSpeed", runSpeed, false},
+                  {"walkSpeed", walkSpeed, false},
+                  {"removeDelay", removeDelay, false},
+                  {"grenadeCooldown", grenadeCooldown, false}};
     for (const auto& c : checks)
         if (!std::isfinite(c.value) || c.value < 0 || (c.positive && c.value == 0))
             problems.push_back(std::string(c.name) + " " + std::to_string(c.value) + " must be " +
                                (c.positive ? "above 0" : "0 or more"));
     if (magazine < 1)
         problems.push_back("magazine " + std::to_string(magazine) + " must be 1 or more");
+    if (grenades < 0)
+        problems.push_back("grenades " + std::to_string(grenades) + " must be 0 or more");
 }
 
 void Soldier::declareMessages(MessageTable& t) {
@@ -204,10 +226,15 @@ void Soldier::fixedUpdate() {
 }
 
 void Soldier::think(float dt) {
-    if (rounds_ < 0) rounds_ = std::max<std::int32_t>(magazine, 1);
+    if (rounds_ < 0) {
+        rounds_ = std::max<std::int32_t>(magazine, 1);
+        grenadesLeft_ = std::max<std::int32_t>(grenades, 0);
+        nextGrenade_ = now() + grenadeCooldown;
+    }
     if (now() >= nextPerception_) {
         nextPerception_ = now() + kPerceptionPeriod;
         perceive();
+        considerGrenade();
     }
     chooseState();
     if (target_ && targetVisible_) faceTowards(lastSeen_, dt);
@@ -594,6 +621,108 @@ void Soldier::shoot() {
             ++stats().blockedHits;
             break;
         }
+}
+
+// ---------------------------------------------------------------- grenades
+
+void Soldier::considerGrenade() {
+    const double t = now();
+    GameObject* tgt = target_.get();
+    if (!grenade || grenadesLeft_ <= 0 || t < nextGrenade_ || !tgt) return;
+    const glm::vec3 p = object().position();
+    auto inReach = [&](const glm::vec3& spot) {
+        const float d = flatDistance(p, spot);
+        return d >= kGrenadeNear && d <= kGrenadeFar;
+    };
+    if (!targetVisible_) {
+        // Behind the cover where it was last seen: a grenade finds it there while it stays.
+        const double lost = t - lastSeenAt_;
+        const glm::vec3 feet = lastSeen_ - glm::vec3(0.0f, 1.1f, 0.0f);
+        if (lost > 0.5 && lost < kMemorySeconds && inReach(feet) &&
+            flatDistance(tgt->position(), feet) < kHidingNear)
+            throwGrenade(feet);
+        return;
+    }
+    // Opponents in sight bunched round the target.
+    glm::vec3 sum(0.0f);
+    int group = 0;
+    auto count = [&](GameObject& o) {
+        if (glm::distance(o.position(), tgt->position()) > kGroupSpread) return;
+        if (&o != tgt && !canSee(o, targetPoint(o))) return;
+        sum += o.position();
+        ++group;
+    };
+    if (nav_)
+        for (Soldier* s : nav_->soldiers())
+            if (s != this && s->team != team && s->alive()) count(s->object());
+    if (team == kEnemySide)
+        if (GameObject* player = hooks().playerTarget(*this)) count(*player);
+    if (group >= 2 && inReach(sum / float(group))) throwGrenade(sum / float(group));
+}
+
+bool Soldier::throwGrenade(const glm::vec3& aimed) {
+    const double t = now();
+    // Not where it would hurt its own side.
+    if (nav_)
+        for (Soldier* s : nav_->soldiers())
+            if (s != this && s->team == team && s->alive() &&
+                glm::distance(s->object().position(), aimed) < kGrenadeSafe) {
+                nextGrenade_ = t + 1.0;
+                return false;
+            }
+    Physics physics(context());
+    glm::vec3 spot = aimed;
+    if (auto ground = physics.raycast(aimed + glm::vec3(0, 0.5f, 0), glm::vec3(0, -1, 0), 3.0f))
+        spot = ground->point + glm::vec3(0, 0.1f, 0);
+    glm::vec3 flat = spot - object().position();
+    flat.y = 0;
+    const float d = glm::length(flat);
+    if (d < 0.1f) return false;
+    const glm::vec3 ahead = flat / d;
+    const glm::vec3 from = object().position() + ahead * 0.6f + glm::vec3(0, 1.7f, 0);
+    const glm::vec3 g = Physics::gravity();
+    float drag = 0;
+    if (const Rigidbody* b = grenade->getComponent<Rigidbody>()) drag = b->drag();
+    // A lob: the longer the throw the higher the arc, higher still until the arc clears
+    // what stands in its way (the cover it is thrown over).
+    for (float flight = std::clamp(0.55f + 0.045f * d, 0.9f, 1.7f); flight < 2.6f;
+         flight += 0.35f) {
+        const glm::vec3 v = (spot - from) / flight - 0.5f * g * flight;
+        bool clear = true;
+        glm::vec3 a = from;
+        constexpr int kSteps = 8;
+        for (int i = 1; i <= kSteps && clear; ++i) {
+            const float s = flight * float(i) / kSteps;
+            const glm::vec3 b = from + v * s + 0.5f * g * s * s;
+            const glm::vec3 seg = b - a;
+            const float len = glm::length(seg);
+            if (len > 1e-3f)
+                if (auto hit = physics.raycast(a, seg / len, len))
+                    clear = isWithin(&hit->object(), object()) || soldierOf(&hit->object()) ||
+                            glm::distance(hit->point, spot) < 2.0f;
+            a = b;
+        }
+        if (!clear) continue;
+        // The body loses speed to its drag on the way: start that much faster.
+        const float k = drag * flight;
+        const float keep = k > 1e-3f ? k / (1.0f - std::exp(-k)) : 1.0f;
+        GameObject* copy = runtime().instantiate(*grenade, from, object().rotation());
+        copy->setActive(true);
+        if (Rigidbody* body = copy->getComponent<Rigidbody>()) body->setVelocity(v * keep);
+        object().setRotation(glm::quatLookAt(-ahead, glm::vec3(0, 1, 0)));
+        if (auto* src = object().getComponent<AudioSource>()) {
+            if (grenadeSound) src->playOneShot(grenadeSound);
+            if (grenadeVoice) src->playOneShot(grenadeVoice);
+        }
+        --grenadesLeft_;
+        lastGrenadeAt_ = t;
+        grenadeSpot_ = spot;
+        nextGrenade_ = t + grenadeCooldown;
+        ++stats().grenadesThrown;
+        return true;
+    }
+    nextGrenade_ = t + 1.0;  // no clear arc from here: look again in a moment
+    return false;
 }
 
 // ---------------------------------------------------------------- damage and death

@@ -64,6 +64,7 @@ struct SoldierStats {
     std::int64_t hits = 0;
     std::int64_t blockedHits = 0;  // a hit with level geometry before it on the ray
     std::int64_t deaths = 0;
+    std::int64_t grenadesThrown = 0;
     double longestStuck = 0;  // seconds without moving while its target was out of sight
     void clear() { *this = {}; }
 };
@@ -89,6 +90,15 @@ class Soldier : public Behaviour {
     Ref<GameObject> muzzle;    // where flashes and tracers start
     AssetRef<AudioClip> shotSound;
     AssetRef<AudioClip> stepSound;
+    // Grenades: a copy of the template (an inactive body with the weapon kit's grenade, as
+    // the player throws) is lobbed behind cover that hides a target it just lost, or into a
+    // group of opponents; no template, no throws.
+    Ref<GameObject> grenade;
+    std::int32_t grenades = 2;      // per life
+    float grenadeCooldown = 20.0f;  // seconds between two throws, and from the start
+    // The warning heard at the throw, as at the player's own: the pin and the call.
+    AssetRef<AudioClip> grenadeSound;
+    AssetRef<AudioClip> grenadeVoice;
 
     void fields(FieldVisitor& v) override;
     // Health, aim, gun and speeds must be finite and not negative (health above 0).
@@ -118,6 +128,10 @@ class Soldier : public Behaviour {
     // Seconds since the last shot, and where it went (for flashes and tracers).
     double lastShotTime() const { return lastShotAt_; }
     glm::vec3 lastShotEnd() const { return lastShotEnd_; }
+    // Grenades left, the time of the last throw and the spot it was aimed at.
+    int grenadesLeft() const { return grenadesLeft_; }
+    double lastGrenadeTime() const { return lastGrenadeAt_; }
+    glm::vec3 lastGrenadeSpot() const { return grenadeSpot_; }
     // The point others aim at.
     glm::vec3 aimPoint() const;
     glm::vec3 eyePoint() const;
@@ -142,6 +156,10 @@ class Soldier : public Behaviour {
     void moveBody(float dt);
     void faceTowards(const glm::vec3& point, float dt);
     void shoot();
+    // Throws a grenade if one pays now: behind the cover of a target just lost, or into a
+    // group of opponents in sight, out of reach of its own side.
+    void considerGrenade();
+    bool throwGrenade(const glm::vec3& spot);
     void die();
     void removeBody();
     bool goTo(const glm::vec3& point, float speed);
@@ -170,6 +188,10 @@ class Soldier : public Behaviour {
     double reloadDone_ = 0;
     double lastShotAt_ = -100;
     glm::vec3 lastShotEnd_{0.0f};
+    int grenadesLeft_ = 0;
+    double nextGrenade_ = 0;
+    double lastGrenadeAt_ = -100;
+    glm::vec3 grenadeSpot_{0.0f};
     double repathAt_ = 0;
     glm::vec3 goal_{0.0f};
     bool hasGoal_ = false;

@@ -199,6 +199,86 @@ TEST_F(SoldierTest, TheFigureFlashesAndStreaksOnEachShot) {
     EXPECT_TRUE(streaked);
 }
 
+// A target seen, then hidden by a wall at the place it was seen, gets a grenade lobbed over
+// the wall to that place; the next waits for the cooldown, and the stock runs out.
+TEST_F(SoldierTest, AGrenadeGoesOverTheCoverOfATargetJustLostOnlyAfterTheCooldown) {
+    floor();
+    GameObject* wall = box("Wall", {0, 1.25f, 0}, {12, 2.5f, 0.6f});
+    wall->setActive(false);
+    GameObject* tmpl = scene->createObject("GrenadeTemplate");
+    tmpl->addComponent<SphereCollider>()->setRadius(0.06f);
+    tmpl->addComponent<Rigidbody>()->setDrag(0.1f);
+    tmpl->setActive(false);
+
+    Soldier* a = soldier("A", {0, 0, -12}, kEnemySide);
+    a->grenade = tmpl;
+    a->grenadeCooldown = 6.0f;
+    a->fireRate = 0;  // the grenade is the only thing it sends, from where it stands
+    a->runSpeed = a->walkSpeed = 0;
+    Soldier* b = soldier("B", {0, 0, 3}, kPlayerSide);
+    b->fireRate = 0;
+    b->runSpeed = b->walkSpeed = 0;
+    advance(6.2);  // past the first cooldown, in sight all the while
+    ASSERT_TRUE(a->targetInSight());
+    EXPECT_EQ(Soldier::stats().grenadesThrown, 0) << "no grenade at a lone target in sight";
+
+    auto hideFor = [&](double seconds) {
+        wall->setActive(true);
+        advance(seconds);
+        wall->setActive(false);
+    };
+    hideFor(1.5);
+    ASSERT_EQ(Soldier::stats().grenadesThrown, 1) << "no throw over the wall";
+    EXPECT_FALSE(a->targetInSight());
+    const double first = a->lastGrenadeTime();
+    advance(2.5);  // flies and rolls to a stop
+    GameObject* thrown = nullptr;
+    for (const auto& o : scene->roots())
+        if (o.get() != tmpl && o->activeSelf() && o->getComponent<Rigidbody>()) thrown = o.get();
+    ASSERT_NE(thrown, nullptr);
+    EXPECT_LT(glm::distance(thrown->position(), glm::vec3(0, 0, 3)), 2.5f)
+        << "landed at " << thrown->position().x << ", " << thrown->position().z;
+
+    advance(0.5);  // seen again, then lost again within the cooldown
+    hideFor(1.5);
+    EXPECT_EQ(Soldier::stats().grenadesThrown, 1) << "thrown within the cooldown";
+    advance(0.5);
+    hideFor(2.0);  // past the cooldown now
+    EXPECT_EQ(Soldier::stats().grenadesThrown, 2);
+    EXPECT_GE(a->lastGrenadeTime() - first, 6.0);
+    EXPECT_EQ(a->grenadesLeft(), 0);
+    advance(7.0);
+    hideFor(2.0);
+    EXPECT_EQ(Soldier::stats().grenadesThrown, 2) << "more than its stock";
+}
+
+// Two opponents in sight a few metres apart draw a grenade between them, but not while one
+// of the thrower's own side stands near them.
+TEST_F(SoldierTest, AGroupInSightDrawsAGrenadeUnlessItWouldHurtItsOwnSide) {
+    floor();
+    GameObject* tmpl = scene->createObject("GrenadeTemplate");
+    tmpl->addComponent<SphereCollider>()->setRadius(0.06f);
+    tmpl->addComponent<Rigidbody>();
+    tmpl->setActive(false);
+    auto still = [](Soldier* s) {
+        s->fireRate = 0;
+        s->runSpeed = s->walkSpeed = 0;
+        return s;
+    };
+    Soldier* a = still(soldier("A", {0, 0, -12}, kEnemySide));
+    a->grenade = tmpl;
+    a->grenadeCooldown = 1.0f;
+    still(soldier("B", {-1, 0, 4}, kPlayerSide));
+    still(soldier("C", {1.5f, 0, 4}, kPlayerSide));
+    Soldier* ally = still(soldier("D", {4, 0, 7}, kEnemySide));
+    advance(2.5);
+    EXPECT_EQ(Soldier::stats().grenadesThrown, 0) << "thrown near its own side";
+    rt->destroy(&ally->object());
+    advance(1.5);
+    ASSERT_EQ(Soldier::stats().grenadesThrown, 1);
+    EXPECT_LT(glm::distance(a->lastGrenadeSpot(), glm::vec3(0.25f, 0, 4)), 1.0f);
+}
+
 TEST_F(SoldierTest, BadValuesInASceneAreNamed) {
     Soldier s;
     s.maxHealth = 0;

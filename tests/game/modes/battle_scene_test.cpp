@@ -259,6 +259,18 @@ TEST_F(RealBattle, ABattleOfTheSoldiersAloneIsDecidedTheSameWayTwice) {
     }
 }
 
+// The soldiers of a real battle throw the prefab's grenades where they pay, now and then:
+// some in a minute, far fewer than the shots.
+TEST_F(RealBattle, SoldiersThrowGrenadesNowAndThenInAMinute) {
+    for (const char* name : {"BoxP5", "NightP5"}) {
+        SCOPED_TRACE(name);
+        fight(name, 3, 60, 1000);
+        const auto& s = dusk::Soldier::stats();
+        EXPECT_GT(s.grenadesThrown, 0);
+        EXPECT_LT(s.grenadesThrown * 50, s.shots);
+    }
+}
+
 TEST_F(RealBattle, EachSideKeepsFiveEnemiesAndFourAlliesAliveOrAboutToBeReplaced) {
     // Also: the bodies of the fallen stay, up to the latest sixteen.
     int samples = 0, bad = 0;
