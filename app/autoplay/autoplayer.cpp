@@ -118,7 +118,11 @@ std::string Played::line() const {
 }
 
 Autoplayer::Autoplayer(const dusk::Runtime& rt, Hands hands, Settings settings)
-    : rt_(rt), hands_(std::move(hands)), settings_(settings), current_(settings.goal) {
+    : rt_(rt),
+      hands_(std::move(hands)),
+      settings_(settings),
+      pilot_(rt.config().seed),
+      current_(settings.goal) {
     // Watching, it makes every choice it would make playing, so that it follows the run
     // it recorded step for step; only its hands stay off the controls.
     hands_.setLive(!settings.handsOff);

@@ -72,12 +72,18 @@ void Pilot::idle(Hands& hands) {
     hands.releaseAll();
     haveLast_ = false;
     watchSince_ = -1.0;
+    yawSpeed_ = pitchSpeed_ = 0.0f;
+    lastClock_ = -1.0;
+    stillSince_ = -1.0;
 }
 
-float Pilot::turnAxis(float errorDegrees, float gain) const {
-    if (std::fabs(errorDegrees) < 0.2f) return 0.0f;
-    // Close about half the gap each frame: quick, and calm enough not to swing past.
-    return std::clamp(0.5f * errorDegrees / gain, -1.0f, 1.0f);
+float Pilot::turnAxis(float errorDegrees, float gain, float& velocity, float dt) const {
+    // A spring a little short of critically damped: about a tenth past the mark, then back.
+    constexpr float kStiffness = 14.0f, kResponse = 22.0f, kMaxSpeed = 360.0f;
+    const float wanted = std::clamp(kStiffness * errorDegrees, -kMaxSpeed, kMaxSpeed);
+    velocity += (wanted - velocity) * std::min(1.0f, kResponse * dt);
+    if (std::fabs(errorDegrees) < 0.2f && std::fabs(velocity) < 3.0f) velocity = 0.0f;
+    return std::clamp(velocity * dt / gain, -1.0f, 1.0f);
 }
 
 void Pilot::learn(const Sight& s) {
@@ -112,6 +118,9 @@ void Pilot::drive(const Sight& s, Hands& hands, const SeenThing* target, bool sc
         return;
     }
     learn(s);
+    const float dt =
+        lastClock_ < 0.0 ? 1.0f / 60.0f : std::clamp(float(s.clock - lastClock_), 0.001f, 0.1f);
+    lastClock_ = s.clock;
 
     while (!path_.empty() && flatDistance(s.feet, path_.front()) < arriveRadius_)
         path_.erase(path_.begin());
@@ -148,22 +157,60 @@ void Pilot::drive(const Sight& s, Hands& hands, const SeenThing* target, bool sc
     glm::vec3 f = flat(s.forward);
     f = glm::length(f) > 1e-3f ? glm::normalize(f) : glm::vec3(0, 0, 1);
     const glm::vec3 r(f.z, 0.0f, -f.x);
-    hands.axis(C::forward, glm::dot(move, f));
-    hands.axis(C::move, glm::dot(move, r));
+    const bool walking = glm::length(move) > 0.1f;
+    glm::vec3 step = move;
+    if (target && target->inSight) {
+        // In a fight nobody stands still: step side to side, turning at a wall.
+        if (s.clock >= strafeUntil_) {
+            strafe_ = -strafe_;
+            strafeUntil_ = s.clock + rng_.range(0.6f, 1.5f);
+        }
+        if (blocked(s, r * strafe_, 1.0f)) strafe_ = -strafe_;
+        step += r * (strafe_ * 0.55f);
+        stillSince_ = -1.0;
+    } else if (walking) {
+        stillSince_ = -1.0;
+    } else {
+        // Standing about (holding a spot, waiting for the night to pass): now and then a
+        // short step to one side and, the next time, back.
+        if (stillSince_ < 0.0) stillSince_ = s.clock;
+        if (s.clock - stillSince_ > 1.2 && s.clock >= shuffleUntil_) {
+            shuffle_ = -shuffle_;
+            shuffleUntil_ = s.clock + 0.35;
+            stillSince_ = s.clock + 0.35;
+        }
+        if (s.clock < shuffleUntil_ && !blocked(s, r * shuffle_, 1.0f))
+            step += r * (shuffle_ * 0.5f);
+    }
+    hands.axis(C::forward, std::clamp(glm::dot(step, f), -1.0f, 1.0f));
+    hands.axis(C::move, std::clamp(glm::dot(step, r), -1.0f, 1.0f));
 
     float wantYaw = s.yaw, wantPitch = 0.0f;
     if (target) {
         const glm::vec3 d = target->aimPoint - s.eye;
         wantYaw = yawOf(d);
         wantPitch = std::atan2(d.y, glm::length(flat(d))) * 57.29578f;
+        glanceUntil_ = -1.0;
     } else if (scan) {
         wantYaw = s.yaw + 25.0f;
-    } else if (glm::length(move) > 0.1f) {
-        wantYaw = yawOf(move);
+        glanceUntil_ = -1.0;
+    } else if (walking) {
+        // Eyes ahead with a little sway, as a walker's do.
+        wantYaw = yawOf(move) + 6.0f * float(std::sin(s.clock * 0.9));
+        glanceUntil_ = -1.0;
+    } else {
+        // Nothing to do: look round a little, now here, now there.
+        if (s.clock >= glanceUntil_) {
+            glanceYaw_ = s.yaw + rng_.range(-40.0f, 40.0f);
+            glancePitch_ = rng_.range(-6.0f, 4.0f);
+            glanceUntil_ = s.clock + rng_.range(1.0f, 2.2f);
+        }
+        wantYaw = glanceYaw_;
+        wantPitch = glancePitch_;
     }
     const float yawErr = wrap(wantYaw - s.yaw), pitchErr = wantPitch - s.pitch;
-    hands.axis(C::lookX, turnAxis(yawErr, yawGain_));
-    hands.axis(C::lookY, turnAxis(pitchErr, pitchGain_));
+    hands.axis(C::lookX, turnAxis(yawErr, yawGain_, yawSpeed_, dt));
+    hands.axis(C::lookY, turnAxis(pitchErr, pitchGain_, pitchSpeed_, dt));
     lastLookX_ = hands.axisValue(C::lookX);
     lastLookY_ = hands.axisValue(C::lookY);
 

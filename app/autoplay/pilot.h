@@ -4,12 +4,14 @@
 // turns the view by watching the view turn, so it needs no number from the game.
 #pragma once
 
+#include <cstdint>
 #include <glm/vec3.hpp>
 #include <optional>
 #include <vector>
 
 #include "app/autoplay/hands.h"
 #include "app/autoplay/sight.h"
+#include "engine/core/random.h"
 
 namespace duskline::autoplay {
 
@@ -28,6 +30,10 @@ struct ControlNames {
 
 class Pilot {
   public:
+    // The seed makes its little habits (when it steps aside, where it glances) the same on
+    // every run of the same seed.
+    explicit Pilot(std::uint64_t seed = 1) : rng_(seed ^ 0x9e3779b97f4a7c15ull) {}
+
     // A new plan: walk this path (the last point is the goal) until within `radius` of each
     // point on the ground plane. An empty path stands still.
     void follow(std::vector<glm::vec3> path, float radius = 1.2f);
@@ -44,7 +50,9 @@ class Pilot {
     int stuckCount() const { return stuck_; }
 
   private:
-    float turnAxis(float errorDegrees, float gain) const;
+    // Look input for this frame: the view swings toward the error at a limited speed and
+    // eases in with a little overshoot, the way a thumb on a stick does, instead of snapping.
+    float turnAxis(float errorDegrees, float gain, float& velocity, float dt) const;
     void learn(const Sight& s);
     glm::vec3 steer(const Sight& s, glm::vec3 wanted) const;
 
@@ -60,6 +68,18 @@ class Pilot {
     double unstickUntil_ = -1.0;
     int stuck_ = 0;
     int stuckHere_ = 0;
+    // Human habits: the view's turning speed (degrees a second), the side it strafes to in a
+    // fight and until when, where it glances when nothing is in sight, and short steps aside
+    // when it has stood still a while.
+    dusk::Random rng_;
+    float yawSpeed_ = 0.0f, pitchSpeed_ = 0.0f;
+    double lastClock_ = -1.0;
+    float strafe_ = 1.0f;
+    double strafeUntil_ = -1.0;
+    float glanceYaw_ = 0.0f, glancePitch_ = 0.0f;
+    double glanceUntil_ = -1.0;
+    double stillSince_ = -1.0, shuffleUntil_ = -1.0;
+    float shuffle_ = 1.0f;
 };
 
 }  // namespace duskline::autoplay
