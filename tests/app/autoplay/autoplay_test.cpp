@@ -9,9 +9,12 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <map>
+#include <sstream>
 
 #include "app/autoplay/autoplayer.h"
 #include "app/autoplay/goal.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/input/input.h"
@@ -320,6 +323,80 @@ TEST_F(Autoplay, GivesUpWithTheButtonsItSawWhenThereIsNoWayOn) {
     EXPECT_NE(r.summary.find("result gave up"), std::string::npos) << r.summary;
     EXPECT_NE(r.summary.find("LevelSelection"), std::string::npos) << r.summary;
     EXPECT_NE(r.summary.find("Canvas/LevelBtn3(locked)[Level 3]"), std::string::npos) << r.summary;
+}
+
+// In the real game a fight looks like a person's: from the first shot to the last the
+// recorded sticks strafe both ways, and the body never stands with its sticks and view still
+// for more than two seconds.
+TEST_F(Autoplay, FightsInTheGameStrafeAndNeverStandStill) {
+    const std::filesystem::path rec = data / "rec.txt";
+    const auto r = dusk::test::runCommand(
+        std::string(DUSKLINE_BINARY) +
+        " --headless --autoplay battle:10 --seconds 40 --dt 0.05 --seed 5 --record " +
+        rec.string() + " --data-dir " + (data / "d").string());
+    ASSERT_NE(r.exitCode, 2) << r.output;
+    struct Event {
+        double time;
+        std::string what, name;
+        float value;
+    };
+    std::vector<Event> events;
+    std::istringstream in(dusk::readFile(rec).value_or(""));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        Event e{};
+        words >> e.time >> e.what;
+        std::string rest;
+        std::getline(words >> std::ws, rest);
+        if (e.what == "axis") {
+            const auto space = rest.rfind(' ');
+            e.name = rest.substr(0, space);
+            e.value = std::stof(rest.substr(space + 1));
+        } else {
+            e.name = rest;
+        }
+        events.push_back(e);
+    }
+    double firstShot = -1.0, lastShot = -1.0;
+    for (const auto& e : events)
+        if (e.name == "Fire1") {
+            if (firstShot < 0.0) firstShot = e.time;
+            lastShot = e.time;
+        }
+    ASSERT_GT(lastShot - firstShot, 5.0) << "no fight in " << r.output;
+
+    // Walked forward through the events: how long the trigger was down, how much of that
+    // with the body stepping sideways (and to which sides), and the longest stand-still.
+    std::map<std::string, float> held;
+    bool firing = false, left = false, right = false;
+    double last = firstShot, firingTime = 0.0, strafingTime = 0.0;
+    double stillSince = -1.0, longestStill = 0.0;
+    for (const auto& e : events) {
+        if (e.time >= firstShot && e.time <= lastShot && firing) {
+            const float side = held["Horizontal"];
+            firingTime += e.time - last;
+            if (std::fabs(side) >= 0.3f) strafingTime += e.time - last;
+            left = left || side <= -0.3f;
+            right = right || side >= 0.3f;
+        }
+        last = std::max(last, e.time);
+        if (e.what == "axis") held[e.name] = e.value;
+        if (e.name == "Fire1") firing = e.what == "press";
+        if (e.time < firstShot || e.time > lastShot) continue;
+        bool still = true;
+        for (const char* axis : {"Horizontal", "Vertical", "Mouse X", "Mouse Y"})
+            still = still && held[axis] == 0.0f;
+        if (still && stillSince < 0.0) stillSince = e.time;
+        if (!still && stillSince >= 0.0) {
+            longestStill = std::max(longestStill, e.time - stillSince);
+            stillSince = -1.0;
+        }
+    }
+    if (stillSince >= 0.0) longestStill = std::max(longestStill, lastShot - stillSince);
+    EXPECT_GT(strafingTime, 0.5 * firingTime) << firingTime << " s of firing";
+    EXPECT_TRUE(left && right);
+    EXPECT_LE(longestStill, 2.0);
 }
 
 }  // namespace
