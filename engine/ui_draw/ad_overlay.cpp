@@ -15,6 +15,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_layout.h"
 #include "engine/ui_draw/focus.h"
+#include "engine/ui_draw/ui_build.h"
 
 namespace dusk {
 namespace {
@@ -23,18 +24,6 @@ constexpr glm::vec4 kInk{0.04f, 0.05f, 0.08f, 0.96f};
 constexpr glm::vec4 kCard{0.13f, 0.15f, 0.21f, 1.0f};
 constexpr glm::vec4 kAccent{0.96f, 0.69f, 0.22f, 1.0f};
 constexpr glm::vec4 kPale{0.72f, 0.76f, 0.85f, 1.0f};
-
-GameObject* rect(GameObject* parent, const char* name, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                 glm::vec2 position, glm::vec2 size, glm::vec2 pivot = glm::vec2(0.5f)) {
-    GameObject* o = parent->context().runtime().createObject(name, parent);
-    auto* r = o->addComponent<RectLayout>();
-    r->anchorMin = anchorMin;
-    r->anchorMax = anchorMax;
-    r->pivot = pivot;
-    r->anchoredPosition = position;
-    r->sizeDelta = size;
-    return o;
-}
 
 Image* fill(GameObject* o, glm::vec4 color) {
     auto* img = o->addComponent<Image>();
@@ -47,7 +36,7 @@ Text* label(GameObject* parent, const char* name, const std::string& text, int s
             glm::vec2 anchorMax = glm::vec2(1.0f), glm::vec2 position = glm::vec2(0.0f),
             glm::vec2 sizeDelta = glm::vec2(0.0f),
             TextAlignment align = TextAlignment::MiddleCenter) {
-    GameObject* o = rect(parent, name, anchorMin, anchorMax, position, sizeDelta);
+    GameObject* o = rectObject(parent, name, anchorMin, anchorMax, position, sizeDelta);
     auto* t = o->addComponent<Text>();
     t->text = text;
     t->fontSize = size;
@@ -61,7 +50,7 @@ Text* label(GameObject* parent, const char* name, const std::string& text, int s
 GameObject* closeButton(GameObject* parent, const char* name, const char* text, glm::vec2 anchor,
                         glm::vec2 position, glm::vec2 size, AdShowing::Kind kind,
                         std::function<AdPresenter*()> find) {
-    GameObject* b = rect(parent, name, anchor, anchor, position, size);
+    GameObject* b = rectObject(parent, name, anchor, anchor, position, size);
     fill(b, kAccent);
     auto* button = b->addComponent<Button>();
     button->cancel = true;
@@ -99,9 +88,9 @@ void AdOverlay::awake() {
 
     // Banner: a slim card in the lower left corner, where the screens keep nothing.
     GameObject* banner =
-        rect(root, "Banner", {0.0f, 0.0f}, {0.0f, 0.0f}, {0, 0}, kBannerSize, {0.0f, 0.0f});
+        rectObject(root, "Banner", {0.0f, 0.0f}, {0.0f, 0.0f}, {0, 0}, kBannerSize, {0.0f, 0.0f});
     fill(banner, kCard);
-    GameObject* tag = rect(banner, "Tag", {0, 0.5f}, {0, 0.5f}, {34, 0}, {48, 26});
+    GameObject* tag = rectObject(banner, "Tag", {0, 0.5f}, {0, 0.5f}, {34, 0}, {48, 26});
     fill(tag, kAccent);
     label(tag, "Text", "AD", 16, kInk);
     const AdCopy& copy = copy_;
@@ -110,12 +99,12 @@ void AdOverlay::awake() {
     banner_ = banner;
 
     // Full-screen ad: a small card over a dimmed screen, gone by itself after a few seconds.
-    GameObject* card = rect(root, "Card", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    GameObject* card = rectObject(root, "Card", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     card->getComponent<RectLayout>()->area = LayoutArea::Screen;
     fill(card, {0.0f, 0.0f, 0.0f, 0.55f});
-    GameObject* box = rect(card, "Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {560, 300});
+    GameObject* box = rectObject(card, "Box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {560, 300});
     fill(box, kCard);
-    GameObject* stripe = rect(box, "Stripe", {0, 1}, {1, 1}, {0, 0}, {0, 8}, {0.5f, 1.0f});
+    GameObject* stripe = rectObject(box, "Stripe", {0, 1}, {1, 1}, {0, 0}, {0, 8}, {0.5f, 1.0f});
     fill(stripe, kAccent);
     label(box, "Kind", "ADVERTISEMENT", 16, kPale, {0, 1}, {1, 1}, {0, -34}, {0, 30});
     cardTitle_ =
@@ -133,16 +122,16 @@ void AdOverlay::awake() {
     card_ = card;
 
     // Rewarded video: the whole screen, a moving "film" and the countdown.
-    GameObject* video = rect(root, "Video", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    GameObject* video = rectObject(root, "Video", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     video->getComponent<RectLayout>()->area = LayoutArea::Screen;
     fill(video, {kInk.r, kInk.g, kInk.b, 1.0f});
     label(video, "Kind", "REWARDED VIDEO", 20, kAccent, {0, 1}, {1, 1}, {0, -70}, {0, 40});
     videoTitle_ = label(video, "Title", copy.videoTitle, 44, {1, 1, 1, 1}, {0, 0.5f}, {1, 0.5f},
                         {0, 90}, {0, 70})
                       ->gameObject();
-    GameObject* track = rect(video, "Track", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 14});
+    GameObject* track = rectObject(video, "Track", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 14});
     fill(track, kCard);
-    GameObject* bar = rect(track, "Bar", {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    GameObject* bar = rectObject(track, "Bar", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto* barImage = fill(bar, kAccent);
     barImage->fillEnabled = true;
     barImage->setFillAmount(0.0f);

@@ -8,6 +8,7 @@
 #include "engine/core/scene.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_layout.h"
+#include "engine/ui_draw/ui_build.h"
 
 namespace dusk {
 namespace {
@@ -24,20 +25,8 @@ constexpr glm::vec2 kNarrowSize{640.0f, 18.0f};
 constexpr std::size_t kDetailChars = 72;
 constexpr std::size_t kNarrowDetailChars = 40;
 
-GameObject* rect(GameObject* parent, const char* name, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                 glm::vec2 pivot, glm::vec2 position, glm::vec2 size) {
-    GameObject* o = parent->context().runtime().createObject(name, parent);
-    auto* r = o->addComponent<RectLayout>();
-    r->anchorMin = anchorMin;
-    r->anchorMax = anchorMax;
-    r->pivot = pivot;
-    r->anchoredPosition = position;
-    r->sizeDelta = size;
-    return o;
-}
-
 GameObject* line(GameObject* strip, const char* name, glm::vec4 color) {
-    GameObject* o = rect(strip, name, {0, 1}, {1, 1}, {0.5f, 1.0f}, {0, 0}, {0, 0});
+    GameObject* o = rectObject(strip, name, {0, 1}, {1, 1}, {0, 0}, {0, 0}, {0.5f, 1.0f});
     auto* t = o->addComponent<Text>();
     t->color = color;
     t->alignment = TextAlignment::MiddleCenter;
@@ -104,9 +93,10 @@ void NoticeOverlay::awake() {
         r->area = LayoutArea::SafeArea;  // clear of the screen's edge and a phone's cut-outs
     }
     // Top centre: in view on every screen, clear of the corner buttons the screens keep.
-    GameObject* strip = rect(root, "Strip", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, 0}, kFullSize);
+    GameObject* strip =
+        rectObject(root, "Strip", {0.5f, 1}, {0.5f, 1}, {0, 0}, kFullSize, {0.5f, 1});
     strip->addComponent<Image>()->color = kBand;
-    GameObject* edge = rect(strip, "Edge", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 2});
+    GameObject* edge = rectObject(strip, "Edge", {0, 0}, {1, 0}, {0, 0}, {0, 2}, {0.5f, 0});
     edge->addComponent<Image>()->color = kEdge;
     title_ = line(strip, "Text", kTitle);
     detail_ = line(strip, "Detail", kDetail);
