@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/physics/physics_world.h"
+#include "engine/physics/static_broadphase.h"
 
 namespace dusk::physics_internal {
 
@@ -178,7 +179,7 @@ struct PhysicsWorld::Impl {
 
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<physics_internal::StaticBatchBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     physics_internal::PairFilter filter;

@@ -14,6 +14,7 @@ using physics_internal::colliderOf;
 using physics_internal::ColliderPair;
 using physics_internal::finite;
 using physics_internal::NearestRay;
+using physics_internal::StaticBatchBroadphase;
 using physics_internal::toBt;
 using physics_internal::toGlm;
 
@@ -140,8 +141,9 @@ bool rayCollider(const Collider& c, const Ray& r, float length, float tmax, floa
 // Walks the broadphase trees nearest node first, skipping whatever lies beyond tmax, which
 // `visit` may shorten as it finds hits.
 template <class Visit>
-void walkRay(const btDbvtBroadphase& broadphase, const Ray& r, float& tmax,
+void walkRay(StaticBatchBroadphase& broadphase, const Ray& r, float& tmax,
              std::vector<std::pair<const btDbvtNode*, float>>& stack, Visit&& visit) {
+    broadphase.placePending();
     for (const btDbvt& set : broadphase.m_sets) {
         float entry;
         if (!set.m_root ||
@@ -228,6 +230,7 @@ bool usableRay(glm::vec3 origin, glm::vec3 direction, float maxDistance) {
 float PhysicsWorld::Impl::rayLength(glm::vec3 origin, float maxDistance) const {
     if (finite(maxDistance)) return maxDistance;
     btVector3 lo, hi;
+    broadphase->placePending();  // statics still waiting count towards the bounds
     broadphase->getBroadphaseAabb(lo, hi);
     float farthest = 0;
     for (int corner = 0; corner < 8; ++corner) {
