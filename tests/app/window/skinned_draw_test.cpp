@@ -92,8 +92,7 @@ class SkinnedDrawTest : public test::RuntimeTest {
     static int litIn(const Image8& img, int x0, int y0, int x1, int y1) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                n += img.rgba[std::size_t((y * img.width + x) * 4)] > 128;
+            for (int x = x0; x < x1; ++x) n += img.rgba[std::size_t((y * img.width + x) * 4)] > 128;
         return n;
     }
 
@@ -112,11 +111,11 @@ TEST_F(SkinnedDrawTest, TheBarBendsWhereItsUpperBoneTurns) {
     const Image8 straight = draw("skin-straight");
     EXPECT_EQ(renderer->stats().skinned, 1);
     EXPECT_GT(litIn(straight, mid - 3, mid + 8, mid + 3, mid + 16), 20);
-    const int sidesStraight =
-        litIn(straight, 0, mid - 2, mid - 6, mid + 2) + litIn(straight, mid + 6, mid - 2, kSide, mid + 2);
+    const int sidesStraight = litIn(straight, 0, mid - 2, mid - 6, mid + 2) +
+                              litIn(straight, mid + 6, mid - 2, kSide, mid + 2);
     EXPECT_EQ(sidesStraight, 0);
 
-    findDescendant(r->object(), "Upper")->localRotation =
+    r->object().findDescendant("Upper")->localRotation =
         glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
     const Image8 bent = draw("skin-bent");
     EXPECT_EQ(litIn(bent, mid - 3, mid + 8, mid + 3, mid + 16), 0) << "the upper half still stands";
@@ -136,7 +135,7 @@ TEST_F(SkinnedDrawTest, PosedBoundsDecideCullingAndDistanceTheLevelOfDetail) {
     draw("skin-aside");
     EXPECT_EQ(renderer->stats().skinned, 0);
     EXPECT_EQ(renderer->stats().culled, 1);
-    GameObject* upper = findDescendant(r->object(), "Upper");
+    GameObject* upper = r->object().findDescendant("Upper");
     upper->localRotation = glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 0, 1));
     upper->localScale = {1, 6, 1};  // a long reach, so the tip comes into view
     draw("skin-reaching");
