@@ -49,8 +49,8 @@ void SkeletalAnimator::bind() {
             if (slot < 0) {
                 if (GameObject* bone = self.findDescendant(track.bone)) {
                     slot = int(l.slots.size());
-                    l.slots.push_back(
-                        {Ref<GameObject>(bone), bone->localRotation, below(bone, self, upperBodyBone)});
+                    l.slots.push_back({Ref<GameObject>(bone), bone->localRotation,
+                                       below(bone, self, upperBodyBone)});
                 }
             }
             l.trackSlots[s].push_back(slot);
@@ -194,8 +194,8 @@ void SkeletalAnimator::moveRoot(double from, double to, float weight) {
     GameObject* root = l.root.get();
     if (!root) return;
     auto fadeIn = [&](const glm::vec3& to) { return l.rootFrozen + (to - l.rootFrozen) * weight; };
-    const AnimationClip* clip = l.base.state >= 0 ? states[std::size_t(l.base.state)].clip.get()
-                                                  : nullptr;
+    const AnimationClip* clip =
+        l.base.state >= 0 ? states[std::size_t(l.base.state)].clip.get() : nullptr;
     if (!clip || clip->root.empty()) {
         root->localPosition = fadeIn(l.rootRest);
         return;
@@ -313,8 +313,9 @@ void SkeletalAnimator::validate(std::vector<std::string>& problems) const {
                 break;
             }
         if (!clip->root.empty() && !self->findDescendant("Root"))
-            problems.push_back(where + ".clip: clip \"" + clip->name +
-                               "\" moves the root, and there is no bone \"Root\" below this object");
+            problems.push_back(
+                where + ".clip: clip \"" + clip->name +
+                "\" moves the root, and there is no bone \"Root\" below this object");
     }
     if (!defaultState.empty() && !names.count(defaultState))
         problems.push_back("defaultState: no state \"" + defaultState + "\"");

@@ -126,7 +126,7 @@ class SkeletalAnimator : public Behaviour {
         bool bound = false;
         std::vector<Slot> slots;
         std::vector<std::vector<int>> trackSlots;  // per state, per track: the slot or -1
-        Ref<GameObject> root;  // the "Root" bone, when there is one
+        Ref<GameObject> root;                      // the "Root" bone, when there is one
         glm::vec3 rootRest{0.0f};
         std::vector<glm::quat> pose, basePose, upperPose, baseFrozen, upperFrozen;
         glm::vec3 rootFrozen{0.0f};

@@ -71,8 +71,8 @@ bool readVectors(const Json& owner, const std::string& where, const char* field,
         bool ok = v.is_array() && int(v.size()) == size;
         for (std::size_t k = 0; ok && k < v.size(); ++k) ok = finiteNumber(v[k]);
         if (!ok) {
-            error = at(name, i) + (size == 4 ? ": expected a quaternion [x, y, z, w]"
-                                             : ": expected [x, y, z]");
+            error = at(name, i) +
+                    (size == 4 ? ": expected a quaternion [x, y, z, w]" : ": expected [x, y, z]");
             return false;
         }
         for (std::size_t k = 0; k < v.size(); ++k) out.push_back(v[k].get<float>());
@@ -217,8 +217,9 @@ glm::quat AnimationClip::sample(const BoneTrack& track, float t) const {
 
 glm::vec3 AnimationClip::sampleRoot(float t) const {
     if (root.empty()) return glm::vec3(0.0f);
-    return sampleKeys(root.times, root.positions, t, length, loop,
-                      [](const glm::vec3& a, const glm::vec3& b, float w) { return a + (b - a) * w; });
+    return sampleKeys(
+        root.times, root.positions, t, length, loop,
+        [](const glm::vec3& a, const glm::vec3& b, float w) { return a + (b - a) * w; });
 }
 
 bool parseAnimationClip(std::string_view text, AnimationClip& clip, std::string& error) {

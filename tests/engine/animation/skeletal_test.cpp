@@ -69,9 +69,15 @@ TEST(AnimationClipFile, BrokenFilesAreRefusedNamingTheField) {
          "root.times[1]: 1.500000 is outside the clip"},
         {"rotations short", [](Json& j) { j["tracks"][0]["rotations"].erase(0); },
          "tracks[0].rotations: 2 values for 3 key times"},
-        {"long quaternion", [](Json& j) { j["tracks"][0]["rotations"][1] = {0, 0, 1, 1}; },
+        {"long quaternion",
+         [](Json& j) {
+             j["tracks"][0]["rotations"][1] = {0, 0, 1, 1};
+         },
          "tracks[0].rotations[1]: not a unit quaternion"},
-        {"bad position", [](Json& j) { j["root"]["positions"][0] = {0, 0}; },
+        {"bad position",
+         [](Json& j) {
+             j["root"]["positions"][0] = {0, 0};
+         },
          "root.positions[0]: expected [x, y, z]"},
         {"bone twice", [](Json& j) { j["tracks"].push_back(j["tracks"][0]); },
          "tracks[1].bone: bone \"Arm\" has two tracks"},
@@ -108,9 +114,9 @@ TEST(AnimationClipSampling, BetweenKeysLoopingAndHolding) {
         double playing;
         float degrees;
     } cases[] = {
-        {looping.get(), 0.25, 45.0f}, {looping.get(), 0.5, 90.0f},   {looping.get(), 0.75, 45.0f},
-        {looping.get(), 1.25, 45.0f}, {looping.get(), 3.5, 90.0f},   {once.get(), 0.25, 45.0f},
-        {once.get(), 0.75, 90.0f},    {once.get(), 7.0, 90.0f},      {once.get(), -1.0, 0.0f},
+        {looping.get(), 0.25, 45.0f}, {looping.get(), 0.5, 90.0f}, {looping.get(), 0.75, 45.0f},
+        {looping.get(), 1.25, 45.0f}, {looping.get(), 3.5, 90.0f}, {once.get(), 0.25, 45.0f},
+        {once.get(), 0.75, 90.0f},    {once.get(), 7.0, 90.0f},    {once.get(), -1.0, 0.0f},
     };
     for (const Case& c : cases) {
         const float t = c.clip->clipTime(c.playing);
@@ -174,8 +180,7 @@ TEST_F(SkeletalTest, ACrossFadeBlendsFromWhatWasShownWithoutAJump) {
 
 TEST_F(SkeletalTest, TheUpperLayerTurnsOnlyTheUpperBodyByItsWeight) {
     state("walk", clipOf(1.0f, true, {{"Thigh", {{0.0f, 40.0f}}}, {"Arm", {{0.0f, 0.0f}}}}));
-    state("aim", clipOf(1.0f, true, {{"Thigh", {{0.0f, 80.0f}}}, {"Arm", {{0.0f, 80.0f}}}}),
-          true);
+    state("aim", clipOf(1.0f, true, {{"Thigh", {{0.0f, 80.0f}}}, {"Arm", {{0.0f, 80.0f}}}}), true);
     animator->play("walk", 0.0f);
     animator->playUpper("aim", 0.0f);
     animator->setUpperWeight(0.5f);

@@ -47,7 +47,10 @@ TEST(SkinnedMeshFile, BrokenFilesAreRefusedNamingTheField) {
          "bones[1].parent: only the first bone"},
         {"bone twice", [](Json& j) { j["bones"][1]["name"] = "Root"; },
          "bones[1].name: bone \"Root\" is listed twice"},
-        {"long quaternion", [](Json& j) { j["bones"][1]["rotation"] = {0, 0, 0, 2}; },
+        {"long quaternion",
+         [](Json& j) {
+             j["bones"][1]["rotation"] = {0, 0, 0, 2};
+         },
          "bones[1].rotation: not a unit quaternion"},
         {"weights short of 1", [](Json& j) { j["weights"][8] = 0.3; },
          "weights[8]: vertex 2's weights sum to 0.8"},
@@ -62,7 +65,8 @@ TEST(SkinnedMeshFile, BrokenFilesAreRefusedNamingTheField) {
          "lods[0].indices: 2 indices; expected whole triangles"},
         {"levels out of order", [](Json& j) { j["lods"][1]["maxDistance"] = 5; },
          "lods[1].maxDistance: expected a number above"},
-        {"not a number", [](Json& j) { j["positions"][4] = "x"; }, "positions[4]: expected a number"},
+        {"not a number", [](Json& j) { j["positions"][4] = "x"; },
+         "positions[4]: expected a number"},
         {"no levels", [](Json& j) { j.erase("lods"); }, "lods: expected a list of at least one"},
         {"too many bones",
          [](Json& j) {
