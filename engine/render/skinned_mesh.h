@@ -62,6 +62,9 @@ class SkinnedMesh : public Asset {
     glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};  // rest pose
 
     int boneIndex(std::string_view name) const;
+    // The rest bounds, of the whole and of each bone's vertices (a mesh made in code calls
+    // this once its vertices are in; the reader does).
+    void computeBounds();
     // The level to draw at `distance` from the camera: the first whose maxDistance reaches
     // it, else the last.
     int lodFor(float distance) const;
