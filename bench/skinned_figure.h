@@ -126,8 +126,7 @@ inline std::shared_ptr<dusk::AnimationClip> walk() {
         for (int k = 0; k <= 8; ++k) {
             const float time = float(k) / 8.0f;
             t.times.push_back(time);
-            t.rotations.push_back(
-                aboutX(offset + swing * std::sin(6.2831853f * (time + phase))));
+            t.rotations.push_back(aboutX(offset + swing * std::sin(6.2831853f * (time + phase))));
         }
         c->tracks.push_back(t);
     };
@@ -148,8 +147,10 @@ inline std::shared_ptr<dusk::AnimationClip> aim() {
     c->name = "benchaim";
     c->length = 0.5f;
     c->loop = true;
-    for (auto [bone, deg] : {std::pair{"UpperArmR", -80.0f}, {"UpperArmL", -70.0f},
-                             {"ForearmL", -20.0f}, {"Chest", 5.0f}}) {
+    for (auto [bone, deg] : {std::pair{"UpperArmR", -80.0f},
+                             {"UpperArmL", -70.0f},
+                             {"ForearmL", -20.0f},
+                             {"Chest", 5.0f}}) {
         dusk::BoneTrack t;
         t.bone = bone;
         t.times = {0.0f};

@@ -381,7 +381,23 @@ void SkinnedMeshRenderer::animatedBounds(const std::vector<glm::mat4>& skin, glm
     }
 }
 
+int SkinnedMeshRenderer::lodFor(float distance) const {
+    const SkinnedMesh* m = mesh.get();
+    if (!m || m->lods.empty()) return 0;
+    distance *= std::max(lodBias, 0.0f);
+    const std::size_t n = m->lods.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (distance <= (i < lods.size() ? lods[i] : m->lods[i].maxDistance)) return int(i);
+    return int(n) - 1;
+}
+
 void SkinnedMeshRenderer::validate(std::vector<std::string>& problems) const {
+    for (std::size_t i = 1; i < lods.size(); ++i)
+        if (!(lods[i] > lods[i - 1])) {
+            problems.push_back("lods[" + std::to_string(i) +
+                               "]: distances increase from level to level");
+            break;
+        }
     const SkinnedMesh* m = mesh.get();
     if (!m) {
         problems.push_back("mesh is not set");
