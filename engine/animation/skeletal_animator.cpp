@@ -131,7 +131,14 @@ bool SkeletalAnimator::enterState(std::string_view name, std::string_view clip, 
     const std::string& s = states[std::size_t(i)].name;
     if (states[std::size_t(i)].upperBody) {
         live_.upper.rate = rate;
+        live_.upperByMachine = true;
         return playUpper(s);
+    }
+    // The machine has left its upper-body state: that layer eases out. One that code
+    // started stays.
+    if (live_.upperByMachine) {
+        live_.upperByMachine = false;
+        stopUpper();
     }
     live_.base.rate = rate;
     return play(s);
@@ -179,8 +186,9 @@ void SkeletalAnimator::fireEvents(const Layer& layer, double from, double to) {
         }
     };
     if (!clip->loop) {
-        // The end is reached once: an event at the very end fires then.
-        fire(std::min(from, len), to >= len ? len + 1e-3 : to);
+        // The end is reached once: an event at the very end fires then, and never again.
+        if (from >= len) return;
+        fire(from, to >= len ? len + 1e-3 : to);
         return;
     }
     const double first = std::floor(from / len), last = std::floor(to / len);

@@ -64,8 +64,9 @@ class SkeletalAnimator : public Behaviour {
     void setBaseSpeed(float s) { live_.base.rate = s; }
 
     // An Animator entering its state: the state of that name, else one whose clip has the
-    // name `clip`, on its layer. Nothing happens (and true is returned) when neither is
-    // known; false only for an empty name.
+    // name `clip`, on its layer, at `speed`. Entering a base state eases out an upper-body
+    // state the Animator entered before. Nothing happens (and true is returned) when neither
+    // is known; false only for an empty name.
     bool enterState(std::string_view name, std::string_view clip, float speed);
 
     std::string_view baseState() const;   // empty when none plays
@@ -132,6 +133,7 @@ class SkeletalAnimator : public Behaviour {
         glm::vec3 rootFrozen{0.0f};
         Layer base, upper;
         float upperMax = 1.0f;
+        bool upperByMachine = false;  // the upper layer's state was entered by the Animator
         glm::vec3 lastMotion{0.0f};
 
         Live() = default;

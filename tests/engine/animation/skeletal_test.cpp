@@ -230,10 +230,17 @@ TEST_F(SkeletalTest, TheAnimatorsStatesPlayTheirClips) {
     auto walk = std::make_shared<AnimationClip>(*clipOf(1.0f, true, {{"Arm", {{0.0f, 30.0f}}}}));
     walk->name = "walk";
     state("stride", walk);
+    state("typing", clipOf(1.0f, true, {{"Arm", {{0.0f, 90.0f}}}}), true);
     auto* machine = figure->addComponent<Animator>();
-    machine->parameters = {{"walking", AnimatorParameterType::Trigger, 0, 0, false}};
-    machine->states = {{"idle", "", 1.0f, 1.0f, true}, {"Walking", "walk", 1.0f, 1.0f, true}};
-    machine->transitions = {{"idle", "Walking", {{"walking", AnimatorConditionMode::If, 0}}}};
+    machine->parameters = {{"walking", AnimatorParameterType::Trigger, 0, 0, false},
+                           {"typing", AnimatorParameterType::Trigger, 0, 0, false},
+                           {"stop", AnimatorParameterType::Trigger, 0, 0, false}};
+    machine->states = {{"idle", "", 1.0f, 1.0f, true},
+                       {"Walking", "walk", 1.0f, 1.0f, true},
+                       {"typing", "", 1.0f, 1.0f, true}};
+    machine->transitions = {{"idle", "Walking", {{"walking", AnimatorConditionMode::If, 0}}},
+                            {"", "typing", {{"typing", AnimatorConditionMode::If, 0}}},
+                            {"", "idle", {{"stop", AnimatorConditionMode::If, 0}}}};
     animator->fadeTime = 0.1f;
     frames(3);
     EXPECT_EQ(animator->baseState(), "idle");
@@ -242,6 +249,17 @@ TEST_F(SkeletalTest, TheAnimatorsStatesPlayTheirClips) {
     EXPECT_EQ(machine->currentState(), "Walking");
     EXPECT_EQ(animator->baseState(), "stride");
     EXPECT_NEAR(degreesOf("Arm"), 30.0f, 0.01f);
+    // An upper-body state over the walk, and out again when the machine moves on.
+    machine->setTrigger("typing");
+    advance(0.5);
+    EXPECT_EQ(animator->upperState(), "typing");
+    EXPECT_EQ(animator->baseState(), "stride");
+    EXPECT_NEAR(degreesOf("Arm"), 90.0f, 0.01f);
+    machine->setTrigger("stop");
+    advance(0.5);
+    EXPECT_EQ(animator->upperState(), "");
+    EXPECT_EQ(animator->baseState(), "idle");
+    EXPECT_NEAR(degreesOf("Arm"), 0.0f, 0.01f);
 }
 
 TEST_F(SkeletalTest, ChecksNameTheStateAndTheMissingBone) {
