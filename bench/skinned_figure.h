@@ -1,5 +1,5 @@
 // A stand-in soldier for the skinning benches: the humanoid skeleton's twenty bones with a
-// tube of about 170 triangles along each (about 3,000 in all, a lower level of about 650),
+// tube of 168 triangles along each (3,192 in all, a lower level of 684),
 // weights blended across the joints, and a looping walk and an aim for the upper body.
 #pragma once
 
