@@ -178,6 +178,21 @@ TEST_F(SkeletalTest, ACrossFadeBlendsFromWhatWasShownWithoutAJump) {
     EXPECT_TRUE(Log::containsFragment(LogLevel::Error, "no state \"Nope\""));
 }
 
+TEST_F(SkeletalTest, AStateAddedInPlayFindsItsBonesAndOthersGoBackToRest) {
+    figure->findDescendant("Arm")->localRotation = aboutZ(10.0f);  // the rest pose
+    state("A", clipOf(1.0f, true, {{"Arm", {{0.0f, 60.0f}}}}));
+    animator->play("A", 0.0f);
+    animator->advance(0.1f);
+    EXPECT_NEAR(degreesOf("Arm"), 60.0f, 0.01f);
+    // Added by code while A plays: B turns the thigh, and the arm it has no track for goes
+    // back to its rest, not to the pose A left it in.
+    state("B", clipOf(1.0f, true, {{"Thigh", {{0.0f, 30.0f}}}}));
+    ASSERT_TRUE(animator->play("B", 0.0f));
+    animator->advance(0.1f);
+    EXPECT_NEAR(degreesOf("Thigh"), 30.0f, 0.01f);
+    EXPECT_NEAR(degreesOf("Arm"), 10.0f, 0.01f);
+}
+
 TEST_F(SkeletalTest, TheUpperLayerTurnsOnlyTheUpperBodyByItsWeight) {
     state("walk", clipOf(1.0f, true, {{"Thigh", {{0.0f, 40.0f}}}, {"Arm", {{0.0f, 0.0f}}}}));
     state("aim", clipOf(1.0f, true, {{"Thigh", {{0.0f, 80.0f}}}, {"Arm", {{0.0f, 80.0f}}}}), true);
