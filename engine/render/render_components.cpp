@@ -8,6 +8,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "engine/render/skinned_mesh.h"
 
 namespace dusk {
 
@@ -183,6 +184,7 @@ void Dissolve::update() {
 
 void Dissolve::apply() {
     if (auto* r = object().getComponent<MeshRenderer>()) r->material.dissolve = amount;
+    if (auto* r = object().getComponent<SkinnedMeshRenderer>()) r->material.dissolve = amount;
 }
 
 void registerRenderComponents() {
@@ -199,6 +201,11 @@ void registerRenderComponents() {
     registerComponent<Dissolve>();
     AssetDatabase::registerKind(Mesh::assetKind, loadMesh, {});
     AssetDatabase::registerKind(Texture::assetKind, loadTexture, {});
+    registerComponent<SkinnedMeshRenderer>();
+    AssetDatabase::registerKind(SkinnedMesh::assetKind, loadSkinnedMesh,
+                                [](const std::filesystem::path& root, const std::string& folder) {
+                                    return listAssetFiles(root, "models", folder, ".skin.json");
+                                });
 }
 
 }  // namespace dusk
