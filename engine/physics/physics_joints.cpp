@@ -33,8 +33,8 @@ std::string limitFault(const JointDesc& d) {
             out << "hinge lower limit " << d.lower << " is above its upper limit " << d.upper;
     } else if (!angleIn(d.swingY, 0, kPi) || !angleIn(d.swingZ, 0, kPi) ||
                !angleIn(d.twist, 0, kPi)) {
-        out << "cone-twist limits (swing " << d.swingY << ", " << d.swingZ << ", twist "
-            << d.twist << ") must lie within 0..pi";
+        out << "cone-twist limits (swing " << d.swingY << ", " << d.swingZ << ", twist " << d.twist
+            << ") must lie within 0..pi";
     }
     return out.str();
 }

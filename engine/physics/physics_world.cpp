@@ -168,6 +168,9 @@ PhysicsWorld::Impl::Impl() {
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                       solver.get(), config.get());
     world->setGravity(toBt(gravity));
+    // Chains of light limbs held to heavy bodies (a ragdoll) drift apart at their joints
+    // and sink into the floor when they land under Bullet's usual ten passes.
+    world->getSolverInfo().m_numIterations = 20;
     // Static colliders get their bounds refreshed when they are moved, not every step.
     world->setForceUpdateAllAabbs(false);
     filter.impl = this;

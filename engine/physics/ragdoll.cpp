@@ -132,9 +132,12 @@ void Ragdoll::validate(std::vector<std::string>& problems) const {
         const char* name;
         float value;
         bool positive;
-    } checks[] = {{"mass", mass, true},         {"shotPush", shotPush, false},
-                  {"maxImpulse", maxImpulse, false}, {"maxBlastSpeed", maxBlastSpeed, false},
-                  {"maxSpeed", maxSpeed, true}, {"drag", drag, false},
+    } checks[] = {{"mass", mass, true},
+                  {"shotPush", shotPush, false},
+                  {"maxImpulse", maxImpulse, false},
+                  {"maxBlastSpeed", maxBlastSpeed, false},
+                  {"maxSpeed", maxSpeed, true},
+                  {"drag", drag, false},
                   {"angularDrag", angularDrag, false}};
     for (const auto& c : checks)
         if (!std::isfinite(c.value) || c.value < 0 || (c.positive && c.value == 0))
@@ -199,7 +202,8 @@ bool Ragdoll::start(glm::vec3 velocity, const HitImpact& hit) {
     GameObject& figure = object();
     Runtime& rt = context().runtime();
     auto at = [&](const char* name) { return bone(name)->position(); };
-    const float leg = glm::distance(at("ThighL"), at("ShinL")) + glm::distance(at("ShinL"), at("FootL"));
+    const float leg =
+        glm::distance(at("ThighL"), at("ShinL")) + glm::distance(at("ShinL"), at("FootL"));
     const float s = std::clamp(leg / kReferenceLeg, 0.2f, 5.0f);
     const glm::vec3 side = figure.right();
     const glm::vec3 forward = figure.forward();
@@ -235,8 +239,7 @@ bool Ragdoll::start(glm::vec3 velocity, const HitImpact& hit) {
         const float r = spec.radius * s;
         if (spec.form == Form::Box) {
             auto box = std::make_unique<BoxCollider>();
-            const float width =
-                glm::distance(at(spec.widthA), at(spec.widthB)) + spec.widthAdd * s;
+            const float width = glm::distance(at(spec.widthA), at(spec.widthB)) + spec.widthAdd * s;
             box->setSize({std::max(width, 2.0f * r), len, 2.0f * r});
             box->setCentre({0.0f, len * 0.5f, 0.0f});
             body->attach(std::move(box));
@@ -269,7 +272,8 @@ bool Ragdoll::start(glm::vec3 velocity, const HitImpact& hit) {
     for (Part& p : parts_) {
         Collider* c = p.rigidbody->collider();
         if (!c || !c->id() || !c->physicsScene()) {
-            Log::error("Ragdoll " + figure.path() + ": its bodies are not in a collision world "
+            Log::error("Ragdoll " + figure.path() +
+                       ": its bodies are not in a collision world "
                        "(the figure is hidden or outside a scene); it can not fall");
             stop();
             return false;
@@ -394,9 +398,9 @@ void Ragdoll::writeBones() {
             const GameObject* to = parts_[e.to].body.get();
             if (!o || !from || !to) continue;
             const glm::quat rf = from->rotation();
-            o->setPositionAndRotation(from->position() + rf * e.position,
-                                      glm::slerp(rf * e.fromRotation,
-                                                 to->rotation() * e.toRotation, 0.5f));
+            o->setPositionAndRotation(
+                from->position() + rf * e.position,
+                glm::slerp(rf * e.fromRotation, to->rotation() * e.toRotation, 0.5f));
         }
         const Part& p = parts_[i];
         GameObject* b = p.bone.get();

@@ -36,7 +36,7 @@ class Ragdoll : public Behaviour {
     std::int32_t layer = -1;     // of the bodies; -1: the figure's own
     float shotPush = 2.5f;       // a hit's push is this many times its impulse (a fall reads)
     float maxImpulse = 60.0f;    // newton-seconds: the most a single shot gives
-    float maxBlastSpeed = 6.0f;  // metres per second: the most a blast gives the whole body
+    float maxBlastSpeed = 4.0f;  // metres per second: the most a blast gives the whole body
     float maxSpeed = 15.0f;      // metres per second: no body goes faster
     float drag = 0.1f;           // of each body (Rigidbody drag)
     float angularDrag = 1.5f;
@@ -81,7 +81,7 @@ class Ragdoll : public Behaviour {
     // A bone between two bodies (Spine, Neck) turns half way from one to the other.
     struct Between {
         Ref<GameObject> bone;
-        int from = 0, to = 0;  // parts
+        int from = 0, to = 0;      // parts
         glm::vec3 position{0.0f};  // in `from`'s body frame
         glm::quat fromRotation{1.0f, 0.0f, 0.0f, 0.0f}, toRotation{1.0f, 0.0f, 0.0f, 0.0f};
     };

@@ -53,7 +53,7 @@ TEST(Joints, AHingeTurnsOnlyWithinItsLimitsAndOnlyAboutItsAxis) {
     struct Case {
         const char* what;
         float torque;  // about the hinge's axis, every step
-        float lo, hi;    // where the angle ends up
+        float lo, hi;  // where the angle ends up
     };
     const Case cases[] = {
         {"forwards, past the upper limit", 15, 1.45f, 1.62f},
@@ -167,15 +167,13 @@ TEST(Joints, BadDescriptionsAreRefusedWithTheReason) {
              d.swingY = 4;
          },
          "within 0..pi"},
-        {"anchor not a number", [](JointDesc& d, ColliderId) { d.anchor.x = NAN; },
-         "not a number"},
+        {"anchor not a number", [](JointDesc& d, ColliderId) { d.anchor.x = NAN; }, "not a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         JointDesc d = rig.desc(JointKind::Hinge);
         c.change(d, other);
-        EXPECT_NE(rig.world.validate(d).find(c.reason), std::string::npos)
-            << rig.world.validate(d);
+        EXPECT_NE(rig.world.validate(d).find(c.reason), std::string::npos) << rig.world.validate(d);
         EXPECT_FALSE(rig.world.addJoint(d));
     }
     EXPECT_EQ(rig.world.jointCount(), 0u);
