@@ -3,13 +3,14 @@
 // moves it the way it points; knees and elbows bend only their own way; a character walks
 // through it without shoving it; stopped, it lies as it fell; a figure short of bones says
 // which ones.
+#include "engine/physics/ragdoll.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <glm/geometric.hpp>
 
 #include "engine/core/log.h"
-#include "engine/physics/ragdoll.h"
 #include "tests/engine/physics/figure_fixture.h"
 #include "tests/engine/physics/physics_test_support.h"
 
@@ -36,9 +37,8 @@ class RagdollTest : public PhysicsTest {
     }
     float fastestBody(const Ragdoll& r) const {
         float most = 0;
-        for (const char* name : {"Hips", "Chest", "Head", "UpperArmL", "ForearmL",
-                                        "UpperArmR", "ForearmR", "ThighL", "ShinL", "ThighR",
-                                        "ShinR"})
+        for (const char* name : {"Hips", "Chest", "Head", "UpperArmL", "ForearmL", "UpperArmR",
+                                 "ForearmR", "ThighL", "ShinL", "ThighR", "ShinR"})
             most = std::max(most, glm::length(r.rigidbody(name)->velocity()));
         return most;
     }
@@ -105,8 +105,8 @@ TEST_F(RagdollTest, FallsAndComesToRestOnTheFloorWithinTwoSecondsInOnePiece) {
 }
 
 TEST_F(RagdollTest, FallsTheWayTheKillingShotPushesIt) {
-    for (const glm::vec3 way : {glm::vec3(0, 0, -1), glm::vec3(0, 0, 1), glm::vec3(1, 0, 0),
-                                glm::vec3(-1, 0, 0)}) {
+    for (const glm::vec3 way :
+         {glm::vec3(0, 0, -1), glm::vec3(0, 0, 1), glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0)}) {
         SCOPED_TRACE(testing::Message() << "pushed along " << way.x << ", " << way.z);
         Ragdoll* r = figure();
         ASSERT_TRUE(r->start({0, 0, 0}, {HitImpact::Kind::Point, {0, 1.35f, 0}, way * 10.0f}));
@@ -119,8 +119,7 @@ TEST_F(RagdollTest, FallsTheWayTheKillingShotPushesIt) {
 
 TEST_F(RagdollTest, KneesAndElbowsBendOnlyTheirOwnWay) {
     // Shot from behind, from the front and from the side, the limbs fold as they land.
-    for (const glm::vec3 push :
-         {glm::vec3(0, 0, 15), glm::vec3(0, 0, -15), glm::vec3(15, 0, 0)}) {
+    for (const glm::vec3 push : {glm::vec3(0, 0, 15), glm::vec3(0, 0, -15), glm::vec3(15, 0, 0)}) {
         SCOPED_TRACE(testing::Message() << "pushed along " << push.x << ", " << push.z);
         Ragdoll* r = figure();
         ASSERT_TRUE(r->start({0, 0, 0}, {HitImpact::Kind::Point, {0, 1.2f, 0}, push}));
@@ -131,12 +130,12 @@ TEST_F(RagdollTest, KneesAndElbowsBendOnlyTheirOwnWay) {
             const glm::vec3 chestFront = boneNamed("Chest")->rotation() * glm::vec3(0, 0, 1);
             for (const char* side : {"L", "R"}) {
                 const std::string s = side;
-                worstKnee = std::max(worstKnee, bendAlong(("Thigh" + s).c_str(),
-                                                          ("Shin" + s).c_str(),
-                                                          ("Foot" + s).c_str(), front));
-                worstElbow = std::max(worstElbow, -bendAlong(("UpperArm" + s).c_str(),
-                                                             ("Forearm" + s).c_str(),
-                                                             ("Hand" + s).c_str(), chestFront));
+                worstKnee =
+                    std::max(worstKnee, bendAlong(("Thigh" + s).c_str(), ("Shin" + s).c_str(),
+                                                  ("Foot" + s).c_str(), front));
+                worstElbow = std::max(worstElbow,
+                                      -bendAlong(("UpperArm" + s).c_str(), ("Forearm" + s).c_str(),
+                                                 ("Hand" + s).c_str(), chestFront));
             }
         }
         EXPECT_LT(worstKnee, 0.15f) << "a knee bent forwards";
@@ -193,7 +192,8 @@ TEST_F(RagdollTest, AFigureWithoutTheBonesSaysWhichAndStaysAsItIs) {
     Ragdoll* r = figure({"ShinR", "Head"});
     Log::clearLines();
     EXPECT_FALSE(r->start({0, 0, 0}));
-    EXPECT_TRUE(Log::containsFragment(LogLevel::Error, "Figure: the figure has no bone Head, ShinR"));
+    EXPECT_TRUE(
+        Log::containsFragment(LogLevel::Error, "Figure: the figure has no bone Head, ShinR"));
     EXPECT_FALSE(r->simulating());
     EXPECT_EQ(r->bodyCount(), 0u);
     EXPECT_EQ(scene->system<PhysicsScene>()->world().jointCount(), 0u);
