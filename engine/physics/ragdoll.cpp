@@ -145,6 +145,9 @@ void Ragdoll::validate(std::vector<std::string>& problems) const {
                                (c.positive ? "above 0" : "0 or more"));
     if (layer < -1 || layer >= layerCount)
         problems.push_back("layer " + std::to_string(layer) + " must be -1 or within 0..31");
+    if (gameObject())
+        if (const std::string missing = missingList(); !missing.empty())
+            problems.push_back("the figure has no bone " + missing + " below it");
 }
 
 const std::vector<std::string>& Ragdoll::requiredBones() {
@@ -190,12 +193,16 @@ double Ragdoll::simulatedSeconds() const {
     return simulating_ ? context().time().time - startedAt_ : 0.0;
 }
 
+std::string Ragdoll::missingList() const {
+    std::string list;
+    for (const std::string& n : missingBones()) list += (list.empty() ? "" : ", ") + n;
+    return list;
+}
+
 bool Ragdoll::start(glm::vec3 velocity, const HitImpact& hit) {
     if (simulating_) return true;
-    if (const std::vector<std::string> missing = missingBones(); !missing.empty()) {
-        std::string list;
-        for (const std::string& n : missing) list += (list.empty() ? "" : ", ") + n;
-        Log::error("Ragdoll " + object().path() + ": the figure has no bone " + list +
+    if (const std::string missing = missingList(); !missing.empty()) {
+        Log::error("Ragdoll " + object().path() + ": the figure has no bone " + missing +
                    "; it can not fall");
         return false;
     }

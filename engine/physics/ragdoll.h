@@ -42,6 +42,7 @@ class Ragdoll : public Behaviour {
     float angularDrag = 1.5f;
 
     void fields(FieldVisitor& v) override;
+    // Its values, and the bones below its object (a scene's figure must have them all).
     void validate(std::vector<std::string>& problems) const override;
     void fixedUpdate() override;
     void lateUpdate() override;
@@ -86,6 +87,7 @@ class Ragdoll : public Behaviour {
         glm::quat fromRotation{1.0f, 0.0f, 0.0f, 0.0f}, toRotation{1.0f, 0.0f, 0.0f, 0.0f};
     };
     GameObject* bone(std::string_view name) const;
+    std::string missingList() const;  // the missing bones, comma separated
     void writeBones();
 
     std::vector<Part> parts_;  // parents before children, in the order of the body table
