@@ -791,7 +791,7 @@ void Soldier::die(const HitImpact& impact) {
         if (f.getComponent<Ragdoll>()) {
             body = runtime().instantiate(f, f.position(), f.rotation(), parent);
             ragdoll = body->getComponent<Ragdoll>();
-            if (!ragdoll->start(velocity_, impact)) ragdoll = nullptr;
+            if (!ragdoll->fall(velocity_, impact)) ragdoll = nullptr;
         }
         if (!ragdoll) {
             const glm::quat fallen =

@@ -189,17 +189,13 @@ std::vector<std::string> Ragdoll::missingBones() const {
     return out;
 }
 
-double Ragdoll::simulatedSeconds() const {
-    return simulating_ ? context().time().time - startedAt_ : 0.0;
-}
-
 std::string Ragdoll::missingList() const {
     std::string list;
     for (const std::string& n : missingBones()) list += (list.empty() ? "" : ", ") + n;
     return list;
 }
 
-bool Ragdoll::start(glm::vec3 velocity, const HitImpact& hit) {
+bool Ragdoll::fall(glm::vec3 velocity, const HitImpact& hit) {
     if (simulating_) return true;
     if (const std::string missing = missingList(); !missing.empty()) {
         Log::error("Ragdoll " + object().path() + ": the figure has no bone " + missing +
@@ -364,7 +360,6 @@ bool Ragdoll::start(glm::vec3 velocity, const HitImpact& hit) {
         for (Part& p : parts_) p.rigidbody->addForce(change, ForceMode::VelocityChange);
     }
     simulating_ = true;
-    startedAt_ = context().time().time;
     return true;
 }
 

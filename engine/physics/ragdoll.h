@@ -1,4 +1,4 @@
-// A ragdoll on a humanoid figure: when started, a rigid body for each major bone (pelvis,
+// A ragdoll on a humanoid figure: when it falls, a rigid body for each major bone (pelvis,
 // chest, head, upper and lower arms, thighs, shins), held together by hinges at the elbows
 // and knees and cone-twist joints at the hips, shoulders, waist and neck with the limits of
 // a person, starting from the pose the figure has at that moment. After each step it writes
@@ -54,13 +54,11 @@ class Ragdoll : public Behaviour {
 
     // Makes the bodies where the bones are now, all moving at `velocity`, and gives them the
     // hit's push (a shot at its point, a blast to the whole body). False, with the missing
-    // bones logged, when the figure can not fall; started already: nothing.
-    bool start(glm::vec3 velocity, const HitImpact& hit = {});
+    // bones logged, when the figure can not fall; one falling already goes on as it is.
+    bool fall(glm::vec3 velocity, const HitImpact& hit = {});
     // The bodies go at the end of the frame; the bones keep the pose they have.
     void stop();
     bool simulating() const { return simulating_; }
-    // Seconds of scaled time since the start.
-    double simulatedSeconds() const;
 
     // --- for tests ---
     // The body object of a bone with a body ("Hips", "ShinL", ...); nullptr when stopped.
@@ -93,7 +91,6 @@ class Ragdoll : public Behaviour {
     std::vector<Part> parts_;  // parents before children, in the order of the body table
     std::vector<Between> between_;
     bool simulating_ = false;
-    double startedAt_ = 0;
 };
 
 }  // namespace dusk

@@ -70,7 +70,7 @@ TEST_F(RagdollTest, FallsAndComesToRestOnTheFloorWithinTwoSecondsInOnePiece) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Ragdoll* r = figure();
-        ASSERT_TRUE(r->start(c.velocity, c.hit));
+        ASSERT_TRUE(r->fall(c.velocity, c.hit));
         EXPECT_EQ(r->bodyCount(), 11u);
         float lowest = 10;
         float stretched = 0;
@@ -109,7 +109,7 @@ TEST_F(RagdollTest, FallsTheWayTheKillingShotPushesIt) {
          {glm::vec3(0, 0, -1), glm::vec3(0, 0, 1), glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0)}) {
         SCOPED_TRACE(testing::Message() << "pushed along " << way.x << ", " << way.z);
         Ragdoll* r = figure();
-        ASSERT_TRUE(r->start({0, 0, 0}, {HitImpact::Kind::Point, {0, 1.35f, 0}, way * 10.0f}));
+        ASSERT_TRUE(r->fall({0, 0, 0}, {HitImpact::Kind::Point, {0, 1.35f, 0}, way * 10.0f}));
         advance(1.5);
         const glm::vec3 head = boneNamed("Head")->position();
         EXPECT_GT(glm::dot(head, way), 0.6f);
@@ -122,7 +122,7 @@ TEST_F(RagdollTest, KneesAndElbowsBendOnlyTheirOwnWay) {
     for (const glm::vec3 push : {glm::vec3(0, 0, 15), glm::vec3(0, 0, -15), glm::vec3(15, 0, 0)}) {
         SCOPED_TRACE(testing::Message() << "pushed along " << push.x << ", " << push.z);
         Ragdoll* r = figure();
-        ASSERT_TRUE(r->start({0, 0, 0}, {HitImpact::Kind::Point, {0, 1.2f, 0}, push}));
+        ASSERT_TRUE(r->fall({0, 0, 0}, {HitImpact::Kind::Point, {0, 1.2f, 0}, push}));
         float worstKnee = 0, worstElbow = 0;
         for (int frame = 0; frame < 120; ++frame) {
             frames(1);
@@ -147,7 +147,7 @@ TEST_F(RagdollTest, KneesAndElbowsBendOnlyTheirOwnWay) {
 
 TEST_F(RagdollTest, ACharacterWalksThroughItWithoutShovingIt) {
     Ragdoll* r = figure();
-    ASSERT_TRUE(r->start({0, 0, 0}));
+    ASSERT_TRUE(r->fall({0, 0, 0}));
     advance(2.0);
     GameObject* walker = scene->createObject("Walker");
     walker->localPosition = {-3, 0, 0.3f};
@@ -171,7 +171,7 @@ TEST_F(RagdollTest, StoppedItLiesAsItFellWithNothingLeftInTheWorld) {
     Ragdoll* r = figure();
     PhysicsWorld& world = scene->system<PhysicsScene>()->world();
     const std::size_t before = world.colliderCount();
-    ASSERT_TRUE(r->start({0, 0, 1}));
+    ASSERT_TRUE(r->fall({0, 0, 1}));
     EXPECT_EQ(world.colliderCount(), before + 11);
     EXPECT_EQ(world.jointCount(), 10u);
     advance(1.0);
@@ -192,7 +192,7 @@ TEST_F(RagdollTest, StoppedItLiesAsItFellWithNothingLeftInTheWorld) {
 TEST_F(RagdollTest, AFigureWithoutTheBonesSaysWhichAndStaysAsItIs) {
     Ragdoll* r = figure({"ShinR", "Head"});
     Log::clearLines();
-    EXPECT_FALSE(r->start({0, 0, 0}));
+    EXPECT_FALSE(r->fall({0, 0, 0}));
     EXPECT_TRUE(
         Log::containsFragment(LogLevel::Error, "Figure: the figure has no bone Head, ShinR"));
     EXPECT_FALSE(r->simulating());
