@@ -140,6 +140,20 @@ TEST(Joints, GoWithEitherColliderAndRestWhileOneIsDisabled) {
     }
 }
 
+TEST(Joints, AKinematicBodyLeadsTheBodyItHolds) {
+    // A post moved by its placement (as an animated bone would be) drags the rod along.
+    JointRig rig;
+    ASSERT_TRUE(rig.world.addJoint(rig.desc(JointKind::ConeTwist)));
+    rig.world.setMotion(rig.post, Motion::Kinematic);  // after: the joint carries over
+    for (int i = 1; i <= 50; ++i) {
+        rig.world.setPlacement(rig.post, {i * 0.02f, 0.1f, 0}, glm::quat(1, 0, 0, 0));
+        rig.world.step(kJointStep);
+    }
+    for (int i = 0; i < 50; ++i) rig.world.step(kJointStep);
+    EXPECT_NEAR(rig.world.placement(rig.post).position.x, 1.0f, 1e-5f) << "the post is not pushed";
+    EXPECT_LT(glm::distance(rig.rodTop(), glm::vec3(1, 0, 0)), 0.05f);
+}
+
 TEST(Joints, BadDescriptionsAreRefusedWithTheReason) {
     JointRig rig;
     ColliderDesc s;
