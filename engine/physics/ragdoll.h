@@ -37,7 +37,7 @@ class Ragdoll : public Behaviour {
     float shotPush = 2.5f;       // a hit's push is this many times its impulse (a fall reads)
     float maxImpulse = 60.0f;    // newton-seconds: the most a single shot gives
     float maxBlastSpeed = 4.0f;  // metres per second: the most a blast gives the whole body
-    float maxSpeed = 15.0f;      // metres per second: no body goes faster
+    float maxSpeed = 8.0f;       // metres per second: no body goes faster
     float drag = 0.1f;           // of each body (Rigidbody drag)
     float angularDrag = 1.5f;
 

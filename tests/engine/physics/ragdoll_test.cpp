@@ -145,6 +145,36 @@ TEST_F(RagdollTest, KneesAndElbowsBendOnlyTheirOwnWay) {
     }
 }
 
+TEST_F(RagdollTest, ALaterBlastFlingsItWithoutTearingItApart) {
+    // As a grenade pushes every body in reach: a hard shove on each, away from the centre.
+    Ragdoll* r = figure();
+    ASSERT_TRUE(r->fall({0, 0, 0}));
+    advance(0.5);
+    const glm::vec3 centre = boneNamed("Hips")->position() + glm::vec3(0.5f, -0.3f, 0.5f);
+    for (const char* name : {"Hips", "Chest", "Head", "UpperArmL", "ForearmL", "UpperArmR",
+                             "ForearmR", "ThighL", "ShinL", "ThighR", "ShinR"}) {
+        Rigidbody* b = r->rigidbody(name);
+        const glm::vec3 away = glm::normalize(b->object().position() - centre);
+        b->addForce((away + glm::vec3(0, 0.5f, 0)) * 900.0f, ForceMode::Impulse);
+    }
+    float stretched = 0;
+    for (int frame = 0; frame < 150; ++frame) {
+        frames(1);
+        if (frame < 30) continue;  // the first moments may pull a joint; it must come back
+        for (const FigureBone& fb : figureBones()) {
+            if (!*fb.parent || std::string(fb.parent) == "Root") continue;
+            const float now =
+                glm::distance(boneNamed(fb.name)->position(), boneNamed(fb.parent)->position());
+            stretched = std::max(stretched, std::abs(now - restLength(fb)));
+        }
+    }
+    EXPECT_LT(stretched, 0.05f);
+    const glm::vec3 hips = boneNamed("Hips")->position();
+    EXPECT_GT(hips.y, 0.0f);
+    EXPECT_LT(hips.y, 0.5f);
+    EXPECT_LT(glm::length(glm::vec2(hips.x, hips.z)), 12.0f) << "flung too far";
+}
+
 TEST_F(RagdollTest, ACharacterWalksThroughItWithoutShovingIt) {
     Ragdoll* r = figure();
     ASSERT_TRUE(r->fall({0, 0, 0}));
