@@ -790,6 +790,7 @@ void Soldier::die(const HitImpact& impact) {
         Ragdoll* ragdoll = nullptr;
         if (f.getComponent<Ragdoll>()) {
             body = runtime().instantiate(f, f.position(), f.rotation(), parent);
+            body->name = "Soldier_Ragdoll";  // already, for what it may log
             ragdoll = body->getComponent<Ragdoll>();
             if (!ragdoll->fall(velocity_, impact)) ragdoll = nullptr;
         }
