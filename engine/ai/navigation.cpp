@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/ragdoll.h"
 
 namespace dusk {
 namespace {
@@ -255,6 +256,13 @@ void Navigation::addBody(GameObject* body) {
                                  [](const Ref<GameObject>& b) { return !b.get(); }),
                   bodies_.end());
     bodies_.emplace_back(body);
+    std::size_t falling = 0;
+    for (auto it = bodies_.rbegin(); it != bodies_.rend(); ++it) {
+        GameObject* o = it->get();
+        Ragdoll* r = o ? o->getComponent<Ragdoll>() : nullptr;
+        if (!r || !r->simulating()) continue;
+        if (++falling > kMaxRagdolls) r->stop();
+    }
     if (bodies_.size() <= kMaxBodies) return;
     if (GameObject* oldest = bodies_.front().get()) oldest->context().runtime().destroy(oldest);
     bodies_.erase(bodies_.begin());

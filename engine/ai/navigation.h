@@ -77,8 +77,11 @@ class Navigation : public SceneSystem {
 
     // A body left by a dead soldier. The scene keeps the latest kMaxBodies; older ones go,
     // so a long battle does not pile up figures for the renderer.
+    // Of those, the latest kMaxRagdolls may still be falling as ragdolls; beyond that the
+    // oldest falling one is stopped where it lies.
     void addBody(GameObject* body);
     static constexpr std::size_t kMaxBodies = 16;
+    static constexpr std::size_t kMaxRagdolls = 6;
 
   private:
     void build();

@@ -16,6 +16,7 @@
 #include "engine/core/random.h"
 #include "engine/core/runtime.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/ragdoll.h"
 #include "engine/physics/rigidbody.h"
 
 namespace dusk {
@@ -46,6 +47,10 @@ constexpr float kGrenadeSafe = 7.0f;
 constexpr float kGroupSpread = 4.0f;
 // A hidden target is worth a grenade while it stays this near the place it was last seen.
 constexpr float kHidingNear = 5.0f;
+// The push of a soldier's bullet (newton-seconds), as the weapon kit's rifle gives, and of
+// an explosion per point of its damage.
+constexpr float kShotImpulse = 10.0f;
+constexpr float kBlastImpulsePerDamage = 8.0f;
 
 float mix(float calm, float pressed, float pressure) {
     return calm + (pressed - calm) * pressure;
@@ -606,7 +611,8 @@ void Soldier::shoot() {
     bool landed = false;
     if (Soldier* s = soldierOf(struck)) {
         if (s->team != team && s->alive()) {
-            s->takeDamage(damage, false, &origin);
+            s->takeDamage(damage, false, &origin,
+                          {HitImpact::Kind::Point, hit->point, dir * kShotImpulse});
             landed = true;
         }
     } else if (team == kEnemySide) {
@@ -733,10 +739,11 @@ void Soldier::Damage(float amount) {
 
 void Soldier::Damage1(float amount) {
     // The weapon kit marks the player's bullets and blows; its grenades come unmarked.
-    takeDamage(amount, hitIsPlayers(context()));
+    takeDamage(amount, hitIsPlayers(context()), nullptr, context().hitImpact());
 }
 
-void Soldier::takeDamage(float amount, bool byPlayer, const glm::vec3* from) {
+void Soldier::takeDamage(float amount, bool byPlayer, const glm::vec3* from,
+                         const HitImpact& impact) {
     if (removed_ || !(amount > 0)) return;
     if (alive()) {
         if (from && shield && shieldsBlock) {
@@ -751,7 +758,7 @@ void Soldier::takeDamage(float amount, bool byPlayer, const glm::vec3* from) {
     hooks().damaged(*this, byPlayer);
     if (!alive()) return;
     if (health <= 0) {
-        die();
+        die(impact);
         return;
     }
     if (from && !targetVisible_) {
@@ -762,7 +769,7 @@ void Soldier::takeDamage(float amount, bool byPlayer, const glm::vec3* from) {
     }
 }
 
-void Soldier::die() {
+void Soldier::die(const HitImpact& impact) {
     stopWalking();
     setCrouched(false);
     setState(SoldierState::Die);
@@ -778,10 +785,25 @@ void Soldier::die() {
     GameObject* body = nullptr;
     if (auto* figure = object().getComponentInChildren<SoldierFigure>()) {
         GameObject& f = figure->object();
-        const glm::quat fallen =
-            object().rotation() * glm::angleAxis(glm::radians(-90.0f), glm::vec3(1, 0, 0));
-        body = runtime().instantiate(f, object().position() + glm::vec3(0.0f, 0.2f, 0.0f), fallen,
-                                     parent);
+        // A figure with a ragdoll falls from the pose it has now, pushed by the killing hit;
+        // one without (or one that can not fall) is tipped over where it stood.
+        Ragdoll* ragdoll = nullptr;
+        if (f.getComponent<Ragdoll>()) {
+            body = runtime().instantiate(f, f.position(), f.rotation(), parent);
+            body->name = "Soldier_Ragdoll";  // already, for what it may log
+            ragdoll = body->getComponent<Ragdoll>();
+            if (!ragdoll->fall(velocity_, impact)) ragdoll = nullptr;
+        }
+        if (!ragdoll) {
+            const glm::quat fallen =
+                object().rotation() * glm::angleAxis(glm::radians(-90.0f), glm::vec3(1, 0, 0));
+            const glm::vec3 at = object().position() + glm::vec3(0.0f, 0.2f, 0.0f);
+            if (body)
+                body->setPositionAndRotation(at, fallen);
+            else
+                body = runtime().instantiate(f, at, fallen, parent);
+        }
+        ragdoll_ = ragdoll;
         f.setActive(false);
     } else {
         body = runtime().createObject("Soldier_Ragdoll", parent);
@@ -793,6 +815,8 @@ void Soldier::die() {
 
 void Soldier::removeBody() {
     removed_ = true;
+    // The body lies still from now on, as it fell.
+    if (Ragdoll* r = ragdoll_.get()) r->stop();
     hooks().removed(*this);
     runtime().destroy(&object());
 }
@@ -810,8 +834,12 @@ void explode(const Context& context, const glm::vec3& centre, float radius, floa
     for (GameObject* o : struck) {
         const float d = glm::distance(centre, o->position());
         const float amount = damage * std::clamp(1.0f - d / radius, 0.2f, 1.0f);
+        glm::vec3 away = o->position() - centre;
+        away = glm::length(away) > 1e-3f ? glm::normalize(away) : glm::vec3(0, 1, 0);
+        const HitImpact push{HitImpact::Kind::Blast, centre,
+                             (away + glm::vec3(0, 0.5f, 0)) * amount * kBlastImpulsePerDamage};
         if (Soldier* s = o->getComponent<Soldier>())
-            s->takeDamage(amount, false, &centre);
+            s->takeDamage(amount, false, &centre, push);
         else
             sendMessageUpwards(o, "Damage", amount);
     }

@@ -15,6 +15,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/core/assets.h"
 #include "engine/core/component.h"
+#include "engine/core/context.h"
 #include "engine/core/handle.h"
 
 namespace dusk {
@@ -22,6 +23,7 @@ namespace dusk {
 class CharacterController;
 class Context;
 class Navigation;
+class Ragdoll;
 class Soldier;
 
 enum class SoldierState { Idle, Patrol, Engage, TakeCover, Reload, Flank, Die };
@@ -115,7 +117,10 @@ class Soldier : public Behaviour {
     // the player's when the kit marks it so.
     void Damage(float amount);
     void Damage1(float amount);
-    void takeDamage(float amount, bool byPlayer, const glm::vec3* from = nullptr);
+    // `impact` is where the hit struck and how it pushes: a killing hit's push is what the
+    // body falls with.
+    void takeDamage(float amount, bool byPlayer, const glm::vec3* from = nullptr,
+                    const HitImpact& impact = {});
 
     // --- what tests and figures read ---
     SoldierState state() const { return state_; }
@@ -160,7 +165,7 @@ class Soldier : public Behaviour {
     // group of opponents in sight, out of reach of its own side.
     void considerGrenade();
     bool throwGrenade(const glm::vec3& spot);
-    void die();
+    void die(const HitImpact& impact);
     void removeBody();
     bool goTo(const glm::vec3& point, float speed);
     void stopWalking();
@@ -212,6 +217,7 @@ class Soldier : public Behaviour {
     bool registered_ = false;
     bool removed_ = false;
     double diedAt_ = 0;
+    Ref<Ragdoll> ragdoll_;  // the body's, while it falls
 };
 
 // An explosion hurts every soldier and the player within `radius` of `centre`, less with

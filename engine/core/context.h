@@ -19,6 +19,7 @@
 #pragma once
 
 #include <functional>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,15 @@ struct Time;
 
 // Who the hit being delivered belongs to (see engine/core/hit.h).
 enum class HitSource { Unmarked, Player };
+
+// Where the hit being delivered struck and how it pushes: a bullet at its point, or a blast
+// from its centre that pushes a whole body. `impulse` is in newton-seconds, world axes.
+struct HitImpact {
+    enum class Kind { None, Point, Blast };
+    Kind kind = Kind::None;
+    glm::vec3 point{0.0f};
+    glm::vec3 impulse{0.0f};
+};
 
 class Context {
   public:
@@ -66,6 +76,9 @@ class Context {
     // (sendHit), read by the receiving handler; Unmarked outside a delivery.
     HitSource hitSource() const { return hitSource_; }
     void setHitSource(HitSource source) { hitSource_ = source; }
+    // Where that hit struck, set with the mark; Kind::None outside a delivery.
+    const HitImpact& hitImpact() const { return hitImpact_; }
+    void setHitImpact(const HitImpact& impact) { hitImpact_ = impact; }
 
     // Set-up run on the context of every runtime made from now on, in the order registered
     // (the game installs its soldier hooks this way). Registered once at start-up, like the
@@ -87,6 +100,7 @@ class Context {
     Services* services_ = nullptr;
     SoldierHooks* soldierHooks_ = nullptr;
     HitSource hitSource_ = HitSource::Unmarked;
+    HitImpact hitImpact_;
     std::vector<std::shared_ptr<void>> kept_;
 };
 

@@ -5,14 +5,17 @@
 
 namespace dusk {
 
-int sendHit(GameObject* target, float damage, HitSource source) {
+int sendHit(GameObject* target, float damage, HitSource source, const HitImpact& impact) {
     if (!target) return 0;
     Context& cx = target->context();
     // Saved and put back: a handler may deliver a hit of its own (a soldier that explodes).
     const HitSource before = cx.hitSource();
+    const HitImpact impactBefore = cx.hitImpact();
     cx.setHitSource(source);
+    cx.setHitImpact(impact);
     const int receivers = sendMessageUpwards(target, "Damage1", damage);
     cx.setHitSource(before);
+    cx.setHitImpact(impactBefore);
     return receivers;
 }
 

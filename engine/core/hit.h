@@ -18,9 +18,9 @@ inline bool hitIsPlayers(const Context& cx) {
 }
 
 // Sends "Damage1" with `damage` to `target` and each of its parents (a hit box passes it on
-// to its soldier), marked as `source` in the target's context. Returns the number of
-// receivers.
-int sendHit(GameObject* target, float damage, HitSource source);
+// to its soldier), marked as `source` and `impact` in the target's context. Returns the
+// number of receivers.
+int sendHit(GameObject* target, float damage, HitSource source, const HitImpact& impact = {});
 
 // The first of `target` and its parents with a behaviour that answers `message`, or nullptr.
 GameObject* messageReceiver(GameObject* target, std::string_view message);

@@ -58,11 +58,10 @@ void Grenade::explode() {
         if (&o == &object()) continue;
         const float d = glm::length(o.position() - centre);
         const float share = std::clamp(1.0f - d / r, 0.0f, 1.0f);
-        if (Rigidbody* b = c->attachedRigidbody()) {
-            glm::vec3 away = o.position() - centre;
-            away = glm::length(away) > 1e-3f ? glm::normalize(away) : glm::vec3(0, 1, 0);
-            b->addForce((away + glm::vec3(0, 0.5f, 0)) * force * share, ForceMode::Impulse);
-        }
+        glm::vec3 away = o.position() - centre;
+        away = glm::length(away) > 1e-3f ? glm::normalize(away) : glm::vec3(0, 1, 0);
+        const glm::vec3 push = (away + glm::vec3(0, 0.5f, 0)) * force * share;
+        if (Rigidbody* b = c->attachedRigidbody()) b->addForce(push, ForceMode::Impulse);
         const bool player = o.tag == playerTag;
         GameObject* receiver = messageReceiver(&o, player ? "Damage" : "Damage1");
         if (!receiver || std::find(done.begin(), done.end(), receiver) != done.end()) continue;
@@ -70,7 +69,8 @@ void Grenade::explode() {
         if (player)
             sendMessage(&o, "Damage", damage * share);
         else
-            sendHit(&o, damage * share, HitSource::Unmarked);
+            sendHit(&o, damage * share, HitSource::Unmarked,
+                    {HitImpact::Kind::Blast, centre, push});
     }
     if (Rigidbody* b = object().getComponent<Rigidbody>()) {
         b->setVelocity(glm::vec3(0.0f));

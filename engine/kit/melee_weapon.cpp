@@ -27,10 +27,12 @@ bool MeleeWeapon::strike() {
     auto hit = Physics(context()).raycast(from.position(), dir, reach,
                                           LayerMask(std::uint32_t(layerMask)));
     if (!hit) return false;
+    const glm::vec3 push = dir * force * context().time().fixedDeltaTime;
     if (Rigidbody* b = hit->rigidbody())
-        b->addForceAtPosition(dir * force * context().time().fixedDeltaTime, hit->point,
-                              ForceMode::Impulse);
-    if (sendHit(&hit->object(), damage, HitSource::Player) == 0) return false;
+        b->addForceAtPosition(push, hit->point, ForceMode::Impulse);
+    if (sendHit(&hit->object(), damage, HitSource::Player,
+                {HitImpact::Kind::Point, hit->point, push}) == 0)
+        return false;
     ++hits;
     if (WeaponInventory* inv = inventory.get()) inv->showHitMarker();
     return true;

@@ -89,15 +89,15 @@ void RayFirer::fire() {
             }
         }
         if (!hit) continue;
+        const glm::vec3 push = dir * force * rt.time().fixedDeltaTime;
         if (Rigidbody* body = hit->rigidbody())
-            body->addForceAtPosition(dir * force * rt.time().fixedDeltaTime, hit->point,
-                                     ForceMode::Impulse);
+            body->addForceAtPosition(push, hit->point, ForceMode::Impulse);
         if (EffectPool* pool = impactPool(hit->tag()))
             if (GameObject* mark = pool->take(impactSeconds))
                 mark->setPositionAndRotation(hit->point + hit->normal * 0.01f, facing(hit->normal));
         // Last: a receiver may destroy the object (the collider pointer is good till frame end).
-        if (sendHit(&hit->object(), damage,
-                    playersShots ? HitSource::Player : HitSource::Unmarked) > 0) {
+        if (sendHit(&hit->object(), damage, playersShots ? HitSource::Player : HitSource::Unmarked,
+                    {HitImpact::Kind::Point, hit->point, push}) > 0) {
             ++hits;
             landed = true;
         }

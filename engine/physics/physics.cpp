@@ -7,6 +7,7 @@
 #include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/physics/ragdoll.h"
 
 namespace dusk {
 
@@ -20,6 +21,7 @@ void registerPhysicsComponents() {
     registerComponent<MeshCollider>();
     registerComponent<Rigidbody>();
     registerComponent<CharacterController>();
+    registerComponent<Ragdoll>();
     Scene::registerSystemFactory([](Scene& scene) {
         scene.addSystem(typeid(PhysicsScene), std::make_unique<PhysicsScene>(scene));
     });

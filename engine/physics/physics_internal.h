@@ -71,11 +71,22 @@ struct Collider {
     bool inWorld = false;
     MoverId mover;                    // set on a mover's own capsule
     std::vector<ColliderId> ignored;  // colliders it never touches
+    std::vector<JointId> joints;      // that hold it
 
     bool dynamic() const { return motion == Motion::Dynamic; }
     btCollisionShape* btShape() const {
         return meshShape ? static_cast<btCollisionShape*>(meshShape->shape.get()) : ownShape.get();
     }
+};
+
+struct Joint {
+    JointId id;
+    bool alive = false;
+    JointKind kind = JointKind::Hinge;
+    ColliderId first, second;
+    bool collideConnected = false;
+    std::unique_ptr<btTypedConstraint> constraint;
+    bool inWorld = false;
 };
 
 struct Mover {
@@ -173,6 +184,7 @@ namespace dusk {
 struct PhysicsWorld::Impl {
     using Collider = physics_internal::Collider;
     using Mover = physics_internal::Mover;
+    using Joint = physics_internal::Joint;
 
     Impl();
     ~Impl();
@@ -189,6 +201,9 @@ struct PhysicsWorld::Impl {
     std::size_t liveColliders = 0;
     std::vector<std::unique_ptr<Mover>> movers;
     std::vector<std::uint32_t> freeMovers;
+    std::vector<std::unique_ptr<Joint>> joints;
+    std::vector<std::uint32_t> freeJoints;
+    std::size_t liveJoints = 0;
     std::map<const TriangleMesh*, std::weak_ptr<physics_internal::MeshShape>> meshCache;
 
     std::array<LayerMask, layerCount> layerMatrix{};
@@ -207,6 +222,7 @@ struct PhysicsWorld::Impl {
     // Records
     Collider* find(ColliderId id) const;
     Mover* find(MoverId id) const;
+    Joint* find(JointId id) const;
     Collider& moverCollider(const Mover& mover) const;
 
     // Colliders
@@ -219,6 +235,10 @@ struct PhysicsWorld::Impl {
     btTransform worldTransform(const Collider& c) const;
     void writeTransform(Collider& c);
     void touchedSolid(const Collider& c);
+
+    // Joints: in Bullet's world exactly while both their colliders are.
+    void refreshJoints(const Collider& c);
+    void dropJoint(Joint& j);
 
     // Pair rules
     bool layersTouch(int a, int b) const { return (layerMatrix[a] & layerBit(b)) != 0; }

@@ -52,7 +52,7 @@ bool sameShape(const Shape& a, const Shape& b) {
 
 bool sameBody(const BodySettings& a, const BodySettings& b) {
     return a.mass == b.mass && a.useGravity == b.useGravity && a.linearDamping == b.linearDamping &&
-           a.angularDamping == b.angularDamping;
+           a.angularDamping == b.angularDamping && a.pushedByMovers == b.pushedByMovers;
 }
 
 void report(const Collider& c, const std::string& fault, bool inWorld) {

@@ -28,6 +28,7 @@ struct PhysicsHandle {
 };
 using ColliderId = PhysicsHandle<struct ColliderTag>;
 using MoverId = PhysicsHandle<struct MoverTag>;
+using JointId = PhysicsHandle<struct JointTag>;
 
 // Layers 0..31; a mask has one bit per layer.
 using LayerMask = std::uint32_t;
@@ -81,6 +82,8 @@ struct BodySettings {
     bool useGravity = true;
     float linearDamping = 0.0f;  // fraction of the velocity lost per second, 0..1
     float angularDamping = 0.05f;
+    // False: character movers pass through it without shoving it (a ragdoll's limbs).
+    bool pushedByMovers = true;
 };
 
 struct ColliderDesc {
@@ -96,6 +99,27 @@ struct ColliderDesc {
     float friction = 0.5f;
     float restitution = 0.0f;
     std::uint64_t userId = 0;  // the component layer's key: an object id or a pointer
+};
+
+// A joint holds two colliders together at one point and limits how they turn about it.
+// Hinge: they turn about one axis only (an elbow, a knee). ConeTwist: the second may swing
+// within a cone round the twist axis and twist about it (a shoulder, a hip, the neck).
+enum class JointKind : std::uint8_t { Hinge, ConeTwist };
+
+// The joint's frame is given in the world at the time it is added, with both colliders where
+// they are then: `anchor` is the point they share, `rotation` its axes. A hinge turns about
+// the frame's z axis; its angle (second relative to first, right-handed about z) is 0 as
+// added and stays within lower..upper. A cone-twist joint's twist axis is the frame's x
+// axis: the second collider's x may swing from the first's by up to swingY about y and
+// swingZ about z, and twist about x by up to `twist` either way. Angles in radians.
+struct JointDesc {
+    JointKind kind = JointKind::Hinge;
+    ColliderId first, second;
+    glm::vec3 anchor{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float lower = -3.14159265f, upper = 3.14159265f;   // hinge, within -pi..pi
+    float swingY = 0.5f, swingZ = 0.5f, twist = 0.5f;  // cone twist, within 0..pi
+    bool collideConnected = false;                     // whether the two still touch each other
 };
 
 struct Placement {

@@ -168,6 +168,9 @@ PhysicsWorld::Impl::Impl() {
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                       solver.get(), config.get());
     world->setGravity(toBt(gravity));
+    // Chains of light limbs held to heavy bodies (a ragdoll) drift apart at their joints
+    // and sink into the floor when they land under Bullet's usual ten passes.
+    world->getSolverInfo().m_numIterations = 20;
     // Static colliders get their bounds refreshed when they are moved, not every step.
     world->setForceUpdateAllAabbs(false);
     filter.impl = this;
@@ -177,6 +180,9 @@ PhysicsWorld::Impl::Impl() {
 }
 
 PhysicsWorld::Impl::~Impl() {
+    for (auto& j : joints) {
+        if (j->inWorld) world->removeConstraint(j->constraint.get());
+    }
     for (auto& c : colliders) {
         if (c->inWorld) world->removeRigidBody(c->object.get());
     }
@@ -314,12 +320,14 @@ void PhysicsWorld::Impl::addToWorld(Collider& c) {
     world->addRigidBody(c.object.get(), btBroadphaseProxy::DefaultFilter,
                         btBroadphaseProxy::AllFilter);
     c.inWorld = true;
+    refreshJoints(c);
 }
 
 void PhysicsWorld::Impl::removeFromWorld(Collider& c) {
     if (!c.inWorld) return;
-    world->removeRigidBody(c.object.get());
     c.inWorld = false;
+    refreshJoints(c);
+    world->removeRigidBody(c.object.get());
 }
 
 void PhysicsWorld::Impl::refreshInWorld(Collider& c) {
@@ -350,8 +358,11 @@ bool PhysicsWorld::Impl::ignoring(const Collider& a, const Collider& b) const {
 }
 
 bool PhysicsWorld::Impl::contactPair(const Collider& a, const Collider& b) const {
+    auto shoved = [](const Collider& mover, const Collider& body) {
+        return !mover.mover || !body.dynamic() || body.body.pushedByMovers;
+    };
     return !a.trigger && !b.trigger && (a.dynamic() || b.dynamic()) &&
-           layersTouch(a.layer, b.layer) && !ignoring(a, b);
+           layersTouch(a.layer, b.layer) && !ignoring(a, b) && shoved(a, b) && shoved(b, a);
 }
 
 bool PhysicsWorld::Impl::triggerPair(const Collider& trigger, const Collider& other) const {
@@ -498,6 +509,10 @@ void PhysicsWorld::removeCollider(ColliderId id) {
         return;
     }
     impl_->endOverlaps(id);
+    // Copied: dropping a joint takes it off this collider's list.
+    for (const std::vector<JointId> held = c->joints; JointId j : held) {
+        if (auto* joint = impl_->find(j)) impl_->dropJoint(*joint);
+    }
     for (ColliderId other : c->ignored) {
         if (Collider* o = impl_->find(other)) std::erase(o->ignored, id);
     }

@@ -96,6 +96,19 @@ class PhysicsWorld {
     glm::vec3 angularVelocity(ColliderId id) const;  // radians per second, world axes
     void setAngularVelocity(ColliderId id, glm::vec3 velocity);
 
+    // ---- Joints between two colliders, at least one of them a rigid body. A joint acts
+    // while both colliders are in the world (enabled) and goes when either is removed.
+
+    // Empty when the description is usable here, otherwise what is wrong with it.
+    std::string validate(const JointDesc& desc) const;
+    // Returns the empty handle, with the reason logged, when validate() finds a fault.
+    JointId addJoint(const JointDesc& desc);
+    void removeJoint(JointId id);
+    bool contains(JointId id) const;
+    std::size_t jointCount() const;
+    // A hinge's angle now (radians, see JointDesc); 0 for other joints.
+    float hingeAngle(JointId id) const;
+
     // ---- Queries
 
     // The nearest collider on the ray within maxDistance whose layer is in the mask. A ray

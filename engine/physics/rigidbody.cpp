@@ -55,6 +55,7 @@ BodySettings Rigidbody::bodySettings() const {
     const float dt = cx ? cx->time().fixedDeltaTime : 0.02f;
     s.linearDamping = dampingOf(drag_, dt);
     s.angularDamping = dampingOf(angularDrag_, dt);
+    s.pushedByMovers = pushedByCharacters_;
     return s;
 }
 
@@ -92,6 +93,11 @@ void Rigidbody::setAngularDrag(float drag) {
 
 void Rigidbody::setUseGravity(bool on) {
     useGravity_ = on;
+    settingsChanged();
+}
+
+void Rigidbody::setPushedByCharacters(bool on) {
+    pushedByCharacters_ = on;
     settingsChanged();
 }
 
@@ -162,6 +168,7 @@ void Rigidbody::fields(FieldVisitor& v) {
     v("angularDrag", angularDrag_);
     v("useGravity", useGravity_);
     v("isKinematic", isKinematic_);
+    v("pushedByCharacters", pushedByCharacters_);
 }
 
 void Rigidbody::validate(std::vector<std::string>& problems) const {

@@ -32,6 +32,9 @@ class Rigidbody : public Behaviour {
     // Kinematic: moved by its object's placement, pushes bodies and is not pushed.
     bool isKinematic() const { return isKinematic_; }
     void setKinematic(bool kinematic);
+    // False: character controllers walk through it without shoving it.
+    bool pushedByCharacters() const { return pushedByCharacters_; }
+    void setPushedByCharacters(bool on);
 
     // World axes; the Relative forms take the body's own axes.
     void addForce(glm::vec3 force, ForceMode mode = ForceMode::Force);
@@ -67,6 +70,7 @@ class Rigidbody : public Behaviour {
     float angularDrag_ = 0.05f;
     bool useGravity_ = true;
     bool isKinematic_ = false;
+    bool pushedByCharacters_ = true;
 };
 
 }  // namespace dusk

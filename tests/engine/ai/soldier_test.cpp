@@ -7,7 +7,9 @@
 #include "engine/ai/soldier_figure.h"
 #include "engine/core/hit.h"
 #include "engine/core/runtime.h"
+#include "engine/physics/ragdoll.h"
 #include "tests/engine/ai/ai_test_support.h"
+#include "tests/engine/physics/figure_fixture.h"
 
 namespace dusk::test {
 namespace {
@@ -291,6 +293,99 @@ TEST_F(SoldierTest, BadValuesInASceneAreNamed) {
     EXPECT_EQ(problems[0], "maxHealth 0.000000 must be above 0");
     EXPECT_EQ(problems[1], "fireRate -1.000000 must be 0 or more");
     EXPECT_EQ(problems[3], "magazine 0 must be 1 or more");
+}
+
+// A soldier whose figure has a skeleton and a ragdoll, as a skinned soldier's prefab has.
+class RagdollSoldierTest : public SoldierTest {
+  protected:
+    Soldier* fallingSoldier(const char* name, glm::vec3 at) {
+        Soldier* s = soldier(name, at, kEnemySide);
+        GameObject* f = scene->createObject("Figure", &s->object());
+        addSkeleton(*f);
+        f->addComponent<SoldierFigure>();
+        f->addComponent<Ragdoll>();
+        return s;
+    }
+    static std::vector<Ragdoll*> bodies(Runtime& rt) {
+        std::vector<Ragdoll*> out;
+        rt.forEachActiveObject([&](GameObject& o) {
+            if (o.name == "Soldier_Ragdoll") out.push_back(o.getComponent<Ragdoll>());
+            return true;
+        });
+        return out;
+    }
+};
+
+TEST_F(RagdollSoldierTest, TheKillingHitThrowsTheBodyItsWayAndAtTheRemovalItLiesStill) {
+    struct Case {
+        const char* what;
+        void (*kill)(Runtime& rt, Soldier& s);
+    };
+    // Both from in front of it (+z): the body goes back (-z).
+    const Case cases[] = {
+        {"the player's bullet",
+         [](Runtime&, Soldier& s) {
+             sendHit(&s.object(), 500, HitSource::Player,
+                     {HitImpact::Kind::Point, {0, 1.35f, 0.4f}, {0, 0, -10}});
+         }},
+        {"an explosion",
+         [](Runtime& rt, Soldier&) {
+             explode(rt.context(), {0, 0.3f, 1.5f}, 4, 500);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        floor();
+        Soldier* s = fallingSoldier("A", {0, 0, 0});
+        frames(2);
+        c.kill(*rt, *s);
+        ASSERT_FALSE(s->alive());
+        GameObject* body = rt->find("Soldier_Ragdoll");
+        ASSERT_NE(body, nullptr);
+        Ragdoll* r = body->getComponent<Ragdoll>();
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(r->simulating());
+        GameObject* head = body->find("Root/Hips/Spine/Chest/Neck/Head");
+        advance(1.9);
+        EXPECT_LT(head->position().z, -0.5f) << "it fell the wrong way";
+        EXPECT_LT(head->position().y, 0.5f) << "it is not down";
+        EXPECT_TRUE(r->simulating());
+        EXPECT_TRUE(hooks.removals.empty());
+        advance(0.2);
+        EXPECT_EQ(hooks.removals, std::vector<std::string>{"A"});
+        EXPECT_FALSE(r->simulating());
+        const glm::vec3 lying = head->position();
+        advance(1.0);
+        EXPECT_EQ(rt->find("Soldier_Ragdoll"), body) << "the body stays";
+        EXPECT_EQ(head->position(), lying);
+        EXPECT_EQ(scene->system<PhysicsScene>()->world().jointCount(), 0u);
+        rt->destroy(body);
+        rt->destroy(rt->find("Floor"));
+        hooks.removals.clear();
+        frames(1);
+    }
+}
+
+TEST_F(RagdollSoldierTest, AtMostSixFallAtOnceAndTheOldestIsStoppedFirst) {
+    floor();
+    std::vector<Soldier*> soldiers;
+    for (int i = 0; i < 8; ++i)
+        soldiers.push_back(fallingSoldier(("S" + std::to_string(i)).c_str(), {i * 2.0f - 8, 0, 0}));
+    frames(2);
+    for (Soldier* s : soldiers) {
+        s->takeDamage(500, false);
+        frames(1);
+    }
+    const std::vector<Ragdoll*> all = bodies(*rt);
+    ASSERT_EQ(all.size(), 8u);
+    int falling = 0;
+    for (Ragdoll* r : all) falling += r->simulating();
+    EXPECT_EQ(falling, 6);
+    // Made in the order of death, the first two are the ones stopped.
+    EXPECT_FALSE(all[0]->simulating());
+    EXPECT_FALSE(all[1]->simulating());
+    EXPECT_TRUE(all[7]->simulating());
+    EXPECT_EQ(scene->system<PhysicsScene>()->world().jointCount(), 6u * 10u);
 }
 
 }  // namespace

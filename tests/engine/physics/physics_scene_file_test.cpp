@@ -96,6 +96,10 @@ TEST_F(PhysicsSceneFile, BadValuesNameTheObjectAndField) {
         {R"({"type": "MeshCollider", "boxes": [{"centre": [99999, 0, 0], "size": [4, 4, 4]}]})",
          "object Thing: field MeshCollider.boxes[0]: size (4, 4, 4) at centre (99999, 0, 0) is "
          "beyond the world's limit"},
+        {R"({"type": "Ragdoll", "layer": 40})",
+         "object Thing: field Ragdoll: layer 40 must be -1 or within 0..31"},
+        {R"({"type": "Ragdoll"})",
+         "object Thing: field Ragdoll: the figure has no bone Hips, Spine, ThighL, ThighR"},
         {R"({"type": "CharacterController", "stepOffset": 1e30})",
          "object Thing: field CharacterController.stepOffset: 1e+30 must be within 0..100000"},
     };
