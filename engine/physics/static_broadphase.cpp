@@ -46,9 +46,7 @@ struct PairAdder : btDbvt::ICollide {
     void Process(const btDbvtNode* a, const btDbvtNode* b) override {
         add(static_cast<btDbvtProxy*>(a->data), static_cast<btDbvtProxy*>(b->data));
     }
-    void Process(const btDbvtNode* n) override {
-        add(proxy, static_cast<btDbvtProxy*>(n->data));
-    }
+    void Process(const btDbvtNode* n) override { add(proxy, static_cast<btDbvtProxy*>(n->data)); }
     void add(btDbvtProxy* a, btDbvtProxy* b) {
         if (a == b) return;
         if (a->m_uniqueId > b->m_uniqueId) std::swap(a, b);
@@ -65,8 +63,7 @@ btBroadphaseProxy* StaticBatchBroadphase::createProxy(const btVector3& aabbMin,
                                                       btDispatcher* dispatcher) {
     if (!isStatic(userPtr))
         return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr,
-                                             collisionFilterGroup, collisionFilterMask,
-                                             dispatcher);
+                                             collisionFilterGroup, collisionFilterMask, dispatcher);
     void* memory = btAlignedAlloc(sizeof(btDbvtProxy), 16);
     auto* proxy = new (memory)
         btDbvtProxy(aabbMin, aabbMax, userPtr, collisionFilterGroup, collisionFilterMask);
@@ -127,8 +124,8 @@ void StaticBatchBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& a
 }
 
 void StaticBatchBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
-                                    btBroadphaseRayCallback& rayCallback,
-                                    const btVector3& aabbMin, const btVector3& aabbMax) {
+                                    btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
+                                    const btVector3& aabbMax) {
     placePending();
     btDbvtBroadphase::rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
 }
