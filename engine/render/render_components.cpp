@@ -8,6 +8,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "engine/render/static_lighting.h"
 
 namespace dusk {
 
@@ -199,6 +200,7 @@ void registerRenderComponents() {
     registerComponent<Dissolve>();
     AssetDatabase::registerKind(Mesh::assetKind, loadMesh, {});
     AssetDatabase::registerKind(Texture::assetKind, loadTexture, {});
+    registerStaticLighting();
 }
 
 }  // namespace dusk
