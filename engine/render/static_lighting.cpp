@@ -74,8 +74,8 @@ void gather(LightScene& out, GameObject& o) {
             out.surfaces.push_back({r, mesh, o.worldMatrix(), flatFaced(*mesh)});
         }
     if (o.components().size() == 1)
-        if (Light* l = o.getComponent<Light>(); l && l->enabled() && l->intensity > 0.0f &&
-                                                stillParents(o)) {
+        if (Light* l = o.getComponent<Light>();
+            l && l->enabled() && l->intensity > 0.0f && stillParents(o)) {
             out.lamps.push_back(l);
             out.lights.push_back(viewLight(*l));
         }
@@ -151,8 +151,8 @@ void ProbeGrid::sample(const glm::vec3& at, glm::vec3 out[6]) const {
     const glm::vec3 t = g - glm::vec3(lo);
     for (int c = 0; c < 8; ++c) {
         const int x = c & 1 ? hi.x : lo.x, y = c & 2 ? hi.y : lo.y, z = c & 4 ? hi.z : lo.z;
-        const float w = (c & 1 ? t.x : 1.0f - t.x) * (c & 2 ? t.y : 1.0f - t.y) *
-                        (c & 4 ? t.z : 1.0f - t.z);
+        const float w =
+            (c & 1 ? t.x : 1.0f - t.x) * (c & 2 ? t.y : 1.0f - t.y) * (c & 4 ? t.z : 1.0f - t.z);
         if (w <= 0.0f) continue;
         const glm::vec3* cube = &colors[index(x, y, z) * 6];
         for (int i = 0; i < 6; ++i) out[i] += cube[i] * w;
@@ -289,9 +289,11 @@ void StaticLighting::resolve() {
                                    [](const StaticSurface& x) { return x.lightmapped; });
     if (lit == 0) return;
     const std::uint64_t key = lightBakeKey(s);
-    const std::filesystem::path file = bakedLightingPath(rt->config().assetsDir, scene_->name(), key);
+    const std::filesystem::path file =
+        bakedLightingPath(rt->config().assetsDir, scene_->name(), key);
     const std::string who = "Light map of " + scene_->name() + ": ";
-    const std::string unbaked = "; lit by its lamps at draw time (tools/lightbake/bake makes it again)";
+    const std::string unbaked =
+        "; lit by its lamps at draw time (tools/lightbake/bake makes it again)";
     std::string why;
     switch (readBakedLighting(file, baked_, why)) {
         case LightingRead::Missing: {
@@ -303,8 +305,7 @@ void StaticLighting::resolve() {
                 others |= it->path().filename().string().rfind(head, 0) == 0;
             if (others)
                 Log::warning(who + "no baked file " + file.filename().string() +
-                             "; the scene's baked files are of other geometry or lamps" +
-                             unbaked);
+                             "; the scene's baked files are of other geometry or lamps" + unbaked);
             else
                 Log::info(who + "no baked file " + file.string() + unbaked);
             return;
@@ -320,8 +321,8 @@ void StaticLighting::resolve() {
     for (const StaticSurface& x : s.surfaces)
         if (x.lightmapped && fits) fits = baked_.uv2[i++].size() == x.mesh->vertices.size();
     if (!fits) {
-        Log::error(who + "the baked file " + file.string() +
-                   " does not fit the level's surfaces" + unbaked);
+        Log::error(who + "the baked file " + file.string() + " does not fit the level's surfaces" +
+                   unbaked);
         baked_ = {};
         return;
     }

@@ -34,7 +34,7 @@ struct StaticSurface {
 // What a bake is made of, in the scene's tree order.
 struct LightScene {
     std::vector<StaticSurface> surfaces;
-    std::vector<Light*> lamps;  // baked: still, unscripted, present at the start
+    std::vector<Light*> lamps;      // baked: still, unscripted, present at the start
     std::vector<ViewLight> lights;  // the same as the renderer sees them
     glm::vec3 ambient{0.25f, 0.25f, 0.3f};
 };

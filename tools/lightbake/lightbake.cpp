@@ -163,8 +163,8 @@ struct Chart {
     float offset = 0.0f;  // the plane: dot(n, p) = offset
     vec2 lo, hi;          // the face's extent along u and v, metres
     std::vector<int> tris;
-    int w = 0, h = 0;     // texels, without the border
-    int x = 0, y = 0;     // the texel rectangle's corner in the atlas, with the border
+    int w = 0, h = 0;  // texels, without the border
+    int x = 0, y = 0;  // the texel rectangle's corner in the atlas, with the border
     vec3 albedo;
 };
 
@@ -413,7 +413,9 @@ Result bake(const LightScene& scene, const Settings& st) {
                 bool on = false;
                 for (int ti : c.tris) {
                     const Tri& t = tris[std::size_t(ti)];
-                    auto proj = [&](const vec3& w) { return vec2(glm::dot(w, c.u), glm::dot(w, c.v)); };
+                    auto proj = [&](const vec3& w) {
+                        return vec2(glm::dot(w, c.u), glm::dot(w, c.v));
+                    };
                     if (inside(q, proj(t.a), proj(t.a + t.e1), proj(t.a + t.e2), slack)) {
                         on = true;
                         break;
@@ -475,7 +477,8 @@ Result bake(const LightScene& scene, const Settings& st) {
                             if (xx < c.x || yy < c.y || xx >= c.x + c.w + 2 * st.border ||
                                 yy >= c.y + c.h + 2 * st.border)
                                 continue;
-                            const std::size_t k = std::size_t(yy) * std::size_t(W) + std::size_t(xx);
+                            const std::size_t k =
+                                std::size_t(yy) * std::size_t(W) + std::size_t(xx);
                             if (covered[k]) {
                                 sum += finalMap[k];
                                 ++n;
@@ -491,11 +494,12 @@ Result bake(const LightScene& scene, const Settings& st) {
     out.rgba.assign(std::size_t(W) * std::size_t(H) * 4, 0);
     for (std::size_t i = 0; i < std::size_t(W) * std::size_t(H); ++i) {
         const vec3 c = glm::max(finalMap[i], vec3(0.0f));
-        const float m = std::clamp(std::max({c.x, c.y, c.z}) / dusk::kLightmapRange, 1.0f / 255.0f, 1.0f);
+        const float m =
+            std::clamp(std::max({c.x, c.y, c.z}) / dusk::kLightmapRange, 1.0f / 255.0f, 1.0f);
         const float a = std::ceil(m * 255.0f) / 255.0f;
         for (int k = 0; k < 3; ++k)
-            out.rgba[i * 4 + std::size_t(k)] = std::uint8_t(std::clamp(
-                std::lround(c[k] / (a * dusk::kLightmapRange) * 255.0f), 0L, 255L));
+            out.rgba[i * 4 + std::size_t(k)] = std::uint8_t(
+                std::clamp(std::lround(c[k] / (a * dusk::kLightmapRange) * 255.0f), 0L, 255L));
         out.rgba[i * 4 + 3] = std::uint8_t(std::lround(a * 255.0f));
     }
 
@@ -543,7 +547,8 @@ Result bake(const LightScene& scene, const Settings& st) {
     const std::size_t cells = std::size_t(g.size.x) * std::size_t(g.size.y) * std::size_t(g.size.z);
     g.colors.assign(cells * 6, vec3(0.0f));
     std::vector<std::uint8_t> valid(cells, 0);
-    static const vec3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    static const vec3 axes[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                 {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
     parallel(g.size.y * g.size.z, st.threads, [&](int row) {
         const int y = row / g.size.z, z = row % g.size.z;
         for (int x = 0; x < g.size.x; ++x) {
@@ -567,14 +572,16 @@ Result bake(const LightScene& scene, const Settings& st) {
                 }
             }
             valid[cell] = backs * 4 < st.probeRays;
-            for (int i = 0; i < 6; ++i) g.colors[cell * 6 + std::size_t(i)] = sum[i] / std::max(weight[i], 1e-6f);
+            for (int i = 0; i < 6; ++i)
+                g.colors[cell * 6 + std::size_t(i)] = sum[i] / std::max(weight[i], 1e-6f);
             for (const ViewLight& l : lights) {
                 vec3 to;
                 float dist;
                 const vec3 c = lampAt(l, p, to, dist);
                 if (c.x + c.y + c.z <= 0.0f || tree.blocked(p, to, dist - kLampClear)) continue;
                 for (int i = 0; i < 6; ++i)
-                    g.colors[cell * 6 + std::size_t(i)] += c * std::max(0.0f, glm::dot(to, axes[i]));
+                    g.colors[cell * 6 + std::size_t(i)] +=
+                        c * std::max(0.0f, glm::dot(to, axes[i]));
             }
         }
     });
@@ -588,8 +595,9 @@ Result bake(const LightScene& scene, const Settings& st) {
                     if (valid[cell]) continue;
                     vec3 sum[6] = {};
                     int n = 0;
-                    for (const glm::ivec3 o : {glm::ivec3(1, 0, 0), glm::ivec3(-1, 0, 0), glm::ivec3(0, 1, 0),
-                                               glm::ivec3(0, -1, 0), glm::ivec3(0, 0, 1), glm::ivec3(0, 0, -1)}) {
+                    for (const glm::ivec3 o :
+                         {glm::ivec3(1, 0, 0), glm::ivec3(-1, 0, 0), glm::ivec3(0, 1, 0),
+                          glm::ivec3(0, -1, 0), glm::ivec3(0, 0, 1), glm::ivec3(0, 0, -1)}) {
                         const glm::ivec3 q = glm::ivec3(x, y, z) + o;
                         if (glm::any(glm::lessThan(q, glm::ivec3(0))) ||
                             glm::any(glm::greaterThanEqual(q, g.size)))
@@ -600,7 +608,8 @@ Result bake(const LightScene& scene, const Settings& st) {
                         ++n;
                     }
                     if (n == 0) continue;
-                    for (int i = 0; i < 6; ++i) g.colors[cell * 6 + std::size_t(i)] = sum[i] / float(n);
+                    for (int i = 0; i < 6; ++i)
+                        g.colors[cell * 6 + std::size_t(i)] = sum[i] / float(n);
                     next[cell] = 1;
                 }
         valid.swap(next);

@@ -13,12 +13,12 @@
 namespace lightbake {
 
 struct Settings {
-    int maxAtlas = 1024;            // the light map's largest side
-    float texelsPerMetre = 4.0f;    // the most; lowered until everything fits
-    int border = 2;                 // texels around each chart, filled from its edge
-    int bounceRays = 16;            // per texel
-    int probeRays = 64;             // per probe
-    float probeCell = 3.0f;         // metres across
+    int maxAtlas = 1024;          // the light map's largest side
+    float texelsPerMetre = 4.0f;  // the most; lowered until everything fits
+    int border = 2;               // texels around each chart, filled from its edge
+    int bounceRays = 16;          // per texel
+    int probeRays = 64;           // per probe
+    float probeCell = 3.0f;       // metres across
     int threads = 4;
 };
 

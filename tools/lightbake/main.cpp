@@ -78,12 +78,12 @@ int main(int argc, char** argv) {
         std::cerr << "duskline-lightbake: " << error << "\n";
         return 1;
     }
-    std::printf("%s: %zu surfaces in %d charts at %.2f texels a metre on %dx%d, %zu lamps, "
-                "%dx%dx%d probes, %.1f s -> %s\n",
-                o.scene.c_str(), lit, r.charts, double(r.texelsPerMetre), img.width, img.height,
-                light.lights.size(), r.baked.probes.size.x, r.baked.probes.size.y,
-                r.baked.probes.size.z,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
-                file.filename().string().c_str());
+    std::printf(
+        "%s: %zu surfaces in %d charts at %.2f texels a metre on %dx%d, %zu lamps, "
+        "%dx%dx%d probes, %.1f s -> %s\n",
+        o.scene.c_str(), lit, r.charts, double(r.texelsPerMetre), img.width, img.height,
+        light.lights.size(), r.baked.probes.size.x, r.baked.probes.size.y, r.baked.probes.size.z,
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+        file.filename().string().c_str());
     return 0;
 }

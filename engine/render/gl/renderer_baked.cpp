@@ -37,8 +37,8 @@ void GlRenderer::useBakedLighting(const SceneView& view) {
                    ", not the baked " + std::to_string(b.atlasWidth) + "x" +
                    std::to_string(b.atlasHeight) + "; its surfaces are lit by the probes");
     else
-        baked_.lightmap = device_.createTexture(img.width, img.height, img.rgba.data(), 4, false,
-                                                false);
+        baked_.lightmap =
+            device_.createTexture(img.width, img.height, img.rgba.data(), 4, false, false);
     if (!baked_.lightmap.id) return;
     // The file was checked against the surfaces when the scene started: one uv per vertex.
     for (std::size_t i = 0; i < s->surfaces().size(); ++i) {
