@@ -166,6 +166,7 @@ struct Chart {
     int w = 0, h = 0;  // texels, without the border
     int x = 0, y = 0;  // the texel rectangle's corner in the atlas, with the border
     vec3 albedo;
+    float weight = 1.0f;  // of the texel density
 };
 
 struct Rng {
@@ -345,14 +346,35 @@ Result bake(const LightScene& scene, const Settings& st) {
         return out;
     }
 
+    // Where things happen (the level's props and walls, its lamps' reach) gets the texels;
+    // floor far out round it, lit by the moon alone, a quarter as many each way.
+    Box focus = detail;
+    for (const ViewLight& l : scene.lights)
+        if (l.type != dusk::LightType::Directional) {
+            focus.add(l.position - vec3(l.range));
+            focus.add(l.position + vec3(l.range));
+        }
+    for (Chart& c : charts) {
+        Box box;
+        for (int ti : c.tris) {
+            const Tri& t = tris[std::size_t(ti)];
+            box.add(t.a);
+            box.add(t.a + t.e1);
+            box.add(t.a + t.e2);
+        }
+        const bool near = box.lo.x <= focus.hi.x && box.hi.x >= focus.lo.x &&
+                          box.lo.z <= focus.hi.z && box.hi.z >= focus.lo.z;
+        c.weight = near ? 1.0f : 0.25f;
+    }
+
     // The densest texels that fit.
     float density = st.texelsPerMetre;
     int usedHeight = 0;
     for (int attempt = 0;; ++attempt) {
         for (Chart& c : charts) {
             const vec2 ext = c.hi - c.lo;
-            c.w = std::clamp(int(std::ceil(ext.x * density)) + 1, 2, st.maxAtlas / 4);
-            c.h = std::clamp(int(std::ceil(ext.y * density)) + 1, 2, st.maxAtlas / 4);
+            c.w = std::clamp(int(std::ceil(ext.x * density * c.weight)) + 1, 2, st.maxAtlas / 4);
+            c.h = std::clamp(int(std::ceil(ext.y * density * c.weight)) + 1, 2, st.maxAtlas / 4);
         }
         if (pack(charts, st.border, st.maxAtlas, usedHeight)) break;
         if (attempt > 60) {

@@ -157,8 +157,7 @@ TEST_F(StaticLightingTest, ABakeFileReadsBackOrIsRefusedWithTheReason) {
         EXPECT_EQ(readBakedLighting(file, back, why), LightingRead::Damaged) << c.what;
         EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
     }
-    EXPECT_EQ(readBakedLighting(assets.path() / "none.lightmap", back, why),
-              LightingRead::Missing);
+    EXPECT_EQ(readBakedLighting(assets.path() / "none.lightmap", back, why), LightingRead::Missing);
 }
 
 TEST(ProbeGrid, SamplesBetweenCellsAndHoldsItsEdgeOutside) {
@@ -211,7 +210,8 @@ TEST_F(StaticLightingTest, ALampMovedSinceTheBakeLeavesTheSceneLitAsBefore) {
     lighting->resolve();
     EXPECT_FALSE(lighting->loaded());
     EXPECT_EQ(floor->lightmapSurface, -1);
-    EXPECT_TRUE(logged(LogLevel::Warning, "the scene's baked files are of other geometry or lamps"));
+    EXPECT_TRUE(
+        logged(LogLevel::Warning, "the scene's baked files are of other geometry or lamps"));
     const SceneView v = gatherScene(*rt, 64, 64);
     EXPECT_EQ(v.lighting, nullptr);
     EXPECT_EQ(v.lights.size(), 1u);

@@ -55,7 +55,8 @@ class LightBake : public test::RuntimeTest {
         const glm::vec2 uv = r.baked.uv2[std::size_t(surface)][vertex];
         const int x = int(uv.x * float(r.baked.atlasWidth));
         const int y = int(uv.y * float(r.baked.atlasHeight));
-        const std::size_t i = (std::size_t(y) * std::size_t(r.baked.atlasWidth) + std::size_t(x)) * 4;
+        const std::size_t i =
+            (std::size_t(y) * std::size_t(r.baked.atlasWidth) + std::size_t(x)) * 4;
         const float m = float(r.rgba[i + 3]) / 255.0f * kLightmapRange;
         return glm::vec3(r.rgba[i], r.rgba[i + 1], r.rgba[i + 2]) / 255.0f * m;
     }
