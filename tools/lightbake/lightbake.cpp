@@ -29,6 +29,7 @@ struct Tri {
     vec3 a, e1, e2, n;  // n: unit face normal
     int chart;          // -1: a shadow caster only
     vec3 albedo;
+    int surface;  // its place in the scene's surfaces
 };
 
 struct Box {
@@ -58,9 +59,13 @@ class Tree {
         if (!tris.empty()) build(0, int(tris.size()));
     }
 
-    Hit nearest(const vec3& o, const vec3& d, float tmax) const { return walk(o, d, tmax, false); }
-    bool blocked(const vec3& o, const vec3& d, float tmax) const {
-        return walk(o, d, tmax, true).tri >= 0;
+    Hit nearest(const vec3& o, const vec3& d, float tmax) const {
+        return walk(o, d, tmax, false, nullptr);
+    }
+    // `through`: surfaces the ray passes (a lamp's own fitting), none when empty.
+    bool blocked(const vec3& o, const vec3& d, float tmax,
+                 const std::vector<int>* through = nullptr) const {
+        return walk(o, d, tmax, true, through && !through->empty() ? through : nullptr).tri >= 0;
     }
 
   private:
@@ -111,7 +116,8 @@ class Tree {
         return enter <= leave;
     }
 
-    Hit walk(const vec3& o, const vec3& d, float tmax, bool any) const {
+    Hit walk(const vec3& o, const vec3& d, float tmax, bool any,
+             const std::vector<int>* through) const {
         Hit best;
         if (nodes_.empty()) return best;
         const vec3 inv(1.0f / d.x, 1.0f / d.y, 1.0f / d.z);
@@ -131,6 +137,9 @@ class Tree {
             for (int i = n.first; i < n.first + n.count; ++i) {
                 const int ti = order_[std::size_t(i)];
                 const Tri& t = tris_[std::size_t(ti)];
+                if (through &&
+                    std::find(through->begin(), through->end(), t.surface) != through->end())
+                    continue;
                 const vec3 p = glm::cross(d, t.e2);
                 const float det = glm::dot(t.e1, p);
                 if (std::fabs(det) < 1e-12f) continue;
@@ -273,6 +282,7 @@ Result bake(const LightScene& scene, const Settings& st) {
     std::vector<Chart> charts;
     std::vector<std::vector<int>> vertexChart;  // per lightmapped surface, per vertex
     Box bounds, detail;
+    std::vector<Box> surfaceBoxes;
     for (std::size_t si = 0; si < scene.surfaces.size(); ++si) {
         const dusk::StaticSurface& s = scene.surfaces[si];
         const dusk::Mesh& m = *s.mesh;
@@ -299,7 +309,7 @@ Result bake(const LightScene& scene, const Settings& st) {
             const vec3 vn = glm::mat3(glm::transpose(glm::inverse(glm::mat3(s.model)))) *
                             (m.vertices[i0].normal + m.vertices[i1].normal + m.vertices[i2].normal);
             if (glm::dot(vn, n) < 0.0f) n = -n;
-            Tri tri{a, b - a, c - a, n, -1, albedo};
+            Tri tri{a, b - a, c - a, n, -1, albedo, int(si)};
             bounds.add(a);
             bounds.add(b);
             bounds.add(c);
@@ -340,6 +350,7 @@ Result bake(const LightScene& scene, const Settings& st) {
         }
         // A wide floor is not where things happen; what stands on it is.
         if (!(flat && area > 400.0f)) detail.add(surfaceBox);
+        surfaceBoxes.push_back(surfaceBox);
     }
     if (charts.empty()) {
         out.error = "no flat still surfaces to light";
@@ -394,15 +405,28 @@ Result bake(const LightScene& scene, const Settings& st) {
 
     const Tree tree(tris);
     const std::vector<ViewLight>& lights = scene.lights;
+    // A lamp sits in its fitting (the top of its post): the fitting does not shadow it.
+    std::vector<std::vector<int>> fittings(lights.size());
+    for (std::size_t li = 0; li < lights.size(); ++li) {
+        if (lights[li].type == dusk::LightType::Directional) continue;
+        for (std::size_t si = 0; si < surfaceBoxes.size(); ++si) {
+            const Box& b = surfaceBoxes[si];
+            const vec3 p = lights[li].position;
+            if (glm::all(glm::greaterThanEqual(p, b.lo - vec3(0.05f))) &&
+                glm::all(glm::lessThanEqual(p, b.hi + vec3(0.05f))))
+                fittings[li].push_back(int(si));
+        }
+    }
     auto direct = [&](const vec3& p, const vec3& n) {
         vec3 sum(0.0f);
-        for (const ViewLight& l : lights) {
+        for (std::size_t li = 0; li < lights.size(); ++li) {
+            const ViewLight& l = lights[li];
             vec3 to;
             float dist;
             const vec3 c = lampAt(l, p, to, dist);
             const float facing = glm::dot(n, to);
             if (facing <= 0.0f || c.x + c.y + c.z <= 0.0f) continue;
-            if (tree.blocked(p + n * kLift, to, dist - kLampClear)) continue;
+            if (tree.blocked(p + n * kLift, to, dist - kLampClear, &fittings[li])) continue;
             sum += c * facing;
         }
         return sum;
@@ -596,11 +620,13 @@ Result bake(const LightScene& scene, const Settings& st) {
             valid[cell] = backs * 4 < st.probeRays;
             for (int i = 0; i < 6; ++i)
                 g.colors[cell * 6 + std::size_t(i)] = sum[i] / std::max(weight[i], 1e-6f);
-            for (const ViewLight& l : lights) {
+            for (std::size_t li = 0; li < lights.size(); ++li) {
                 vec3 to;
                 float dist;
-                const vec3 c = lampAt(l, p, to, dist);
-                if (c.x + c.y + c.z <= 0.0f || tree.blocked(p, to, dist - kLampClear)) continue;
+                const vec3 c = lampAt(lights[li], p, to, dist);
+                if (c.x + c.y + c.z <= 0.0f ||
+                    tree.blocked(p, to, dist - kLampClear, &fittings[li]))
+                    continue;
                 for (int i = 0; i < 6; ++i)
                     g.colors[cell * 6 + std::size_t(i)] +=
                         c * std::max(0.0f, glm::dot(to, axes[i]));

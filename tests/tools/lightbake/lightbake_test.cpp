@@ -1,5 +1,6 @@
 // The light baker on small yards: a lamp's light on an open floor reaches every texel to the
-// chart's edge (no acne, no dark border), a box shadows the floor under it, a wall lets no
+// chart's edge (no acne, no dark border), a box shadows the floor under it and a lamp's own
+// post does not, a wall lets no
 // light through to its far side (on the floor nor in the probes), and no two faces share
 // texels of the atlas.
 #include "tools/lightbake/lightbake.h"
@@ -86,6 +87,14 @@ TEST_F(LightBake, ABoxShadowsTheFloorUnderIt) {
     const float under = at(r, 0, planeVertex(0, 0)).g;
     const float beside = at(r, 0, planeVertex(3, 0)).g;
     EXPECT_LT(under, 0.25f * beside) << under << " under the box, " << beside << " beside it";
+}
+
+TEST_F(LightBake, ALampAtopItsPostLightsThePostsFoot) {
+    mesh("plane", {0, 0, 0});
+    mesh("cylinder", {0, 2, 0}, {0.25f, 4, 0.25f});  // from the ground up to the lamp
+    lamp({0, 4, 0}, 12.0f);
+    const lightbake::Result r = bake();
+    for (int x : {1, 2}) EXPECT_GT(at(r, 0, planeVertex(x, 0)).g, 0.3f) << x << " m from the post";
 }
 
 TEST_F(LightBake, NoLightPassesThroughAWall) {
