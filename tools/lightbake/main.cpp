@@ -15,6 +15,7 @@
 #include "engine/render/gl/image_io.h"
 #include "engine/render/static_lighting.h"
 #include "game/game.h"
+#include "game/level/scenes.h"
 #include "tools/lightbake/lightbake.h"
 
 int main(int argc, char** argv) {
@@ -41,6 +42,12 @@ int main(int argc, char** argv) {
         std::cerr << "usage: duskline-lightbake --scene NAME --data-dir DIR [--assets-dir DIR]"
                      " [--threads N]\n";
         return 2;
+    }
+    // A menu's backdrop changes with what the player chose (the figure on show): it is lit
+    // at draw time, as it always was.
+    if (duskline::sceneRole(o.scene) == duskline::SceneRole::Menu) {
+        std::printf("%s: a menu, not baked\n", o.scene.c_str());
+        return 0;
     }
     duskline::registerComponents();
     duskline::Session session(o, assets, o.dataDir, std::nullopt);
