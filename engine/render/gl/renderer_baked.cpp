@@ -3,6 +3,8 @@
 // probe grid at its centre. Both stand in for the ambient light and the baked lamps, which
 // the scene view then leaves out; the lamps that stay dynamic are summed over them.
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 #include "engine/core/log.h"
 #include "engine/render/gl/renderer.h"
@@ -24,6 +26,7 @@ void GlRenderer::useBakedLighting(const SceneView& view) {
     }
     if (s == baked_.owner && s->picture() == baked_.picture) return;
     dropBakedLighting();
+    const auto started = std::chrono::steady_clock::now();
     baked_.owner = s;
     baked_.picture = s->picture();
     const BakedLighting& b = s->baked();
@@ -56,6 +59,13 @@ void GlRenderer::useBakedLighting(const SceneView& view) {
         }
         baked_.surfaces.push_back(std::move(e));
     }
+    char line[96];
+    std::snprintf(
+        line, sizeof line, " up: %dx%d, %zu surfaces, %.1f ms", b.atlasWidth, b.atlasHeight,
+        baked_.surfaces.size(),
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count());
+    Log::info("Renderer: light map " + s->picture().filename().string() + line);
 }
 
 const GlRenderer::GpuMeshEntry* GlRenderer::lightmappedMesh(const SceneView& view,
