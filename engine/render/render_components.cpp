@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
 #include "engine/render/skinned_mesh.h"
+#include "engine/render/static_lighting.h"
 
 namespace dusk {
 
@@ -206,6 +207,7 @@ void registerRenderComponents() {
                                 [](const std::filesystem::path& root, const std::string& folder) {
                                     return listAssetFiles(root, "models", folder, ".skin.json");
                                 });
+    registerStaticLighting();
 }
 
 }  // namespace dusk

@@ -77,6 +77,9 @@ class Light : public Behaviour {
     float intensity = 1.0f;
     float range = 10.0f;
     float spotAngle = 30.0f;
+    // In the scene's light map and probes (set at load by StaticLighting): drawn only
+    // from them, not summed again at draw time.
+    bool baked = false;
 
     void fields(FieldVisitor& v) override {
         v("lightType", type);  // "type" names the component in scene files
@@ -119,6 +122,8 @@ class MeshRenderer : public Behaviour {
   public:
     AssetRef<Mesh> mesh;  // "box", "sphere", ... or an OBJ under models/
     Material material;
+    // Its place among the scene's lightmapped surfaces (StaticLighting), -1: none.
+    int lightmapSurface = -1;
 
     void fields(FieldVisitor& v) override {
         v("mesh", mesh);

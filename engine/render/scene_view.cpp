@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/runtime.h"
+#include "engine/render/static_lighting.h"
 
 namespace dusk {
 
@@ -27,6 +28,19 @@ glm::mat4 cameraProjection(const Camera& c, float aspect) {
     }
     float fov = std::clamp(c.fieldOfView, 1.0f, 179.0f);
     return glm::perspective(glm::radians(fov), aspect, nearClip, farClip);
+}
+
+ViewLight viewLight(const Light& l) {
+    ViewLight v;
+    v.type = l.type;
+    v.position = l.object().position();
+    const glm::vec3 f = l.object().forward();
+    const float len = glm::length(f);
+    v.direction = len > 0.0f ? f / len : glm::vec3(0.0f, 0.0f, 1.0f);
+    v.color = glm::vec3(l.color) * l.intensity;
+    v.range = std::max(l.range, 0.001f);
+    v.cosCutoff = std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f));
+    return v;
 }
 
 void gatherScene(const Runtime& rt, int width, int height, SceneView& out) {
@@ -65,18 +79,12 @@ void gatherScene(const Runtime& rt, int width, int height, SceneView& out) {
     });
     for (auto& [order, v] : cams) out.cameras.push_back(v);
 
+    const StaticLighting* lighting =
+        rt.activeScene() ? StaticLighting::of(*rt.activeScene()) : nullptr;
+    out.lighting = lighting && lighting->loaded() ? lighting : nullptr;
     for (const Light* l : rt.liveList<Light>()) {
-        if (!(l->intensity > 0.0f)) continue;
-        ViewLight v;
-        v.type = l->type;
-        v.position = l->object().position();
-        const glm::vec3 f = l->object().forward();
-        const float len = glm::length(f);
-        v.direction = len > 0.0f ? f / len : glm::vec3(0.0f, 0.0f, 1.0f);
-        v.color = glm::vec3(l->color) * l->intensity;
-        v.range = std::max(l->range, 0.001f);
-        v.cosCutoff = std::cos(glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f));
-        out.lights.push_back(v);
+        if (!(l->intensity > 0.0f) || (out.lighting && l->baked)) continue;
+        out.lights.push_back(viewLight(*l));
     }
     for (const MeshRenderer* m : rt.liveList<MeshRenderer>())
         if (m->mesh && m->material.dissolve < 1.0f) out.meshes.push_back(m);

@@ -18,6 +18,7 @@
 namespace dusk {
 
 class Runtime;
+class StaticLighting;
 
 struct ViewCamera {
     const Camera* camera = nullptr;
@@ -52,7 +53,12 @@ struct SceneView {
     std::vector<const MinimapMarker*> markers;
     ViewSettings settings;                   // the scene's RenderSettings, or the defaults
     const CameraEffects* effects = nullptr;  // the first active one
+    // The active scene's baked light, when it has one that fits: its baked lamps are then
+    // left out of `lights`.
+    const StaticLighting* lighting = nullptr;
 };
+
+ViewLight viewLight(const Light& light);
 
 glm::mat4 cameraView(const GameObject& cameraObject);
 glm::mat4 cameraProjection(const Camera& camera, float aspect);

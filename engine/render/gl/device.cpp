@@ -185,6 +185,40 @@ GpuMesh Device::createMesh(const void* vertices, std::size_t vertexCount,
     return m;
 }
 
+GpuMesh Device::createMesh(const void* vertices, std::size_t vertexCount, const glm::vec2* uv2,
+                           const std::uint32_t* indices, std::size_t indexCount) {
+    std::vector<float> joined(vertexCount * 10);
+    const auto* in = static_cast<const float*>(vertices);
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+        std::copy(in + i * 8, in + i * 8 + 8, joined.begin() + std::ptrdiff_t(i * 10));
+        joined[i * 10 + 8] = uv2[i].x;
+        joined[i * 10 + 9] = uv2[i].y;
+    }
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(joined.size() * sizeof(float)), joined.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCount * sizeof(std::uint32_t)), indices,
+                 GL_STATIC_DRAW);
+    const GLsizei stride = 10 * sizeof(float);
+    const int sizes[4] = {3, 3, 2, 2};
+    std::size_t offset = 0;
+    for (GLuint a = 0; a < 4; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset));
+        offset += std::size_t(sizes[a]) * sizeof(float);
+    }
+    glBindVertexArray(0);
+    m.indexCount = int(indexCount);
+    return m;
+}
+
 void Device::drawMesh(const GpuMesh& m) {
     if (!m.vao || m.indexCount <= 0) return;
     glBindVertexArray(m.vao);

@@ -79,6 +79,9 @@ class Device {
     // Meshes: interleaved position, normal, uv (8 floats) with 32-bit indices.
     GpuMesh createMesh(const void* vertices, std::size_t vertexCount, const std::uint32_t* indices,
                        std::size_t indexCount);
+    // The same with a second uv per vertex (a light map's) at location 3.
+    GpuMesh createMesh(const void* vertices, std::size_t vertexCount, const glm::vec2* uv2,
+                       const std::uint32_t* indices, std::size_t indexCount);
     void drawMesh(const GpuMesh& mesh);
     void destroyMesh(GpuMesh& mesh);
     // Skinned meshes: position, normal, uv, then four bone indices and four weights at

@@ -12,6 +12,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/render/static_lighting.h"
 
 namespace dusk {
 
@@ -51,6 +52,10 @@ layout(location = 3) in vec4 aJoints;
 layout(location = 4) in vec4 aWeights;
 uniform vec4 uBones[192];
 #endif
+#ifdef LIGHTMAP
+layout(location = 3) in vec2 aUv2;
+out vec2 vUv2;
+#endif
 uniform mat4 uModel;
 uniform mat4 uNormalMat;
 uniform mat4 uViewProj;
@@ -80,6 +85,9 @@ void main() {
     vWorld = w.xyz;
     vNormal = mat3(uNormalMat) * normal;
     vUv = aUv;
+#ifdef LIGHTMAP
+    vUv2 = aUv2;
+#endif
 #ifdef VERTEX_LIGHTS
     vec3 n = normalize(vNormal);
     vec3 light = vec3(0.0);
@@ -135,6 +143,13 @@ uniform vec4 uRim;
 #ifdef VERTEX_LIGHTS
 in vec3 vLamps;
 #endif
+#ifdef LIGHTMAP
+in vec2 vUv2;
+uniform sampler2D uLightmap;
+#endif
+#ifdef PROBE
+uniform vec3 uProbe[6];
+#endif
 void main() {
 #ifdef TEXTURED
     vec4 base = uColor * texture(uTex, vUv * uTiling);
@@ -145,7 +160,17 @@ void main() {
 #ifdef LIT
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
+#if defined(LIGHTMAP)
+    vec4 baked = texture(uLightmap, vUv2);
+    vec3 light = baked.rgb * (baked.a * LIGHTMAP_RANGE);
+#elif defined(PROBE)
+    vec3 n2 = n * n;
+    vec3 light = n2.x * mix(uProbe[1], uProbe[0], step(0.0, n.x)) +
+                 n2.y * mix(uProbe[3], uProbe[2], step(0.0, n.y)) +
+                 n2.z * mix(uProbe[5], uProbe[4], step(0.0, n.z));
+#else
     vec3 light = uAmbient;
+#endif
     LIGHTS
 #ifdef VERTEX_LIGHTS
     light += vLamps;
@@ -315,6 +340,7 @@ struct GlRenderer::Program {
 GlRenderer::GlRenderer(gl::Api api) : device_(api) {}
 
 GlRenderer::~GlRenderer() {
+    dropBakedLighting();
     for (LitProgram& p : lit_) device_.destroyProgram(p.id);
     for (auto& [k, m] : meshes_) device_.destroyMesh(m.gpu);
     for (auto& [k, m] : skins_) device_.destroyMesh(m.gpu);
@@ -475,6 +501,7 @@ void GlRenderer::render(const SceneView& view, const DrawList2D& ui, int width, 
     dropUnusedMeshes();
     dropUnusedSkins();
     dropUnusedAtlases();
+    useBakedLighting(view);
     device_.bindTarget(nullptr);
     device_.scissor(false);
     device_.viewport(0, 0, width, height);
@@ -510,7 +537,7 @@ namespace {
 // surfaces still fill the depth buffer first.
 std::uint64_t opaqueKey(float depth, unsigned variant, unsigned texture, unsigned vao) {
     const int band = std::clamp(int(std::log2(std::max(depth, 0.0f) + 1.0f) * 4.0f), 0, 255);
-    return (std::uint64_t(band) << 49) | (std::uint64_t(variant & 0x1ffu) << 40) |
+    return (std::uint64_t(band) << 52) | (std::uint64_t(variant & 0xfffu) << 40) |
            (std::uint64_t(texture & 0xfffffu) << 20) | std::uint64_t(vao & 0xfffffu);
 }
 
@@ -533,7 +560,8 @@ void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
     for (const MeshRenderer* r : view.meshes) {
         const GameObject& o = r->object();
         if (!c.seesLayer(o.layer)) continue;
-        const GpuMeshEntry& mesh = gpuMesh(r->mesh.asset());
+        const GpuMeshEntry* lightmapped = lightmappedMesh(view, *r);
+        const GpuMeshEntry& mesh = lightmapped ? *lightmapped : gpuMesh(r->mesh.asset());
         if (mesh.gpu.indexCount <= 0) continue;
         const glm::mat4 model = o.worldMatrix();
         const Sphere bounds = worldSphere(model, mesh.boundsMin, mesh.boundsMax);
@@ -556,6 +584,7 @@ void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
                     (mat.texture ? kLitTextured : 0u) | (mat.dissolve > 0.0f ? kLitDissolve : 0u) |
                     (view.settings.fogDensity > 0.0f ? kLitFog : 0u) |
                     (mat.rim.r + mat.rim.g + mat.rim.b > 0.0f ? kLitRim : 0u);
+        bakedLight(view, *r, bounds, d);
         if (mat.color.a < 0.999f) {
             d.key = 0;
             transparent_.push_back(d);
@@ -604,6 +633,15 @@ GlRenderer::LitProgram* GlRenderer::litProgram(unsigned variant) {
     if (variant & kLitDissolve) fragment.add("#define DISSOLVE\n");
     if (variant & kLitFog) fragment.add("#define FOG\n");
     if (variant & kLitRim) fragment.add("#define RIM\n");
+    if (variant & kLitLightmap) {
+        char range[48];
+        std::snprintf(range, sizeof range, "#define LIGHTMAP_RANGE %.1f\n", double(kLightmapRange));
+        fragment.add("#define LIGHTMAP\n");
+        fragment.add(range);
+        vertex.add("#define LIGHTMAP\n");
+    } else if (variant & kLitProbe) {
+        fragment.add("#define PROBE\n");
+    }
     if (pixel < count) fragment.add("#define VERTEX_LIGHTS\n");
     fragment.add("#define LIGHTS");
     for (int i = 0; i < pixel; ++i)
@@ -645,6 +683,8 @@ GlRenderer::LitProgram* GlRenderer::litProgram(unsigned variant) {
     p.dissolveEdge = u("uDissolveEdge");
     p.rim = u("uRim");
     p.bones = u("uBones");
+    p.lightmap = u("uLightmap");
+    p.probe = u("uProbe");
     return &p;
 }
 
@@ -661,6 +701,7 @@ GlRenderer::LitProgram* GlRenderer::beginLit(unsigned variant, const SceneView& 
         device_.set(p->fogColor, view.settings.fogColor);
         device_.set(p->fogDensity, view.settings.fogDensity);
         device_.set(p->tex, 0);
+        if (variant & kLitLightmap) device_.set(p->lightmap, 1);
         p->lightsKnown = false;
     }
     return p;
@@ -718,6 +759,8 @@ void GlRenderer::drawMeshes(const SceneView& view, const ViewCamera& cam,
     unsigned currentVariant = ~0u;
     unsigned boundTexture = 0;
     int cullState = -1;
+    // The light map has a unit of its own, so the materials' textures never displace it.
+    if (baked_.lightmap.id) device_.bindTexture(1, baked_.lightmap);
     for (const MeshDraw& d : draws) {
         if (d.variant != currentVariant) {
             current = beginLit(d.variant, view, cam);
@@ -727,6 +770,7 @@ void GlRenderer::drawMeshes(const SceneView& view, const ViewCamera& cam,
         LitProgram& p = *current;
         setLights(p, d.variant, view, d.lights);
         setMaterial(p, d.variant, d.renderer->material, d.model);
+        if (d.variant & kLitProbe) device_.set(p.probe, d.probe.data(), 6);
         if ((d.variant & kLitTextured) && d.texture != boundTexture) {
             device_.bindTexture(0, gl::TextureId{d.texture, 0, 0});
             boundTexture = d.texture;

@@ -83,13 +83,16 @@ class GlRenderer {
         unsigned variant;  // of the lit program
         bool mirrored;
         LightPick lights;
+        std::array<glm::vec3, 6> probe;  // kLitProbe: the light from +X, -X, +Y, -Y, +Z, -Z
     };
     // Lit program variants: what a material needs of the shader, and how many light slots
     // it has (bits 4-6: an index into kLightSlots, counts rounded up so that few variants
     // are built), the first of them a directional light or not.
     static constexpr unsigned kLitShaded = 1, kLitTextured = 2, kLitDissolve = 4, kLitFog = 8;
     static constexpr unsigned kLitSunFirst = 128, kLitRim = 256, kLitSkinned = 512;
-    static constexpr unsigned kLitVariants = 1024;
+    // Baked light instead of the ambient and the baked lamps: from the light map on its
+    // second uv (still surfaces), or from the probe grid at the draw's centre (the rest).
+    static constexpr unsigned kLitLightmap = 1024, kLitProbe = 2048, kLitVariants = 4096;
     static constexpr std::array<int, 8> kLightSlots{0, 1, 2, 4, 8, 8, 8, 8};
     static unsigned litSlotsFor(const SceneView& view, const LightPick& pick);
     // A lit variant's program with its uniforms' places, the camera whose frame uniforms
@@ -103,12 +106,19 @@ class GlRenderer {
         int viewProj = -1, ambient = -1, cameraPos = -1, fogColor = -1, fogDensity = -1, tex = -1;
         int lightPos = -1, lightDir = -1, lightColor = -1, model = -1, normalMat = -1;
         int color = -1, tiling = -1, emission = -1, dissolve = -1, dissolveEdge = -1, rim = -1;
-        int bones = -1;
+        int bones = -1, lightmap = -1, probe = -1;
     };
     // The variant's program, made on first use; nullptr when it does not build (logged).
     LitProgram* litProgram(unsigned variant);
     const GpuMeshEntry& gpuMesh(const std::shared_ptr<const Asset>& mesh);
     void dropUnusedMeshes();
+    // Baked light (renderer_baked.cpp): the view's light map and its surfaces' meshes with
+    // their second uv, made when a scene with another bake is drawn first.
+    void useBakedLighting(const SceneView& view);
+    const GpuMeshEntry* lightmappedMesh(const SceneView& view, const MeshRenderer& r);
+    void bakedLight(const SceneView& view, const MeshRenderer& r, const Sphere& bounds,
+                    MeshDraw& d);
+    void dropBakedLighting();
     const gl::TextureId& texture(const std::filesystem::path& file);
     void drawCamera(const SceneView& view, const ViewCamera& cam);
     void collectDraws(const SceneView& view, const ViewCamera& cam);
@@ -138,6 +148,7 @@ class GlRenderer {
         int firstIndex, indexCount;
         int firstRow, bones;  // in boneRows_
         LightPick lights;
+        std::array<glm::vec3, 6> probe;  // kLitProbe: as MeshDraw's
     };
     const GpuSkinEntry& gpuSkin(const std::shared_ptr<const Asset>& mesh);
     void dropUnusedSkins();
@@ -165,6 +176,12 @@ class GlRenderer {
     gl::TextureId white_;
     gl::Target blurA_, blurB_;
     std::map<const Asset*, GpuMeshEntry> meshes_;
+    struct BakedGpu {
+        const StaticLighting* owner = nullptr;
+        std::filesystem::path picture;
+        gl::TextureId lightmap;  // none: the picture did not load, surfaces use the probes
+        std::vector<GpuMeshEntry> surfaces;
+    } baked_;
     std::map<std::string, gl::TextureId, std::less<>> textures_;
     // Lists kept from frame to frame, so a steady frame allocates nothing.
     std::vector<MeshDraw> opaque_, transparent_;

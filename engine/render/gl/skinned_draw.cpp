@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/gl/renderer.h"
+#include "engine/render/static_lighting.h"
 
 namespace dusk {
 
@@ -114,6 +115,12 @@ void GlRenderer::collectSkinned(const SceneView& view, const ViewCamera& cam) {
                     (mat.texture ? kLitTextured : 0u) | (mat.dissolve > 0.0f ? kLitDissolve : 0u) |
                     (view.settings.fogDensity > 0.0f ? kLitFog : 0u) |
                     (mat.rim.r + mat.rim.g + mat.rim.b > 0.0f ? kLitRim : 0u);
+        // Under baked light the baked lamps are out of the view's lights: a figure takes
+        // theirs from the probe grid where it stands.
+        if (view.lighting && !mat.unlit) {
+            d.variant |= kLitProbe;
+            view.lighting->baked().probes.sample(bounds.centre, d.probe.data());
+        }
         (mat.color.a < 0.999f ? skinTransparent_ : skinOpaque_).push_back(d);
     }
     // Figures are few: near first saves shading hidden pixels, and far first is how
@@ -141,6 +148,7 @@ void GlRenderer::drawSkinned(const SceneView& view, const ViewCamera& cam,
         setLights(p, d.variant, view, d.lights);
         setMaterial(p, d.variant, d.renderer->material, d.model);
         device_.set(p.bones, boneRows_.data() + d.firstRow, d.bones * 3);
+        if (d.variant & kLitProbe) device_.set(p.probe, d.probe.data(), 6);
         if ((d.variant & kLitTextured) && d.texture != boundTexture) {
             device_.bindTexture(0, gl::TextureId{d.texture, 0, 0});
             boundTexture = d.texture;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/files.h"
+#include "game/level/scenes.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {
@@ -39,6 +40,15 @@ TEST_F(Runner, EverySceneRunsHeadlessFor120Frames) {
             EXPECT_NE(r.output.find("cover spots from its baked file"), std::string::npos)
                 << scene << ": the baked navigation mesh is missing or stale; run "
                 << "tools/bake_navmesh and commit assets/navmesh\n"
+                << r.output;
+        }
+        // A play scene with still surfaces is drawn from the light map baked of them: one
+        // whose geometry or lamps changed since finds no file of its key. Menus are not baked.
+        if (duskline::sceneRole(scene) != duskline::SceneRole::Menu &&
+            r.output.find("Light map of " + scene) != std::string::npos) {
+            EXPECT_NE(r.output.find("lamps from its baked file"), std::string::npos)
+                << scene << ": the light map is missing or stale; run tools/lightbake/bake "
+                << "and commit assets/lightmaps\n"
                 << r.output;
         }
     }

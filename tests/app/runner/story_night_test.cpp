@@ -46,7 +46,9 @@ class StoryNight : public ::testing::Test {
     }
 };
 
-TEST_F(StoryNight, EveryLevelStartsOnItsOwnBakedNavigationMesh) {
+// The bake check of CI: a level whose geometry or lamps changed without a new bake finds no
+// baked file of its key (compared, not baked again: that takes the baker's minutes).
+TEST_F(StoryNight, EveryLevelStartsOnItsOwnBakedNavigationMeshAndLightMap) {
     for (int level = 1; level <= kStoryLevels; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         openLevel(level);
@@ -57,6 +59,10 @@ TEST_F(StoryNight, EveryLevelStartsOnItsOwnBakedNavigationMesh) {
         EXPECT_NE(out.find("cover spots from its baked file"), std::string::npos)
             << "the level's baked navigation mesh is missing or stale; run tools/bake_navmesh "
                "and commit assets/navmesh\n"
+            << out;
+        EXPECT_NE(out.find("lamps from its baked file"), std::string::npos)
+            << "the level's light map is missing or stale; run tools/lightbake/bake and commit "
+               "assets/lightmaps\n"
             << out;
         EXPECT_EQ(out.find("[warning]"), std::string::npos) << out;
     }
