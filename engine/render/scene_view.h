@@ -50,6 +50,7 @@ struct SceneView {
     std::vector<const MinimapMarker*> markers;
     ViewSettings settings;                   // the scene's RenderSettings, or the defaults
     const CameraEffects* effects = nullptr;  // the first active one
+    double time = 0.0;                       // the runtime's unscaled time, seconds
 };
 
 glm::mat4 cameraView(const GameObject& cameraObject);

@@ -298,6 +298,8 @@ GlRenderer::~GlRenderer() {
     for (auto& [k, a] : glyphAtlases_) device_.destroyTexture(a.texture);
     device_.destroyTexture(white_);
     device_.destroyTarget(blurA_);
+    device_.destroyTarget(scaled3d_);
+    for (CachedCamera& c : cachedCameras_) device_.destroyTarget(c.target);
     device_.destroyTarget(blurB_);
     device_.destroyStream(particleStream_);
     device_.destroyStream(flatStream_);
@@ -337,6 +339,7 @@ bool GlRenderer::init(std::string& error) {
     opaque_.reserve(1024);
     viewLights_.reserve(1024);
     transparent_.reserve(256);
+    cachedCameras_.reserve(8);
     particleStream_ = device_.createStream({3, 2, 4});
     flatStream_ = device_.createStream({2, 2, 2, 4, 2});
     const std::uint8_t px[4] = {255, 255, 255, 255};
@@ -360,6 +363,10 @@ void GlRenderer::setPixelLamps(int lamps) {
         device_.destroyProgram(p.id);
         p = LitProgram{};
     }
+}
+
+void GlRenderer::setRenderScale(float scale) {
+    renderScale_ = std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.0f) : 1.0f;
 }
 
 const GlRenderer::GpuMeshEntry& GlRenderer::gpuMesh(const std::shared_ptr<const Asset>& asset) {
@@ -449,16 +456,49 @@ void GlRenderer::render(const SceneView& view, const DrawList2D& ui, int width, 
     ++frame_;
     dropUnusedMeshes();
     dropUnusedAtlases();
-    device_.bindTarget(nullptr);
+    // Below full resolution the cameras draw into a smaller picture, with their viewports
+    // scaled by the same factor (edges rounded alike, so that side-by-side views still meet).
+    const bool scaled = renderScale_ < 1.0f && !view.cameras.empty();
+    sceneWidth_ = scaled ? std::max(1, int(std::lround(float(width) * renderScale_))) : width;
+    sceneHeight_ = scaled ? std::max(1, int(std::lround(float(height) * renderScale_))) : height;
+    if (scaled) {
+        device_.ensureTarget(scaled3d_, sceneWidth_, sceneHeight_, true);
+        sceneTarget_ = &scaled3d_;
+    } else {
+        if (scaled3d_.fbo && renderScale_ >= 1.0f) device_.destroyTarget(scaled3d_);
+        sceneTarget_ = nullptr;
+    }
+    auto toScene = [&](const glm::ivec4& v) {
+        const float kx = float(sceneWidth_) / float(width), ky = float(sceneHeight_) / float(height);
+        const int x0 = int(std::lround(float(v.x) * kx)), y0 = int(std::lround(float(v.y) * ky));
+        const int x1 = int(std::lround(float(v.x + v.z) * kx));
+        const int y1 = int(std::lround(float(v.y + v.w) * ky));
+        return glm::ivec4(x0, y0, x1 - x0, y1 - y0);
+    };
+    device_.bindTarget(sceneTarget_);
     device_.scissor(false);
-    device_.viewport(0, 0, width, height);
+    device_.viewport(0, 0, sceneWidth_, sceneHeight_);
     if (view.cameras.empty() ||
         view.cameras.front().camera->clearFlags != CameraClear::SolidColor ||
         view.cameras.front().viewport != glm::ivec4(0, 0, width, height)) {
         glm::vec4 black{0, 0, 0, 1};
         device_.clear(&black, true);
     }
-    for (auto& cam : view.cameras) drawCamera(view, cam);
+    for (const ViewCamera& cam : view.cameras) {
+        if (!scaled) {
+            drawCamera(view, cam);
+            continue;
+        }
+        ViewCamera inScene = cam;
+        inScene.viewport = toScene(cam.viewport);
+        drawCamera(view, inScene);
+    }
+    dropUnusedCachedCameras();
+    if (scaled) {
+        device_.blitToWindow(scaled3d_, width, height);
+        device_.bindTarget(nullptr);
+        device_.viewport(0, 0, width, height);
+    }
 
     const CameraEffects* fx = view.effects;
     if (fx && fx->blurStrength() > 0.0f) applyBlur(fx->blurStrength(), width, height);
@@ -700,6 +740,16 @@ void GlRenderer::drawMeshes(const SceneView& view, const ViewCamera& cam,
 }
 
 void GlRenderer::drawCamera(const SceneView& view, const ViewCamera& cam) {
+    if (cam.camera->redrawRate > 0.0f) {
+        drawCachedCamera(view, cam);
+        return;
+    }
+    drawCameraScene(view, cam);
+    drawMarkers(view, cam);
+    device_.scissor(false);
+}
+
+void GlRenderer::drawCameraScene(const SceneView& view, const ViewCamera& cam) {
     const Camera& c = *cam.camera;
     ++stats_.cameras;
     device_.viewport(cam.viewport.x, cam.viewport.y, cam.viewport.z, cam.viewport.w);
@@ -738,17 +788,100 @@ void GlRenderer::drawCamera(const SceneView& view, const ViewCamera& cam) {
     }
     drawBillboards(cam, blended_, false);
     drawBillboards(cam, added_, true);
+}
 
-    if (c.showMinimapMarkers && !view.markers.empty()) {
-        dots_.clear();
-        for (auto* m : view.markers) {
-            glm::vec3 at = m->object().position();
-            pushBillboard(dots_, at, right, up, m->size, m->color);
-        }
-        device_.depth(false, false);
-        drawBillboards(cam, dots_, false);
+void GlRenderer::drawMarkers(const SceneView& view, const ViewCamera& cam) {
+    if (!cam.camera->showMinimapMarkers || view.markers.empty()) return;
+    glm::mat4 camWorld = glm::inverse(cam.view);
+    glm::vec3 right = glm::normalize(glm::vec3(camWorld[0]));
+    glm::vec3 up = glm::normalize(glm::vec3(camWorld[1]));
+    dots_.clear();
+    for (auto* m : view.markers) {
+        glm::vec3 at = m->object().position();
+        pushBillboard(dots_, at, right, up, m->size, m->color);
     }
+    device_.depth(false, false);
+    drawBillboards(cam, dots_, false);
+}
+
+void GlRenderer::drawCachedCamera(const SceneView& view, const ViewCamera& cam) {
+    const Camera& c = *cam.camera;
+    const int w = cam.viewport.z, h = cam.viewport.w;
+    if (w <= 0 || h <= 0) return;
+    auto it = std::find_if(cachedCameras_.begin(), cachedCameras_.end(),
+                           [&](const CachedCamera& e) { return e.camera == &c; });
+    if (it == cachedCameras_.end()) {
+        cachedCameras_.emplace_back();
+        it = cachedCameras_.end() - 1;
+        it->camera = &c;
+    }
+    CachedCamera& e = *it;
+    // The picture reaches a little past the viewport on every side, so that the camera's
+    // move between redraws (a minimap following a running player) does not bare its edge.
+    constexpr float margin = 1.2f;
+    const int tw = int(std::ceil(float(w) * margin)), th = int(std::ceil(float(h) * margin));
+    // A turn or a zoom can not be made up for by moving the picture: it is drawn anew.
+    const bool due = !e.target.fbo || e.target.color.width != tw ||
+                     e.target.color.height != th || view.time < e.drawnAt ||
+                     view.time - e.drawnAt >= 1.0 / double(c.redrawRate) ||
+                     e.projection != cam.projection || glm::mat3(e.view) != glm::mat3(cam.view);
+    if (due) {
+        device_.ensureTarget(e.target, tw, th, true);
+        device_.bindTarget(&e.target);
+        ViewCamera inPicture = cam;
+        inPicture.viewport = {0, 0, tw, th};
+        inPicture.projection =
+            glm::scale(glm::mat4(1.0f), glm::vec3(float(w) / float(tw), float(h) / float(th), 1.0f)) *
+            cam.projection;
+        drawCameraScene(view, inPicture);
+        device_.scissor(false);
+        device_.bindTarget(sceneTarget_);
+        e.viewProj = inPicture.projection * inPicture.view;
+        e.view = cam.view;
+        e.projection = cam.projection;
+        e.drawnAt = view.time;
+    }
+    e.frame = frame_;
+
+    // The picture's corners as the camera sees them now: exact for a camera that only moved
+    // (the picture is a plane across its view; for a top-down orthographic one, the ground).
+    const glm::mat4 toNow = cam.projection * cam.view * glm::inverse(e.viewProj);
+    auto onScreen = [&](float x, float y) {
+        glm::vec4 p = toNow * glm::vec4(x, y, 0.0f, 1.0f);
+        p /= p.w;
+        return glm::vec2(float(cam.viewport.x) + (p.x * 0.5f + 0.5f) * float(w),
+                         float(cam.viewport.y) + (p.y * 0.5f + 0.5f) * float(h));
+    };
+    device_.viewport(0, 0, sceneWidth_, sceneHeight_);
+    device_.scissor(true, cam.viewport.x, cam.viewport.y, w, h);
+    if (c.clearFlags == CameraClear::SolidColor) device_.clear(&c.backgroundColor, true);
+    device_.depth(false, false);
+    device_.blend(gl::Blend::None);
+    device_.cull(false, false);
+    device_.useProgram(flat_->id);
+    device_.set((*flat_)["uScreen"], glm::vec2(sceneWidth_, sceneHeight_));
+    device_.set((*flat_)["uTex"], 0);
+    device_.bindTexture(0, e.target.color);
+    quad_.clear();
+    pushQuad(quad_, onScreen(-1.0f, -1.0f), onScreen(1.0f, 1.0f), {0, 0}, {1, 1}, glm::vec4(1), 0,
+             0);
+    device_.drawStream(flatStream_, quad_.data(), quad_.size() * sizeof(float));
+    device_.viewport(cam.viewport.x, cam.viewport.y, w, h);
+    drawMarkers(view, cam);
     device_.scissor(false);
+}
+
+void GlRenderer::dropUnusedCachedCameras() {
+    // A camera not drawn this frame (gone with its scene, or switched off) gives its
+    // picture back; one that comes back is drawn anew.
+    for (auto it = cachedCameras_.begin(); it != cachedCameras_.end();) {
+        if (it->frame == frame_) {
+            ++it;
+            continue;
+        }
+        device_.destroyTarget(it->target);
+        it = cachedCameras_.erase(it);
+    }
 }
 
 void GlRenderer::drawBillboards(const ViewCamera& cam, const std::vector<float>& vertices,

@@ -52,6 +52,13 @@ class GlRenderer {
     static constexpr int kDefaultPixelLamps = 2;
     void setPixelLamps(int lamps);
     int pixelLamps() const { return pixelLamps_; }
+    // The 3D view's resolution as a fraction of the window's, kMinRenderScale to 1: below 1
+    // the cameras draw into an off-screen picture that is scaled up to the window, and the
+    // interface is drawn over it at the window's own resolution, always sharp. A phone's
+    // fill rate is what limits it; a quarter of the pixels is near a quarter of that cost.
+    static constexpr float kMinRenderScale = 0.25f;
+    void setRenderScale(float scale);
+    float renderScale() const { return renderScale_; }
     // The window's picture as last drawn; empty for a size without pixels.
     Image8 readFrame(int width, int height);
     // Waits until the GPU has drawn everything asked of it (the profile's GPU wait).
@@ -108,6 +115,13 @@ class GlRenderer {
     void dropUnusedMeshes();
     const gl::TextureId& texture(const std::filesystem::path& file);
     void drawCamera(const SceneView& view, const ViewCamera& cam);
+    // Clears the camera's viewport and draws its meshes and particles into the bound target.
+    void drawCameraScene(const SceneView& view, const ViewCamera& cam);
+    void drawMarkers(const SceneView& view, const ViewCamera& cam);
+    // A camera with a redraw rate: its picture drawn anew when due, else the last one shown
+    // again where the camera's move since then puts it.
+    void drawCachedCamera(const SceneView& view, const ViewCamera& cam);
+    void dropUnusedCachedCameras();
     void collectDraws(const SceneView& view, const ViewCamera& cam);
     void drawMeshes(const SceneView& view, const ViewCamera& cam,
                     const std::vector<MeshDraw>& draws);
@@ -120,6 +134,19 @@ class GlRenderer {
     gl::Font font_;
     std::array<LitProgram, kLitVariants> lit_{};
     int pixelLamps_ = kDefaultPixelLamps;
+    float renderScale_ = 1.0f;
+    gl::Target scaled3d_;                    // the 3D view below full resolution
+    const gl::Target* sceneTarget_ = nullptr;  // where the cameras draw this frame (nullptr: window)
+    int sceneWidth_ = 0, sceneHeight_ = 0;   // its size
+    struct CachedCamera {
+        const Camera* camera = nullptr;
+        gl::Target target;            // the picture, a margin wider than the viewport
+        glm::mat4 viewProj{1.0f};     // what drew it, margin included
+        glm::mat4 view{1.0f}, projection{1.0f};  // the camera's own then
+        double drawnAt = 0.0;
+        std::uint64_t frame = 0;      // the last frame that showed it
+    };
+    std::vector<CachedCamera> cachedCameras_;
     std::string litError_;
     std::uint64_t cameraStamp_ = 0;  // counts cameras drawn, to know a program's uniforms
     std::unique_ptr<Program> particle_, flat_, shapes_, blur_;
