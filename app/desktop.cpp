@@ -251,6 +251,12 @@ class DesktopRun {
     void render() {
         const int width = window_.width(), height = window_.height();
         if (!drawThisFrame_ || width <= 0 || height <= 0) return;
+        // A scene just switched in: its programs are built before its first frame is drawn,
+        // so that play builds none.
+        if (const dusk::Scene* shown = rt_.activeScene(); shown != preparedScene_) {
+            preparedScene_ = shown;
+            renderer_.prepareFor(rt_);
+        }
         // The canvas first: it puts the cameras that follow a canvas rectangle in place.
         dusk::layoutCanvas(rt_, width, height, layout_);
         dusk::gatherScene(rt_, width, height, view_);
@@ -285,6 +291,7 @@ class DesktopRun {
     dusk::DrawList2D ui_;
     std::optional<dusk::Image8> shot_;
     bool drawThisFrame_ = true;
+    const dusk::Scene* preparedScene_ = nullptr;
     bool firstPresented_ = false;
     bool pausedBeforeMinimise_ = false;
     const long limit_;

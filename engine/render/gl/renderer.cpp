@@ -11,6 +11,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
 
 namespace dusk {
 
@@ -469,7 +471,8 @@ void GlRenderer::render(const SceneView& view, const DrawList2D& ui, int width, 
         sceneTarget_ = nullptr;
     }
     auto toScene = [&](const glm::ivec4& v) {
-        const float kx = float(sceneWidth_) / float(width), ky = float(sceneHeight_) / float(height);
+        const float kx = float(sceneWidth_) / float(width),
+                    ky = float(sceneHeight_) / float(height);
         const int x0 = int(std::lround(float(v.x) * kx)), y0 = int(std::lround(float(v.y) * ky));
         const int x1 = int(std::lround(float(v.x + v.z) * kx));
         const int y1 = int(std::lround(float(v.y + v.w) * ky));
@@ -566,10 +569,8 @@ void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
         // a negative scale on the object mirrors once more.
         d.mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
         if (!mat.unlit) d.lights = pickLights(view.lights, viewLights_, bounds, cam.position);
-        d.variant = (mat.unlit ? 0u : kLitShaded | litSlotsFor(view, d.lights)) |
-                    (mat.texture ? kLitTextured : 0u) | (mat.dissolve > 0.0f ? kLitDissolve : 0u) |
-                    (view.settings.fogDensity > 0.0f ? kLitFog : 0u) |
-                    (mat.rim.r + mat.rim.g + mat.rim.b > 0.0f ? kLitRim : 0u);
+        d.variant = materialBits(mat, view.settings.fogDensity > 0.0f) |
+                    (mat.unlit ? 0u : litSlotsFor(view, d.lights));
         if (mat.color.a < 0.999f) {
             d.key = 0;
             transparent_.push_back(d);
@@ -587,11 +588,89 @@ void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
               [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
 }
 
+unsigned GlRenderer::materialBits(const Material& mat, bool fog) {
+    return (mat.unlit ? 0u : kLitShaded) | (mat.texture ? kLitTextured : 0u) |
+           (mat.dissolve > 0.0f ? kLitDissolve : 0u) | (fog ? kLitFog : 0u) |
+           (mat.rim.r + mat.rim.g + mat.rim.b > 0.0f ? kLitRim : 0u);
+}
+
+void GlRenderer::litVariantsFor(Runtime& rt, std::set<unsigned>& out) {
+    // Everything in the tree counts, switched off or not: the enemies of a wave, their
+    // muzzle flashes and the templates play copies are all there from the load.
+    std::set<unsigned> materials;
+    std::set<bool> fogs;
+    int lamps = 0, suns = 0;
+    for (Scene* scene : {rt.activeScene(), &rt.persistentScene()}) {
+        if (!scene) continue;
+        for (const auto& root : scene->roots()) {
+            for (const MeshRenderer* r : root->getComponentsInChildren<MeshRenderer>(true)) {
+                // A renderer with a dissolve on its object draws whole, then dissolving.
+                Material m = r->material;
+                materials.insert(materialBits(m, false));
+                if (r->object().getComponent<Dissolve>()) {
+                    m.dissolve = 1.0f;
+                    materials.insert(materialBits(m, false));
+                }
+            }
+            for (const Light* l : root->getComponentsInChildren<Light>(true))
+                (l->type == LightType::Directional ? suns : lamps) += 1;
+            for (const RenderSettings* s : root->getComponentsInChildren<RenderSettings>(true))
+                fogs.insert(s->fog && s->fogDensity > 0.0f);
+        }
+    }
+    if (fogs.empty()) fogs.insert(false);
+    // A draw picks at most kMaxLightsPerDraw of the lights; a sun, when there is one, is
+    // always among them and first (it reaches everything and sorts before the lamps).
+    const int most = std::min(lamps + std::min(suns, 1), kMaxLightsPerDraw);
+    unsigned topSlot = 0;
+    while (kLightSlots[topSlot] < most) ++topSlot;
+    for (unsigned m : materials)
+        for (bool fog : fogs) {
+            const unsigned bits = m | (fog ? kLitFog : 0u);
+            if (!(bits & kLitShaded)) {
+                out.insert(bits);
+                continue;
+            }
+            for (unsigned slot = 0; slot <= topSlot; ++slot) {
+                if (suns == 0 || slot == 0) out.insert(bits | (slot << 4));
+                if (suns > 0 && slot > 0) out.insert(bits | (slot << 4) | kLitSunFirst);
+            }
+        }
+}
+
+void GlRenderer::prepareFor(Runtime& rt) {
+    std::set<unsigned> variants;
+    litVariantsFor(rt, variants);
+    int built = 0;
+    for (unsigned v : variants) {
+        LitProgram& p = lit_[v % kLitVariants];
+        if (p.id || p.failed) continue;
+        buildLitProgram(v);
+        ++built;
+    }
+    prepared_ = true;
+    Log::info("Renderer: " + std::to_string(variants.size()) + " lit program variants for " +
+              (rt.activeScene() ? rt.activeScene()->name() : std::string("no scene")) + ", " +
+              std::to_string(built) + " of them built now");
+}
+
 GlRenderer::LitProgram* GlRenderer::litProgram(unsigned variant) {
-    // Made in play when a draw first needs it (a soldier walks into a fourth lamp's reach):
-    // the source is put together in place, so only the driver allocates.
     LitProgram& p = lit_[variant % kLitVariants];
     if (p.id || p.failed) return p.id ? &p : nullptr;
+    ++builtByDraws_;
+    if (prepared_) {
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "Renderer: built lit program variant %u in play (not prepared at the load)",
+                      variant);
+        Log::warning(line);
+    }
+    return buildLitProgram(variant);
+}
+
+GlRenderer::LitProgram* GlRenderer::buildLitProgram(unsigned variant) {
+    // The source is put together in place, so only the driver allocates.
+    LitProgram& p = lit_[variant % kLitVariants];
     // Both stages' defines, written in place; a text that would not fit is cut short, and
     // its program then fails to build and is told, never overrun.
     struct Defines {
@@ -818,21 +897,21 @@ void GlRenderer::drawCachedCamera(const SceneView& view, const ViewCamera& cam) 
     CachedCamera& e = *it;
     // The picture reaches a little past the viewport on every side, so that the camera's
     // move between redraws (a minimap following a running player) does not bare its edge.
-    constexpr float margin = 1.2f;
-    const int tw = int(std::ceil(float(w) * margin)), th = int(std::ceil(float(h) * margin));
+    // Whole pixels on each side, so that the picture's pixels fall on the window's.
+    const int tw = w + 2 * int(std::ceil(float(w) * 0.1f));
+    const int th = h + 2 * int(std::ceil(float(h) * 0.1f));
     // A turn or a zoom can not be made up for by moving the picture: it is drawn anew.
-    const bool due = !e.target.fbo || e.target.color.width != tw ||
-                     e.target.color.height != th || view.time < e.drawnAt ||
-                     view.time - e.drawnAt >= 1.0 / double(c.redrawRate) ||
+    const bool due = !e.target.fbo || e.target.color.width != tw || e.target.color.height != th ||
+                     view.time < e.drawnAt || view.time - e.drawnAt >= 1.0 / double(c.redrawRate) ||
                      e.projection != cam.projection || glm::mat3(e.view) != glm::mat3(cam.view);
     if (due) {
         device_.ensureTarget(e.target, tw, th, true);
         device_.bindTarget(&e.target);
         ViewCamera inPicture = cam;
         inPicture.viewport = {0, 0, tw, th};
-        inPicture.projection =
-            glm::scale(glm::mat4(1.0f), glm::vec3(float(w) / float(tw), float(h) / float(th), 1.0f)) *
-            cam.projection;
+        inPicture.projection = glm::scale(glm::mat4(1.0f), glm::vec3(float(w) / float(tw),
+                                                                     float(h) / float(th), 1.0f)) *
+                               cam.projection;
         drawCameraScene(view, inPicture);
         device_.scissor(false);
         device_.bindTarget(sceneTarget_);

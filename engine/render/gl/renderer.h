@@ -34,6 +34,8 @@ struct RenderStats {
     int glyphAtlases = 0;  // text sizes held on the GPU after the frame
 };
 
+class Runtime;
+
 class GlRenderer {
   public:
     explicit GlRenderer(gl::Api api);
@@ -59,6 +61,16 @@ class GlRenderer {
     static constexpr float kMinRenderScale = 0.25f;
     void setRenderScale(float scale);
     float renderScale() const { return renderScale_; }
+    // Lit program variants (bits, see kLitShaded) the loaded scenes can ask for: each
+    // material of their renderers, active or not (templates are copied in play), with every
+    // light count and first light their lamps allow. A new variant bit is added here too.
+    static void litVariantsFor(Runtime& rt, std::set<unsigned>& out);
+    // Builds those variants now, the scene's load being the time for it: a driver's compile
+    // in play is a hitch of tens of milliseconds. Each variant built later, in play, is
+    // logged ("Renderer: built lit program variant ... in play").
+    void prepareFor(Runtime& rt);
+    // Variants built by draws, not prepared (first use in play, or before any prepareFor).
+    int variantsBuiltByDraws() const { return builtByDraws_; }
     // The window's picture as last drawn; empty for a size without pixels.
     Image8 readFrame(int width, int height);
     // Waits until the GPU has drawn everything asked of it (the profile's GPU wait).
@@ -97,6 +109,8 @@ class GlRenderer {
     static constexpr unsigned kLitSunFirst = 128, kLitRim = 256, kLitVariants = 512;
     static constexpr std::array<int, 8> kLightSlots{0, 1, 2, 4, 8, 8, 8, 8};
     static unsigned litSlotsFor(const SceneView& view, const LightPick& pick);
+    // The bits a material asks for, the lights' apart.
+    static unsigned materialBits(const Material& mat, bool fog);
     // A lit variant's program with its uniforms' places, the camera whose frame uniforms
     // it holds and the lights last uploaded to it.
     struct LitProgram {
@@ -111,6 +125,7 @@ class GlRenderer {
     };
     // The variant's program, made on first use; nullptr when it does not build (logged).
     LitProgram* litProgram(unsigned variant);
+    LitProgram* buildLitProgram(unsigned variant);
     const GpuMeshEntry& gpuMesh(const std::shared_ptr<const Asset>& mesh);
     void dropUnusedMeshes();
     const gl::TextureId& texture(const std::filesystem::path& file);
@@ -134,17 +149,20 @@ class GlRenderer {
     gl::Font font_;
     std::array<LitProgram, kLitVariants> lit_{};
     int pixelLamps_ = kDefaultPixelLamps;
+    bool prepared_ = false;  // a scene's variants were built: a later build is in play
+    int builtByDraws_ = 0;
     float renderScale_ = 1.0f;
-    gl::Target scaled3d_;                    // the 3D view below full resolution
-    const gl::Target* sceneTarget_ = nullptr;  // where the cameras draw this frame (nullptr: window)
-    int sceneWidth_ = 0, sceneHeight_ = 0;   // its size
+    gl::Target scaled3d_;  // the 3D view below full resolution
+    const gl::Target* sceneTarget_ =
+        nullptr;                            // where the cameras draw this frame (nullptr: window)
+    int sceneWidth_ = 0, sceneHeight_ = 0;  // its size
     struct CachedCamera {
         const Camera* camera = nullptr;
-        gl::Target target;            // the picture, a margin wider than the viewport
-        glm::mat4 viewProj{1.0f};     // what drew it, margin included
+        gl::Target target;                       // the picture, a margin wider than the viewport
+        glm::mat4 viewProj{1.0f};                // what drew it, margin included
         glm::mat4 view{1.0f}, projection{1.0f};  // the camera's own then
         double drawnAt = 0.0;
-        std::uint64_t frame = 0;      // the last frame that showed it
+        std::uint64_t frame = 0;  // the last frame that showed it
     };
     std::vector<CachedCamera> cachedCameras_;
     std::string litError_;
