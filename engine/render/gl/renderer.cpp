@@ -3,6 +3,7 @@
 #include "engine/render/gl/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <glm/geometric.hpp>
@@ -639,6 +640,7 @@ void GlRenderer::litVariantsFor(Runtime& rt, std::set<unsigned>& out) {
 }
 
 void GlRenderer::prepareFor(Runtime& rt) {
+    const auto start = std::chrono::steady_clock::now();
     std::set<unsigned> variants;
     litVariantsFor(rt, variants);
     int built = 0;
@@ -649,9 +651,15 @@ void GlRenderer::prepareFor(Runtime& rt) {
         ++built;
     }
     prepared_ = true;
+    // Mesa links here but compiles a program's machine code at its first draw in each state,
+    // so this is the smaller part of a cold start (see bench/frame-goals).
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    char took[48];
+    std::snprintf(took, sizeof took, " in %.0f ms", ms);
     Log::info("Renderer: " + std::to_string(variants.size()) + " lit program variants for " +
               (rt.activeScene() ? rt.activeScene()->name() : std::string("no scene")) + ", " +
-              std::to_string(built) + " of them built now");
+              std::to_string(built) + " of them built now" + took);
 }
 
 GlRenderer::LitProgram* GlRenderer::litProgram(unsigned variant) {
