@@ -335,8 +335,8 @@ void Device::bindTarget(const Target* target) {
     glBindFramebuffer(GL_FRAMEBUFFER, target ? target->fbo : 0);
 }
 
-void Device::copyWindowTo(Target& target, int x, int y, int width, int height) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+void Device::copyTo(const Target* from, Target& target, int x, int y, int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from ? from->fbo : 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.fbo);
     glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);

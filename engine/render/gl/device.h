@@ -107,7 +107,11 @@ class Device {
     void destroyTarget(Target& target);
     void bindTarget(const Target* target);  // nullptr: the window
     // Copies a rectangle of the window's picture into the target's (0,0).
-    void copyWindowTo(Target& target, int x, int y, int width, int height);
+    void copyWindowTo(Target& target, int x, int y, int width, int height) {
+        copyTo(nullptr, target, x, y, width, height);
+    }
+    // The same from another target's picture (nullptr: the window's).
+    void copyTo(const Target* from, Target& target, int x, int y, int width, int height);
     // Scales the target's whole picture onto the window's rectangle, filtered.
     void blitToWindow(const Target& target, int width, int height);
 

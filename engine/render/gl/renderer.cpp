@@ -482,21 +482,21 @@ void GlRenderer::render(const SceneView& view, const DrawList2D& ui, int width, 
     device_.bindTarget(sceneTarget_);
     device_.scissor(false);
     device_.viewport(0, 0, sceneWidth_, sceneHeight_);
+    auto inScene = [&](const ViewCamera& cam) {
+        ViewCamera c = cam;
+        if (scaled) c.viewport = toScene(cam.viewport);
+        return c;
+    };
+    // Pictures due are drawn first: the cameras after them draw over the corner they used.
+    for (const ViewCamera& cam : view.cameras)
+        if (cam.camera->redrawRate > 0.0f) redrawCachedCamera(view, inScene(cam));
     if (view.cameras.empty() ||
         view.cameras.front().camera->clearFlags != CameraClear::SolidColor ||
         view.cameras.front().viewport != glm::ivec4(0, 0, width, height)) {
         glm::vec4 black{0, 0, 0, 1};
         device_.clear(&black, true);
     }
-    for (const ViewCamera& cam : view.cameras) {
-        if (!scaled) {
-            drawCamera(view, cam);
-            continue;
-        }
-        ViewCamera inScene = cam;
-        inScene.viewport = toScene(cam.viewport);
-        drawCamera(view, inScene);
-    }
+    for (const ViewCamera& cam : view.cameras) drawCamera(view, inScene(cam));
     dropUnusedCachedCameras();
     if (scaled) {
         device_.blitToWindow(scaled3d_, width, height);
@@ -891,7 +891,7 @@ void GlRenderer::drawMarkers(const SceneView& view, const ViewCamera& cam) {
     drawBillboards(cam, dots_, false);
 }
 
-void GlRenderer::drawCachedCamera(const SceneView& view, const ViewCamera& cam) {
+void GlRenderer::redrawCachedCamera(const SceneView& view, const ViewCamera& cam) {
     const Camera& c = *cam.camera;
     const int w = cam.viewport.z, h = cam.viewport.w;
     if (w <= 0 || h <= 0) return;
@@ -903,32 +903,44 @@ void GlRenderer::drawCachedCamera(const SceneView& view, const ViewCamera& cam) 
         it->camera = &c;
     }
     CachedCamera& e = *it;
+    e.frame = frame_;
     // The picture reaches a little past the viewport on every side, so that the camera's
-    // move between redraws (a minimap following a running player) does not bare its edge.
-    // Whole pixels on each side, so that the picture's pixels fall on the window's.
-    const int tw = w + 2 * int(std::ceil(float(w) * 0.1f));
-    const int th = h + 2 * int(std::ceil(float(h) * 0.1f));
+    // move between redraws (a minimap following a running player) does not bare its edge;
+    // whole pixels on each side, so that the picture's pixels fall on the window's. It
+    // must fit in the target it is drawn in.
+    const int mx =
+        std::clamp(int(std::ceil(float(w) * 0.1f)), 0, std::max(0, (sceneWidth_ - w) / 2));
+    const int my =
+        std::clamp(int(std::ceil(float(h) * 0.1f)), 0, std::max(0, (sceneHeight_ - h) / 2));
+    const int tw = std::min(w + 2 * mx, sceneWidth_), th = std::min(h + 2 * my, sceneHeight_);
     // A turn or a zoom can not be made up for by moving the picture: it is drawn anew.
     const bool due = !e.target.fbo || e.target.color.width != tw || e.target.color.height != th ||
                      view.time < e.drawnAt || view.time - e.drawnAt >= 1.0 / double(c.redrawRate) ||
                      e.projection != cam.projection || glm::mat3(e.view) != glm::mat3(cam.view);
-    if (due) {
-        device_.ensureTarget(e.target, tw, th, true);
-        device_.bindTarget(&e.target);
-        ViewCamera inPicture = cam;
-        inPicture.viewport = {0, 0, tw, th};
-        inPicture.projection = glm::scale(glm::mat4(1.0f), glm::vec3(float(w) / float(tw),
-                                                                     float(h) / float(th), 1.0f)) *
-                               cam.projection;
-        drawCameraScene(view, inPicture);
-        device_.scissor(false);
-        device_.bindTarget(sceneTarget_);
-        e.viewProj = inPicture.projection * inPicture.view;
-        e.view = cam.view;
-        e.projection = cam.projection;
-        e.drawnAt = view.time;
-    }
-    e.frame = frame_;
+    if (!due) return;
+    device_.ensureTarget(e.target, tw, th, false);
+    ViewCamera inPicture = cam;
+    inPicture.viewport = {0, 0, tw, th};
+    inPicture.projection =
+        glm::scale(glm::mat4(1.0f), glm::vec3(float(w) / float(tw), float(h) / float(th), 1.0f)) *
+        cam.projection;
+    drawCameraScene(view, inPicture);
+    device_.scissor(false);
+    device_.copyTo(sceneTarget_, e.target, 0, 0, tw, th);
+    device_.bindTarget(sceneTarget_);
+    e.viewProj = inPicture.projection * inPicture.view;
+    e.view = cam.view;
+    e.projection = cam.projection;
+    e.drawnAt = view.time;
+}
+
+void GlRenderer::drawCachedCamera(const SceneView& view, const ViewCamera& cam) {
+    const Camera& c = *cam.camera;
+    const int w = cam.viewport.z, h = cam.viewport.w;
+    auto it = std::find_if(cachedCameras_.begin(), cachedCameras_.end(),
+                           [&](const CachedCamera& e) { return e.camera == &c; });
+    if (w <= 0 || h <= 0 || it == cachedCameras_.end() || !it->target.fbo) return;
+    const CachedCamera& e = *it;
 
     // The picture's corners as the camera sees them now: exact for a camera that only moved
     // (the picture is a plane across its view; for a top-down orthographic one, the ground).

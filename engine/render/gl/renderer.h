@@ -133,8 +133,11 @@ class GlRenderer {
     // Clears the camera's viewport and draws its meshes and particles into the bound target.
     void drawCameraScene(const SceneView& view, const ViewCamera& cam);
     void drawMarkers(const SceneView& view, const ViewCamera& cam);
-    // A camera with a redraw rate: its picture drawn anew when due, else the last one shown
-    // again where the camera's move since then puts it.
+    // A camera with a redraw rate: its picture drawn anew when due (before the other
+    // cameras, in the corner of the same target they draw into, then copied out: the
+    // driver's code for that target's format serves both), and the last one shown where
+    // the camera's move since then puts it.
+    void redrawCachedCamera(const SceneView& view, const ViewCamera& cam);
     void drawCachedCamera(const SceneView& view, const ViewCamera& cam);
     void dropUnusedCachedCameras();
     void collectDraws(const SceneView& view, const ViewCamera& cam);

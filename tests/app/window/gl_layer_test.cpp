@@ -253,6 +253,7 @@ TEST_F(GlRendererTest, ACameraBetweenRedrawsShowsItsPictureMovedWithIt) {
     cam->orthographic = true;
     cam->orthographicSize = 3.0f;
     cam->backgroundColor = {0, 0, 0, 1};
+    cam->viewportRect = {0.25f, 0.25f, 0.5f, 0.5f};  // 32 pixels a side, room for a margin
     for (float x : {-1.5f, 1.0f}) {
         auto* r = rt->createObject("Post")->addComponent<MeshRenderer>();
         r->mesh = AssetRef<Mesh>(builtinMesh("box"));
@@ -267,7 +268,7 @@ TEST_F(GlRendererTest, ACameraBetweenRedrawsShowsItsPictureMovedWithIt) {
         draw();
         return renderer->readFrame(64, 64);
     };
-    const Image8 expected = pictureAt(0.375f, 0.0f);  // four pixels
+    const Image8 expected = pictureAt(0.375f, 0.0f);  // two pixels
     pictureAt(0.0f, 5.0f);
     EXPECT_EQ(renderer->stats().cameras, 1) << "the first frame draws the picture";
     const Image8 moved = pictureAt(0.375f, 5.0f);
@@ -275,7 +276,7 @@ TEST_F(GlRendererTest, ACameraBetweenRedrawsShowsItsPictureMovedWithIt) {
     int differing = 0;
     for (std::size_t i = 0; i < moved.rgba.size(); i += 4)
         differing += std::abs(int(moved.rgba[i + 1]) - int(expected.rgba[i + 1])) > 40;
-    EXPECT_LT(differing, 40) << "of 4096 pixels";
+    EXPECT_LT(differing, 20) << "of 1024 pixels in the view";
     frames(12);  // past a fifth of a second
     draw();
     EXPECT_EQ(renderer->stats().cameras, 1);
