@@ -919,6 +919,7 @@ void GlRenderer::redrawCachedCamera(const SceneView& view, const ViewCamera& cam
                      e.projection != cam.projection || glm::mat3(e.view) != glm::mat3(cam.view);
     if (!due) return;
     device_.ensureTarget(e.target, tw, th, false);
+    device_.bindTarget(sceneTarget_);  // making a target binds the window
     ViewCamera inPicture = cam;
     inPicture.viewport = {0, 0, tw, th};
     inPicture.projection =

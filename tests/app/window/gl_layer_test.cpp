@@ -284,6 +284,19 @@ TEST_F(GlRendererTest, ACameraBetweenRedrawsShowsItsPictureMovedWithIt) {
     frames(1);
     draw();
     EXPECT_EQ(renderer->stats().cameras, 1) << "a turn is drawn anew at once";
+    // Below full resolution the picture is drawn in the smaller target and shown alike.
+    auto coloured = [](const Image8& f) {
+        int n = 0;
+        for (std::size_t i = 0; i < f.rgba.size(); i += 4) n += f.rgba[i] > 128;
+        return n;
+    };
+    const int full = coloured(renderer->readFrame(64, 64));
+    renderer->setRenderScale(0.5f);
+    for (int i = 0; i < 2; ++i) {  // the frame it is made in, and one with the picture kept
+        frames(1);
+        draw();
+        EXPECT_NEAR(coloured(renderer->readFrame(64, 64)), full, full / 4 + 4) << "frame " << i;
+    }
     EXPECT_EQ(renderer->device().takeError(), "");
 }
 
