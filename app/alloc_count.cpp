@@ -205,11 +205,15 @@ std::vector<Site> sites(std::size_t most) {
         names.insert(n.begin(), n.end());
     }
     // Named chains of our own frames, without the allocator's and the C++ headers' ones;
-    // stacks that differ only deeper down are counted together.
+    // stacks that differ only deeper down are counted together. The headers' functions are
+    // known by their file where there is debug information, else by their name: a build
+    // without it (Release) would otherwise count the driver's calls into this program's copy
+    // of std::string as ours.
     auto skipped = [](const std::string& name) {
         return name.find("duskline::alloc::") != std::string::npos ||
                name.find("operator new") != std::string::npos ||
-               name.find("/include/c++/") != std::string::npos;
+               name.find("/include/c++/") != std::string::npos || name.rfind("std::", 0) == 0 ||
+               name.rfind("__gnu_cxx::", 0) == 0;
     };
     std::vector<Site> merged;
     for (std::size_t i = 0; i < out.size(); ++i) {

@@ -47,13 +47,15 @@ long frameLimit(const Options& o) {
     return -1;
 }
 
-// The settings screen's full-screen switch.
+// The settings screen's full-screen switch and render scale.
 struct WindowFullScreen final : dusk::WindowControl {
-    explicit WindowFullScreen(dusk::Window& w) : window(w) {}
+    WindowFullScreen(dusk::Window& w, dusk::GlRenderer& r) : window(w), renderer(r) {}
     void setFullScreen(bool on) override {
         SDL_SetWindowFullscreen(window.sdl(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
+    void setRenderScale(float scale) override { renderer.setRenderScale(scale); }
     dusk::Window& window;
+    dusk::GlRenderer& renderer;
 };
 
 // One desktop run from the open window to the report; runDesktop below is its outline.
@@ -251,6 +253,12 @@ class DesktopRun {
     void render() {
         const int width = window_.width(), height = window_.height();
         if (!drawThisFrame_ || width <= 0 || height <= 0) return;
+        // A scene just switched in: its programs are built before its first frame is drawn,
+        // so that play builds none.
+        if (const dusk::Scene* shown = rt_.activeScene(); shown != preparedScene_) {
+            preparedScene_ = shown;
+            renderer_.prepareFor(rt_);
+        }
         // The canvas first: it puts the cameras that follow a canvas rectangle in place.
         dusk::layoutCanvas(rt_, width, height, layout_);
         dusk::gatherScene(rt_, width, height, view_);
@@ -285,6 +293,7 @@ class DesktopRun {
     dusk::DrawList2D ui_;
     std::optional<dusk::Image8> shot_;
     bool drawThisFrame_ = true;
+    const dusk::Scene* preparedScene_ = nullptr;
     bool firstPresented_ = false;
     bool pausedBeforeMinimise_ = false;
     const long limit_;
@@ -329,7 +338,7 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
         session.input.setPlatform(dusk::Platform::Phone);
         session.input.setTouchLayerShown(false);
     }
-    WindowFullScreen fullScreen(window);
+    WindowFullScreen fullScreen(window, renderer);
     // The browser gets the one page that ships with the game and nothing else: no address
     // from a scene or a store link ever reaches the system.
     session.services->links.setForward(
@@ -345,6 +354,8 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
         session.serviceSet.window = &fullScreen;
         applyStoredSettings(session.rt);
     }
+    // After the settings': a measurement names the scale it is made at.
+    if (o.renderScale) renderer.setRenderScale(float(*o.renderScale) / 100.0f);
     if (!o.autoplay.empty()) session.startAutoplay(o);  // the game plays itself: a demo
     DesktopRun run(o, data, window, renderer, session);
 

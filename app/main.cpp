@@ -4,6 +4,9 @@
 // `duskline` without the window's libraries hands window runs over to `duskline-window`.
 #include <stdlib.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -137,7 +140,24 @@ int handOverToWindow(char** argv) {
 
 }  // namespace
 
+namespace {
+
+// The GL driver (a software one above all) takes and frees megabytes every frame. With
+// glibc's sliding thresholds those go back to the system and come again as fresh pages:
+// hundreds of page faults a frame. Fixed thresholds keep them in the heap; measured faster
+// in paired runs (bench/measure-goals).
+void keepTheDriversMemory() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    mallopt(M_TOP_PAD, 1 << 20);
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    keepTheDriversMemory();
     int exitCode = 0;
     auto options = parseOptions(argc, argv, exitCode);
     if (!options) return exitCode;

@@ -146,6 +146,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                    "Lamps lit per pixel on each surface, 0 to 8 (default 2); further lamps "
                    "are lit per vertex. More looks sharper and costs more on slow graphics")
         ->check(CLI::Range(0, 8));
+    app.add_option("--render-scale", o.renderScale,
+                   "Draw the 3D view at this percentage of the window's resolution, 25 to 100, "
+                   "scaled up under a sharp interface (default: the settings', else 100)")
+        ->check(CLI::Range(25, 100));
     auto* shot = app.add_option("--screenshot", o.screenshot,
                                 "Run the scene for --seconds (default 1) of fixed steps, write the "
                                 "last frame to this PNG file and quit")

@@ -35,6 +35,7 @@ struct Options {
     bool fullscreen = false;
     bool gles = false;                 // OpenGL ES 3.0 instead of OpenGL 3.3 core
     bool frameTime = false;            // the F3 frame-time counter from the start
+    std::optional<int> renderScale;    // percent of the window's pixels the 3D view is drawn at
     std::optional<int> pixelLights;    // lamps each draw lights per pixel; empty: the renderer's
     std::filesystem::path screenshot;  // write the last frame here and quit
     std::optional<int> benchFrames;    // run this many fixed steps and print the frame profile

@@ -182,7 +182,23 @@ double msSinceProcessStart() {
     return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - ticks / hz) * 1000.0;
 }
 
-// "resident memory 84.1 MB (peak 90.3 MB)" from the kernel's account of this process.
+// The pages of this process alone (Private_Clean + Private_Dirty), in MB: what the resident
+// figure holds less the shared libraries' code (the GL driver's is large); -1 when unknown.
+double privateMemory() {
+    std::ifstream in("/proc/self/smaps_rollup");
+    std::string line;
+    double kb = 0;
+    bool found = false;
+    while (std::getline(in, line))
+        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0) {
+            kb += std::atof(line.c_str() + 14);
+            found = true;
+        }
+    return found ? kb / 1024.0 : -1.0;
+}
+
+// "resident memory 84.1 MB (peak 90.3 MB), private 52.0 MB" from the kernel's account of
+// this process.
 std::string residentMemory() {
     std::ifstream in("/proc/self/status");
     std::string line;
@@ -192,8 +208,13 @@ std::string residentMemory() {
         if (line.rfind("VmHWM:", 0) == 0) peak = std::atof(line.c_str() + 6) / 1024.0;
     }
     if (rss < 0) return "resident memory unknown";
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "resident memory %.1f MB (peak %.1f MB)", rss, peak);
+    char buf[128];
+    const double own = privateMemory();
+    if (own >= 0)
+        std::snprintf(buf, sizeof buf, "resident memory %.1f MB (peak %.1f MB), private %.1f MB",
+                      rss, peak, own);
+    else
+        std::snprintf(buf, sizeof buf, "resident memory %.1f MB (peak %.1f MB)", rss, peak);
     return buf;
 }
 

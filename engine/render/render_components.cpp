@@ -20,6 +20,7 @@ void Camera::validate(std::vector<std::string>& problems) const {
         problems.push_back("nearClip must be above 0 and farClip above nearClip");
     if (orthographic && !(orthographicSize > 0.0f))
         problems.push_back("orthographicSize must be above 0 for an orthographic camera");
+    if (!(redrawRate >= 0.0f)) problems.push_back("redrawRate must be 0 (every frame) or above");
 }
 
 void MeshRenderer::validate(std::vector<std::string>& problems) const {

@@ -40,6 +40,10 @@ class Camera : public Behaviour {
     float orthographicSize = 10.0f;                  // half the view's height, world units
     glm::vec4 viewportRect{0.0f, 0.0f, 1.0f, 1.0f};  // x, y, width, height; 0..1 of the screen
     bool showMinimapMarkers = false;                 // the minimap's camera draws the markers
+    // Times a second the camera's picture of the scene is drawn anew; 0: every frame. In
+    // between the last picture is shown again, moved with the camera, with the markers drawn
+    // over it each frame: a small top-down view needs no full scene draw per frame.
+    float redrawRate = 0.0f;
 
     bool seesLayer(int layer) const {
         return layer >= 0 && layer < 32 && ((std::uint32_t(cullingMask) >> layer) & 1u);
@@ -57,6 +61,7 @@ class Camera : public Behaviour {
         v("orthographicSize", orthographicSize);
         v("viewportRect", viewportRect);
         v("showMinimapMarkers", showMinimapMarkers);
+        v("redrawRate", redrawRate);
     }
     void validate(std::vector<std::string>& problems) const override;
 };

@@ -54,6 +54,7 @@ void gatherScene(const Runtime& rt, int width, int height, SceneView& out) {
     out.markers.clear();
     out.settings = {};
     out.effects = nullptr;
+    out.time = rt.time().unscaledTime;
 
     // Cameras of one depth draw in the order they went live.
     thread_local std::vector<std::pair<std::uint64_t, ViewCamera>> cams;

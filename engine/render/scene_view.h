@@ -53,6 +53,7 @@ struct SceneView {
     std::vector<const MinimapMarker*> markers;
     ViewSettings settings;                   // the scene's RenderSettings, or the defaults
     const CameraEffects* effects = nullptr;  // the first active one
+    double time = 0.0;                       // the runtime's unscaled time, seconds
     // The active scene's baked light, when it has one that fits: its baked lamps are then
     // left out of `lights`.
     const StaticLighting* lighting = nullptr;

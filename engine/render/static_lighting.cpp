@@ -166,6 +166,17 @@ std::filesystem::path bakedLightingPath(const std::filesystem::path& assetsDir,
     return assetsDir / "lightmaps" / (scene + "." + hex + ".lightmap");
 }
 
+bool hasBakedLighting(const std::filesystem::path& assetsDir, const std::string& scene) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(assetsDir / "lightmaps", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() > scene.size() + 1 && name.compare(0, scene.size() + 1, scene + ".") == 0 &&
+            e.path().extension() == ".lightmap")
+            return true;
+    }
+    return false;
+}
+
 std::filesystem::path bakedLightmapPicture(const std::filesystem::path& lightingFile) {
     std::filesystem::path p = lightingFile;
     return p.replace_extension(".png");

@@ -77,6 +77,8 @@ struct BakedLighting {
 // "lightmaps/SCENE.KEY.lightmap" (UVs and probes) and "lightmaps/SCENE.KEY.png" (the map).
 std::filesystem::path bakedLightingPath(const std::filesystem::path& assetsDir,
                                         const std::string& scene, std::uint64_t key);
+// Whether any bake of the scene is in the asset folder (of whatever key).
+bool hasBakedLighting(const std::filesystem::path& assetsDir, const std::string& scene);
 std::filesystem::path bakedLightmapPicture(const std::filesystem::path& lightingFile);
 
 enum class LightingRead { Ok, Missing, Damaged };

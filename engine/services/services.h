@@ -87,6 +87,8 @@ class WindowControl {
   public:
     virtual ~WindowControl() = default;
     virtual void setFullScreen(bool on) = 0;
+    // The 3D view's resolution as a fraction of the window's (the interface stays sharp).
+    virtual void setRenderScale(float scale) = 0;
 };
 
 // What the engine hands to the game. The referenced services outlive the engine run.

@@ -41,6 +41,9 @@ PlayerSettings PlayerSettings::load(const dusk::PrefStore& prefs) {
     s.invertLook = prefs.getInt(keys::kInvertLook) == 1;
     s.fullScreen = prefs.getInt(keys::kFullScreen) == 1;
     s.adsOn = prefs.getInt(keys::kAdsOff) != 1;
+    const int scale = prefs.getInt(keys::kRenderScale);
+    for (int known : keys::kRenderScales)
+        if (scale == known) s.renderScale = scale;
     return s;
 }
 
@@ -53,6 +56,7 @@ void PlayerSettings::save(dusk::PrefStore& prefs) const {
     prefs.setInt(keys::kInvertLook, invertLook ? 1 : 0);
     prefs.setInt(keys::kFullScreen, fullScreen ? 1 : 0);
     prefs.setInt(keys::kAdsOff, adsOn ? 0 : 1);
+    prefs.setInt(keys::kRenderScale, renderScale);
 }
 
 void PlayerSettings::apply(dusk::Runtime& rt) const {
@@ -61,7 +65,10 @@ void PlayerSettings::apply(dusk::Runtime& rt) const {
     if (auto* input = rt.context().input()) input->setAxisInverted("Mouse Y", invertLook);
     if (dusk::Services* s = rt.context().services()) {
         if (s->adPresenter) s->adPresenter->setEnabled(adsOn);
-        if (s->window) s->window->setFullScreen(fullScreen);
+        if (s->window) {
+            s->window->setFullScreen(fullScreen);
+            s->window->setRenderScale(float(renderScale) / 100.0f);
+        }
     }
 }
 
@@ -76,6 +83,7 @@ void SettingsScreen::fields(dusk::FieldVisitor& v) {
     v("FullScreenValue", FullScreenValue);
     v("AdsValue", AdsValue);
     v("FieldOfViewValue", FieldOfViewValue);
+    v("RenderScaleValue", RenderScaleValue);
     v("KeyLabels", KeyLabels);
     v("PadLabels", PadLabels);
     v("Pages", Pages);
@@ -91,6 +99,7 @@ void SettingsScreen::declareMessages(dusk::MessageTable& t) {
     t.on("ToggleInvertLook", &SettingsScreen::ToggleInvertLook);
     t.on("ToggleFullScreen", &SettingsScreen::ToggleFullScreen);
     t.on("ToggleAds", &SettingsScreen::ToggleAds);
+    t.on("CycleRenderScale", &SettingsScreen::CycleRenderScale);
     t.on("Close", &SettingsScreen::Close);
     t.on("RebindKey", &SettingsScreen::RebindKey);
     t.on("RebindPad", &SettingsScreen::RebindPad);
@@ -125,6 +134,7 @@ void SettingsScreen::refresh() {
     label(InvertLookValue, onOff(s.invertLook));
     label(FullScreenValue, onOff(s.fullScreen));
     label(AdsValue, onOff(s.adsOn));
+    label(RenderScaleValue, std::to_string(s.renderScale) + "%");
     label(FieldOfViewValue, std::to_string(int(std::lround(s.fieldOfView))) + "\xC2\xB0");
     refreshControls();
 }
@@ -258,6 +268,15 @@ void SettingsScreen::ToggleFullScreen() {
 }
 void SettingsScreen::ToggleAds() {
     change([](PlayerSettings& s, float) { s.adsOn = !s.adsOn; }, 0.0f);
+}
+void SettingsScreen::CycleRenderScale() {
+    change(
+        [](PlayerSettings& s, float) {
+            const auto& all = keys::kRenderScales;
+            const auto* at = std::find(std::begin(all), std::end(all), s.renderScale);
+            s.renderScale = (at == std::end(all) || at + 1 == std::end(all)) ? all[0] : at[1];
+        },
+        0.0f);
 }
 
 void SettingsScreen::SetLookSensitivity(float v) {

@@ -1,7 +1,7 @@
 // The player's settings: master, music and effects volume, the two look sensitivities
-// (the same keys the play scenes' sliders use), inverted look, field of view, full screen
-// and ads. Each change is written to the preference store and used at once; the view
-// settings reach each play scene as it starts.
+// (the same keys the play scenes' sliders use), inverted look, field of view, full screen,
+// ads and the render scale (phones: the 3D view drawn at fewer pixels). Each change is written to
+// the preference store and used at once; the view settings reach each play scene as it starts.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,7 @@ struct PlayerSettings {
     bool invertLook = false;
     bool fullScreen = false;
     bool adsOn = true;
+    int renderScale = 100;  // percent, one of keys::kRenderScales
 
     static constexpr float kMinFieldOfView = keys::kMinFieldOfView;
     static constexpr float kMaxFieldOfView = keys::kMaxFieldOfView;
@@ -37,7 +38,7 @@ struct PlayerSettings {
     // The stored settings; defaults until the player first saved any.
     static PlayerSettings load(const dusk::PrefStore& prefs);
     void save(dusk::PrefStore& prefs) const;
-    // Volumes, inverted look, ads and full screen, on the runtime's services.
+    // Volumes, inverted look, ads, full screen and render scale, on the runtime's services.
     void apply(dusk::Runtime& rt) const;
 };
 
@@ -47,6 +48,7 @@ class SettingsScreen : public dusk::Behaviour {
     dusk::Ref<dusk::Slider> MasterVolume, MusicVolume, EffectsVolume;
     dusk::Ref<dusk::Slider> LookSensitivity, AimSensitivity, FieldOfView;
     dusk::Ref<dusk::Text> InvertLookValue, FullScreenValue, AdsValue, FieldOfViewValue;
+    dusk::Ref<dusk::Text> RenderScaleValue;
     // The controls page: one row per rebindable button, its key and its pad button.
     std::vector<dusk::Ref<dusk::Text>> KeyLabels, PadLabels;
     // Pages opened over the settings (controls, privacy policy), closed first by the back key.
@@ -82,6 +84,8 @@ class SettingsScreen : public dusk::Behaviour {
     void ToggleInvertLook();
     void ToggleFullScreen();
     void ToggleAds();
+    // The next of the render scales (100, 75, 50 %, then 100 again).
+    void CycleRenderScale();
     void Close();
     void RebindKey(std::int32_t row);
     void RebindPad(std::int32_t row);

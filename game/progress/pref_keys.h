@@ -44,6 +44,10 @@ std::optional<float> storedFieldOfView(const dusk::PrefStore& prefs);
 inline constexpr std::string_view kInvertLook = "invert_look";  // integer, 1 = inverted
 inline constexpr std::string_view kFullScreen = "full_screen";  // integer, 1 = full screen
 inline constexpr std::string_view kAdsOff = "ads_off";          // integer, 1 = no ads
+// Integer: the 3D view's resolution in percent of the screen's, one of kRenderScales; any
+// other value (0 = never set) is full resolution.
+inline constexpr std::string_view kRenderScale = "render_scale";
+inline constexpr int kRenderScales[] = {100, 75, 50};
 
 // The gun keys (ownership, damage and clip-size levels) stand in each gun's row of the gun
 // table, game/progress/guns.h.

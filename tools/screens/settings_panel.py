@@ -53,6 +53,8 @@ def prefab():
         rows.append(row_label(n+"Label",t,y,left))
         rows.append(slider(n,op,y,left))
     rows.append(label("FieldOfViewValue","60",18,MUTED,"MiddleLeft",(0,1),None,(left+260,-440),(300,24),(0,0.5)))
+    # Phones: the 3D view at fewer pixels, the interface still sharp.
+    rows += toggle("RenderScale","RENDER SCALE","CycleRenderScale",-490,left)
     rows += toggle("InvertLook","INVERT LOOK","ToggleInvertLook",-110,right)
     rows += toggle("FullScreen","FULL SCREEN","ToggleFullScreen",-170,right)
     rows += toggle("Ads","ADS","ToggleAds",-230,right)
@@ -76,7 +78,7 @@ def prefab():
         {"type":"SettingsScreen","MasterVolume":"Card/MasterVolume","MusicVolume":"Card/MusicVolume","EffectsVolume":"Card/EffectsVolume",
          "LookSensitivity":"Card/LookSensitivity","AimSensitivity":"Card/AimSensitivity","FieldOfView":"Card/FieldOfView",
          "InvertLookValue":"Card/InvertLook/Value","FullScreenValue":"Card/FullScreen/Value","AdsValue":"Card/Ads/Value",
-         "FieldOfViewValue":"Card/FieldOfViewValue",
+         "FieldOfViewValue":"Card/FieldOfViewValue","RenderScaleValue":"Card/RenderScale/Value",
          "KeyLabels":["Card/ControlsPage/Key%d/Value"%i for i in range(len(ACTIONS))],
          "PadLabels":["Card/ControlsPage/Pad%d/Value"%i for i in range(len(ACTIONS))],
          "Pages":["Card/ControlsPage","PolicyReader"]}],children=[card,
@@ -85,7 +87,7 @@ def prefab():
     del root["name"]
     return root
 def main(assets):
-  scenekit.write(assets+"/prefabs/ui/SettingsPanel.json",prefab(),"The settings panel: volumes, look, view, window and ads; used by the menu and pause panels.")
+  scenekit.write(assets+"/prefabs/ui/SettingsPanel.json",prefab(),"The settings panel: volumes, look, view, window, ads and render scale; used by the menu and pause panels.")
 
 
 if __name__ == "__main__":

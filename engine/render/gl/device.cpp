@@ -372,18 +372,30 @@ void Device::destroyTexture(TextureId& t) {
     t = {};
 }
 
-void Device::ensureTarget(Target& target, int width, int height) {
-    if (target.fbo && target.color.width == width && target.color.height == height) return;
+void Device::ensureTarget(Target& target, int width, int height, bool withDepth) {
+    if (target.fbo && target.color.width == width && target.color.height == height &&
+        (target.depth != 0) == withDepth)
+        return;
     destroyTarget(target);
     target.color = createTexture(width, height, nullptr, 4, false, false);
     glGenFramebuffers(1, &target.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.color.id, 0);
+    if (withDepth) {
+        // 24-bit depth is in both GL 3.3 and ES 3.0 as a renderbuffer format.
+        glGenRenderbuffers(1, &target.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  target.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Device::destroyTarget(Target& target) {
     if (target.fbo) glDeleteFramebuffers(1, &target.fbo);
+    if (target.depth) glDeleteRenderbuffers(1, &target.depth);
     destroyTexture(target.color);
     target = {};
 }
@@ -392,11 +404,19 @@ void Device::bindTarget(const Target* target) {
     glBindFramebuffer(GL_FRAMEBUFFER, target ? target->fbo : 0);
 }
 
-void Device::copyWindowTo(Target& target, int x, int y, int width, int height) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+void Device::copyTo(const Target* from, Target& target, int x, int y, int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from ? from->fbo : 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.fbo);
     glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Device::blitToWindow(const Target& target, int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, target.color.width, target.color.height, 0, 0, width, height,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

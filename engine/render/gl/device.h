@@ -36,9 +36,11 @@ struct TextureId {
     int width = 0, height = 0;
 };
 
-// Off-screen colour target (blur passes).
+// Off-screen colour target (blur passes), with a depth buffer when it draws a scene (the
+// 3D view at a reduced resolution, a camera's picture kept between redraws).
 struct Target {
     unsigned fbo = 0;
+    unsigned depth = 0;  // renderbuffer, 0: none
     TextureId color;
 };
 
@@ -108,12 +110,19 @@ class Device {
     void bindTexture(int unit, const TextureId& texture);
     void destroyTexture(TextureId& texture);
 
-    // A colour target of this size (made or resized as needed).
-    void ensureTarget(Target& target, int width, int height);
+    // A colour target of this size (made or resized as needed), with a depth buffer if
+    // `withDepth`.
+    void ensureTarget(Target& target, int width, int height, bool withDepth = false);
     void destroyTarget(Target& target);
     void bindTarget(const Target* target);  // nullptr: the window
     // Copies a rectangle of the window's picture into the target's (0,0).
-    void copyWindowTo(Target& target, int x, int y, int width, int height);
+    void copyWindowTo(Target& target, int x, int y, int width, int height) {
+        copyTo(nullptr, target, x, y, width, height);
+    }
+    // The same from another target's picture (nullptr: the window's).
+    void copyTo(const Target* from, Target& target, int x, int y, int width, int height);
+    // Scales the target's whole picture onto the window's rectangle, filtered.
+    void blitToWindow(const Target& target, int width, int height);
 
     void viewport(int x, int y, int width, int height);
     void scissor(bool on, int x = 0, int y = 0, int width = 0, int height = 0);

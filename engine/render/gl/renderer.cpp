@@ -4,6 +4,7 @@
 #include "engine/render/gl/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <glm/geometric.hpp>
@@ -12,6 +13,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
 #include "engine/render/static_lighting.h"
 
 namespace dusk {
@@ -348,6 +351,8 @@ GlRenderer::~GlRenderer() {
     for (auto& [k, a] : glyphAtlases_) device_.destroyTexture(a.texture);
     device_.destroyTexture(white_);
     device_.destroyTarget(blurA_);
+    device_.destroyTarget(scaled3d_);
+    for (CachedCamera& c : cachedCameras_) device_.destroyTarget(c.target);
     device_.destroyTarget(blurB_);
     device_.destroyStream(particleStream_);
     device_.destroyStream(flatStream_);
@@ -388,6 +393,7 @@ bool GlRenderer::init(std::string& error) {
     viewLights_.reserve(1024);
     transparent_.reserve(256);
     reserveSkinned();
+    cachedCameras_.reserve(8);
     particleStream_ = device_.createStream({3, 2, 4});
     flatStream_ = device_.createStream({2, 2, 2, 4, 2});
     const std::uint8_t px[4] = {255, 255, 255, 255};
@@ -411,6 +417,10 @@ void GlRenderer::setPixelLamps(int lamps) {
         device_.destroyProgram(p.id);
         p = LitProgram{};
     }
+}
+
+void GlRenderer::setRenderScale(float scale) {
+    renderScale_ = std::isfinite(scale) ? std::clamp(scale, kMinRenderScale, 1.0f) : 1.0f;
 }
 
 const GlRenderer::GpuMeshEntry& GlRenderer::gpuMesh(const std::shared_ptr<const Asset>& asset) {
@@ -502,16 +512,50 @@ void GlRenderer::render(const SceneView& view, const DrawList2D& ui, int width, 
     dropUnusedSkins();
     dropUnusedAtlases();
     useBakedLighting(view);
-    device_.bindTarget(nullptr);
+    // Below full resolution the cameras draw into a smaller picture, with their viewports
+    // scaled by the same factor (edges rounded alike, so that side-by-side views still meet).
+    const bool scaled = renderScale_ < 1.0f && !view.cameras.empty();
+    sceneWidth_ = scaled ? std::max(1, int(std::lround(float(width) * renderScale_))) : width;
+    sceneHeight_ = scaled ? std::max(1, int(std::lround(float(height) * renderScale_))) : height;
+    if (scaled) {
+        device_.ensureTarget(scaled3d_, sceneWidth_, sceneHeight_, true);
+        sceneTarget_ = &scaled3d_;
+    } else {
+        if (scaled3d_.fbo && renderScale_ >= 1.0f) device_.destroyTarget(scaled3d_);
+        sceneTarget_ = nullptr;
+    }
+    auto toScene = [&](const glm::ivec4& v) {
+        const float kx = float(sceneWidth_) / float(width),
+                    ky = float(sceneHeight_) / float(height);
+        const int x0 = int(std::lround(float(v.x) * kx)), y0 = int(std::lround(float(v.y) * ky));
+        const int x1 = int(std::lround(float(v.x + v.z) * kx));
+        const int y1 = int(std::lround(float(v.y + v.w) * ky));
+        return glm::ivec4(x0, y0, x1 - x0, y1 - y0);
+    };
+    device_.bindTarget(sceneTarget_);
     device_.scissor(false);
-    device_.viewport(0, 0, width, height);
+    device_.viewport(0, 0, sceneWidth_, sceneHeight_);
+    auto inScene = [&](const ViewCamera& cam) {
+        ViewCamera c = cam;
+        if (scaled) c.viewport = toScene(cam.viewport);
+        return c;
+    };
+    // Pictures due are drawn first: the cameras after them draw over the corner they used.
+    for (const ViewCamera& cam : view.cameras)
+        if (cam.camera->redrawRate > 0.0f) redrawCachedCamera(view, inScene(cam));
     if (view.cameras.empty() ||
         view.cameras.front().camera->clearFlags != CameraClear::SolidColor ||
         view.cameras.front().viewport != glm::ivec4(0, 0, width, height)) {
         glm::vec4 black{0, 0, 0, 1};
         device_.clear(&black, true);
     }
-    for (auto& cam : view.cameras) drawCamera(view, cam);
+    for (const ViewCamera& cam : view.cameras) drawCamera(view, inScene(cam));
+    dropUnusedCachedCameras();
+    if (scaled) {
+        device_.blitToWindow(scaled3d_, width, height);
+        device_.bindTarget(nullptr);
+        device_.viewport(0, 0, width, height);
+    }
 
     const CameraEffects* fx = view.effects;
     if (fx && fx->blurStrength() > 0.0f) applyBlur(fx->blurStrength(), width, height);
@@ -580,10 +624,8 @@ void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
         // a negative scale on the object mirrors once more.
         d.mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
         if (!mat.unlit) d.lights = pickLights(view.lights, viewLights_, bounds, cam.position);
-        d.variant = (mat.unlit ? 0u : kLitShaded | litSlotsFor(view, d.lights)) |
-                    (mat.texture ? kLitTextured : 0u) | (mat.dissolve > 0.0f ? kLitDissolve : 0u) |
-                    (view.settings.fogDensity > 0.0f ? kLitFog : 0u) |
-                    (mat.rim.r + mat.rim.g + mat.rim.b > 0.0f ? kLitRim : 0u);
+        d.variant = materialBits(mat, view.settings.fogDensity > 0.0f) |
+                    (mat.unlit ? 0u : litSlotsFor(view, d.lights));
         bakedLight(view, *r, bounds, d);
         if (mat.color.a < 0.999f) {
             d.key = 0;
@@ -602,11 +644,116 @@ void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
               [](const MeshDraw& a, const MeshDraw& b) { return a.depth > b.depth; });
 }
 
+unsigned GlRenderer::materialBits(const Material& mat, bool fog) {
+    return (mat.unlit ? 0u : kLitShaded) | (mat.texture ? kLitTextured : 0u) |
+           (mat.dissolve > 0.0f ? kLitDissolve : 0u) | (fog ? kLitFog : 0u) |
+           (mat.rim.r + mat.rim.g + mat.rim.b > 0.0f ? kLitRim : 0u);
+}
+
+void GlRenderer::litVariantsFor(Runtime& rt, std::set<unsigned>& out) {
+    // Everything in the tree counts, switched off or not: the enemies of a wave, their
+    // muzzle flashes and the templates play copies are all there from the load.
+    std::set<unsigned> materials;
+    std::set<bool> fogs;
+    int lamps = 0, suns = 0;
+    // A level with a bake draws its still surfaces from the light map and the rest by the
+    // probes once the bake is found, at its first step: both kinds are made ready too.
+    const bool baked = rt.activeScene() && hasBakedLighting(rt.config().assetsDir,
+                                                            rt.activeScene()->name());
+    const auto addMaterial = [&](unsigned bits, bool lightmappable) {
+        materials.insert(bits);
+        if (!baked || !(bits & kLitShaded)) return;
+        materials.insert(bits | kLitProbe);
+        if (lightmappable) materials.insert(bits | kLitLightmap);
+    };
+    for (Scene* scene : {rt.activeScene(), &rt.persistentScene()}) {
+        if (!scene) continue;
+        for (const auto& root : scene->roots()) {
+            for (const MeshRenderer* r : root->getComponentsInChildren<MeshRenderer>(true)) {
+                // A renderer with a dissolve on its object draws whole, then dissolving.
+                Material m = r->material;
+                addMaterial(materialBits(m, false), true);
+                if (r->object().getComponent<Dissolve>()) {
+                    m.dissolve = 1.0f;
+                    addMaterial(materialBits(m, false), false);
+                }
+            }
+            for (const SkinnedMeshRenderer* r :
+                 root->getComponentsInChildren<SkinnedMeshRenderer>(true)) {
+                Material m = r->material;
+                addMaterial(materialBits(m, false) | kLitSkinned, false);
+                if (r->object().getComponent<Dissolve>()) {
+                    m.dissolve = 1.0f;
+                    addMaterial(materialBits(m, false) | kLitSkinned, false);
+                }
+            }
+            for (const Light* l : root->getComponentsInChildren<Light>(true))
+                (l->type == LightType::Directional ? suns : lamps) += 1;
+            for (const RenderSettings* s : root->getComponentsInChildren<RenderSettings>(true))
+                fogs.insert(s->fog && s->fogDensity > 0.0f);
+        }
+    }
+    if (fogs.empty()) fogs.insert(false);
+    // A draw picks at most kMaxLightsPerDraw of the lights; a sun, when there is one, is
+    // always among them and first (it reaches everything and sorts before the lamps).
+    const int most = std::min(lamps + std::min(suns, 1), kMaxLightsPerDraw);
+    unsigned topSlot = 0;
+    while (kLightSlots[topSlot] < most) ++topSlot;
+    for (unsigned m : materials)
+        for (bool fog : fogs) {
+            const unsigned bits = m | (fog ? kLitFog : 0u);
+            if (!(bits & kLitShaded)) {
+                out.insert(bits);
+                continue;
+            }
+            for (unsigned slot = 0; slot <= topSlot; ++slot) {
+                // A baked moon is out of the draws' lights, and the lamps come first.
+                if (suns == 0 || slot == 0 || baked) out.insert(bits | (slot << 4));
+                if (suns > 0 && slot > 0) out.insert(bits | (slot << 4) | kLitSunFirst);
+            }
+        }
+}
+
+void GlRenderer::prepareFor(Runtime& rt) {
+    const auto start = std::chrono::steady_clock::now();
+    std::set<unsigned> variants;
+    litVariantsFor(rt, variants);
+    int built = 0;
+    for (unsigned v : variants) {
+        LitProgram& p = lit_[v % kLitVariants];
+        if (p.id || p.failed) continue;
+        buildLitProgram(v);
+        ++built;
+    }
+    prepared_ = true;
+    // Mesa links here but compiles a program's machine code at its first draw in each state,
+    // so this is the smaller part of a cold start (see bench/frame-goals).
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    char took[48];
+    std::snprintf(took, sizeof took, " in %.0f ms", ms);
+    Log::info("Renderer: " + std::to_string(variants.size()) + " lit program variants for " +
+              (rt.activeScene() ? rt.activeScene()->name() : std::string("no scene")) + ", " +
+              std::to_string(built) + " of them built now" + took);
+}
+
 GlRenderer::LitProgram* GlRenderer::litProgram(unsigned variant) {
-    // Made in play when a draw first needs it (a soldier walks into a fourth lamp's reach):
-    // the source is put together in place, so only the driver allocates.
     LitProgram& p = lit_[variant % kLitVariants];
     if (p.id || p.failed) return p.id ? &p : nullptr;
+    ++builtByDraws_;
+    if (prepared_) {
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "Renderer: built lit program variant %u in play (not prepared at the load)",
+                      variant);
+        Log::warning(line);
+    }
+    return buildLitProgram(variant);
+}
+
+GlRenderer::LitProgram* GlRenderer::buildLitProgram(unsigned variant) {
+    // The source is put together in place, so only the driver allocates.
+    LitProgram& p = lit_[variant % kLitVariants];
     // Both stages' defines, written in place; a text that would not fit is cut short, and
     // its program then fails to build and is told, never overrun.
     struct Defines {
@@ -785,6 +932,16 @@ void GlRenderer::drawMeshes(const SceneView& view, const ViewCamera& cam,
 }
 
 void GlRenderer::drawCamera(const SceneView& view, const ViewCamera& cam) {
+    if (cam.camera->redrawRate > 0.0f) {
+        drawCachedCamera(view, cam);
+        return;
+    }
+    drawCameraScene(view, cam);
+    drawMarkers(view, cam);
+    device_.scissor(false);
+}
+
+void GlRenderer::drawCameraScene(const SceneView& view, const ViewCamera& cam) {
     const Camera& c = *cam.camera;
     ++stats_.cameras;
     device_.viewport(cam.viewport.x, cam.viewport.y, cam.viewport.z, cam.viewport.w);
@@ -826,17 +983,113 @@ void GlRenderer::drawCamera(const SceneView& view, const ViewCamera& cam) {
     }
     drawBillboards(cam, blended_, false);
     drawBillboards(cam, added_, true);
+}
 
-    if (c.showMinimapMarkers && !view.markers.empty()) {
-        dots_.clear();
-        for (auto* m : view.markers) {
-            glm::vec3 at = m->object().position();
-            pushBillboard(dots_, at, right, up, m->size, m->color);
-        }
-        device_.depth(false, false);
-        drawBillboards(cam, dots_, false);
+void GlRenderer::drawMarkers(const SceneView& view, const ViewCamera& cam) {
+    if (!cam.camera->showMinimapMarkers || view.markers.empty()) return;
+    glm::mat4 camWorld = glm::inverse(cam.view);
+    glm::vec3 right = glm::normalize(glm::vec3(camWorld[0]));
+    glm::vec3 up = glm::normalize(glm::vec3(camWorld[1]));
+    dots_.clear();
+    for (auto* m : view.markers) {
+        glm::vec3 at = m->object().position();
+        pushBillboard(dots_, at, right, up, m->size, m->color);
     }
+    device_.depth(false, false);
+    drawBillboards(cam, dots_, false);
+}
+
+void GlRenderer::redrawCachedCamera(const SceneView& view, const ViewCamera& cam) {
+    const Camera& c = *cam.camera;
+    const int w = cam.viewport.z, h = cam.viewport.w;
+    if (w <= 0 || h <= 0) return;
+    auto it = std::find_if(cachedCameras_.begin(), cachedCameras_.end(),
+                           [&](const CachedCamera& e) { return e.camera == &c; });
+    if (it == cachedCameras_.end()) {
+        cachedCameras_.emplace_back();
+        it = cachedCameras_.end() - 1;
+        it->camera = &c;
+    }
+    CachedCamera& e = *it;
+    e.frame = frame_;
+    // The picture reaches a little past the viewport on every side, so that the camera's
+    // move between redraws (a minimap following a running player) does not bare its edge;
+    // whole pixels on each side, so that the picture's pixels fall on the window's. It
+    // must fit in the target it is drawn in.
+    const int mx =
+        std::clamp(int(std::ceil(float(w) * 0.1f)), 0, std::max(0, (sceneWidth_ - w) / 2));
+    const int my =
+        std::clamp(int(std::ceil(float(h) * 0.1f)), 0, std::max(0, (sceneHeight_ - h) / 2));
+    const int tw = std::min(w + 2 * mx, sceneWidth_), th = std::min(h + 2 * my, sceneHeight_);
+    // A turn or a zoom can not be made up for by moving the picture: it is drawn anew.
+    const bool due = !e.target.fbo || e.target.color.width != tw || e.target.color.height != th ||
+                     view.time < e.drawnAt || view.time - e.drawnAt >= 1.0 / double(c.redrawRate) ||
+                     e.projection != cam.projection || glm::mat3(e.view) != glm::mat3(cam.view);
+    if (!due) return;
+    device_.ensureTarget(e.target, tw, th, false);
+    device_.bindTarget(sceneTarget_);  // making a target binds the window
+    ViewCamera inPicture = cam;
+    inPicture.viewport = {0, 0, tw, th};
+    inPicture.projection =
+        glm::scale(glm::mat4(1.0f), glm::vec3(float(w) / float(tw), float(h) / float(th), 1.0f)) *
+        cam.projection;
+    drawCameraScene(view, inPicture);
     device_.scissor(false);
+    device_.copyTo(sceneTarget_, e.target, 0, 0, tw, th);
+    device_.bindTarget(sceneTarget_);
+    e.viewProj = inPicture.projection * inPicture.view;
+    e.view = cam.view;
+    e.projection = cam.projection;
+    e.drawnAt = view.time;
+}
+
+void GlRenderer::drawCachedCamera(const SceneView& view, const ViewCamera& cam) {
+    const Camera& c = *cam.camera;
+    const int w = cam.viewport.z, h = cam.viewport.w;
+    auto it = std::find_if(cachedCameras_.begin(), cachedCameras_.end(),
+                           [&](const CachedCamera& e) { return e.camera == &c; });
+    if (w <= 0 || h <= 0 || it == cachedCameras_.end() || !it->target.fbo) return;
+    const CachedCamera& e = *it;
+
+    // The picture's corners as the camera sees them now: exact for a camera that only moved
+    // (the picture is a plane across its view; for a top-down orthographic one, the ground).
+    const glm::mat4 toNow = cam.projection * cam.view * glm::inverse(e.viewProj);
+    auto onScreen = [&](float x, float y) {
+        glm::vec4 p = toNow * glm::vec4(x, y, 0.0f, 1.0f);
+        p /= p.w;
+        return glm::vec2(float(cam.viewport.x) + (p.x * 0.5f + 0.5f) * float(w),
+                         float(cam.viewport.y) + (p.y * 0.5f + 0.5f) * float(h));
+    };
+    device_.viewport(0, 0, sceneWidth_, sceneHeight_);
+    device_.scissor(true, cam.viewport.x, cam.viewport.y, w, h);
+    if (c.clearFlags == CameraClear::SolidColor) device_.clear(&c.backgroundColor, true);
+    device_.depth(false, false);
+    device_.blend(gl::Blend::None);
+    device_.cull(false, false);
+    device_.useProgram(flat_->id);
+    device_.set((*flat_)["uScreen"], glm::vec2(sceneWidth_, sceneHeight_));
+    device_.set((*flat_)["uTex"], 0);
+    device_.bindTexture(0, e.target.color);
+    quad_.clear();
+    pushQuad(quad_, onScreen(-1.0f, -1.0f), onScreen(1.0f, 1.0f), {0, 0}, {1, 1}, glm::vec4(1), 0,
+             0);
+    device_.drawStream(flatStream_, quad_.data(), quad_.size() * sizeof(float));
+    device_.viewport(cam.viewport.x, cam.viewport.y, w, h);
+    drawMarkers(view, cam);
+    device_.scissor(false);
+}
+
+void GlRenderer::dropUnusedCachedCameras() {
+    // A camera not drawn this frame (gone with its scene, or switched off) gives its
+    // picture back; one that comes back is drawn anew.
+    for (auto it = cachedCameras_.begin(); it != cachedCameras_.end();) {
+        if (it->frame == frame_) {
+            ++it;
+            continue;
+        }
+        device_.destroyTarget(it->target);
+        it = cachedCameras_.erase(it);
+    }
 }
 
 void GlRenderer::drawBillboards(const ViewCamera& cam, const std::vector<float>& vertices,

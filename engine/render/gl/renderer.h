@@ -35,6 +35,8 @@ struct RenderStats {
     int glyphAtlases = 0;  // text sizes held on the GPU after the frame
 };
 
+class Runtime;
+
 class GlRenderer {
   public:
     explicit GlRenderer(gl::Api api);
@@ -53,6 +55,23 @@ class GlRenderer {
     static constexpr int kDefaultPixelLamps = 2;
     void setPixelLamps(int lamps);
     int pixelLamps() const { return pixelLamps_; }
+    // The 3D view's resolution as a fraction of the window's, kMinRenderScale to 1: below 1
+    // the cameras draw into an off-screen picture that is scaled up to the window, and the
+    // interface is drawn over it at the window's own resolution, always sharp. A phone's
+    // fill rate is what limits it; a quarter of the pixels is near a quarter of that cost.
+    static constexpr float kMinRenderScale = 0.25f;
+    void setRenderScale(float scale);
+    float renderScale() const { return renderScale_; }
+    // Lit program variants (bits, see kLitShaded) the loaded scenes can ask for: each
+    // material of their renderers, active or not (templates are copied in play), with every
+    // light count and first light their lamps allow. A new variant bit is added here too.
+    static void litVariantsFor(Runtime& rt, std::set<unsigned>& out);
+    // Builds those variants now, the scene's load being the time for it: a driver's compile
+    // in play is a hitch of tens of milliseconds. Each variant built later, in play, is
+    // logged ("Renderer: built lit program variant ... in play").
+    void prepareFor(Runtime& rt);
+    // Variants built by draws, not prepared (first use in play, or before any prepareFor).
+    int variantsBuiltByDraws() const { return builtByDraws_; }
     // The window's picture as last drawn; empty for a size without pixels.
     Image8 readFrame(int width, int height);
     // Waits until the GPU has drawn everything asked of it (the profile's GPU wait).
@@ -95,6 +114,8 @@ class GlRenderer {
     static constexpr unsigned kLitLightmap = 1024, kLitProbe = 2048, kLitVariants = 4096;
     static constexpr std::array<int, 8> kLightSlots{0, 1, 2, 4, 8, 8, 8, 8};
     static unsigned litSlotsFor(const SceneView& view, const LightPick& pick);
+    // The bits a material asks for, the lights' apart.
+    static unsigned materialBits(const Material& mat, bool fog);
     // A lit variant's program with its uniforms' places, the camera whose frame uniforms
     // it holds and the lights last uploaded to it.
     struct LitProgram {
@@ -110,6 +131,7 @@ class GlRenderer {
     };
     // The variant's program, made on first use; nullptr when it does not build (logged).
     LitProgram* litProgram(unsigned variant);
+    LitProgram* buildLitProgram(unsigned variant);
     const GpuMeshEntry& gpuMesh(const std::shared_ptr<const Asset>& mesh);
     void dropUnusedMeshes();
     // Baked light (renderer_baked.cpp): the view's light map and its surfaces' meshes with
@@ -121,6 +143,16 @@ class GlRenderer {
     void dropBakedLighting();
     const gl::TextureId& texture(const std::filesystem::path& file);
     void drawCamera(const SceneView& view, const ViewCamera& cam);
+    // Clears the camera's viewport and draws its meshes and particles into the bound target.
+    void drawCameraScene(const SceneView& view, const ViewCamera& cam);
+    void drawMarkers(const SceneView& view, const ViewCamera& cam);
+    // A camera with a redraw rate: its picture drawn anew when due (before the other
+    // cameras, in the corner of the same target they draw into, then copied out: the
+    // driver's code for that target's format serves both), and the last one shown where
+    // the camera's move since then puts it.
+    void redrawCachedCamera(const SceneView& view, const ViewCamera& cam);
+    void drawCachedCamera(const SceneView& view, const ViewCamera& cam);
+    void dropUnusedCachedCameras();
     void collectDraws(const SceneView& view, const ViewCamera& cam);
     void drawMeshes(const SceneView& view, const ViewCamera& cam,
                     const std::vector<MeshDraw>& draws);
@@ -169,6 +201,22 @@ class GlRenderer {
     gl::Font font_;
     std::array<LitProgram, kLitVariants> lit_{};
     int pixelLamps_ = kDefaultPixelLamps;
+    bool prepared_ = false;  // a scene's variants were built: a later build is in play
+    int builtByDraws_ = 0;
+    float renderScale_ = 1.0f;
+    gl::Target scaled3d_;  // the 3D view below full resolution
+    const gl::Target* sceneTarget_ =
+        nullptr;                            // where the cameras draw this frame (nullptr: window)
+    int sceneWidth_ = 0, sceneHeight_ = 0;  // its size
+    struct CachedCamera {
+        const Camera* camera = nullptr;
+        gl::Target target;                       // the picture, a margin wider than the viewport
+        glm::mat4 viewProj{1.0f};                // what drew it, margin included
+        glm::mat4 view{1.0f}, projection{1.0f};  // the camera's own then
+        double drawnAt = 0.0;
+        std::uint64_t frame = 0;  // the last frame that showed it
+    };
+    std::vector<CachedCamera> cachedCameras_;
     std::string litError_;
     std::uint64_t cameraStamp_ = 0;  // counts cameras drawn, to know a program's uniforms
     std::unique_ptr<Program> particle_, flat_, shapes_, blur_;

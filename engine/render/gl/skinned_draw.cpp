@@ -111,10 +111,8 @@ void GlRenderer::collectSkinned(const SceneView& view, const ViewCamera& cam) {
         d.mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
         d.lights = {};
         if (!mat.unlit) d.lights = pickLights(view.lights, viewLights_, bounds, cam.position);
-        d.variant = kLitSkinned | (mat.unlit ? 0u : kLitShaded | litSlotsFor(view, d.lights)) |
-                    (mat.texture ? kLitTextured : 0u) | (mat.dissolve > 0.0f ? kLitDissolve : 0u) |
-                    (view.settings.fogDensity > 0.0f ? kLitFog : 0u) |
-                    (mat.rim.r + mat.rim.g + mat.rim.b > 0.0f ? kLitRim : 0u);
+        d.variant = kLitSkinned | materialBits(mat, view.settings.fogDensity > 0.0f) |
+                    (mat.unlit ? 0u : litSlotsFor(view, d.lights));
         // Under baked light the baked lamps are out of the view's lights: a figure takes
         // theirs from the probe grid where it stands.
         if (view.lighting && !mat.unlit) {

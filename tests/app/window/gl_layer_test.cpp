@@ -193,6 +193,153 @@ TEST_F(GlRendererTest, ARimGlowsInItsColourWithNoLightAndMostAtTheSilhouette) {
     EXPECT_EQ(renderer->device().takeError(), "");
 }
 
+// What a scene can ask of the lit program is built at its load: lamps that switch on, a
+// body that starts to dissolve and a sun over them all draw with prepared programs. A
+// material changed in play to one nothing prepared is still drawn, and said.
+TEST_F(GlRendererTest, APreparedSceneBuildsNoProgramInPlay) {
+    auto* sun = rt->createObject("Sun")->addComponent<Light>();
+    sun->type = LightType::Directional;
+    std::vector<GameObject*> lamps;
+    for (int i = 0; i < 5; ++i) {
+        auto* lamp = rt->createObject("Lamp")->addComponent<Light>();
+        lamp->type = LightType::Point;
+        lamp->range = 20.0f;
+        lamp->object().localPosition = {float(i - 2), 0, -2};
+        lamp->object().setActive(false);
+        lamps.push_back(&lamp->object());
+    }
+    auto* fog = rt->createObject("Settings")->addComponent<RenderSettings>();
+    fog->fog = true;
+    auto* wall = rt->createObject("Wall")->addComponent<MeshRenderer>();
+    wall->mesh = AssetRef<Mesh>(builtinMesh("box"));
+    wall->object().localScale = {6, 6, 0.1f};
+    auto* body = rt->createObject("Body")->addComponent<MeshRenderer>();
+    body->mesh = AssetRef<Mesh>(builtinMesh("sphere"));
+    body->material.rim = {0.8f, 0.1f, 0.05f, 0.25f};
+    auto* dissolve = body->object().addComponent<Dissolve>();
+    dissolve->duration = 0.2f;
+    body->object().setActive(false);
+    frames(1);
+    renderer->prepareFor(*rt);
+    const int before = renderer->variantsBuiltByDraws();
+    Log::clearLines();
+    draw();
+    for (GameObject* lamp : lamps) {
+        lamp->setActive(true);  // one to six lights on the wall: every slot count
+        frames(1);
+        draw();
+    }
+    body->object().setActive(true);
+    dissolve->play(true);
+    for (int i = 0; i < 6; ++i) {
+        frames(1);
+        draw();
+    }
+    EXPECT_EQ(renderer->variantsBuiltByDraws(), before);
+    EXPECT_EQ(linesWith("in play"), 0);
+
+    wall->material.unlit = true;  // unlit with fog: nothing in the scene was
+    frames(1);
+    draw();
+    EXPECT_EQ(renderer->variantsBuiltByDraws(), before + 1);
+    EXPECT_EQ(linesWith("Renderer: built lit program variant"), 1);
+    EXPECT_EQ(renderer->device().takeError(), "");
+}
+
+// A camera with a redraw rate shows its last picture between redraws, moved as the camera
+// moved: the same picture as a camera drawing every frame, give or take an edge's pixel.
+TEST_F(GlRendererTest, ACameraBetweenRedrawsShowsItsPictureMovedWithIt) {
+    auto* cam = rt->findObjectOfType<Camera>();
+    cam->orthographic = true;
+    cam->orthographicSize = 3.0f;
+    cam->backgroundColor = {0, 0, 0, 1};
+    cam->viewportRect = {0.25f, 0.25f, 0.5f, 0.5f};  // 32 pixels a side, room for a margin
+    for (float x : {-1.5f, 1.0f}) {
+        auto* r = rt->createObject("Post")->addComponent<MeshRenderer>();
+        r->mesh = AssetRef<Mesh>(builtinMesh("box"));
+        r->material.unlit = true;
+        r->material.color = {1, 0.5f + x * 0.2f, 0.2f, 1};
+        r->object().localPosition = {x, 0.3f * x, 0};
+    }
+    auto pictureAt = [&](float x, float rate) {
+        cam->redrawRate = rate;
+        cam->object().localPosition = {x, 0, -5};
+        frames(1);
+        draw();
+        return renderer->readFrame(64, 64);
+    };
+    const Image8 expected = pictureAt(0.375f, 0.0f);  // two pixels
+    pictureAt(0.0f, 5.0f);
+    EXPECT_EQ(renderer->stats().cameras, 1) << "the first frame draws the picture";
+    const Image8 moved = pictureAt(0.375f, 5.0f);
+    EXPECT_EQ(renderer->stats().cameras, 0) << "a sixtieth of a second on: not due";
+    int differing = 0;
+    for (std::size_t i = 0; i < moved.rgba.size(); i += 4)
+        differing += std::abs(int(moved.rgba[i + 1]) - int(expected.rgba[i + 1])) > 40;
+    EXPECT_LT(differing, 20) << "of 1024 pixels in the view";
+    frames(12);  // past a fifth of a second
+    draw();
+    EXPECT_EQ(renderer->stats().cameras, 1);
+    cam->object().localRotation = glm::quat(glm::vec3(0.0f, 0.0f, 0.3f));
+    frames(1);
+    draw();
+    EXPECT_EQ(renderer->stats().cameras, 1) << "a turn is drawn anew at once";
+    // Below full resolution the picture is drawn in the smaller target and shown alike.
+    auto coloured = [](const Image8& f) {
+        int n = 0;
+        for (std::size_t i = 0; i < f.rgba.size(); i += 4) n += f.rgba[i] > 128;
+        return n;
+    };
+    const int full = coloured(renderer->readFrame(64, 64));
+    renderer->setRenderScale(0.5f);
+    for (int i = 0; i < 2; ++i) {  // the frame it is made in, and one with the picture kept
+        frames(1);
+        draw();
+        EXPECT_NEAR(coloured(renderer->readFrame(64, 64)), full, full / 4 + 4) << "frame " << i;
+    }
+    EXPECT_EQ(renderer->device().takeError(), "");
+}
+
+// Below full resolution the scene is drawn smaller and scaled up to the whole window, while
+// the interface keeps the window's own pixels: a line one pixel wide stays one pixel wide.
+TEST_F(GlRendererTest, TheRenderScaleShrinksTheSceneButNotTheInterface) {
+    auto* r = rt->createObject("Block")->addComponent<MeshRenderer>();
+    r->mesh = AssetRef<Mesh>(builtinMesh("box"));
+    r->material.unlit = true;
+    r->object().localScale = {2, 2, 2};
+    rt->findObjectOfType<Camera>()->backgroundColor = {0, 0, 0, 1};
+    frames(1);
+    DrawList2D ui;
+    ui.rect(plainRect({31, 0}, {32, 64}, {0, 0, 1, 1}));
+    auto lit = [](const Image8& f) {
+        int n = 0;
+        for (std::size_t i = 0; i < f.rgba.size(); i += 4) n += f.rgba[i] > 128;
+        return n;
+    };
+    renderer->render(gatherScene(*rt, 64, 64), ui, 64, 64);
+    const int full = lit(renderer->readFrame(64, 64));
+    ASSERT_GT(full, 200);
+    renderer->setRenderScale(0.0f);
+    EXPECT_EQ(renderer->renderScale(), GlRenderer::kMinRenderScale);
+    for (float scale : {0.5f, 0.3f, 1.0f}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        renderer->setRenderScale(scale);
+        renderer->render(gatherScene(*rt, 64, 64), ui, 64, 64);
+        const Image8 f = renderer->readFrame(64, 64);
+        EXPECT_NEAR(lit(f), full, full / 6) << "the block covers the same part of the window";
+        for (int y : {5, 32, 60}) {
+            auto blue = [&](int x) {
+                return int(f.rgba[(std::size_t(y) * 64u + std::size_t(x)) * 4u + 2u]);
+            };
+            EXPECT_GT(blue(31), 240);
+            EXPECT_EQ(f.rgba[(std::size_t(y) * 64u + 30u) * 4u + 2u],
+                      f.rgba[(std::size_t(y) * 64u + 30u) * 4u])
+                << "the scene beside it is grey";
+        }
+        EXPECT_EQ(renderer->device().takeError(), "");
+    }
+}
+
 TEST_F(GlRendererTest, MeshesMadeInCodeGiveTheirBuffersBackWhenTheirObjectsGo) {
     showing(triangle("kept", {0, 1, 2}));
     GameObject* shard = showing(triangle("shard", {0, 1, 2}));

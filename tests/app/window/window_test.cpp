@@ -259,4 +259,24 @@ TEST_F(WindowTest, SteadyFramesOfTheStorySceneAndABattleAllocateNothingOfOurs) {
     }
 }
 
+// The same battle from a copy of the programs without debug information, as a Release
+// build ships: who allocated is then told by the symbols alone, and the driver's calls into
+// this program's copy of the C++ library must still count as the driver's.
+TEST_F(WindowTest, WithoutDebugInformationTheDriversAllocationsAreStillNotOurs) {
+    const std::filesystem::path bin = dir / "bin", from = std::filesystem::path(DUSKLINE_BINARY);
+    std::filesystem::create_directories(bin);
+    for (const char* program : {"duskline", "duskline-window"}) {
+        Outcome s = run("objcopy --strip-debug " + quoted(from.parent_path() / program) + " " +
+                        quoted(bin / program));
+        if (s.exitCode != 0) GTEST_SKIP() << "no objcopy: " << s.output;
+    }
+    Outcome r =
+        run("xvfb-run -a -s '-screen 0 1280x720x24' " + quoted(bin / "duskline") + " --data-dir " +
+            quoted(dir / "data") +
+            " --width 320 --height 180 --scene BoxP5 --bench-frames 600 --allocation-sites");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    if (!countsAllocations(r.output)) GTEST_SKIP() << "this build counts no allocations";
+    EXPECT_EQ(ourAllocations(r.output), "0") << r.output;
+}
+
 }  // namespace

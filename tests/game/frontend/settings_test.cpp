@@ -205,6 +205,38 @@ TEST_F(Settings, ThePolicyIsThereToReadAgainAndTheBackKeyClosesPagesFirst) {
     EXPECT_FALSE(shown("Canvas/ExitDialog"));
 }
 
+// Stands in for the desktop window: what the settings asked of it.
+struct FakeWindow final : dusk::WindowControl {
+    void setFullScreen(bool on) override { fullScreen = on; }
+    void setRenderScale(float s) override { scales.push_back(s); }
+    bool fullScreen = false;
+    std::vector<float> scales;
+};
+
+// The render scale goes 100, 75, 50 % and round again, stored and given to the window each
+// time; the panel shows the one in use. Full resolution until the player picks another.
+TEST_F(Settings, TheRenderScaleStepsDownAndRoundAndReachesTheWindow) {
+    FakeWindow window;
+    dusk::Services local = serviceSet;
+    local.window = &window;
+    rt->context().setServices(&local);
+    EXPECT_EQ(PlayerSettings::load(prefs()).renderScale, 100);
+    open("MainMenu");
+    SettingsScreen& s = *at("Canvas/SettingsPanel")->getComponent<SettingsScreen>();
+    at("Canvas/SettingsPanel")->setActive(true);
+    advance(0.1);
+    EXPECT_EQ(text("Canvas/SettingsPanel/Card/RenderScale/Value"), "100%");
+    for (int expected : {75, 50, 100}) {
+        s.CycleRenderScale();
+        EXPECT_EQ(prefs().getInt(keys::kRenderScale), expected);
+        EXPECT_EQ(text("Canvas/SettingsPanel/Card/RenderScale/Value"),
+                  std::to_string(expected) + "%");
+        ASSERT_FALSE(window.scales.empty());
+        EXPECT_FLOAT_EQ(window.scales.back(), float(expected) / 100.0f);
+    }
+    rt->context().setServices(&serviceSet);
+}
+
 TEST_F(Settings, DamagedValuesReadAsSafeOnes) {
     prefs().setInt(keys::kSettingsSaved, 1);
     prefs().setFloat(keys::kMasterVolume, 7.0f);
@@ -214,6 +246,10 @@ TEST_F(Settings, DamagedValuesReadAsSafeOnes) {
     EXPECT_FLOAT_EQ(s.masterVolume, 1.0f);
     EXPECT_FLOAT_EQ(s.musicVolume, 0.0f);
     EXPECT_FLOAT_EQ(s.fieldOfView, PlayerSettings::kMaxFieldOfView);
+    for (int stored : {33, -50, 0, 1000}) {
+        prefs().setInt(keys::kRenderScale, stored);
+        EXPECT_EQ(PlayerSettings::load(prefs()).renderScale, 100) << stored;
+    }
     // Never saved: the defaults, whatever the other keys hold.
     prefs().setInt(keys::kSettingsSaved, 0);
     EXPECT_FLOAT_EQ(PlayerSettings::load(prefs()).masterVolume, 1.0f);
