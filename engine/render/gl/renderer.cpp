@@ -658,8 +658,8 @@ void GlRenderer::litVariantsFor(Runtime& rt, std::set<unsigned>& out) {
     int lamps = 0, suns = 0;
     // A level with a bake draws its still surfaces from the light map and the rest by the
     // probes once the bake is found, at its first step: both kinds are made ready too.
-    const bool baked = rt.activeScene() && hasBakedLighting(rt.config().assetsDir,
-                                                            rt.activeScene()->name());
+    const bool baked =
+        rt.activeScene() && hasBakedLighting(rt.config().assetsDir, rt.activeScene()->name());
     const auto addMaterial = [&](unsigned bits, bool lightmappable) {
         materials.insert(bits);
         if (!baked || !(bits & kLitShaded)) return;
