@@ -5,7 +5,6 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
-#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -14,12 +13,16 @@ namespace {
 
 struct LogState {
     std::mutex mutex;
-    std::deque<LogLine> record;
+    // A ring of the latest lines: once full, each new line takes the oldest one's place and
+    // reuses its string, so logging a line in play allocates nothing.
+    std::vector<LogLine> record;
+    std::size_t oldest = 0;
     std::shared_ptr<spdlog::logger> console;
     std::shared_ptr<spdlog::logger> file;
     bool consoleOn = true;
 
     LogState() {
+        record.reserve(Log::capacity);
         console = std::make_shared<spdlog::logger>(
             "duskline", std::make_shared<spdlog::sinks::stdout_sink_mt>());
         console->set_pattern("[%l] %v");
@@ -45,6 +48,13 @@ spdlog::level::level_enum toSpd(LogLevel level) {
     return spdlog::level::info;
 }
 
+// Visits the record oldest first.
+template <class Visit>
+void eachLine(const LogState& s, Visit&& visit) {
+    const std::size_t n = s.record.size();
+    for (std::size_t i = 0; i < n; ++i) visit(s.record[(s.oldest + i) % n]);
+}
+
 }  // namespace
 
 std::string_view logLevelName(LogLevel level) {
@@ -62,8 +72,14 @@ std::string_view logLevelName(LogLevel level) {
 void Log::write(LogLevel level, std::string_view text) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    s.record.push_back({level, std::string(text)});
-    if (s.record.size() > capacity) s.record.pop_front();
+    if (s.record.size() < Log::capacity) {
+        s.record.push_back({level, std::string(text)});
+    } else {
+        LogLine& slot = s.record[s.oldest];
+        slot.level = level;
+        slot.text.assign(text);
+        s.oldest = (s.oldest + 1) % Log::capacity;
+    }
     if (s.consoleOn) s.console->log(toSpd(level), "{}", text);
     if (s.file) s.file->log(toSpd(level), "{}", text);
 }
@@ -98,30 +114,35 @@ bool Log::setFile(const std::filesystem::path& path) {
 std::vector<LogLine> Log::lines() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    return {s.record.begin(), s.record.end()};
+    std::vector<LogLine> out;
+    out.reserve(s.record.size());
+    eachLine(s, [&](const LogLine& l) { out.push_back(l); });
+    return out;
 }
 
 void Log::clearLines() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     s.record.clear();
+    s.oldest = 0;
 }
 
 std::size_t Log::count(LogLevel level, std::string_view text) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     std::size_t n = 0;
-    for (const auto& l : s.record)
-        if (l.level == level && l.text == text) ++n;
+    eachLine(s, [&](const LogLine& l) { n += l.level == level && l.text == text; });
     return n;
 }
 
 bool Log::containsFragment(LogLevel level, std::string_view fragment) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    for (const auto& l : s.record)
-        if (l.level == level && l.text.find(fragment) != std::string::npos) return true;
-    return false;
+    bool found = false;
+    eachLine(s, [&](const LogLine& l) {
+        found = found || (l.level == level && l.text.find(fragment) != std::string::npos);
+    });
+    return found;
 }
 
 }  // namespace dusk

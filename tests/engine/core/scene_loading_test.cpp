@@ -161,5 +161,26 @@ TEST(Log, LinesGoToTheFileAndCanBeReadBack) {
     std::filesystem::remove_all(dir);
 }
 
+// Past its capacity the record keeps the latest lines, oldest first, and wraps around more
+// than once without losing the order.
+TEST(Log, KeepsTheLatestLinesInOrderWhenFull) {
+    Log::setConsole(false);
+    Log::clearLines();
+    const std::size_t extra = Log::capacity + 7;
+    for (std::size_t i = 0; i < Log::capacity + extra; ++i) Log::info("line " + std::to_string(i));
+    Log::setConsole(true);
+    const auto lines = Log::lines();
+    ASSERT_EQ(lines.size(), Log::capacity);
+    EXPECT_EQ(lines.front().text, "line " + std::to_string(extra));
+    EXPECT_EQ(lines.back().text, "line " + std::to_string(Log::capacity + extra - 1));
+    EXPECT_EQ(lines[100].text, "line " + std::to_string(extra + 100));
+    EXPECT_EQ(Log::count(LogLevel::Info, "line 3"), 0u);
+    EXPECT_TRUE(Log::containsFragment(LogLevel::Info, "line 40013"));
+    EXPECT_FALSE(Log::containsFragment(LogLevel::Info, "line 20006"));
+    Log::clearLines();
+    Log::info("after");
+    EXPECT_EQ(Log::lines().size(), 1u);
+}
+
 }  // namespace
 }  // namespace dusk
