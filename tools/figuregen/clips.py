@@ -1,8 +1,9 @@
 """The figures' keyframed clips, built on the rest skeleton by forward and inverse kinematics.
 
 Walks and runs place each foot on the ground and keep it there while the body passes over it
-(heel, flat, toe), moving the Root at exactly the clip's speed, so a figure moved at that speed
-never slides its feet. Arms that hold the rifle reach for its grip and fore-end wherever the
+(heel, flat, toe). The clips walk on the spot (the Root only bobs and crouches): whoever moves
+the figure moves it at the gait's `speed` (GAITS, and the stop times of the story's walks), and
+a planted foot then stays where it was put. Arms that hold the rifle reach for its grip and fore-end wherever the
 pose puts the gun. Rotations are absolute local rotations of the bones (all rest at none)."""
 import math
 
@@ -294,7 +295,7 @@ def gait_clip(g, upper=None, cycles=1):
         pose, root, stretch = gait_pose(g, t, upper(t) if callable(upper) else upper)
         worst = max(worst, stretch)
         poses.append((t, pose))
-        roots.append((t, (0.0, root[1], g.speed * t)))
+        roots.append((t, (0.0, root[1], 0.0)))
     c = clip(length, True, poses, roots, steps(g, length))
     return c, worst
 
@@ -511,7 +512,7 @@ def stopwalk_clip(walk_for, end):
         t = walk_for * i / n
         pose, root, _ = gait_pose(g, t)
         poses.append((t, pose))
-        roots.append((t, (0.0, root[1], g.speed * t)))
+        roots.append((t, (0.0, root[1], 0.0)))
     # The last step: the leading foot stays where it struck while the body comes over it; the
     # trailing foot swings up beside it. Then stand, turning to the scene's end pose.
     _, _, _ = gait_pose(g, walk_for)
@@ -543,7 +544,7 @@ def stopwalk_clip(walk_for, end):
         for side, ankle, pitch in ((lead, lead_at, 0.0), (trail, trail_at, 0.0)):
             solve_limb(pose, "Thigh" + side, "Shin" + side, "Foot" + side, ankle, Z, end_world=QID, root=root)
         poses.append((t, pose))
-        roots.append((t, (0.0, ry, g.speed * (walk_for + moved))))
+        roots.append((t, (0.0, ry, 0.0)))
     return clip(walk_for + stop + settle, False, poses, roots)
 
 
