@@ -52,8 +52,12 @@ std::vector<std::string> listAssetFiles(const std::filesystem::path& root,
     std::error_code ec;
     for (std::filesystem::recursive_directory_iterator it(dir, ec), end; !ec && it != end;
          it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->path().extension() != extension) continue;
-        names.push_back(it->path().lexically_relative(base).replace_extension().generic_string());
+        // By the end of the name, so that two-part extensions (".skin.json") work too.
+        const std::string rel = it->path().lexically_relative(base).generic_string();
+        if (!it->is_regular_file(ec) || rel.size() <= extension.size() ||
+            rel.compare(rel.size() - extension.size(), extension.size(), extension) != 0)
+            continue;
+        names.push_back(rel.substr(0, rel.size() - extension.size()));
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -8,6 +8,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/runtime.h"
+#include "engine/render/skinned_mesh.h"
 
 namespace dusk {
 
@@ -199,6 +200,11 @@ void registerRenderComponents() {
     registerComponent<Dissolve>();
     AssetDatabase::registerKind(Mesh::assetKind, loadMesh, {});
     AssetDatabase::registerKind(Texture::assetKind, loadTexture, {});
+    registerComponent<SkinnedMeshRenderer>();
+    AssetDatabase::registerKind(SkinnedMesh::assetKind, loadSkinnedMesh,
+                                [](const std::filesystem::path& root, const std::string& folder) {
+                                    return listAssetFiles(root, "models", folder, ".skin.json");
+                                });
 }
 
 }  // namespace dusk

@@ -35,6 +35,7 @@ void gatherScene(const Runtime& rt, int width, int height, SceneView& out) {
     out.cameras.clear();
     out.lights.clear();
     out.meshes.clear();
+    out.skinned.clear();
     out.particles.clear();
     out.markers.clear();
     out.settings = {};
@@ -79,6 +80,8 @@ void gatherScene(const Runtime& rt, int width, int height, SceneView& out) {
     }
     for (const MeshRenderer* m : rt.liveList<MeshRenderer>())
         if (m->mesh && m->material.dissolve < 1.0f) out.meshes.push_back(m);
+    for (const SkinnedMeshRenderer* m : rt.liveList<SkinnedMeshRenderer>())
+        if (m->mesh && m->material.dissolve < 1.0f) out.skinned.push_back(m);
     for (const ParticleSystem* p : rt.liveList<ParticleSystem>())
         if (!p->particles().empty()) out.particles.push_back(p);
     for (const MinimapMarker* m : rt.liveList<MinimapMarker>())

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/render/render_components.h"
+#include "engine/render/skinned_mesh.h"
 
 namespace dusk {
 
@@ -46,6 +47,7 @@ struct SceneView {
     std::vector<ViewCamera> cameras;          // by depth, lowest first
     std::vector<ViewLight> lights;            // those that give light, in no particular order
     std::vector<const MeshRenderer*> meshes;  // in no particular order
+    std::vector<const SkinnedMeshRenderer*> skinned;
     std::vector<const ParticleSystem*> particles;
     std::vector<const MinimapMarker*> markers;
     ViewSettings settings;                   // the scene's RenderSettings, or the defaults

@@ -191,6 +191,41 @@ void Device::drawMesh(const GpuMesh& m) {
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
 }
 
+GpuMesh Device::createSkinnedMesh(const void* vertices, std::size_t vertexCount,
+                                  const std::uint32_t* indices, std::size_t indexCount) {
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * 16 * sizeof(float)), vertices,
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCount * sizeof(std::uint32_t)), indices,
+                 GL_STATIC_DRAW);
+    const GLsizei stride = 16 * sizeof(float);
+    const int sizes[5] = {3, 3, 2, 4, 4};
+    std::size_t offset = 0;
+    for (GLuint i = 0; i < 5; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset * sizeof(float)));
+        offset += std::size_t(sizes[i]);
+    }
+    glBindVertexArray(0);
+    m.indexCount = int(indexCount);
+    return m;
+}
+
+void Device::drawMeshRange(const GpuMesh& m, int firstIndex, int indexCount) {
+    if (!m.vao || indexCount <= 0 || firstIndex < 0 || firstIndex + indexCount > m.indexCount)
+        return;
+    glBindVertexArray(m.vao);
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(std::size_t(firstIndex) * sizeof(std::uint32_t)));
+}
+
 void Device::destroyMesh(GpuMesh& m) {
     if (m.ibo) glDeleteBuffers(1, &m.ibo);
     if (m.vbo) glDeleteBuffers(1, &m.vbo);

@@ -81,6 +81,12 @@ class Device {
                        std::size_t indexCount);
     void drawMesh(const GpuMesh& mesh);
     void destroyMesh(GpuMesh& mesh);
+    // Skinned meshes: position, normal, uv, then four bone indices and four weights at
+    // locations 3 and 4 (16 floats); all levels of detail share one index buffer, and a draw
+    // takes a stretch of it.
+    GpuMesh createSkinnedMesh(const void* vertices, std::size_t vertexCount,
+                              const std::uint32_t* indices, std::size_t indexCount);
+    void drawMeshRange(const GpuMesh& mesh, int firstIndex, int indexCount);
 
     Stream createStream(const std::vector<int>& attributeSizes);
     // Uploads and draws all of `data`. The upload goes to fresh storage, so draws still

@@ -43,6 +43,13 @@ const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+#ifdef SKINNED
+// Up to four bones per vertex; each bone's skin matrix as its top three rows, so that 64
+// bones fit OpenGL ES 3.0's vertex uniforms beside the lights and matrices.
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+uniform vec4 uBones[192];
+#endif
 uniform mat4 uModel;
 uniform mat4 uNormalMat;
 uniform mat4 uViewProj;
@@ -53,9 +60,24 @@ out vec2 vUv;
 out vec3 vLamps;
 #endif
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+#ifdef SKINNED
+    ivec4 j = ivec4(aJoints + 0.5) * 3;
+    vec4 r0 = uBones[j.x] * aWeights.x + uBones[j.y] * aWeights.y + uBones[j.z] * aWeights.z +
+              uBones[j.w] * aWeights.w;
+    vec4 r1 = uBones[j.x + 1] * aWeights.x + uBones[j.y + 1] * aWeights.y +
+              uBones[j.z + 1] * aWeights.z + uBones[j.w + 1] * aWeights.w;
+    vec4 r2 = uBones[j.x + 2] * aWeights.x + uBones[j.y + 2] * aWeights.y +
+              uBones[j.z + 2] * aWeights.z + uBones[j.w + 2] * aWeights.w;
+    vec4 p = vec4(aPos, 1.0);
+    vec3 pos = vec3(dot(r0, p), dot(r1, p), dot(r2, p));
+    vec3 normal = vec3(dot(r0.xyz, aNormal), dot(r1.xyz, aNormal), dot(r2.xyz, aNormal));
+#else
+    vec3 pos = aPos;
+    vec3 normal = aNormal;
+#endif
+    vec4 w = uModel * vec4(pos, 1.0);
     vWorld = w.xyz;
-    vNormal = mat3(uNormalMat) * aNormal;
+    vNormal = mat3(uNormalMat) * normal;
     vUv = aUv;
 #ifdef VERTEX_LIGHTS
     vec3 n = normalize(vNormal);
@@ -294,6 +316,7 @@ GlRenderer::GlRenderer(gl::Api api) : device_(api) {}
 GlRenderer::~GlRenderer() {
     for (LitProgram& p : lit_) device_.destroyProgram(p.id);
     for (auto& [k, m] : meshes_) device_.destroyMesh(m.gpu);
+    for (auto& [k, m] : skins_) device_.destroyMesh(m.gpu);
     for (auto& [k, t] : textures_) device_.destroyTexture(t);
     for (auto& [k, a] : glyphAtlases_) device_.destroyTexture(a.texture);
     device_.destroyTexture(white_);
@@ -337,6 +360,7 @@ bool GlRenderer::init(std::string& error) {
     opaque_.reserve(1024);
     viewLights_.reserve(1024);
     transparent_.reserve(256);
+    reserveSkinned();
     particleStream_ = device_.createStream({3, 2, 4});
     flatStream_ = device_.createStream({2, 2, 2, 4, 2});
     const std::uint8_t px[4] = {255, 255, 255, 255};
@@ -448,6 +472,7 @@ void GlRenderer::render(const SceneView& view, const DrawList2D& ui, int width, 
     if (width <= 0 || height <= 0) return;
     ++frame_;
     dropUnusedMeshes();
+    dropUnusedSkins();
     dropUnusedAtlases();
     device_.bindTarget(nullptr);
     device_.scissor(false);
@@ -584,6 +609,7 @@ GlRenderer::LitProgram* GlRenderer::litProgram(unsigned variant) {
         fragment.light(i == 0 && sun ? "sunLight" : "lampLight", i,
                        i == 0 && sun ? ", n" : ", vWorld, n");
     fragment.add("\n");
+    if (variant & kLitSkinned) vertex.add("#define SKINNED\n");
     if (pixel < count) {
         vertex.add("#define VERTEX_LIGHTS");
         for (int i = pixel; i < count; ++i) vertex.light("lampLight", i, ", w.xyz, n");
@@ -617,75 +643,89 @@ GlRenderer::LitProgram* GlRenderer::litProgram(unsigned variant) {
     p.dissolve = u("uDissolve");
     p.dissolveEdge = u("uDissolveEdge");
     p.rim = u("uRim");
+    p.bones = u("uBones");
     return &p;
+}
+
+GlRenderer::LitProgram* GlRenderer::beginLit(unsigned variant, const SceneView& view,
+                                             const ViewCamera& cam) {
+    LitProgram* p = litProgram(variant);
+    if (!p) return nullptr;
+    device_.useProgram(p->id);
+    if (p->cameraStamp != cameraStamp_) {
+        p->cameraStamp = cameraStamp_;
+        device_.set(p->viewProj, cam.projection * cam.view);
+        device_.set(p->ambient, view.settings.ambient);
+        device_.set(p->cameraPos, cam.position);
+        device_.set(p->fogColor, view.settings.fogColor);
+        device_.set(p->fogDensity, view.settings.fogDensity);
+        device_.set(p->tex, 0);
+        p->lightsKnown = false;
+    }
+    return p;
+}
+
+void GlRenderer::setLights(LitProgram& p, unsigned variant, const SceneView& view,
+                           const LightPick& lights) {
+    if ((variant & kLitShaded) && (!p.lightsKnown || !(lights == p.lights))) {
+        // Slots past the picked lights (the variant rounds the count up) give nothing.
+        const int slots = kLightSlots[(variant >> 4) & 7];
+        glm::vec4 pos[kMaxLightsPerDraw], dir[kMaxLightsPerDraw], col[kMaxLightsPerDraw];
+        for (int i = 0; i < slots; ++i) {
+            if (i >= lights.count) {
+                pos[i] = glm::vec4(0.0f, 1.0f, 0.0f, 0.0f);
+                dir[i] = glm::vec4(0.0f, -1.0f, 0.0f, -2.0f);
+                col[i] = glm::vec4(0.0f);
+                continue;
+            }
+            const ViewLight& l = view.lights[lights.index[std::size_t(i)]];
+            const bool directional = l.type == LightType::Directional;
+            pos[i] = directional ? glm::vec4(-l.direction, 0.0f) : glm::vec4(l.position, 1.0f);
+            dir[i] = glm::vec4(l.direction, l.type == LightType::Spot ? l.cosCutoff : -2.0f);
+            col[i] = glm::vec4(l.color, directional ? 0.0f : 1.0f / l.range);
+        }
+        if (slots > 0) {
+            device_.set(p.lightPos, pos, slots);
+            device_.set(p.lightDir, dir, slots);
+            device_.set(p.lightColor, col, slots);
+        }
+        p.lights = lights;
+        p.lightsKnown = true;
+        ++stats_.lightUploads;
+    }
+    stats_.lightsPerDraw += lights.count;
+}
+
+void GlRenderer::setMaterial(LitProgram& p, unsigned variant, const Material& mat,
+                             const glm::mat4& model) {
+    device_.set(p.model, model);
+    if (variant & kLitShaded)
+        device_.set(p.normalMat, glm::mat4(glm::inverseTranspose(glm::mat3(model))));
+    device_.set(p.color, mat.color);
+    if (variant & kLitTextured) device_.set(p.tiling, mat.tiling);
+    device_.set(p.emission, glm::vec3(mat.emission));
+    if (variant & kLitRim) device_.set(p.rim, mat.rim);
+    if (variant & kLitDissolve) {
+        device_.set(p.dissolve, mat.dissolve);
+        device_.set(p.dissolveEdge, mat.dissolveEdgeColor);
+    }
 }
 
 void GlRenderer::drawMeshes(const SceneView& view, const ViewCamera& cam,
                             const std::vector<MeshDraw>& draws) {
-    const glm::mat4 viewProj = cam.projection * cam.view;
     LitProgram* current = nullptr;
     unsigned currentVariant = ~0u;
     unsigned boundTexture = 0;
     int cullState = -1;
     for (const MeshDraw& d : draws) {
-        const Material& mat = d.renderer->material;
         if (d.variant != currentVariant) {
-            current = litProgram(d.variant);
+            current = beginLit(d.variant, view, cam);
             currentVariant = d.variant;
-            if (!current) continue;
-            LitProgram& p = *current;
-            device_.useProgram(p.id);
-            if (p.cameraStamp != cameraStamp_) {
-                p.cameraStamp = cameraStamp_;
-                device_.set(p.viewProj, viewProj);
-                device_.set(p.ambient, view.settings.ambient);
-                device_.set(p.cameraPos, cam.position);
-                device_.set(p.fogColor, view.settings.fogColor);
-                device_.set(p.fogDensity, view.settings.fogDensity);
-                device_.set(p.tex, 0);
-                p.lightsKnown = false;
-            }
         }
         if (!current) continue;
         LitProgram& p = *current;
-        if ((d.variant & kLitShaded) && (!p.lightsKnown || !(d.lights == p.lights))) {
-            // Slots past the picked lights (the variant rounds the count up) give nothing.
-            const int slots = kLightSlots[(d.variant >> 4) & 7];
-            glm::vec4 pos[kMaxLightsPerDraw], dir[kMaxLightsPerDraw], col[kMaxLightsPerDraw];
-            for (int i = 0; i < slots; ++i) {
-                if (i >= d.lights.count) {
-                    pos[i] = glm::vec4(0.0f, 1.0f, 0.0f, 0.0f);
-                    dir[i] = glm::vec4(0.0f, -1.0f, 0.0f, -2.0f);
-                    col[i] = glm::vec4(0.0f);
-                    continue;
-                }
-                const ViewLight& l = view.lights[d.lights.index[std::size_t(i)]];
-                const bool directional = l.type == LightType::Directional;
-                pos[i] = directional ? glm::vec4(-l.direction, 0.0f) : glm::vec4(l.position, 1.0f);
-                dir[i] = glm::vec4(l.direction, l.type == LightType::Spot ? l.cosCutoff : -2.0f);
-                col[i] = glm::vec4(l.color, directional ? 0.0f : 1.0f / l.range);
-            }
-            if (slots > 0) {
-                device_.set(p.lightPos, pos, slots);
-                device_.set(p.lightDir, dir, slots);
-                device_.set(p.lightColor, col, slots);
-            }
-            p.lights = d.lights;
-            p.lightsKnown = true;
-            ++stats_.lightUploads;
-        }
-        stats_.lightsPerDraw += d.lights.count;
-        device_.set(p.model, d.model);
-        if (d.variant & kLitShaded)
-            device_.set(p.normalMat, glm::mat4(glm::inverseTranspose(glm::mat3(d.model))));
-        device_.set(p.color, mat.color);
-        if (d.variant & kLitTextured) device_.set(p.tiling, mat.tiling);
-        device_.set(p.emission, glm::vec3(mat.emission));
-        if (d.variant & kLitRim) device_.set(p.rim, mat.rim);
-        if (d.variant & kLitDissolve) {
-            device_.set(p.dissolve, mat.dissolve);
-            device_.set(p.dissolveEdge, mat.dissolveEdgeColor);
-        }
+        setLights(p, d.variant, view, d.lights);
+        setMaterial(p, d.variant, d.renderer->material, d.model);
         if ((d.variant & kLitTextured) && d.texture != boundTexture) {
             device_.bindTexture(0, gl::TextureId{d.texture, 0, 0});
             boundTexture = d.texture;
@@ -711,12 +751,15 @@ void GlRenderer::drawCamera(const SceneView& view, const ViewCamera& cam) {
 
     ++cameraStamp_;
     collectDraws(view, cam);
+    collectSkinned(view, cam);
     device_.depth(true, true);
     device_.blend(gl::Blend::None);
     drawMeshes(view, cam, opaque_);
+    drawSkinned(view, cam, skinOpaque_);
     device_.depth(true, false);
     device_.blend(gl::Blend::Alpha);
     drawMeshes(view, cam, transparent_);
+    drawSkinned(view, cam, skinTransparent_);
     device_.cull(false, false);
 
     // Billboards face the camera: its right and up in the world.

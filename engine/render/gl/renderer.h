@@ -24,6 +24,7 @@ namespace dusk {
 struct RenderStats {
     int cameras = 0;
     int meshes = 0;         // draw calls of meshes
+    int skinned = 0;        // draw calls of skinned meshes (also counted in meshes)
     int culled = 0;         // meshes left out: outside their camera's view
     int lightsPerDraw = 0;  // summed over the mesh draws
     int lightUploads = 0;   // draws that needed a light set other than the draw before
@@ -87,7 +88,8 @@ class GlRenderer {
     // it has (bits 4-6: an index into kLightSlots, counts rounded up so that few variants
     // are built), the first of them a directional light or not.
     static constexpr unsigned kLitShaded = 1, kLitTextured = 2, kLitDissolve = 4, kLitFog = 8;
-    static constexpr unsigned kLitSunFirst = 128, kLitRim = 256, kLitVariants = 512;
+    static constexpr unsigned kLitSunFirst = 128, kLitRim = 256, kLitSkinned = 512;
+    static constexpr unsigned kLitVariants = 1024;
     static constexpr std::array<int, 8> kLightSlots{0, 1, 2, 4, 8, 8, 8, 8};
     static unsigned litSlotsFor(const SceneView& view, const LightPick& pick);
     // A lit variant's program with its uniforms' places, the camera whose frame uniforms
@@ -101,6 +103,7 @@ class GlRenderer {
         int viewProj = -1, ambient = -1, cameraPos = -1, fogColor = -1, fogDensity = -1, tex = -1;
         int lightPos = -1, lightDir = -1, lightColor = -1, model = -1, normalMat = -1;
         int color = -1, tiling = -1, emission = -1, dissolve = -1, dissolveEdge = -1, rim = -1;
+        int bones = -1;
     };
     // The variant's program, made on first use; nullptr when it does not build (logged).
     LitProgram* litProgram(unsigned variant);
@@ -111,6 +114,41 @@ class GlRenderer {
     void collectDraws(const SceneView& view, const ViewCamera& cam);
     void drawMeshes(const SceneView& view, const ViewCamera& cam,
                     const std::vector<MeshDraw>& draws);
+    // The variant's program in use, with this camera's frame uniforms; nullptr when it does
+    // not build.
+    LitProgram* beginLit(unsigned variant, const SceneView& view, const ViewCamera& cam);
+    void setLights(LitProgram& p, unsigned variant, const SceneView& view, const LightPick& lights);
+    void setMaterial(LitProgram& p, unsigned variant, const Material& mat, const glm::mat4& model);
+
+    // Skinned meshes (skinned_draw.cpp): their own vertex layout and buffers, drawn after
+    // the plain meshes of each pass with the lit program's skinned variant.
+    struct GpuSkinEntry {
+        std::shared_ptr<const Asset> asset;
+        gl::GpuMesh gpu;
+        std::vector<int> lodFirst, lodCount;  // stretches of the index buffer
+    };
+    struct SkinDraw {
+        const SkinnedMeshRenderer* renderer;
+        const GpuSkinEntry* mesh;
+        glm::mat4 model;
+        float depth;
+        unsigned texture;
+        unsigned variant;
+        bool mirrored;
+        int firstIndex, indexCount;
+        int firstRow, bones;  // in boneRows_
+        LightPick lights;
+    };
+    const GpuSkinEntry& gpuSkin(const std::shared_ptr<const Asset>& mesh);
+    void dropUnusedSkins();
+    void reserveSkinned();
+    void collectSkinned(const SceneView& view, const ViewCamera& cam);
+    void drawSkinned(const SceneView& view, const ViewCamera& cam,
+                     const std::vector<SkinDraw>& draws);
+    std::map<const Asset*, GpuSkinEntry> skins_;
+    std::vector<SkinDraw> skinOpaque_, skinTransparent_;
+    std::vector<glm::mat4> skinScratch_;
+    std::vector<glm::vec4> boneRows_;  // three per bone, for every skinned draw of a camera
     void drawBillboards(const ViewCamera& cam, const std::vector<float>& vertices, bool additive);
     void applyBlur(float strength, int width, int height);
     void drawUi(const DrawList2D& ui, int width, int height);
