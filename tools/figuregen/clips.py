@@ -339,9 +339,11 @@ RUNNING = Gait(4.0, 0.66, 0.3, 0.16, 0.08, 0.03, 4.0 * 0.3 * 0.66 / 2 - 0.05, he
                arm_swing=45, elbow=70, twist=8)
 RUNNING1 = Gait(3.0, 0.76, 0.34, 0.14, 0.08, 0.03, 3.0 * 0.34 * 0.76 / 2 - 0.05, heel=8, toe=35, lean=9,
                 arm_swing=38, elbow=65, twist=7)
-BACK = Gait(1.6, 1.0, 0.55, 0.07, 0.05, 0.015, 1.6 * 0.55 / 2 - 0.05, arm_swing=24, elbow=14, twist=5)
+BACK = Gait(1.6, 1.0, 0.55, 0.07, 0.07, 0.015, 1.6 * 0.55 / 2 - 0.05, arm_swing=24, elbow=14, twist=5)
+# Backing away: the same legs the other way, feet flat (no heel strike going backwards).
+SOLDIER_BACK = Gait(-1.6, 0.8, 0.56, 0.07, 0.08, 0.015, -1.6 * 0.56 * 0.8 / 2, heel=0.0, toe=0.0, twist=3)
 CROUCH_WALK = Gait(1.3, 1.0, 0.62, 0.07, 0.36, 0.01, 1.3 * 0.62 / 2 - 0.02, heel=6, toe=20, lean=22)
-GAITS = {"walking": WALKING, "soldier/walk": SOLDIER_WALK, "soldier/run": SOLDIER_RUN, "running": RUNNING,
+GAITS = {"walking": WALKING, "soldier/walk": SOLDIER_WALK, "soldier/run": SOLDIER_RUN, "soldier/walk_back": SOLDIER_BACK, "running": RUNNING,
          "running1": RUNNING1, "back": BACK, "soldier/crouch_walk": CROUCH_WALK}
 
 
@@ -353,6 +355,7 @@ def soldier_clips():
     run_carry = upper_pose({"Spine": E(6, 4, 0), "Chest": E(4, 4, 0), "Neck": E(-6, -4, 0), "Head": E(-4, -4, 0)},
                            (-0.06, -0.12, 0.3), E(20, 40, 0))
     out["soldier/run"], _ = gait_clip(SOLDIER_RUN, run_carry)
+    out["soldier/walk_back"], _ = gait_clip(SOLDIER_BACK, carry)
     crouch_upper = upper_pose({"Spine": E(12, 4, 0), "Chest": E(8, 4, 0), "Neck": E(-10, -4, 0),
                                "Head": E(-8, -4, 0)}, add(READY_LOCAL, (0, 0.08, 0.04)), qmul(READY_ROT, E(-15, 0, 0)))
     out["soldier/crouch_walk"], _ = gait_clip(CROUCH_WALK, crouch_upper)

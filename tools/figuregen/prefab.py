@@ -18,14 +18,15 @@ def _r(v, nd=4):
 # rifle work, which plays over them.
 SOLDIER_STATES = [
     ("idle", "soldier/idle", False), ("walk", "soldier/walk", False), ("run", "soldier/run", False),
+    ("walk_back", "soldier/walk_back", False),
     ("crouch_idle", "soldier/crouch_idle", False), ("crouch_walk", "soldier/crouch_walk", False),
-    ("aim", "soldier/aim", True), ("fire", "soldier/fire", True), ("reload", "soldier/reload", True),
+    ("aim", "soldier/aim", True), ("fire", "soldier/fire", True), ("fire2", "soldier/fire", True), ("reload", "soldier/reload", True),
     ("throw", "soldier/throw", True), ("hit", "soldier/hit", True),
 ]
 # The ground speed each moving clip is drawn for: the soldier plays them at its own speed's
 # share of these, so the feet keep their hold on the ground.
 STRIDE_SPEEDS = {"walkSpeed": clips.SOLDIER_WALK.speed, "runSpeed": clips.SOLDIER_RUN.speed,
-                 "crouchSpeed": clips.CROUCH_WALK.speed}
+                 "crouchSpeed": clips.CROUCH_WALK.speed, "backSpeed": -clips.SOLDIER_BACK.speed}
 GUN_MOUNT = {"position": _r(clips.GUN_MOUNT_POS), "rotation": _r(clips.GUN_MOUNT_ROT, 5)}
 LAMP_MOUNT = {"position": [-0.07, 0.1, 0.14], "rotation": [0.2588, 0.0, 0.0, 0.9659]}  # 30° down
 
