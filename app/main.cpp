@@ -21,17 +21,31 @@
 #include "app/desktop.h"
 #endif
 #include "engine/ai/navigation.h"
+#include "engine/animation/skeletal_clip.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene_file.h"
+#include "engine/render/skinned_mesh.h"
 #include "game/game.h"
 
 namespace {
 
 using namespace duskline;
 
+// Skinned meshes and clips are read whether or not a scene names them yet: the figure
+// generator writes them, and a broken one should show before a level first loads it.
+void checkSkinAssets(const std::filesystem::path& assets, std::vector<dusk::SceneError>& out) {
+    dusk::AssetDatabase db(assets);
+    for (const char* kind : {dusk::SkinnedMesh::assetKind, dusk::AnimationClip::assetKind})
+        for (const std::string& name : db.list(kind, "")) {
+            std::string error;
+            if (!db.load(kind, name, error)) out.push_back({"", "", "", error});
+        }
+}
+
 int checkScenes(const std::filesystem::path& assets) {
     auto problems = dusk::checkAssets(assets, sceneList());
+    checkSkinAssets(assets, problems);
     for (auto& p : problems) dusk::Log::error(p.text());
     if (problems.empty()) {
         dusk::Log::info("Scene check: all scene files and prefabs in " + assets.string() +

@@ -6,6 +6,11 @@ namespace dusk {
 void registerAnimationComponents() {
     registerComponent<Animator>();
     registerComponent<ClipPlayer>();
+    registerComponent<SkeletalAnimator>();
+    AssetDatabase::registerKind(AnimationClip::assetKind, loadAnimationClip,
+                                [](const std::filesystem::path& root, const std::string& folder) {
+                                    return listAssetFiles(root, "animations", folder, ".anim.json");
+                                });
 }
 
 }  // namespace dusk

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/animation/clip_player.h"
+#include "engine/animation/skeletal_animator.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
@@ -176,6 +177,10 @@ void Animator::enter(int index) {
                 clips->play(st.clip, st.speed * speed);
                 if (c->loop) live_.loopingClips = clips;
             }
+    // A skinned figure's animator plays the state's skeletal clip, cross-faded.
+    if (GameObject* o = gameObject())
+        if (auto* skeletal = o->getComponent<SkeletalAnimator>())
+            skeletal->enterState(st.name, st.clip, st.speed * speed);
 }
 
 bool Animator::play(std::string_view state) {

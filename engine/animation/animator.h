@@ -1,6 +1,7 @@
 // Animation state machine: named parameters (float, int, bool, trigger) that game code sets,
 // and an optional list of states with transitions on those parameters. Entering a state
-// plays its clip on the ClipPlayer of the same object, when that has one of the name.
+// plays its clip on the ClipPlayer of the same object, when that has one of the name, and
+// enters the state of its name (or of its clip's name) on a SkeletalAnimator there.
 #pragma once
 
 #include <array>

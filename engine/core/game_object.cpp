@@ -137,6 +137,14 @@ GameObject* GameObject::childAt(std::initializer_list<int> path) const {
     return const_cast<GameObject*>(cur);
 }
 
+GameObject* GameObject::findDescendant(std::string_view name) const {
+    for (const auto& c : children_) {
+        if (c->name == name) return c.get();
+        if (GameObject* d = c->findDescendant(name)) return d;
+    }
+    return nullptr;
+}
+
 GameObject* GameObject::find(std::string_view path) const {
     const GameObject* cur = this;
     while (!path.empty() && cur) {

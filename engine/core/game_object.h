@@ -122,6 +122,9 @@ class GameObject : public Object {
     GameObject* childAt(std::initializer_list<int> path) const;
     // Descendant by names separated by '/', e.g. "Panel/Ok".
     GameObject* find(std::string_view path) const;
+    // The first object of that name below this one (depth first, children in order); not
+    // this object itself. Bones and attachment points are found so.
+    GameObject* findDescendant(std::string_view name) const;
     // Re-parents (nullptr: becomes a root of its scene). keepWorld keeps the world placement.
     void setParent(GameObject* parent, bool keepWorld = true);
     // Path of names from the scene root, for messages.

@@ -124,7 +124,8 @@ bool readBones(const Json& root, SkinnedMesh& mesh, std::string& error) {
         }
         const glm::mat4 local =
             glm::translate(glm::mat4(1.0f), bone.position) * glm::mat4_cast(bone.rotation);
-        bone.bindWorld = bone.parent < 0 ? local : mesh.bones[std::size_t(bone.parent)].bindWorld * local;
+        bone.bindWorld =
+            bone.parent < 0 ? local : mesh.bones[std::size_t(bone.parent)].bindWorld * local;
         bone.inverseBind = glm::inverse(bone.bindWorld);
         mesh.bones.push_back(std::move(bone));
     }
@@ -323,15 +324,6 @@ std::shared_ptr<Asset> loadSkinnedMesh(const std::filesystem::path& assetsRoot,
     return mesh;
 }
 
-GameObject* findDescendant(const GameObject& root, std::string_view name) {
-    for (std::size_t i = 0; i < root.childCount(); ++i) {
-        GameObject* c = root.child(i);
-        if (c->name == name) return c;
-        if (GameObject* d = findDescendant(*c, name)) return d;
-    }
-    return nullptr;
-}
-
 const std::vector<Ref<GameObject>>& SkinnedMeshRenderer::bones() const {
     const SkinnedMesh* m = mesh.get();
     if (binding_.mesh != m) {
@@ -340,7 +332,7 @@ const std::vector<Ref<GameObject>>& SkinnedMeshRenderer::bones() const {
         if (m && gameObject()) {
             binding_.bones.reserve(m->bones.size());
             for (const SkinBone& b : m->bones)
-                binding_.bones.emplace_back(findDescendant(object(), b.name));
+                binding_.bones.emplace_back(object().findDescendant(b.name));
         }
     }
     return binding_.bones;
@@ -396,13 +388,13 @@ void SkinnedMeshRenderer::validate(std::vector<std::string>& problems) const {
     std::string missing;
     int count = 0;
     for (const SkinBone& b : m->bones)
-        if (!findDescendant(object(), b.name)) {
+        if (!object().findDescendant(b.name)) {
             if (count++ < 6) missing += (missing.empty() ? "\"" : ", \"") + b.name + "\"";
         }
     if (count > 0)
-        problems.push_back("mesh: skinned mesh \"" + m->name + "\" names " +
-                           std::to_string(count) + " bone(s) not found below this object: " +
-                           missing + (count > 6 ? ", ..." : ""));
+        problems.push_back("mesh: skinned mesh \"" + m->name + "\" names " + std::to_string(count) +
+                           " bone(s) not found below this object: " + missing +
+                           (count > 6 ? ", ..." : ""));
 }
 
 }  // namespace dusk

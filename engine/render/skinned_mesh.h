@@ -111,7 +111,4 @@ class SkinnedMeshRenderer : public Behaviour {
     mutable Binding binding_;
 };
 
-// Depth-first search below `root` (not `root` itself) for an object of that name.
-GameObject* findDescendant(const GameObject& root, std::string_view name);
-
 }  // namespace dusk

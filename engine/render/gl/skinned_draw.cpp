@@ -46,8 +46,8 @@ const GlRenderer::GpuSkinEntry& GlRenderer::gpuSkin(const std::shared_ptr<const 
         indices.insert(indices.end(), lod.indices.begin(), lod.indices.end());
     }
     if (whole && !indices.empty())
-        e.gpu = device_.createSkinnedMesh(mesh->vertices.data(), count, indices.data(),
-                                          indices.size());
+        e.gpu =
+            device_.createSkinnedMesh(mesh->vertices.data(), count, indices.data(), indices.size());
     else
         Log::error("Renderer: skinned mesh \"" + mesh->name +
                    "\" names vertices or bones it does not have; it is not drawn");

@@ -55,12 +55,40 @@ TEST_F(Runner, SceneCheckPassesOnTheShippedAssetsAndNamesProblemsInACopy) {
                               R"({"objects": [{"name": "Canvas", "children": [{"name": "Title",
              "components": [{"type": "Text", "fontSize": "big"}]}]}]})"));
     fs::remove(copy / "scenes" / "BoxP5.json");
+    // Skinned assets: a broken mesh and clip, named by file and field even when no scene uses
+    // them, and a figure whose hierarchy lacks a bone its mesh names.
+    const fs::path skin = fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" /
+                          "skin" / "models" / "bar.skin.json";
+    fs::create_directories(copy / "models");
+    fs::create_directories(copy / "animations");
+    fs::copy_file(skin, copy / "models" / "checkbar.skin.json");
+    ASSERT_FALSE(dusk::writeFileAtomic(copy / "models" / "bent.skin.json",
+                                       R"({"format": 1, "bones": [{"name": "Root", "parent": ""},
+             {"name": "Arm", "parent": "Leg"}]})"));
+    ASSERT_FALSE(dusk::writeFileAtomic(copy / "animations" / "limp.anim.json",
+                                       R"({"format": 1, "length": 1, "tracks": [{"bone": "Arm",
+             "times": [0, 0.5, 0.2], "rotations": [[0,0,0,1],[0,0,0,1],[0,0,0,1]]}]})"));
+    ASSERT_FALSE(dusk::writeFileAtomic(copy / "prefabs" / "SkinProbe.json",
+                                       R"({"name": "SkinProbe", "components": [
+             {"type": "SkinnedMeshRenderer", "mesh": "checkbar"}],
+             "children": [{"name": "Root", "children": [{"name": "Lower"}]}]})"));
     RunResult bad = run("--check-scenes --assets " + copy.string());
     EXPECT_EQ(bad.exitCode, 1) << bad.output;
     EXPECT_NE(bad.output.find("MainMenu.json"), std::string::npos) << bad.output;
     EXPECT_NE(bad.output.find("Canvas/Title"), std::string::npos) << bad.output;
     EXPECT_NE(bad.output.find("fontSize"), std::string::npos) << bad.output;
     EXPECT_NE(bad.output.find("BoxP5.json"), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find("bent.skin.json: bones[1].parent: unknown bone \"Leg\""),
+              std::string::npos)
+        << bad.output;
+    EXPECT_NE(bad.output.find("limp.anim.json: tracks[0].times[2]: times must increase"),
+              std::string::npos)
+        << bad.output;
+    EXPECT_NE(bad.output.find("SkinProbe.json: object SkinProbe: field SkinnedMeshRenderer.mesh: "
+                              "skinned mesh \"checkbar\" names 1 bone(s) not found below this "
+                              "object: \"Upper\""),
+              std::string::npos)
+        << bad.output;
 
     // A normal run on the broken copy reports the same file and fails, without a crash.
     RunResult play = run("--headless --scene MainMenu --frames 5 --assets " + copy.string() +

@@ -1,8 +1,8 @@
 // Skinned meshes drawn by the GL renderer on an offscreen context (SDL's offscreen driver with
-// Mesa's software OpenGL): a bar of two bones bends on screen when its upper bone turns, a
-// figure is culled by its posed bounds, and far away the lower level of detail is drawn.
-// Skipped when no offscreen context can be had. With DUSK_SKIN_SHOTS set to a folder, the
-// pictures are written there to look at.
+// Mesa's software OpenGL), in both the desktop's and the phones' API: a bar of two bones bends on
+// screen when its upper bone turns, a figure is culled by its posed bounds, and far away the lower
+// level of detail is drawn. Skipped when no offscreen context can be had. With DUSK_SKIN_SHOTS set
+// to a folder, the pictures are written there to look at.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 const fs::path kSkinData =
     fs::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "skin";
 
-class SkinnedDrawTest : public test::RuntimeTest {
+class SkinnedDrawTest : public test::RuntimeTest, public ::testing::WithParamInterface<gl::Api> {
   protected:
     static constexpr int kSide = 96;
 
@@ -37,14 +37,16 @@ class SkinnedDrawTest : public test::RuntimeTest {
         const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, nullptr);
         if (!up) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        const bool es = GetParam() == gl::Api::Es30;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
         window =
             SDL_CreateWindow("test", 0, 0, kSide, kSide, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (window) context = SDL_GL_CreateContext(window);
         if (!context) GTEST_SKIP() << "no offscreen OpenGL context: " << SDL_GetError();
-        renderer = std::make_unique<GlRenderer>(gl::Api::Core33);
+        renderer = std::make_unique<GlRenderer>(GetParam());
         std::string error;
         ASSERT_TRUE(renderer->init(error)) << error;
         camera = rt->createObject("Cam")->addComponent<Camera>();
@@ -84,7 +86,8 @@ class SkinnedDrawTest : public test::RuntimeTest {
         Image8 img = renderer->readFrame(kSide, kSide);
         if (const char* dir = std::getenv("DUSK_SKIN_SHOTS")) {
             std::string error;
-            writePng(fs::path(dir) / (std::string(shot) + ".png"), img, error);
+            const char* api = GetParam() == gl::Api::Es30 ? "-es" : "";
+            writePng(fs::path(dir) / (std::string(shot) + api + ".png"), img, error);
         }
         return img;
     }
@@ -92,8 +95,7 @@ class SkinnedDrawTest : public test::RuntimeTest {
     static int litIn(const Image8& img, int x0, int y0, int x1, int y1) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                n += img.rgba[std::size_t((y * img.width + x) * 4)] > 128;
+            for (int x = x0; x < x1; ++x) n += img.rgba[std::size_t((y * img.width + x) * 4)] > 128;
         return n;
     }
 
@@ -104,7 +106,7 @@ class SkinnedDrawTest : public test::RuntimeTest {
     Camera* camera = nullptr;
 };
 
-TEST_F(SkinnedDrawTest, TheBarBendsWhereItsUpperBoneTurns) {
+TEST_P(SkinnedDrawTest, TheBarBendsWhereItsUpperBoneTurns) {
     SkinnedMeshRenderer* r = bar();
     // The camera looks at the joint (1 m up) from 5 m: the bar's upper half stands in the
     // picture's upper middle, and turned a quarter about Z it lies out to one side.
@@ -112,11 +114,11 @@ TEST_F(SkinnedDrawTest, TheBarBendsWhereItsUpperBoneTurns) {
     const Image8 straight = draw("skin-straight");
     EXPECT_EQ(renderer->stats().skinned, 1);
     EXPECT_GT(litIn(straight, mid - 3, mid + 8, mid + 3, mid + 16), 20);
-    const int sidesStraight =
-        litIn(straight, 0, mid - 2, mid - 6, mid + 2) + litIn(straight, mid + 6, mid - 2, kSide, mid + 2);
+    const int sidesStraight = litIn(straight, 0, mid - 2, mid - 6, mid + 2) +
+                              litIn(straight, mid + 6, mid - 2, kSide, mid + 2);
     EXPECT_EQ(sidesStraight, 0);
 
-    findDescendant(r->object(), "Upper")->localRotation =
+    r->object().findDescendant("Upper")->localRotation =
         glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
     const Image8 bent = draw("skin-bent");
     EXPECT_EQ(litIn(bent, mid - 3, mid + 8, mid + 3, mid + 16), 0) << "the upper half still stands";
@@ -128,7 +130,7 @@ TEST_F(SkinnedDrawTest, TheBarBendsWhereItsUpperBoneTurns) {
               litIn(straight, mid - 3, mid - 16, mid + 3, mid - 8));
 }
 
-TEST_F(SkinnedDrawTest, PosedBoundsDecideCullingAndDistanceTheLevelOfDetail) {
+TEST_P(SkinnedDrawTest, PosedBoundsDecideCullingAndDistanceTheLevelOfDetail) {
     SkinnedMeshRenderer* r = bar();
     // Off to the side of the view at rest: culled. Its upper bone swung back into view, the
     // bent half is drawn, as its posed bounds reach into the frustum.
@@ -136,7 +138,7 @@ TEST_F(SkinnedDrawTest, PosedBoundsDecideCullingAndDistanceTheLevelOfDetail) {
     draw("skin-aside");
     EXPECT_EQ(renderer->stats().skinned, 0);
     EXPECT_EQ(renderer->stats().culled, 1);
-    GameObject* upper = findDescendant(r->object(), "Upper");
+    GameObject* upper = r->object().findDescendant("Upper");
     upper->localRotation = glm::angleAxis(glm::radians(-90.0f), glm::vec3(0, 0, 1));
     upper->localScale = {1, 6, 1};  // a long reach, so the tip comes into view
     draw("skin-reaching");
@@ -154,6 +156,12 @@ TEST_F(SkinnedDrawTest, PosedBoundsDecideCullingAndDistanceTheLevelOfDetail) {
     r->lodBias = 10.0f;  // 4 m seen as 40 m: past the first level's 20 m
     EXPECT_EQ(litIn(draw("skin-far"), mid - 2, mid - 2, mid + 2, mid + 2), 0);
 }
+
+// The phones' API and the desktop's: the skinning uniforms must fit ES 3.0's limits.
+INSTANTIATE_TEST_SUITE_P(BothApis, SkinnedDrawTest,
+                         ::testing::Values(gl::Api::Core33, gl::Api::Es30), [](const auto& info) {
+                             return std::string(info.param == gl::Api::Es30 ? "Es30" : "Core33");
+                         });
 
 }  // namespace
 }  // namespace dusk
