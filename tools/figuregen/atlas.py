@@ -1,5 +1,5 @@
 """The figures' texture: one picture per outfit (a team's uniform, the night patrol's coats,
-the armory's operatives, the story's staged people), laid out the same way for every outfit,
+the armory's operatives, the story's people), laid out the same way for every outfit,
 so a mesh's UVs fit each of them. Regions (u0, v0, u1, v1), v up as GL reads a PNG:
 
     trousers, jacket (torso and sleeves), vest, helmet (or cap), boots, belt, pouch,
@@ -105,6 +105,9 @@ OUTFITS = {
     "staged": {"what": "the story's people: a field jacket, dark trousers and a cap",
                "trousers": ((0.16, 0.17, 0.2),) * 3, "jacket": ((0.32, 0.36, 0.28),) * 3,
                "vest": (0.26, 0.3, 0.22), "helmet": (0.16, 0.17, 0.2), "plain": True},
+    "staged_rust": {"what": "the story's man at the blast: a rust-red jacket",
+                    "trousers": ((0.18, 0.17, 0.16),) * 3, "jacket": ((0.5, 0.3, 0.3),) * 3,
+                    "vest": (0.4, 0.24, 0.22), "helmet": (0.2, 0.16, 0.14), "plain": True},
 }
 BOOTS = (0.13, 0.11, 0.1)
 BELT = (0.2, 0.18, 0.14)

@@ -134,11 +134,18 @@ def torso(m, v, gear):
         side = "ShoulderL" if pt[0] > 0 else "ShoulderR"
         return blend(w, {side: 1.0}, f)
 
-    keys = [
+    # The seat and hips in the trousers' cloth, the jacket from the belt up over it.
+    seat = [
         ((0, 0.83, -0.005), 0.0, 0.0, H),
         ((0, 0.84, -0.005), 0.1 * k, 0.07 * k, H),
         ((0, 0.9, -0.012), 0.172 * k, 0.112 * k, H),
         ((0, 0.99, -0.008), 0.17 * k, 0.112 * k * b, H),
+        ((0, 1.0, -0.008), 0.0, 0.0, H),
+    ]
+    m.sweep(tube(seat, 1, p=2.3), 16, atlas.region("trousers", 0.0, 0.3))
+    keys = [
+        ((0, 0.95, -0.008), 0.0, 0.0, H),
+        ((0, 0.96, -0.008), 0.166 * k, 0.108 * k * b, H),
         ((0, 1.07, 0.0), 0.153 * k * b, 0.104 * k * b, blend(H, Sp, 0.45)),
         ((0, 1.17, 0.004), 0.158 * k, 0.108 * k * b, Sp),
         ((0, 1.27, 0.006), 0.178 * k, 0.118 * k, blend(Sp, C, 0.6)),
@@ -147,8 +154,7 @@ def torso(m, v, gear):
         ((0, 1.51, -0.012), 0.13 * k, 0.082 * k, C),
         ((0, 1.535, -0.012), 0.0, 0.0, C),
     ]
-    m.sweep(tube(keys, [1, 1, 1, 1, 1, 1, 1, 1, 1, 1], p=2.3), 16, atlas.region("jacket", 0.5, 1.0),
-            weight_fn=shoulder_blend)
+    m.sweep(tube(keys, 1, p=2.3), 16, atlas.region("jacket", 0.5, 1.0), weight_fn=shoulder_blend)
     if not gear:
         belt_and_pouches(m, v, False)
         return
@@ -175,7 +181,7 @@ def belt_and_pouches(m, v, pouches):
     # The belt, and a pouch on each hip.
     belt = [((0, 0.955, -0.008), 0.0, 0.0, H), ((0, 0.956, -0.008), 0.176 * k, 0.117 * k * b, H),
             ((0, 1.0, -0.006), 0.174 * k, 0.117 * k * b, H), ((0, 1.001, -0.006), 0.0, 0.0, H)]
-    m.sweep(tube(belt, 1, p=2.3), 18, atlas.region("belt", 0.0, 1.0), lod1=False)
+    m.sweep(tube(belt, 1, p=2.3), 14, atlas.region("belt", 0.0, 1.0), lod1=False)
     for sx in (1, -1) if pouches else ():
         pouch(m, (sx * 0.165 * k, 0.95, 0.03), (0.022, 0.045, 0.04), H)
 
