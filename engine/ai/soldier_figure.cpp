@@ -15,12 +15,12 @@ namespace {
 
 constexpr double kFlashSeconds = 0.06;
 constexpr double kTracerSeconds = 0.05;
-constexpr double kFireSeconds = 0.16;   // the fire clip's kick
-constexpr double kThrowSeconds = 0.9;   // the throw clip
-constexpr double kHitSeconds = 0.45;    // the flinch clip
-constexpr float kStill = 0.25f;         // m/s below which the legs stand
-constexpr float kBackwards = 110.0f;    // degrees off the facing past which it backs away
-constexpr float kAimingTurn = 30.0f;    // the legs turn at most this far while it aims
+constexpr double kFireSeconds = 0.16;  // the fire clip's kick
+constexpr double kThrowSeconds = 0.9;  // the throw clip
+constexpr double kHitSeconds = 0.45;   // the flinch clip
+constexpr float kStill = 0.25f;        // m/s below which the legs stand
+constexpr float kBackwards = 110.0f;   // degrees off the facing past which it backs away
+constexpr float kAimingTurn = 30.0f;   // the legs turn at most this far while it aims
 
 void show(GameObject* o, bool on) {
     if (o && o->activeSelf() != on) o->setActive(on);
@@ -72,78 +72,87 @@ void SoldierFigure::update() {
     if (!alive) return;
     const Soldier& s = *alive;
     const double now = context().time().time;
-    if (animator_) {
-        chooseLegs(s, context().time().deltaTime);
-        chooseUpper(s, now);
-    }
+    if (animator_) animate(s, now, context().time().deltaTime);
     streak(s, now);
 }
 
-void SoldierFigure::chooseLegs(const Soldier& s, float dt) {
-    glm::vec3 v = s.velocity();
-    v.y = 0.0f;
-    const float speed = glm::length(v);
-    const bool aiming = s.targetInSight() || s.state() == SoldierState::Engage;
-    std::string_view legs;
-    float drawnFor = 1.0f;
-    float want = 0.0f;  // where the legs turn, degrees from the soldier's facing
+SoldierFigure::Legs SoldierFigure::legsFor(float speed, float heading, bool crouched,
+                                           bool aiming) const {
+    Legs l;
     if (speed < kStill) {
-        legs = s.crouched() ? "crouch_idle" : "idle";
-    } else {
-        // The legs face the way it goes, so a strafe or a retreat still steps rather than
-        // slides; backing away walks backwards, facing front.
-        const glm::vec3 f = s.object().forward();
-        const float heading =
-            glm::degrees(std::atan2(v.x * f.z - v.z * f.x, v.x * f.x + v.z * f.z));
-        const bool backwards = std::abs(heading) > kBackwards;
-        want = backwards ? wrapDegrees(heading + 180.0f) : heading;
-        if (aiming) want = std::clamp(want, -kAimingTurn, kAimingTurn);
-        if (s.crouched()) {
-            legs = "crouch_walk";
-            drawnFor = crouchSpeed;
-        } else if (backwards) {
-            legs = "walk_back";
-            drawnFor = backSpeed;
-        } else if (speed > 0.5f * (walkSpeed + runSpeed)) {
-            legs = "run";
-            drawnFor = runSpeed;
-        } else {
-            legs = "walk";
-            drawnFor = walkSpeed;
-        }
+        l.state = crouched ? "crouch_idle" : "idle";
+        return l;
     }
-    rate_ = speed < kStill ? 1.0f : std::clamp(speed / std::max(drawnFor, 0.1f), 0.3f, 2.0f);
-    const float step = std::min(1.0f, dt * turnRate);
-    yaw_ += wrapDegrees(want - yaw_) * step;
-    object().localRotation = glm::angleAxis(glm::radians(yaw_), glm::vec3(0, 1, 0));
-    if (legs != legs_ && animator_->play(legs)) legs_ = legs;
-    animator_->setBaseSpeed(rate_);
+    // The legs face the way it goes, so a strafe or a retreat still steps rather than
+    // slides; backing away walks backwards, facing front.
+    const bool backwards = std::abs(heading) > kBackwards;
+    l.yaw = backwards ? wrapDegrees(heading + 180.0f) : wrapDegrees(heading);
+    if (aiming) l.yaw = std::clamp(l.yaw, -kAimingTurn, kAimingTurn);
+    float drawnFor = walkSpeed;
+    if (crouched) {
+        l.state = "crouch_walk";
+        drawnFor = crouchSpeed;
+    } else if (backwards) {
+        l.state = "walk_back";
+        drawnFor = backSpeed;
+    } else if (speed > 0.5f * (walkSpeed + runSpeed)) {
+        l.state = "run";
+        drawnFor = runSpeed;
+    } else {
+        l.state = "walk";
+    }
+    l.rate = std::clamp(speed / std::max(drawnFor, 0.1f), 0.3f, 2.0f);
+    return l;
 }
 
-void SoldierFigure::chooseUpper(const Soldier& s, double now) {
-    const bool hit = s.health < lastHealth_;
-    lastHealth_ = s.health;
+std::string_view SoldierFigure::upperFor(const Doing& d, double now) {
+    const bool playing = upperUntil_ > now && (chosen_ == "throw" || chosen_ == "hit");
     std::string_view want;
-    if (s.state() == SoldierState::Reload) {
+    if (d.reloading) {
         want = "reload";
-    } else if (upperUntil_ > now && (upper_ == "throw" || upper_ == "hit")) {
-        want = upper_;  // a throw or a flinch plays out
-    } else if (s.lastGrenadeTime() >= 0.0 && now - s.lastGrenadeTime() < kThrowSeconds) {
+    } else if (d.lastGrenade >= 0.0 && now - d.lastGrenade < kThrowSeconds) {
+        upperUntil_ = d.lastGrenade + kThrowSeconds;
         want = "throw";
-        upperUntil_ = s.lastGrenadeTime() + kThrowSeconds;
-    } else if (hit) {
-        want = "hit";
+    } else if (playing) {
+        want = chosen_;  // a flinch plays out
+    } else if (d.hit) {
         upperUntil_ = now + kHitSeconds;
-    } else if (s.lastShotTime() >= 0.0 && now - s.lastShotTime() < kFireSeconds) {
-        // Each new shot starts the kick again on the other of the two fire states.
-        if (s.lastShotTime() != lastShot_) {
-            lastShot_ = s.lastShotTime();
+        want = "hit";
+    } else if (d.lastShot >= 0.0 && now - d.lastShot < kFireSeconds) {
+        // Each new shot starts the kick again, on the other of the two fire states.
+        if (d.lastShot != lastShot_) {
+            lastShot_ = d.lastShot;
             fireFlip_ = !fireFlip_;
         }
         want = fireFlip_ ? "fire" : "fire2";
-    } else if (s.targetInSight() || s.state() == SoldierState::Engage) {
+    } else if (d.aiming) {
         want = "aim";
     }
+    chosen_ = want;
+    return want;
+}
+
+void SoldierFigure::animate(const Soldier& s, double now, float dt) {
+    glm::vec3 v = s.velocity();
+    v.y = 0.0f;
+    const glm::vec3 f = s.object().forward();
+    const float heading = glm::degrees(std::atan2(v.x * f.z - v.z * f.x, v.x * f.x + v.z * f.z));
+    const bool aiming = s.targetInSight() || s.state() == SoldierState::Engage;
+    const Legs l = legsFor(glm::length(v), heading, s.crouched(), aiming);
+    rate_ = l.rate;
+    yaw_ += wrapDegrees(l.yaw - yaw_) * std::min(1.0f, dt * turnRate);
+    object().localRotation = glm::angleAxis(glm::radians(yaw_), glm::vec3(0, 1, 0));
+    if (l.state != legs_ && animator_->play(l.state)) legs_ = l.state;
+    animator_->setBaseSpeed(rate_);
+
+    Doing d;
+    d.reloading = s.state() == SoldierState::Reload;
+    d.aiming = aiming;
+    d.hit = s.health < lastHealth_;
+    lastHealth_ = s.health;
+    d.lastShot = s.lastShotTime();
+    d.lastGrenade = s.lastGrenadeTime();
+    const std::string_view want = upperFor(d, now);
     if (want == upper_) return;
     if (want.empty()) {
         animator_->stopUpper();

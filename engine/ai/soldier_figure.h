@@ -28,7 +28,7 @@ class SoldierFigure : public Behaviour {
     float runSpeed = 4.5f;
     float crouchSpeed = 1.3f;
     float backSpeed = 1.6f;  // walking backwards
-    float turnRate = 8.0f;  // how fast the legs turn toward the way the soldier goes, per second
+    float turnRate = 8.0f;   // how fast the legs turn toward the way the soldier goes, per second
 
     void fields(FieldVisitor& v) override {
         v("walkSpeed", walkSpeed);
@@ -42,20 +42,37 @@ class SoldierFigure : public Behaviour {
 
     bool flashShown() const;
     bool tracerShown() const;
+
+    // What the legs play for a soldier going at `speed` m/s, `heading` degrees off its facing
+    // (positive: to its left), and how far the legs turn toward that way.
+    struct Legs {
+        std::string_view state;
+        float rate = 1.0f;  // of the clip: the speed's share of the clip's own
+        float yaw = 0.0f;   // degrees from the soldier's facing
+    };
+    Legs legsFor(float speed, float heading, bool crouched, bool aiming) const;
+
+    // What the upper body shows at `now`, from what the soldier did; remembers a throw or
+    // a flinch until it has played, and which of the two fire states the last shot took.
+    struct Doing {
+        bool reloading = false, aiming = false, hit = false;
+        double lastShot = -1.0, lastGrenade = -1.0;
+    };
+    std::string_view upperFor(const Doing& d, double now);
     // What the legs and the upper body play now (empty when nothing does).
     std::string_view legsState() const { return legs_; }
     std::string_view upperState() const { return upper_; }
     float legsRate() const { return rate_; }
 
   private:
-    void chooseLegs(const Soldier& s, float dt);
-    void chooseUpper(const Soldier& s, double now);
+    void animate(const Soldier& s, double now, float dt);
     void streak(const Soldier& s, double now);
 
     Ref<Soldier> soldier_;  // empty once the soldier is gone (a body left behind)
     Ref<GameObject> flash_, tracer_;
     SkeletalAnimator* animator_ = nullptr;  // on this object, so it lives as long as we do
-    std::string_view legs_, upper_;
+    std::string_view legs_, upper_;         // what the animator plays
+    std::string_view chosen_;               // the upper body's last choice
     float rate_ = 1.0f;
     float yaw_ = 0.0f;  // of the legs from the soldier's facing, degrees
     float lastHealth_ = 0.0f;

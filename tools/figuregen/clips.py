@@ -12,6 +12,7 @@ from mathx import (QID, add, cross, dot, length, mul, norm, perp, qaxis, qconj, 
 import skeleton as sk
 
 FPS = 20
+GAIT_FPS = 40  # a run moves a foot 11 cm between keys at this rate: no dip into the ground between them
 X, Y, Z = (1, 0, 0), (0, 1, 0), (0, 0, 1)
 FOOT_BALL = 0.12  # ahead of the ankle, where the foot bends as the heel lifts
 FOOT_HEEL = 0.08  # behind the ankle
@@ -288,7 +289,7 @@ def steps(g, length):
 
 def gait_clip(g, upper=None, cycles=1):
     length = g.period * cycles
-    n = int(round(length * FPS))
+    n = int(round(length * GAIT_FPS))
     poses, roots, worst = [], [], 0.0
     for i in range(n + 1):
         t = length * i / n
