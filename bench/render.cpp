@@ -5,6 +5,7 @@
 // column counts every thread of the process (the rasteriser's too), which a busy machine
 // disturbs far less than the wall time.
 //   bench_render --benchmark_filter=Yard     the yard, lamps and props as the argument says
+//   bench_render --benchmark_filter=Figures  the yard with walking skinned figures in view
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,8 @@
 #include <ctime>
 #include <memory>
 
+#include "bench/skinned_figure.h"
+#include "engine/animation/animation.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/render/gl/renderer.h"
@@ -142,6 +145,45 @@ BENCHMARK(BM_Yard)
     ->Args({400, 0})
     ->Args({400, 32})
     ->Args({1000, 32})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->MinTime(2.0);
+
+// The yard (400 props, 8 lamps) with `figures` stand-in soldiers walking across the view, 8 to
+// 30 m from the camera, half of them aiming: what skinned figures add to a battle's frame,
+// their animation included.
+void BM_Figures(benchmark::State& state) {
+    dusk::Log::setConsole(false);
+    dusk::registerRenderComponents();
+    dusk::registerAnimationComponents();
+    Context ctx;
+    if (!ctx.open()) {
+        state.SkipWithError("no offscreen OpenGL context");
+        return;
+    }
+    dusk::Runtime rt(config());
+    buildYard(rt, 400, 8);
+    auto mesh = benchfigure::mesh();
+    auto walk = benchfigure::walk(), aim = benchfigure::aim();
+    for (int i = 0; i < int(state.range(0)); ++i)
+        benchfigure::build(rt, mesh, walk, aim,
+                           {-6.0f + float(i % 5) * 3.0f, 0, -22.0f + float(i / 5) * 11.0f},
+                           i % 2 == 1);
+    rt.runFrames(2);
+    dusk::SceneView view;
+    dusk::DrawList2D ui;
+    for (auto _ : state) {
+        rt.runFrames(1);
+        dusk::gatherScene(rt, kWidth, kHeight, view);
+        ctx.renderer->render(view, ui, kWidth, kHeight);
+        ctx.renderer->finish();
+    }
+    state.counters["skinned"] = ctx.renderer->stats().skinned;
+    state.counters["draws"] = ctx.renderer->stats().meshes;
+}
+BENCHMARK(BM_Figures)
+    ->Arg(0)
+    ->Arg(10)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->MinTime(2.0);

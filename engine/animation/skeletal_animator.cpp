@@ -34,8 +34,13 @@ int SkeletalAnimator::stateIndex(std::string_view name) const {
 void SkeletalAnimator::bind() {
     Live& l = live_;
     l.bound = true;
+    // States added after the first bind (by code) bind again; bones bound before keep the
+    // rest rotation they had then, not the pose they show now.
+    std::vector<Slot> before = std::move(l.slots);
     l.slots.clear();
     l.trackSlots.assign(states.size(), {});
+    for (Layer* layer : {&l.base, &l.upper})
+        if (layer->state >= int(states.size())) layer->state = -1;  // its state was taken out
     GameObject& self = object();
     // Every state's bones are found now, so a clip first played mid-battle neither searches
     // nor allocates.
@@ -49,8 +54,11 @@ void SkeletalAnimator::bind() {
             if (slot < 0) {
                 if (GameObject* bone = self.findDescendant(track.bone)) {
                     slot = int(l.slots.size());
-                    l.slots.push_back({Ref<GameObject>(bone), bone->localRotation,
-                                       below(bone, self, upperBodyBone)});
+                    glm::quat rest = bone->localRotation;
+                    for (const Slot& old : before)
+                        if (old.bone.get() == bone) rest = old.rest;
+                    l.slots.push_back(
+                        {Ref<GameObject>(bone), rest, below(bone, self, upperBodyBone)});
                 }
             }
             l.trackSlots[s].push_back(slot);
@@ -93,7 +101,7 @@ bool SkeletalAnimator::play(std::string_view state, float fade) {
                    ": no state \"" + std::string(state) + "\"");
         return false;
     }
-    if (!live_.bound && gameObject()) bind();
+    if (needsBind() && gameObject()) bind();
     begin(live_.base, live_.baseFrozen, live_.basePose, true, i, fadeOf(fade));
     return true;
 }
@@ -105,7 +113,7 @@ bool SkeletalAnimator::playUpper(std::string_view state, float fade) {
                    ": no state \"" + std::string(state) + "\"");
         return false;
     }
-    if (!live_.bound && gameObject()) bind();
+    if (needsBind() && gameObject()) bind();
     Layer& u = live_.upper;
     const float f = fadeOf(fade);
     // Fading in from nothing needs no held pose: the weight does it.
@@ -131,7 +139,14 @@ bool SkeletalAnimator::enterState(std::string_view name, std::string_view clip, 
     const std::string& s = states[std::size_t(i)].name;
     if (states[std::size_t(i)].upperBody) {
         live_.upper.rate = rate;
+        live_.upperByMachine = true;
         return playUpper(s);
+    }
+    // The machine has left its upper-body state: that layer eases out. One that code
+    // started stays.
+    if (live_.upperByMachine) {
+        live_.upperByMachine = false;
+        stopUpper();
     }
     live_.base.rate = rate;
     return play(s);
@@ -179,8 +194,9 @@ void SkeletalAnimator::fireEvents(const Layer& layer, double from, double to) {
         }
     };
     if (!clip->loop) {
-        // The end is reached once: an event at the very end fires then.
-        fire(std::min(from, len), to >= len ? len + 1e-3 : to);
+        // The end is reached once: an event at the very end fires then, and never again.
+        if (from >= len) return;
+        fire(from, to >= len ? len + 1e-3 : to);
         return;
     }
     const double first = std::floor(from / len), last = std::floor(to / len);
@@ -223,7 +239,7 @@ void SkeletalAnimator::moveRoot(double from, double to, float weight) {
 
 void SkeletalAnimator::advance(float dt) {
     Live& l = live_;
-    if (!l.bound) bind();
+    if (needsBind()) bind();
     if (l.base.state < 0 && l.upper.state < 0) return;  // nothing plays: the bones are free
     dt = std::max(dt, 0.0f);
     const float overall = speed;
@@ -280,7 +296,7 @@ void SkeletalAnimator::advance(float dt) {
 }
 
 void SkeletalAnimator::start() {
-    if (!live_.bound) bind();
+    if (needsBind()) bind();
     if (!defaultState.empty() && live_.base.state < 0) play(defaultState, 0.0f);
 }
 

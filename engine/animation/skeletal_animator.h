@@ -64,8 +64,9 @@ class SkeletalAnimator : public Behaviour {
     void setBaseSpeed(float s) { live_.base.rate = s; }
 
     // An Animator entering its state: the state of that name, else one whose clip has the
-    // name `clip`, on its layer. Nothing happens (and true is returned) when neither is
-    // known; false only for an empty name.
+    // name `clip`, on its layer, at `speed`. Entering a base state eases out an upper-body
+    // state the Animator entered before. Nothing happens (and true is returned) when neither
+    // is known; false only for an empty name.
     bool enterState(std::string_view name, std::string_view clip, float speed);
 
     std::string_view baseState() const;   // empty when none plays
@@ -113,6 +114,7 @@ class SkeletalAnimator : public Behaviour {
     };
 
     void bind();
+    bool needsBind() const { return !live_.bound || live_.trackSlots.size() != states.size(); }
     int stateIndex(std::string_view name) const;
     float fadeOf(float fade) const { return fade < 0.0f ? fadeTime : fade; }
     void begin(Layer& layer, std::vector<glm::quat>& frozen, const std::vector<glm::quat>& shown,
@@ -132,6 +134,7 @@ class SkeletalAnimator : public Behaviour {
         glm::vec3 rootFrozen{0.0f};
         Layer base, upper;
         float upperMax = 1.0f;
+        bool upperByMachine = false;  // the upper layer's state was entered by the Animator
         glm::vec3 lastMotion{0.0f};
 
         Live() = default;

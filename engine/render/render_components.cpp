@@ -184,6 +184,7 @@ void Dissolve::update() {
 
 void Dissolve::apply() {
     if (auto* r = object().getComponent<MeshRenderer>()) r->material.dissolve = amount;
+    if (auto* r = object().getComponent<SkinnedMeshRenderer>()) r->material.dissolve = amount;
 }
 
 void registerRenderComponents() {

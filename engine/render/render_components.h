@@ -240,7 +240,8 @@ class MinimapMarker : public Behaviour {
     }
 };
 
-// Dissolves the MeshRenderer or UI Image on its object in or out over a time.
+// Dissolves the MeshRenderer, SkinnedMeshRenderer or UI Image on its object in or out over a
+// time.
 class Dissolve : public Behaviour {
     DUSK_BEHAVIOUR(Dissolve)
   public:

@@ -238,14 +238,19 @@ bool readLods(const Json& root, SkinnedMesh& mesh, std::string& error) {
     return true;
 }
 
-void computeBounds(SkinnedMesh& mesh) {
-    mesh.boundsMin = mesh.boundsMax = mesh.vertices.front().position;
-    for (const SkinVertex& v : mesh.vertices) {
-        mesh.boundsMin = glm::min(mesh.boundsMin, v.position);
-        mesh.boundsMax = glm::max(mesh.boundsMax, v.position);
+}  // namespace
+
+void SkinnedMesh::computeBounds() {
+    for (SkinBone& b : bones) b.hasBounds = false;
+    if (vertices.empty()) return;
+    boundsMin = boundsMax = vertices.front().position;
+    for (const SkinVertex& v : vertices) {
+        boundsMin = glm::min(boundsMin, v.position);
+        boundsMax = glm::max(boundsMax, v.position);
         for (int k = 0; k < 4; ++k) {
-            if (v.weights[k] <= 0.0f) continue;
-            SkinBone& b = mesh.bones[std::size_t(v.joints[k])];
+            const int j = int(v.joints[k]);
+            if (v.weights[k] <= 0.0f || j < 0 || j >= int(bones.size())) continue;
+            SkinBone& b = bones[std::size_t(j)];
             if (!b.hasBounds) {
                 b.boundsMin = b.boundsMax = v.position;
                 b.hasBounds = true;
@@ -255,8 +260,6 @@ void computeBounds(SkinnedMesh& mesh) {
         }
     }
 }
-
-}  // namespace
 
 int SkinnedMesh::boneIndex(std::string_view name) const {
     for (std::size_t i = 0; i < bones.size(); ++i)
@@ -287,7 +290,7 @@ bool parseSkinnedMesh(std::string_view text, SkinnedMesh& mesh, std::string& err
     if (!readBones(root, mesh, error) || !readVertices(root, mesh, error) ||
         !readLods(root, mesh, error))
         return false;
-    computeBounds(mesh);
+    mesh.computeBounds();
     return true;
 }
 
@@ -378,7 +381,23 @@ void SkinnedMeshRenderer::animatedBounds(const std::vector<glm::mat4>& skin, glm
     }
 }
 
+int SkinnedMeshRenderer::lodFor(float distance) const {
+    const SkinnedMesh* m = mesh.get();
+    if (!m || m->lods.empty()) return 0;
+    distance *= std::max(lodBias, 0.0f);
+    const std::size_t n = m->lods.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (distance <= (i < lods.size() ? lods[i] : m->lods[i].maxDistance)) return int(i);
+    return int(n) - 1;
+}
+
 void SkinnedMeshRenderer::validate(std::vector<std::string>& problems) const {
+    for (std::size_t i = 1; i < lods.size(); ++i)
+        if (!(lods[i] > lods[i - 1])) {
+            problems.push_back("lods[" + std::to_string(i) +
+                               "]: distances increase from level to level");
+            break;
+        }
     const SkinnedMesh* m = mesh.get();
     if (!m) {
         problems.push_back("mesh is not set");

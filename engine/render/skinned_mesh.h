@@ -62,6 +62,9 @@ class SkinnedMesh : public Asset {
     glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};  // rest pose
 
     int boneIndex(std::string_view name) const;
+    // The rest bounds, of the whole and of each bone's vertices (a mesh made in code calls
+    // this once its vertices are in; the reader does).
+    void computeBounds();
     // The level to draw at `distance` from the camera: the first whose maxDistance reaches
     // it, else the last.
     int lodFor(float distance) const;
@@ -82,6 +85,12 @@ class SkinnedMeshRenderer : public Behaviour {
     AssetRef<SkinnedMesh> mesh;
     Material material;
     float lodBias = 1.0f;  // camera distances are multiplied by this before picking a level
+    // The farthest camera distance of each level in place of the mesh's own (a figure seen
+    // only from afar in a cutscene, say); empty, or a level past the list: the mesh's.
+    std::vector<float> lods;
+
+    // The level to draw at `distance` metres from the camera.
+    int lodFor(float distance) const;
 
     // Skin matrix of each bone, relative to this object's world transform:
     // inverse(objectWorld) * boneWorld * inverseBind. `out` is resized to the bone count
@@ -96,6 +105,7 @@ class SkinnedMeshRenderer : public Behaviour {
         v("mesh", mesh);
         v("material", material);
         v("lodBias", lodBias);
+        v("lods", lods);
     }
     void validate(std::vector<std::string>& problems) const override;
 

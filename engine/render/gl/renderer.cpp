@@ -1,5 +1,6 @@
-// Frame drawing: per camera the opaque meshes, then the transparent ones back to front,
-// particles and minimap markers; then blur and fade; then the 2D layer.
+// Frame drawing: per camera the opaque meshes (skinned ones after the others, see
+// skinned_draw.cpp), then the transparent ones back to front, particles and minimap
+// markers; then blur and fade; then the 2D layer.
 #include "engine/render/gl/renderer.h"
 
 #include <algorithm>

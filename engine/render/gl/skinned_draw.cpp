@@ -95,8 +95,7 @@ void GlRenderer::collectSkinned(const SceneView& view, const ViewCamera& cam) {
         d.mesh = &mesh;
         d.model = model;
         d.depth = glm::dot(bounds.centre - cam.position, ahead);
-        const int lod =
-            r->mesh->lodFor(glm::length(bounds.centre - cam.position) * std::max(r->lodBias, 0.0f));
+        const int lod = r->lodFor(glm::length(bounds.centre - cam.position));
         d.firstIndex = mesh.lodFirst[std::size_t(lod)];
         d.indexCount = mesh.lodCount[std::size_t(lod)];
         d.firstRow = int(boneRows_.size());

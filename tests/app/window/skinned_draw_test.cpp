@@ -11,6 +11,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
 
+#include "app/alloc_count.h"
+#include "engine/animation/animation.h"
 #include "engine/render/gl/image_io.h"
 #include "engine/render/gl/renderer.h"
 #include "engine/render/render_components.h"
@@ -155,6 +157,47 @@ TEST_P(SkinnedDrawTest, PosedBoundsDecideCullingAndDistanceTheLevelOfDetail) {
     EXPECT_GT(litIn(draw("skin-near"), mid - 2, mid - 2, mid + 2, mid + 2), 0);
     r->lodBias = 10.0f;  // 4 m seen as 40 m: past the first level's 20 m
     EXPECT_EQ(litIn(draw("skin-far"), mid - 2, mid - 2, mid + 2, mid + 2), 0);
+}
+
+TEST_P(SkinnedDrawTest, ASteadyFrameOfAnimatedFiguresAllocatesNothing) {
+    if (!duskline::alloc::available()) GTEST_SKIP() << "this build counts no allocations";
+    registerAnimationComponents();
+    std::string error;
+    auto bend = database->load<AnimationClip>("bend", error);
+    ASSERT_TRUE(bend) << error;
+    for (int i = 0; i < 4; ++i) {
+        SkinnedMeshRenderer* r = bar();
+        r->object().localPosition = {-1.5f + float(i), 0, 0};
+        r->material.unlit = i % 2 == 0;  // lit ones too
+        auto* a = r->object().addComponent<SkeletalAnimator>();
+        a->states = {{"bend", AssetRef<AnimationClip>(bend), 1.0f, false},
+                     {"lean", AssetRef<AnimationClip>(bend), 0.5f, true}};
+        a->defaultState = "bend";
+        a->upperBodyBone = "Upper";
+        a->rootMotion = i == 3;
+    }
+    rt->createObject("Sun")->addComponent<Light>();
+    std::vector<SkeletalAnimator*> animators;
+    for (auto* a : rt->liveList<SkeletalAnimator>()) animators.push_back(a);
+    SceneView view;
+    auto frame = [&] {
+        frames(1);
+        gatherScene(*rt, kSide, kSide, view);
+        renderer->render(view, {}, kSide, kSide);
+    };
+    // The first frames make the programs, buffers and lists; later ones, with fades and the
+    // upper layer going on and off and clip events, reuse them.
+    for (int i = 0; i < 20; ++i) frame();
+    const std::uint64_t before = duskline::alloc::count();
+    for (int i = 0; i < 60; ++i) {
+        for (auto* a : animators) {
+            if (i == 10) a->playUpper("lean");
+            if (i == 40) a->stopUpper();
+        }
+        frame();
+    }
+    EXPECT_EQ(renderer->stats().skinned, 4);
+    EXPECT_EQ(duskline::alloc::count() - before, 0u);
 }
 
 // The phones' API and the desktop's: the skinning uniforms must fit ES 3.0's limits.

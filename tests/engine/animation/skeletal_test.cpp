@@ -178,6 +178,21 @@ TEST_F(SkeletalTest, ACrossFadeBlendsFromWhatWasShownWithoutAJump) {
     EXPECT_TRUE(Log::containsFragment(LogLevel::Error, "no state \"Nope\""));
 }
 
+TEST_F(SkeletalTest, AStateAddedInPlayFindsItsBonesAndOthersGoBackToRest) {
+    figure->findDescendant("Arm")->localRotation = aboutZ(10.0f);  // the rest pose
+    state("A", clipOf(1.0f, true, {{"Arm", {{0.0f, 60.0f}}}}));
+    animator->play("A", 0.0f);
+    animator->advance(0.1f);
+    EXPECT_NEAR(degreesOf("Arm"), 60.0f, 0.01f);
+    // Added by code while A plays: B turns the thigh, and the arm it has no track for goes
+    // back to its rest, not to the pose A left it in.
+    state("B", clipOf(1.0f, true, {{"Thigh", {{0.0f, 30.0f}}}}));
+    ASSERT_TRUE(animator->play("B", 0.0f));
+    animator->advance(0.1f);
+    EXPECT_NEAR(degreesOf("Thigh"), 30.0f, 0.01f);
+    EXPECT_NEAR(degreesOf("Arm"), 10.0f, 0.01f);
+}
+
 TEST_F(SkeletalTest, TheUpperLayerTurnsOnlyTheUpperBodyByItsWeight) {
     state("walk", clipOf(1.0f, true, {{"Thigh", {{0.0f, 40.0f}}}, {"Arm", {{0.0f, 0.0f}}}}));
     state("aim", clipOf(1.0f, true, {{"Thigh", {{0.0f, 80.0f}}}, {"Arm", {{0.0f, 80.0f}}}}), true);
@@ -230,10 +245,17 @@ TEST_F(SkeletalTest, TheAnimatorsStatesPlayTheirClips) {
     auto walk = std::make_shared<AnimationClip>(*clipOf(1.0f, true, {{"Arm", {{0.0f, 30.0f}}}}));
     walk->name = "walk";
     state("stride", walk);
+    state("typing", clipOf(1.0f, true, {{"Arm", {{0.0f, 90.0f}}}}), true);
     auto* machine = figure->addComponent<Animator>();
-    machine->parameters = {{"walking", AnimatorParameterType::Trigger, 0, 0, false}};
-    machine->states = {{"idle", "", 1.0f, 1.0f, true}, {"Walking", "walk", 1.0f, 1.0f, true}};
-    machine->transitions = {{"idle", "Walking", {{"walking", AnimatorConditionMode::If, 0}}}};
+    machine->parameters = {{"walking", AnimatorParameterType::Trigger, 0, 0, false},
+                           {"typing", AnimatorParameterType::Trigger, 0, 0, false},
+                           {"stop", AnimatorParameterType::Trigger, 0, 0, false}};
+    machine->states = {{"idle", "", 1.0f, 1.0f, true},
+                       {"Walking", "walk", 1.0f, 1.0f, true},
+                       {"typing", "", 1.0f, 1.0f, true}};
+    machine->transitions = {{"idle", "Walking", {{"walking", AnimatorConditionMode::If, 0}}},
+                            {"", "typing", {{"typing", AnimatorConditionMode::If, 0}}},
+                            {"", "idle", {{"stop", AnimatorConditionMode::If, 0}}}};
     animator->fadeTime = 0.1f;
     frames(3);
     EXPECT_EQ(animator->baseState(), "idle");
@@ -242,6 +264,17 @@ TEST_F(SkeletalTest, TheAnimatorsStatesPlayTheirClips) {
     EXPECT_EQ(machine->currentState(), "Walking");
     EXPECT_EQ(animator->baseState(), "stride");
     EXPECT_NEAR(degreesOf("Arm"), 30.0f, 0.01f);
+    // An upper-body state over the walk, and out again when the machine moves on.
+    machine->setTrigger("typing");
+    advance(0.5);
+    EXPECT_EQ(animator->upperState(), "typing");
+    EXPECT_EQ(animator->baseState(), "stride");
+    EXPECT_NEAR(degreesOf("Arm"), 90.0f, 0.01f);
+    machine->setTrigger("stop");
+    advance(0.5);
+    EXPECT_EQ(animator->upperState(), "");
+    EXPECT_EQ(animator->baseState(), "idle");
+    EXPECT_NEAR(degreesOf("Arm"), 0.0f, 0.01f);
 }
 
 TEST_F(SkeletalTest, ChecksNameTheStateAndTheMissingBone) {

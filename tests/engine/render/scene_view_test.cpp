@@ -10,6 +10,7 @@
 
 #include "engine/core/scene_file.h"
 #include "engine/render/render_components.h"
+#include "engine/render/skinned_mesh.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace dusk {
@@ -175,12 +176,19 @@ TEST_F(SceneViewTest, DissolveDrivesTheMaterialOverItsDuration) {
     auto* obj = rt->createObject("Crate");
     auto* r = obj->addComponent<MeshRenderer>();
     auto* d = obj->addComponent<Dissolve>();
-    d->duration = 1.0f;
-    d->play(true);
+    auto* figure = rt->createObject("Figure");
+    auto* skinned = figure->addComponent<SkinnedMeshRenderer>();
+    auto* fades = figure->addComponent<Dissolve>();
+    for (Dissolve* each : {d, fades}) {
+        each->duration = 1.0f;
+        each->play(true);
+    }
     advance(0.5);
     EXPECT_NEAR(r->material.dissolve, 0.5f, 0.05f);
+    EXPECT_NEAR(skinned->material.dissolve, 0.5f, 0.05f);
     advance(1.0);
     EXPECT_FLOAT_EQ(r->material.dissolve, 1.0f);
+    EXPECT_FLOAT_EQ(skinned->material.dissolve, 1.0f);
     EXPECT_FALSE(d->playing());
 }
 

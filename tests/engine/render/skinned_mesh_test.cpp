@@ -184,14 +184,32 @@ TEST_F(SkinnedRendererTest, AMissingBoneIsAProblemAndRestsInPlace) {
     EXPECT_EQ(skin[2], glm::mat4(1.0f));
 }
 
-TEST(SkinnedMeshLod, TheFirstLevelThatReachesTheDistance) {
-    SkinnedMesh m;
-    m.lods.resize(3);
-    m.lods[0].maxDistance = 10;
-    m.lods[1].maxDistance = 30;
-    m.lods[2].maxDistance = 60;
-    const std::pair<float, int> cases[] = {{0, 0}, {10, 0}, {10.5f, 1}, {59, 2}, {1000, 2}};
-    for (auto [distance, lod] : cases) EXPECT_EQ(m.lodFor(distance), lod) << distance;
+TEST_F(SkinnedRendererTest, TheFirstLevelThatReachesTheDistanceAsTheRendererSets) {
+    auto m = std::make_shared<SkinnedMesh>();
+    m->lods.resize(3);
+    m->lods[0].maxDistance = 10;
+    m->lods[1].maxDistance = 30;
+    m->lods[2].maxDistance = 60;
+    auto* r = rt->createObject("Figure")->addComponent<SkinnedMeshRenderer>();
+    r->mesh = AssetRef<SkinnedMesh>(std::shared_ptr<const SkinnedMesh>(m));
+    struct Case {
+        std::vector<float> lods;
+        float bias, distance;
+        int lod;
+    } cases[] = {
+        {{}, 1, 0, 0},  {{}, 1, 10, 0},        {{}, 1, 10.5f, 1},
+        {{}, 1, 59, 2}, {{}, 1, 1000, 2},      {{}, 2, 6, 1},
+        {{5}, 1, 6, 1}, {{50, 100}, 1, 70, 1}, {{50, 100}, 1, 101, 2},
+    };
+    for (const Case& c : cases) {
+        r->lods = c.lods;
+        r->lodBias = c.bias;
+        EXPECT_EQ(r->lodFor(c.distance), c.lod) << c.distance << " with bias " << c.bias;
+    }
+    std::vector<std::string> problems;
+    r->lods = {20, 20};
+    r->validate(problems);
+    EXPECT_EQ(problems.front(), "lods[1]: distances increase from level to level");
 }
 
 }  // namespace
