@@ -1,6 +1,8 @@
 // The soldier's figure: which clips its legs and upper body play for what the soldier does,
 // and, on the shipped figure and clips, that a foot on the ground stays where it was put
 // when the figure moves at the speed its clip is played for.
+#include "engine/ai/soldier_figure.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/ai/soldier_figure.h"
 #include "engine/animation/animation.h"
 #include "engine/animation/skeletal_clip.h"
 #include "engine/core/assets.h"
