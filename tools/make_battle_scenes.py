@@ -48,7 +48,6 @@ WRITTEN_BY = " Written by tools/make_battle_scenes.py; change that, not this."
 GRENADE_LAYER = 10  # the player rig's layer for cases and grenades: off the player's capsule
 ENEMY_COLOR = [0.78, 0.22, 0.16, 1]
 ALLY_COLOR = [0.2, 0.45, 0.9, 1]
-METAL = [0.18, 0.19, 0.21, 1]
 # The team's glow at a soldier's silhouette: faint by day, it is what shows a soldier's side at
 # night and at a distance. The last number is how much of it shows on the faces towards the
 # viewer: none, since a round figure has silhouette all round it (a box had only edges).
@@ -57,7 +56,7 @@ ALLY_RIM = [0.04, 0.17, 0.44, 0.0]
 # Body and face by kind of soldier, the outfit by side.
 FIGURE_MESH = {"rifle": "figures/soldier_a", "smg": "figures/soldier_c", "heavy": "figures/soldier_b"}
 OUTFIT = {True: "red", False: "blue"}
-# The figure's rifle hangs on GunMount; the muzzle flash is at its muzzle.
+# The figure holds its rifle on GunMount, where the muzzle flash hangs.
 SHIELD = "Figure/" + "/".join(figure_prefab.skeleton.chain("Chest")) + "/Shield"
 MUZZLE = "Figure/" + "/".join(figure_prefab.skeleton.chain("HandR")) + "/GunMount/Flash"
 
@@ -68,26 +67,14 @@ def figure_paint(mesh, outfit, rim):
         "color": [1, 1, 1, 1], "texture": "figures/" + outfit, "rim": list(rim)}}}}
 
 
-def rifle():
-    """The soldier's rifle in the gun frame of the figure's clips: the origin in the right
-    palm, the barrel along +Z."""
-    metal = material(METAL)
-    dark = material([0.12, 0.12, 0.13, 1])
-    part = lambda name, at, size, look, rot=None: obj(name, at, [renderer("box", look)], scale=size, rotation=rot)
-    return [
-        part("Receiver", [0, 0.055, 0.1], [0.05, 0.075, 0.3], metal),
-        part("Handguard", [0, 0.05, 0.3], [0.045, 0.055, 0.16], dark),
-        part("Barrel", [0, 0.065, 0.47], [0.02, 0.02, 0.2], metal),
-        part("Stock", [0, 0.035, -0.15], [0.04, 0.085, 0.2], dark),
-        part("Grip", [0, -0.02, 0.0], [0.03, 0.08, 0.04], dark, [-15, 0, 0]),
-        part("Magazine", [0, -0.035, 0.15], [0.028, 0.1, 0.05], metal, [10, 0, 0]),
-        part("Sight", [0, 0.1, 0.06], [0.018, 0.025, 0.06], dark),
-        obj("Flash", [0, 0.065, 0.62], [renderer("sphere", material(
-            [1, 0.85, 0.4, 1], emission=[1, 0.7, 0.2, 1], unlit=True))],
-            scale=[0.22, 0.22, 0.3], active=False, children=[
-                obj("Glow", [0, 0, 0], [{"type": "Light", "lightType": "Point",
-                                         "color": [1, 0.75, 0.4, 1], "intensity": 3.0, "range": 9}])]),
-    ]
+def muzzle_flash():
+    """The rifle's flash at its muzzle, on GunMount (the rifle itself is part of the figure's
+    mesh, in the clips' gun frame: the origin in the right palm, the barrel along +Z)."""
+    return [obj("Flash", [0, 0.065, 0.62], [renderer("sphere", material(
+        [1, 0.85, 0.4, 1], emission=[1, 0.7, 0.2, 1], unlit=True))],
+        scale=[0.22, 0.22, 0.3], active=False, children=[
+            obj("Glow", [0, 0, 0], [{"type": "Light", "lightType": "Point",
+                                     "color": [1, 0.75, 0.4, 1], "intensity": 3.0, "range": 9}])])]
 
 
 def lamp():
@@ -107,7 +94,7 @@ def soldier_prefab():
     figure = figure_prefab.figure_object(
         "Figure", FIGURE_MESH["rifle"], OUTFIT[True], figure_prefab.SOLDIER_STATES, rim=ENEMY_RIM,
         components=[dict({"type": "SoldierFigure"}, **figure_prefab.STRIDE_SPEEDS)],
-        attach={"GunMount": rifle(), "LampMount": lamp(), "Chest": [shield]}, position=[0, 0, 0])
+        attach={"GunMount": muzzle_flash(), "LampMount": lamp(), "Chest": [shield]}, position=[0, 0, 0])
     figure["children"].append(obj("Tracer", [0, 1.3, 1], [renderer("box", material(
         [1, 0.9, 0.5, 1], emission=[1, 0.8, 0.3, 1], unlit=True))], active=False))
     # What it throws: the player's grenade (fuse, blast, sound), thrown from the soldier's

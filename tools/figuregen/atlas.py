@@ -3,7 +3,8 @@ the armory's operatives, the story's people), laid out the same way for every ou
 so a mesh's UVs fit each of them. Regions (u0, v0, u1, v1), v up as GL reads a PNG:
 
     trousers, jacket (torso and sleeves), vest, helmet (or cap), boots, belt, pouch,
-    face0..2 (the head round, a face painted on its front half), skin0..2 (hands, neck)."""
+    face0..2 (the head round, a face painted on its front half), skin0..2 (hands, neck),
+    gunmetal and gunstock (the rifle the soldiers' meshes hold)."""
 import math
 import struct
 import zlib
@@ -23,6 +24,8 @@ REGIONS = {
     "skin0": (0.75, 0.25, 0.875, 0.375),
     "skin1": (0.875, 0.25, 1.0, 0.375),
     "skin2": (0.75, 0.375, 0.875, 0.5),
+    "gunmetal": (0.0, 0.0, 0.125, 0.125),
+    "gunstock": (0.125, 0.0, 0.25, 0.125),
 }
 # Keeps the surfaces' UVs off the edges of their region, so filtering never reads a neighbour.
 INSET = 3.0 / SIZE
@@ -112,6 +115,8 @@ OUTFITS = {
 BOOTS = (0.13, 0.11, 0.1)
 BELT = (0.2, 0.18, 0.14)
 POUCH = (0.3, 0.3, 0.22)
+GUNMETAL = (0.18, 0.19, 0.21)  # the soldiers' rifle, part of their mesh
+GUNSTOCK = (0.12, 0.12, 0.13)
 # Skin tones of the three faces, and whether the face has a moustache.
 TONES = [((0.8, 0.62, 0.5), False), ((0.5, 0.35, 0.25), True), ((0.9, 0.74, 0.63), False)]
 HAIR = [(0.22, 0.15, 0.1), (0.08, 0.07, 0.06), (0.45, 0.33, 0.2)]
@@ -213,6 +218,7 @@ def paint(outfit):
             ("boots", solid(BOOTS, 41)), ("belt", solid(BELT, 43)), ("pouch", vest_paint(POUCH, 47))]
     jobs += [("face%d" % i, face_paint(i)) for i in range(3)]
     jobs += [("skin%d" % i, solid(TONES[i][0], 53 + i, 0.06)) for i in range(3)]
+    jobs += [("gunmetal", solid(GUNMETAL, 61, 0.1)), ("gunstock", solid(GUNSTOCK, 67, 0.08))]
     for name, fn in jobs:
         u0, v0, u1, v1 = REGIONS[name]
         x0, x1, y0, y1 = int(u0 * SIZE), int(u1 * SIZE), int(v0 * SIZE), int(v1 * SIZE)

@@ -6,7 +6,7 @@ Each surface is swept through rings placed on the rest skeleton and weighted alo
 by a joint takes both bones in a smooth blend, so elbows and knees bend round instead of
 folding, and no joint mixes more than the two bones it joins (a twist stays a twist)."""
 from mathx import add, cross, lerp, mul, norm, perp, smoothstep, sub
-from mesh import Mesh, Ring
+from mesh import Mesh, Ring, add_box
 import atlas
 import skeleton
 
@@ -91,7 +91,7 @@ def leg(m, side, v):
         ((x, 0.17, -0.01), 0.045 * k, 0.05 * k, W(**{S: 1.0})),
         ((x, 0.16, -0.01), 0.0, 0.0, W(**{S: 1.0})),
     ]
-    m.sweep(tube(keys, [1, 2, 2, 2, 1, 2, 2, 2, 1, 1]), 14, atlas.region("trousers"))
+    m.sweep(tube(keys, [1, 2, 2, 2, 1, 2, 2, 2, 1, 1]), 12, atlas.region("trousers"))
     # The boot: a shaft over the trouser's end, then the foot with a flat sole.
     shaft = [
         ((x, 0.3, -0.008), 0.0, 0.0, W(**{S: 1.0})),
@@ -298,7 +298,35 @@ def head(m, v, headgear):
         m.sweep(tube(brim, [1, 2, 1], a_hint=(1, 0, 0), b_hint=(0, 1, 0)), 8, atlas.region("helmet", 0.0, 1.0))
 
 
-def build(variant, headgear="helmet", gear=True):
+# The soldiers' rifle, in the frame of the right hand's GunMount (the origin in the palm, the
+# barrel along +Z): centre, half size, pitch in degrees, the atlas region.
+RIFLE = [
+    ((0, 0.055, 0.1), (0.025, 0.0375, 0.15), 0, "gunmetal"),     # receiver
+    ((0, 0.05, 0.3), (0.0225, 0.0275, 0.08), 0, "gunstock"),     # handguard
+    ((0, 0.065, 0.47), (0.01, 0.01, 0.1), 0, "gunmetal"),        # barrel
+    ((0, 0.035, -0.15), (0.02, 0.0425, 0.1), 0, "gunstock"),     # stock
+    ((0, -0.02, 0.0), (0.015, 0.04, 0.02), -15, "gunstock"),     # grip
+    ((0, -0.035, 0.15), (0.014, 0.05, 0.025), 10, "gunmetal"),   # magazine
+    ((0, 0.1, 0.06), (0.009, 0.0125, 0.03), 0, "gunstock"),      # sight
+]
+
+
+def rifle(m):
+    """The rifle baked into the mesh on the right hand, where the clips' GunMount holds it:
+    drawn with the figure, not as meshes of its own."""
+    from mathx import qaxis, qmul, qrot
+    import clips
+    pos, rot = skeleton.world({})
+    hand_p, hand_r = pos["HandR"], rot["HandR"]
+    mount_p = add(hand_p, qrot(hand_r, clips.GUN_MOUNT_POS))
+    mount_r = qmul(hand_r, clips.GUN_MOUNT_ROT)
+    for centre, half, pitch, region in RIFLE:
+        c = add(mount_p, qrot(mount_r, centre))
+        r = qmul(mount_r, qaxis((1, 0, 0), pitch))
+        add_box(m, c, half, r, "HandR", atlas.region(region))
+
+
+def build(variant, headgear="helmet", gear=True, armed=False):
     v = VARIANTS[variant]
     m = Mesh()
     for side in ("L", "R"):
@@ -306,4 +334,6 @@ def build(variant, headgear="helmet", gear=True):
         arm(m, side, v)
     torso(m, v, gear)
     head(m, v, headgear)
+    if armed:
+        rifle(m)
     return m

@@ -4,7 +4,7 @@ its keyframed clips.
 
     python3 tools/figuregen/make_figures.py [ASSETS_DIR]     (default: assets/)
 
-models/figures/soldier_{a,b,c}.skin.json   helmet, vest and pouches; three builds and faces
+models/figures/soldier_{a,b,c}.skin.json   helmet, vest, pouches and rifle; three builds and faces
 models/figures/staged_{a,b}.skin.json      a cap and a jacket: the story's people
 textures/figures/OUTFIT.png                red, blue, night, ranger, shade, staged (atlas.py)
 animations/soldier/*.anim.json             the soldier's legs and its rifle's upper-body clips
@@ -22,12 +22,12 @@ import atlas  # noqa: E402
 import body  # noqa: E402
 import clips  # noqa: E402
 
-MESHES = {
-    "soldier_a": ("a", "helmet", True),
-    "soldier_b": ("b", "helmet", True),
-    "soldier_c": ("c", "helmet", True),
-    "staged_a": ("a", "cap", False),
-    "staged_b": ("b", "cap", False),
+MESHES = {  # variant, headgear, vest and pouches, the rifle in the right hand
+    "soldier_a": ("a", "helmet", True, True),
+    "soldier_b": ("b", "helmet", True, True),
+    "soldier_c": ("c", "helmet", True, True),
+    "staged_a": ("a", "cap", False, False),
+    "staged_b": ("b", "cap", False, False),
 }
 LOD_DISTANCE = 22.0  # metres from the camera where a figure turns to its far mesh
 
@@ -41,8 +41,8 @@ def dump(path, data):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "assets")
-    for name, (variant, headgear, gear) in MESHES.items():
-        m = body.build(variant, headgear, gear)
+    for name, (variant, headgear, gear, armed) in MESHES.items():
+        m = body.build(variant, headgear, gear, armed)
         dump(os.path.join(root, "models", "figures", name + ".skin.json"), m.asset(LOD_DISTANCE))
         print("models/figures/%s: %d triangles near, %d far" % (name, m.triangles(0), m.triangles(1)))
     for outfit, o in atlas.OUTFITS.items():

@@ -128,3 +128,42 @@ class Mesh:
                 "uvs": flat(self.uvs, 4), "joints": joints, "weights": weights,
                 "lods": [{"maxDistance": lod_distance, "indices": self.lod0},
                          {"maxDistance": 1000000, "indices": self.lod1}]}
+
+
+def _box_faces():
+    # (normal axis, sign): the four corners of each face counter-clockwise seen from outside.
+    out = []
+    for axis in range(3):
+        for sign in (1, -1):
+            u, v = (axis + 1) % 3, (axis + 2) % 3
+            if sign < 0:
+                u, v = v, u
+            corners = []
+            for cu, cv in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+                c = [0, 0, 0]
+                c[axis], c[u], c[v] = sign, cu, cv
+                corners.append(tuple(c))
+            n = [0, 0, 0]
+            n[axis] = sign
+            out.append((tuple(n), corners))
+    return out
+
+
+BOX_FACES = _box_faces()
+
+
+def add_box(m, centre, half, rot, bone, region):
+    """A flat-shaded box (half sizes, turned by the quaternion `rot` about its centre), wholly
+    on `bone`: the parts of a rifle held in a hand."""
+    from mathx import qrot
+    u0, v0, u1, v1 = region
+    for n, corners in BOX_FACES:
+        base = len(m.positions)
+        for (cx, cy, cz), (tu, tv) in zip(corners, ((0, 0), (1, 0), (1, 1), (0, 1))):
+            p = qrot(rot, (cx * half[0], cy * half[1], cz * half[2]))
+            m.positions.append(add(centre, p))
+            m.normals.append(qrot(rot, n))
+            m.uvs.append((u0 + (u1 - u0) * tu, v0 + (v1 - v0) * tv))
+            m.weights.append({bone: 1.0})
+        for lod in (m.lod0, m.lod1):
+            lod.extend((base, base + 1, base + 2, base, base + 2, base + 3))

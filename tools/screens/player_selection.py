@@ -6,11 +6,9 @@ from ui import *
 # the stand and wearing the armory's skins.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'rig'))
 import make_player_rig as rig
-# The characters are the generated figure (tools/figuregen) holding the soldiers' rifle.
+# The characters are the generated figure (tools/figuregen), holding the soldiers' rifle.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'figuregen'))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 import prefab as figure_prefab
-import make_battle_scenes as battle
 # The guns, their names, lines, skins, models and shop prices: the game's gun table.
 TABLE=rig.gun_table()
 N=len(TABLE)
@@ -49,7 +47,7 @@ def scene():
     models=[]
     for i,(n,info,mesh,outfit) in enumerate(chars):
         c=figure_prefab.figure_object(n,mesh,outfit,figure_prefab.SOLDIER_STATES[:1],
-                                      attach={"GunMount":battle.rifle()},position=[0,0,0],rotation=[0,0,0])
+                                      mounts=False,position=[0,0,0],rotation=[0,0,0])
         if i!=0: c["active"]=False
         c["children"].append(R("Label",(1,0),None,on_stage(330,150),(420,90),(0.5,0.5),area="SafeArea",children=[
             label("Name",n.upper(),34,TEXT,"MiddleCenter",(0,1),(1,1),(0,-22),(0,44)),
