@@ -29,7 +29,7 @@ MESHES = {  # variant, headgear, vest and pouches, the rifle in the right hand
     "staged_a": ("a", "cap", False, False),
     "staged_b": ("b", "cap", False, False),
 }
-LOD_DISTANCE = 22.0  # metres from the camera where a figure turns to its far mesh
+LOD_DISTANCE = 14.0  # metres from the camera where a figure turns to its far mesh (some 70 pixels tall at 720p)
 
 
 def dump(path, data):
