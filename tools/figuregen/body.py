@@ -252,6 +252,15 @@ def hand(m, side, wr, v):
     m.sweep(tube(thumb, 1), 6, atlas.region("skin", 0.0, 1.0, v["face"]), lod1=False)
 
 
+# The head, its face and headgear sit this much below where they were first drawn (the
+# heights below): a shorter neck.
+HEAD_DROP = -0.03
+
+
+def down(keys):
+    return [((c[0], c[1] + HEAD_DROP, c[2]), ra, rb, w) for c, ra, rb, w in keys]
+
+
 def head(m, v, headgear):
     C, N, H = W(Chest=1.0), W(Neck=1.0), W(Head=1.0)
     nk = [((0, 1.47, -0.02), 0.0, 0.0, C), ((0, 1.48, -0.02), 0.064, 0.062, C),
@@ -271,31 +280,31 @@ def head(m, v, headgear):
         ((0, 1.85, -0.01), 0.04, 0.05, H),
         ((0, 1.858, -0.01), 0.0, 0.0, H),
     ]
-    m.sweep(tube(keys, [1, 2, 2, 2, 2, 2, 1, 1]), 16, atlas.region("face", 0.0, 1.0, v["face"]),
-            v_height=(1.605, 1.858))
+    m.sweep(tube(down(keys), [1, 2, 2, 2, 2, 2, 1, 1]), 16, atlas.region("face", 0.0, 1.0, v["face"]),
+            v_height=(1.605 + HEAD_DROP, 1.858 + HEAD_DROP))
     n = v["nose"]
     nose = [((0, 1.728, 0.092), 0.0, 0.0, H), ((0, 1.726, 0.094), 0.009 * n, 0.01, H),
             ((0, 1.706, 0.101 + 0.004 * n), 0.013 * n, 0.01, H), ((0, 1.699, 0.096), 0.0, 0.0, H)]
-    m.sweep(tube(nose, 1, a_hint=(1, 0, 0), b_hint=(0, 0, 1)), 8, atlas.region("skin", 0.0, 1.0, v["face"]),
+    m.sweep(tube(down(nose), 1, a_hint=(1, 0, 0), b_hint=(0, 0, 1)), 8, atlas.region("skin", 0.0, 1.0, v["face"]),
             lod1=False)
     for sx in (1, -1):
         ear = [((sx * 0.078, 1.755, -0.01), 0.0, 0.0, H), ((sx * 0.082, 1.75, -0.01), 0.008, 0.02, H),
                ((sx * 0.086, 1.72, -0.012), 0.008, 0.018, H), ((sx * 0.084, 1.7, -0.01), 0.0, 0.0, H)]
-        m.sweep(tube(ear, 1), 6, atlas.region("skin", 0.0, 1.0, v["face"]), lod1=False)
+        m.sweep(tube(down(ear), 1), 6, atlas.region("skin", 0.0, 1.0, v["face"]), lod1=False)
     if headgear == "helmet":
         dome = [((0, 1.735, -0.008), 0.0, 0.0, H), ((0, 1.736, -0.008), 0.114, 0.132, H),
                 ((0, 1.752, -0.008), 0.112, 0.13, H), ((0, 1.81, -0.008), 0.105, 0.121, H),
                 ((0, 1.85, -0.01), 0.085, 0.098, H), ((0, 1.88, -0.012), 0.048, 0.056, H),
                 ((0, 1.89, -0.012), 0.0, 0.0, H)]
-        m.sweep(tube(dome, [1, 1, 2, 2, 1, 1]), 16, atlas.region("helmet", 0.0, 1.0))
+        m.sweep(tube(down(dome), [1, 1, 2, 2, 1, 1]), 16, atlas.region("helmet", 0.0, 1.0))
     else:
         cap = [((0, 1.77, -0.006), 0.0, 0.0, H), ((0, 1.771, -0.006), 0.092, 0.106, H),
                ((0, 1.81, -0.008), 0.09, 0.103, H), ((0, 1.845, -0.01), 0.075, 0.086, H),
                ((0, 1.868, -0.012), 0.04, 0.048, H), ((0, 1.872, -0.012), 0.0, 0.0, H)]
-        m.sweep(tube(cap, [1, 2, 2, 1, 1]), 16, atlas.region("helmet", 0.0, 1.0))
+        m.sweep(tube(down(cap), [1, 2, 2, 1, 1]), 16, atlas.region("helmet", 0.0, 1.0))
         brim = [((0, 1.782, 0.07), 0.0, 0.0, H), ((0, 1.782, 0.075), 0.075, 0.006, H),
                 ((0, 1.776, 0.13), 0.07, 0.005, H), ((0, 1.774, 0.15), 0.0, 0.0, H)]
-        m.sweep(tube(brim, [1, 2, 1], a_hint=(1, 0, 0), b_hint=(0, 1, 0)), 8, atlas.region("helmet", 0.0, 1.0))
+        m.sweep(tube(down(brim), [1, 2, 1], a_hint=(1, 0, 0), b_hint=(0, 1, 0)), 8, atlas.region("helmet", 0.0, 1.0))
 
 
 # The soldiers' rifle, in the frame of the right hand's GunMount (the origin in the palm, the
