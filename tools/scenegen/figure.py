@@ -9,8 +9,6 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "figuregen"))
 import clips as figure_clips  # noqa: E402
 import prefab as figure_prefab  # noqa: E402
 
-PIVOTS = {}
-
 TRIGGERS = ["walking", "typing", "idle", "lookback", "lowtyping", "stopwalk", "stopwalk1",
             "stopwalk2", "stopwalk3", "running", "running1", "back", "burningback",
             "justworking"]
@@ -19,7 +17,9 @@ STOPS = {"stopwalk": 4.0, "stopwalk1": 5.0, "stopwalk2": 2.0, "stopwalk3": 3.0}
 
 
 def track(part, keys):
-    return {"part": PIVOTS.get(part, part),
+    """A StagePose track: `part` is a path below the object ("" the object itself, as the
+    cutscene cameras use it), the keys (time, rotation in degrees)."""
+    return {"part": part,
             "keys": [{"time": round(t, 3), "rotation": list(r)} for t, r in keys]}
 
 
