@@ -439,6 +439,11 @@ def hit_clip():
     return clip(0.45, False, [(0.0, ready_pose()), (0.08, jolt(1.0)), (0.25, jolt(0.5)), (0.45, ready_pose())])
 
 
+# How long each of the story's walks goes before it stops: the staged figure's StagePose
+# moves it that long (and the stop's last step), its clip walks that long.
+STOPWALKS = {"stopwalk": 4.0, "stopwalk1": 5.0, "stopwalk2": 2.0, "stopwalk3": 3.0}
+
+
 def story_clips():
     out = {}
     for name in ("walking", "running", "running1", "back"):
@@ -459,10 +464,11 @@ def story_clips():
     out["lowtyping"] = typing_clip(38, -10, 0.78)
     out["lookback"] = lookback_clip()
     # Walk, then stop and stand: the stop times differ so the scenes read apart.
-    for name, walk_for, end in (("stopwalk", 4.0, {"Head": E(0, 0, 0)}), ("stopwalk1", 5.0, {"Head": E(-12, 0, 0)}),
-                                ("stopwalk2", 2.0, {"armR": True, "Head": E(-8, 0, 0)}),
-                                ("stopwalk3", 3.0, {"Head": E(-18, 20, 0), "Neck": E(-6, 8, 0)})):
-        out[name] = stopwalk_clip(walk_for, end)
+    ends = {"stopwalk": {"Head": E(0, 0, 0)}, "stopwalk1": {"Head": E(-12, 0, 0)},
+            "stopwalk2": {"armR": True, "Head": E(-8, 0, 0)},
+            "stopwalk3": {"Head": E(-18, 20, 0), "Neck": E(-6, 8, 0)}}
+    for name, walk_for in STOPWALKS.items():
+        out[name] = stopwalk_clip(walk_for, ends[name])
     out["burningback"] = burning_clip()
     return out
 

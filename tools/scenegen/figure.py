@@ -12,8 +12,6 @@ import prefab as figure_prefab  # noqa: E402
 TRIGGERS = ["walking", "typing", "idle", "lookback", "lowtyping", "stopwalk", "stopwalk1",
             "stopwalk2", "stopwalk3", "running", "running1", "back", "burningback",
             "justworking"]
-# How long each story walk goes on before it stops (figuregen's clips walk that long too).
-STOPS = {"stopwalk": 4.0, "stopwalk1": 5.0, "stopwalk2": 2.0, "stopwalk3": 3.0}
 
 
 def track(part, keys):
@@ -37,7 +35,7 @@ def clips():
         # Thrown back by the blast.
         "burningback": {"speed": -2.5, "moveUntil": 0.7},
     }
-    for name, walk_for in STOPS.items():
+    for name, walk_for in figure_clips.STOPWALKS.items():
         motion[name] = {"speed": walking, "moveUntil": round(walk_for + figure_clips.stop_time(walk_for), 4)}
     looping = {"walking", "running", "running1", "back", "idle", "typing", "justworking", "lowtyping"}
     out = []
