@@ -5,7 +5,7 @@ the build (widths, not lengths: every figure shares the skeleton and the clips) 
 Each surface is swept through rings placed on the rest skeleton and weighted along it: a ring
 by a joint takes both bones in a smooth blend, so elbows and knees bend round instead of
 folding, and no joint mixes more than the two bones it joins (a twist stays a twist)."""
-from mathx import add, cross, lerp, mul, norm, perp, smoothstep, sub
+from mathx import add, lerp, norm, perp, smoothstep, sub
 from mesh import Mesh, Ring, add_box
 import atlas
 import skeleton

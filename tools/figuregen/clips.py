@@ -7,7 +7,7 @@ a planted foot then stays where it was put. Arms that hold the rifle reach for i
 pose puts the gun. Rotations are absolute local rotations of the bones (all rest at none)."""
 import math
 
-from mathx import (QID, add, cross, dot, length, mul, norm, perp, qaxis, qconj, qeuler, qfrom_frames, qmul,
+from mathx import (QID, add, length, mul, norm, perp, qaxis, qconj, qeuler, qfrom_frames, qmul,
                    qnorm, qrot, qslerp, smoothstep, sub)
 import skeleton as sk
 
@@ -392,7 +392,6 @@ def soldier_clips():
 def reload_clip():
     tilt = qmul(READY_ROT, E(-10, 0, 35))
     gun = (-0.06, -0.12, 0.3)
-    mag_at = lambda pose: None
 
     def with_left(t, left_local=None, near_mag=False):
         body = {"Spine": E(6, 6, 0), "Chest": E(3, 6, 0), "Neck": E(8, -6, 0), "Head": E(10, -6, 0)}
@@ -506,8 +505,9 @@ def lookback_clip():
 
 
 def stop_time(walk_for):
-    """How long the figure keeps moving after `walk_for` s of walking: its leading foot has just
-    struck the ground, and it carries on until that foot is under the hips."""
+    """How long the figure keeps moving after `walk_for` s of walking (a whole number of steps):
+    its leading foot has just struck the ground, and it carries on until that foot is under
+    the hips. The same for every walk's length."""
     return WALKING.front / WALKING.speed
 
 
@@ -525,7 +525,6 @@ def stopwalk_clip(walk_for, end):
         roots.append((t, (0.0, root[1], 0.0)))
     # The last step: the leading foot stays where it struck while the body comes over it; the
     # trailing foot swings up beside it. Then stand, turning to the scene's end pose.
-    _, _, _ = gait_pose(g, walk_for)
     trail_from, _, _ = g.foot(trail, walk_for)
     settle = 0.5
     m = 8
