@@ -210,11 +210,13 @@ def arm(m, side, v):
         return (p[0] + s * dx, p[1], p[2])
 
     keys = [
-        (add(sh, (-s * 0.025, 0.036, 0)), 0.0, 0.0, SH),
-        (add(sh, (-s * 0.016, 0.03, 0)), 0.036 * k, 0.042 * k, SH),
-        (add(sh, (-s * 0.004, 0.014, 0)), 0.056 * k, 0.06 * k, SH),
-        (add(sh, (0.0, -0.01, 0)), 0.06 * k, 0.062 * k, blend(SH, UA, 0.5)),
-        (on(sh, el, 0.3, 0.004), 0.054 * k, 0.056 * k, blend(SH, UA, 0.92)),
+        # The cap over the joint half on the shoulder, half on the arm: raised to aim, the
+        # arm carries it round instead of leaving a point behind.
+        (add(sh, (-s * 0.025, 0.036, 0)), 0.0, 0.0, blend(SH, UA, 0.45)),
+        (add(sh, (-s * 0.016, 0.03, 0)), 0.036 * k, 0.042 * k, blend(SH, UA, 0.45)),
+        (add(sh, (-s * 0.004, 0.014, 0)), 0.056 * k, 0.06 * k, blend(SH, UA, 0.55)),
+        (add(sh, (0.0, -0.01, 0)), 0.06 * k, 0.062 * k, blend(SH, UA, 0.75)),
+        (on(sh, el, 0.3, 0.004), 0.054 * k, 0.056 * k, blend(SH, UA, 0.95)),
         (on(sh, el, 0.75), 0.046 * k, 0.047 * k, UA),
         (on(sh, el, 1.0), 0.043 * k, 0.044 * k, blend(UA, FA, 0.5)),
         (on(el, wr, 0.25, 0.002), 0.045 * k, 0.043 * k, blend(UA, FA, 0.9)),

@@ -176,7 +176,8 @@ def arms_for_gun(pose, gun_pos, gun_rot, left=None, left_rot=None):
         lrot = qmul(gun_rot, E(0, 0, -90))
         target = add(target, qrot(gun_rot, (0.0, -0.035, 0.0)))
     lw = sub(target, qrot(lrot, (-0.01, -0.075, 0.0)))
-    solve_limb(pose, "UpperArmL", "ForearmL", "HandL", lw, norm((0.8, -1.0, -0.2)), end_world=lrot)
+    # The supporting elbow hangs under the gun rather than out to the side.
+    solve_limb(pose, "UpperArmL", "ForearmL", "HandL", lw, norm((0.35, -1.0, -0.1)), end_world=lrot)
     return pose
 
 
@@ -425,7 +426,7 @@ def throw_clip():
         return {b: q for b, q in pose.items() if b in sk.UPPER_BODY}
 
     keys = [(0.0, ready_pose()), (0.3, pose_with((0.28, 0.22, -0.25), 25, -6)),
-            (0.5, pose_with((0.12, 0.3, 0.45), -20, 12)), (0.7, pose_with((0.05, -0.15, 0.42), -25, 16)),
+            (0.5, pose_with((0.2, 0.52, 0.5), -10, 10)), (0.7, pose_with((0.05, -0.15, 0.42), -25, 16)),
             (0.9, ready_pose())]
     return clip(0.9, False, keys, events=[(0.48, "release")])
 
