@@ -3,7 +3,8 @@
 
     tools/make_battle_scenes.py [ASSETS_DIR]     (default: assets/ beside this folder)
 
-assets/prefabs/battle/Soldier.json   the soldier: capsule, behaviour, figure of our own meshes
+assets/prefabs/battle/Soldier.json   the soldier: capsule, behaviour, and the skinned figure of
+                                     tools/figuregen with its rifle and lamp
 assets/scenes/BoxP5.json             a lit yard of boxes, walls, ramps and crates
 assets/scenes/NightP5.json           the same fight at night among lamps and fog
 
@@ -15,6 +16,8 @@ player sees. The output is the same on every run.
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "figuregen"))
+import prefab as figure_prefab  # noqa: E402
 from scenekit import area_rect, call, floor_pieces, image, material, obj, open_panel, rect, renderer, text, write
 
 # ------------------------------------------------------------------ small builders
@@ -44,77 +47,56 @@ WRITTEN_BY = " Written by tools/make_battle_scenes.py; change that, not this."
 
 GRENADE_LAYER = 10  # the player rig's layer for cases and grenades: off the player's capsule
 ENEMY_COLOR = [0.78, 0.22, 0.16, 1]
-ENEMY_DARK = [0.45, 0.1, 0.08, 1]
 ALLY_COLOR = [0.2, 0.45, 0.9, 1]
-ALLY_DARK = [0.1, 0.22, 0.5, 1]
-SKIN = [0.86, 0.68, 0.55, 1]
-BOOTS = [0.15, 0.14, 0.13, 1]
-METAL = [0.18, 0.19, 0.21, 1]
-# The team's glow at a soldier's silhouette (a quarter of it on the faces towards the viewer):
-# faint by day, it is what shows a soldier's side at night and at a distance.
-ENEMY_RIM = [0.8, 0.1, 0.05, 0.25]
-ALLY_RIM = [0.1, 0.4, 0.95, 0.25]
-# Parts that glow in the team's colour: the clothes and the helmet.
-RIM_PARTS = ("Figure/Torso", "Figure/Belt", "Figure/Head/Helmet", "Figure/ArmL/Mesh", "Figure/ArmR/Mesh",
-             "Figure/LegL/Mesh", "Figure/LegR/Mesh")
+# The team's glow at a soldier's silhouette: faint by day, it is what shows a soldier's side at
+# night and at a distance. The last number is how much of it shows on the faces towards the
+# viewer: none, since a round figure has silhouette all round it (a box had only edges).
+ENEMY_RIM = [0.36, 0.05, 0.02, 0.0]
+ALLY_RIM = [0.04, 0.17, 0.44, 0.0]
+# Body and face by kind of soldier, the outfit by side.
+FIGURE_MESH = {"rifle": "figures/soldier_a", "smg": "figures/soldier_c", "heavy": "figures/soldier_b"}
+OUTFIT = {True: "red", False: "blue"}
+# The figure holds its rifle on GunMount, where the muzzle flash hangs.
+SHIELD = "Figure/" + "/".join(figure_prefab.skeleton.chain("Chest")) + "/Shield"
+MUZZLE = "Figure/" + "/".join(figure_prefab.skeleton.chain("HandR")) + "/GunMount/Flash"
 
 
-def team_look(color, rim):
-    m = material(color)
-    m["rim"] = rim
-    return m
+def figure_paint(mesh, outfit, rim):
+    """The override that gives the prefab's figure a body, an outfit and a side's glow."""
+    return {"Figure": {"SkinnedMeshRenderer": {"mesh": mesh, "material": {
+        "color": [1, 1, 1, 1], "texture": "figures/" + outfit, "rim": list(rim)}}}}
 
 
-def soldier_paint(color, dark, rim):
-    """Overrides that dress the prefab's soldier in a side's colours and glow."""
-    paint = {p: {"MeshRenderer": {"material": {"color": list(color), "rim": list(rim)}}}
-             for p in ("Figure/Torso", "Figure/ArmL/Mesh", "Figure/ArmR/Mesh")}
-    paint.update({p: {"MeshRenderer": {"material": {"color": list(dark), "rim": list(rim)}}}
-                  for p in ("Figure/Belt", "Figure/Head/Helmet")})
-    paint.update({p: {"MeshRenderer": {"material": {"color": list(BOOTS), "rim": list(rim)}}}
-                  for p in ("Figure/LegL/Mesh", "Figure/LegR/Mesh")})
-    return paint
+def muzzle_flash():
+    """The rifle's flash at its muzzle, on GunMount (the rifle itself is part of the figure's
+    mesh, in the clips' gun frame: the origin in the right palm, the barrel along +Z)."""
+    return [obj("Flash", [0, 0.065, 0.62], [renderer("sphere", material(
+        [1, 0.85, 0.4, 1], emission=[1, 0.7, 0.2, 1], unlit=True))],
+        scale=[0.22, 0.22, 0.3], active=False, children=[
+            obj("Glow", [0, 0, 0], [{"type": "Light", "lightType": "Point",
+                                     "color": [1, 0.75, 0.4, 1], "intensity": 3.0, "range": 9}])])]
 
 
-def limb(name, pivot, length, width, color):
-    """A limb turning at its joint: the pivot object, the mesh hanging below it."""
-    return obj(name, pivot, children=[
-        obj("Mesh", [0, -length / 2, 0], [renderer("box", team_look(color, ENEMY_RIM))],
-            scale=[width, length, width]),
-    ])
+def lamp():
+    """The lamp on the chest: its lens shines towards whoever the soldier faces, and its cone
+    lights the ground ahead."""
+    return [
+        obj("Lamp", [0, 0, 0], [renderer("sphere", material(
+            [1, 0.95, 0.8, 1], emission=[1, 0.95, 0.8, 1], unlit=True))], scale=[0.07, 0.07, 0.03]),
+        obj("Beam", [0, 0, 0.04], [{"type": "Light", "lightType": "Spot", "color": [1, 0.93, 0.8, 1],
+                                    "intensity": 1.6, "range": 16, "spotAngle": 34}]),
+    ]
 
 
 def soldier_prefab():
-    figure = obj("Figure", [0, 0, 0], [{"type": "SoldierFigure"}], [
-        obj("Torso", [0, 1.17, 0], [renderer("box", team_look(ENEMY_COLOR, ENEMY_RIM))], scale=[0.5, 0.62, 0.3]),
-        obj("Belt", [0, 0.87, 0], [renderer("box", team_look(ENEMY_DARK, ENEMY_RIM))], scale=[0.52, 0.1, 0.32]),
-        obj("Head", [0, 1.64, 0], [renderer("sphere", material(SKIN))], scale=[0.27, 0.3, 0.27],
-            children=[obj("Helmet", [0, 0.28, 0], [renderer("sphere", team_look(ENEMY_DARK, ENEMY_RIM))],
-                          scale=[1.15, 0.6, 1.15])]),
-        limb("ArmL", [-0.33, 1.42, 0], 0.62, 0.13, ENEMY_COLOR),
-        limb("ArmR", [0.33, 1.42, 0], 0.62, 0.13, ENEMY_COLOR),
-        limb("LegL", [-0.13, 0.85, 0], 0.85, 0.18, BOOTS),
-        limb("LegR", [0.13, 0.85, 0], 0.85, 0.18, BOOTS),
-        obj("Gun", [0.12, 1.3, 0.22], children=[
-            obj("Body", [0, 0, 0.25], [renderer("box", material(METAL))], scale=[0.08, 0.13, 0.7]),
-            obj("Grip", [0, -0.1, 0.05], [renderer("box", material(METAL))], scale=[0.06, 0.16, 0.08]),
-            # The gun's lamp: its lens shines towards whoever it points at, and its cone
-            # lights the ground ahead of the soldier.
-            obj("Lamp", [0, -0.07, 0.58], [renderer("sphere", material(
-                [1, 0.95, 0.8, 1], emission=[1, 0.95, 0.8, 1], unlit=True))], scale=[0.12, 0.12, 0.04]),
-            obj("Beam", [0, -0.07, 0.66], [{"type": "Light", "lightType": "Spot", "color": [1, 0.93, 0.8, 1],
-                                            "intensity": 1.6, "range": 16, "spotAngle": 34}], rotation=[6, 0, 0]),
-        ]),
-        obj("Flash", [0.12, 1.31, 0.85], [renderer("sphere", material(
-            [1, 0.85, 0.4, 1], emission=[1, 0.7, 0.2, 1], unlit=True))],
-            scale=[0.22, 0.22, 0.3], active=False, children=[
-                obj("Glow", [0, 0, 0], [{"type": "Light", "lightType": "Point",
-                                         "color": [1, 0.75, 0.4, 1], "intensity": 3.0, "range": 9}])]),
-        obj("Tracer", [0, 1.3, 1], [renderer("box", material(
-            [1, 0.9, 0.5, 1], emission=[1, 0.8, 0.3, 1], unlit=True))], active=False),
-        obj("Shield", [0, 1.1, 0.42], [renderer("box", material([0.35, 0.38, 0.4, 1]))],
-            scale=[0.6, 0.9, 0.06], active=False),
-    ])
+    shield = obj("Shield", [0, -0.2, 0.42], [renderer("box", material([0.35, 0.38, 0.4, 1]))],
+                 scale=[0.6, 0.9, 0.06], active=False)
+    figure = figure_prefab.figure_object(
+        "Figure", FIGURE_MESH["rifle"], OUTFIT[True], figure_prefab.SOLDIER_STATES, rim=ENEMY_RIM,
+        components=[dict({"type": "SoldierFigure"}, **figure_prefab.STRIDE_SPEEDS), {"type": "Ragdoll"}],
+        attach={"GunMount": muzzle_flash(), "LampMount": lamp(), "Chest": [shield]}, position=[0, 0, 0])
+    figure["children"].append(obj("Tracer", [0, 1.3, 1], [renderer("box", material(
+        [1, 0.9, 0.5, 1], emission=[1, 0.8, 0.3, 1], unlit=True))], active=False))
     # What it throws: the player's grenade (fuse, blast, sound), thrown from the soldier's
     # hand; on the layer that never touches the player's capsule, like the player's own.
     grenade = obj("Grenade", [0, 1.7, 0.6], [
@@ -139,7 +121,7 @@ def soldier_prefab():
         "components": [
             {"type": "CharacterController", "centre": [0, 0.9, 0], "height": 1.8, "radius": 0.4,
              "stepOffset": 0.4},
-            {"type": "Soldier", "muzzle": "Figure/Flash", "shotSound": "shot_rifle",
+            {"type": "Soldier", "muzzle": MUZZLE, "shotSound": "shot_rifle",
              "stepSound": "footstep_1", "grenade": "Grenade", "grenadeSound": "grenade_throw",
              "grenadeVoice": "voice_grenade"},
             {"type": "SoldierLink"},
@@ -164,8 +146,6 @@ ALLY_RATE = 1.25
 
 
 def soldier_template(name, tag, kind, enemy):
-    color = ENEMY_COLOR if enemy else ALLY_COLOR
-    dark = ENEMY_DARK if enemy else ALLY_DARK
     fields = dict(KINDS[kind])
     if not enemy:
         # The allies are tuned weaker by level (less health, wider aim, at the low ranks):
@@ -175,10 +155,10 @@ def soldier_template(name, tag, kind, enemy):
     fields["health"] = fields["maxHealth"]
     if kind == "smg":
         fields["shotSound"] = "shot_smg"
-    overrides = soldier_paint(color, dark, ENEMY_RIM if enemy else ALLY_RIM)
+    overrides = figure_paint(FIGURE_MESH[kind], OUTFIT[enemy], ENEMY_RIM if enemy else ALLY_RIM)
     overrides["."] = {"Soldier": fields}
     if kind == "heavy":
-        overrides["Figure/Shield"] = {"active": True}
+        overrides[SHIELD] = {"active": True}
     return {"prefab": "battle/Soldier", "name": name, "tag": tag, "active": False,
             "overrides": overrides}
 
@@ -492,7 +472,7 @@ def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
     for path, data, comment in (
             (("prefabs", "battle", "Soldier.json"), soldier_prefab(),
-             "A battle soldier: capsule, behaviour and a figure of our own meshes."),
+             "A battle soldier: capsule, behaviour and a skinned figure of our own with its rifle and lamp."),
             (("scenes", "BoxP5.json"), scene(False),
              "Team battle in a lit yard of boxes, walls, ramps and crates."),
             (("scenes", "NightP5.json"), scene(True),

@@ -118,11 +118,13 @@ def look(frm, to):
     return [round(pitch, 2), round(yaw, 2), 0]
 
 
-def staged(name, pos, yaw, jacket=None, active=True):
+def staged(name, pos, yaw, outfit=None, active=True):
+    """A story figure; `outfit` (a texture of tools/figuregen's atlas) and the second build
+    set one apart from the others."""
     o = {"prefab": "StagedFigure", "name": name, "position": list(pos), "rotation": [0, yaw, 0]}
-    if jacket:
-        o["overrides"] = {f"Hips/{p}": {"MeshRenderer": {"material": {"color": list(jacket)}}}
-                          for p in ("Torso", "ArmL/Sleeve", "ArmR/Sleeve")}
+    if outfit:
+        o["overrides"] = {".": {"SkinnedMeshRenderer": {"mesh": "figures/staged_b", "material": {
+            "color": [1, 1, 1, 1], "texture": "figures/" + outfit}}}}
     if not active:
         o["active"] = False
     return o
@@ -249,7 +251,7 @@ def area(level, name, pos, kind):
             {"name": "running1", "length": 1, "loop": True, "tracks": [figure.track("", [(0, rot)])],
              "speed": -1.2},
             {"name": "burningback", "length": 0.45, "loop": False, "tracks": [figure.track("", shake)]}]}
-        children.append(rig("Cam2", staged("Figure", (0, 0, 11), 180, jacket=(0.5, 0.3, 0.3, 1)),
+        children.append(rig("Cam2", staged("Figure", (0, 0, 11), 180, outfit="staged_rust"),
                             camera("Camera", cpos, ctarget, extra=(cam_anim, cam_pose))))
     else:
         # A wide shot of the place from higher up.
@@ -621,14 +623,12 @@ def minimap_camera():
 
 
 def soldier(k):
-    coat, dark = (0.2, 0.22, 0.26, 1), (0.1, 0.11, 0.13, 1)
     # Dark coats, but the enemy's red glow at the silhouette (the battle soldier's) and the
-    # lamp on the gun show where each one stands.
-    rim = [0.8, 0.1, 0.05, 0.25]
-    paint = {p: {"MeshRenderer": {"material": {"color": list(coat), "rim": rim}}}
-             for p in ("Figure/Torso", "Figure/ArmL/Mesh", "Figure/ArmR/Mesh")}
-    paint.update({p: {"MeshRenderer": {"material": {"color": list(dark), "rim": rim}}}
-                  for p in ("Figure/Belt", "Figure/Head/Helmet")})
+    # lamp on the chest show where each one stands.
+    rim = [0.36, 0.05, 0.02, 0.0]
+    mesh = ("figures/soldier_a", "figures/soldier_c", "figures/soldier_b")[(k - 1) % 3]
+    paint = {"Figure": {"SkinnedMeshRenderer": {"mesh": mesh, "material": {
+        "color": [1, 1, 1, 1], "texture": "figures/night", "rim": rim}}}}
     # The night patrol carries old bolt rifles: slower and lighter fire than the battle
     # soldiers', so that a player caught in the open by the whole wave can still turn and
     # fight it.

@@ -2,6 +2,9 @@
 import os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ui import *
+# The character on the stand is the generated figure (tools/figuregen), dissolving in.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'figuregen'))
+import prefab as figure_prefab
 def scene():
     top=[
         R("PlayerCard",(0,1),None,(24,-20),(330,92),(0,1),comps=[img(PANEL)],children=[
@@ -57,7 +60,9 @@ def scene():
         part("Floor","plane",(0,0,0),(4,1,4),[0.07,0.08,0.11,1]),
         stand("Stand",(-1.7,0,0.3),1.3),
         {"name":"CharacterStand","position":[-1.7,0.16,0.3],"components":[{"type":"Turntable","DegreesPerSecond":14}],"children":[
-            character("Character",(0,0,0),[0.2,0.24,0.2,1],[0.32,0.36,0.26,1],dissolve=True)]},
+            figure_prefab.figure_object("Character","figures/soldier_a","ranger",figure_prefab.SOLDIER_STATES[:1],
+                mounts=False,position=[0,0,0],rotation=[0,180,0],
+                components=[{"type":"Dissolve","playOnAwake":True,"dissolveOut":False,"duration":1.4,"amount":1}])]},
         canvas,
         {"name":"MainMenu","components":[{"type":"MainMenu","NextScene":"LevelSelection","coins":"Canvas/Coins","ID":"Canvas/PlayerCard",
             "Loading":"Canvas/Loading","ExitDialogue":"Canvas/ExitDialog","dissolver":"CharacterStand/Character",

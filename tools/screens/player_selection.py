@@ -6,6 +6,9 @@ from ui import *
 # the stand and wearing the armory's skins.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'rig'))
 import make_player_rig as rig
+# The characters are the generated figure (tools/figuregen), holding the soldiers' rifle.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'figuregen'))
+import prefab as figure_prefab
 # The guns, their names, lines, skins, models and shop prices: the game's gun table.
 TABLE=rig.gun_table()
 N=len(TABLE)
@@ -39,11 +42,13 @@ def on_stage(x,y):
     """A point of the stage, from its lower left corner, as a position from the safe area's lower right corner."""
     return (x-1280+MARGIN,y-MARGIN)
 def scene():
-    chars=[("Ranger","Scout of the valley patrol",[0.22,0.27,0.2,1],[0.34,0.38,0.26,1]),
-           ("Shade","Night raider, moves unseen",[0.16,0.18,0.26,1],[0.26,0.28,0.4,1])]
+    chars=[("Ranger","Scout of the valley patrol","figures/soldier_a","ranger"),
+           ("Shade","Night raider, moves unseen","figures/soldier_c","shade")]
     models=[]
-    for i,(n,info,suit,vest) in enumerate(chars):
-        c=character(n,(0,0,0),suit,vest,active=(i==0))
+    for i,(n,info,mesh,outfit) in enumerate(chars):
+        c=figure_prefab.figure_object(n,mesh,outfit,figure_prefab.SOLDIER_STATES[:1],
+                                      mounts=False,position=[0,0,0],rotation=[0,0,0])
+        if i!=0: c["active"]=False
         c["children"].append(R("Label",(1,0),None,on_stage(330,150),(420,90),(0.5,0.5),area="SafeArea",children=[
             label("Name",n.upper(),34,TEXT,"MiddleCenter",(0,1),(1,1),(0,-22),(0,44)),
             label("Info",info,17,MUTED,"MiddleCenter",(0,0),(1,0),(0,18),(0,24))]))

@@ -48,21 +48,6 @@ def part(name,mesh_name,pos,scale,color,rot=None,tex=None,dissolve=False,tag=Non
     if rot: o["rotation"]=list(rot)
     if tag: o["tag"]=tag
     return o
-def character(name,pos,suit,vest,skin=[0.78,0.6,0.48,1],dissolve=False,active=True,rot=(0,180,0)):
-    d=dissolve
-    o={"name":name,"position":list(pos),"rotation":list(rot),"children":[
-        part("LegL","box",(-0.13,0.45,0),(0.2,0.9,0.24),suit,dissolve=d),
-        part("LegR","box",(0.13,0.45,0),(0.2,0.9,0.24),suit,dissolve=d),
-        part("Torso","box",(0,1.2,0),(0.56,0.62,0.3),suit,dissolve=d),
-        part("Vest","box",(0,1.22,0),(0.6,0.48,0.34),vest,dissolve=d),
-        part("ArmL","capsule",(-0.38,1.15,0),(0.16,0.34,0.16),suit,dissolve=d),
-        part("ArmR","capsule",(0.38,1.15,0),(0.16,0.34,0.16),suit,dissolve=d),
-        part("Head","sphere",(0,1.7,0),(0.3,0.32,0.3),skin,dissolve=d),
-        part("Helmet","sphere",(0,1.78,0),(0.34,0.22,0.34),vest,dissolve=d),
-        part("Visor","box",(0,1.71,-0.14),(0.22,0.05,0.03),[0.1,0.12,0.16,1],emission=[0.35,0.22,0.06,1],dissolve=d),
-    ]}
-    if not active: o["active"]=False
-    return o
 def stand(name,pos,radius=1.7):
     return {"name":name,"position":list(pos),"children":[
         part("Base","cylinder",(0,0.06,0),(radius,0.12,radius),[0.16,0.18,0.23,1]),
