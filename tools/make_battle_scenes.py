@@ -93,7 +93,8 @@ def soldier_prefab():
                  scale=[0.6, 0.9, 0.06], active=False)
     figure = figure_prefab.figure_object(
         "Figure", FIGURE_MESH["rifle"], OUTFIT[True], figure_prefab.SOLDIER_STATES, rim=ENEMY_RIM,
-        components=[dict({"type": "SoldierFigure"}, **figure_prefab.STRIDE_SPEEDS), {"type": "Ragdoll"}],
+        components=[dict({"type": "SoldierFigure"}, **figure_prefab.STRIDE_SPEEDS),
+                    {"type": "Ragdoll", "layer": GRENADE_LAYER}],
         attach={"GunMount": muzzle_flash(), "LampMount": lamp(), "Chest": [shield]}, position=[0, 0, 0])
     figure["children"].append(obj("Tracer", [0, 1.3, 1], [renderer("box", material(
         [1, 0.9, 0.5, 1], emission=[1, 0.8, 0.3, 1], unlit=True))], active=False))

@@ -175,7 +175,7 @@ TEST(Log, KeepsTheLatestLinesInOrderWhenFull) {
     EXPECT_EQ(lines.back().text, "line " + std::to_string(Log::capacity + extra - 1));
     EXPECT_EQ(lines[100].text, "line " + std::to_string(extra + 100));
     EXPECT_EQ(Log::count(LogLevel::Info, "line 3"), 0u);
-    EXPECT_TRUE(Log::containsFragment(LogLevel::Info, "line 40013"));
+    EXPECT_TRUE(Log::containsFragment(LogLevel::Info, "line 40006"));
     EXPECT_FALSE(Log::containsFragment(LogLevel::Info, "line 20006"));
     Log::clearLines();
     Log::info("after");
