@@ -52,6 +52,12 @@ def build():
     return meshes, out
 
 
+def bounds(names, meshes):
+    """The box round the meshes of these names."""
+    boxes = [meshes[n].bounds() for n in names]
+    return (tuple(min(b[0][k] for b in boxes) for k in range(3)), tuple(max(b[1][k] for b in boxes) for k in range(3)))
+
+
 def _forearm(hand):
     arm = models.Arm(hand, models.right_elbow(hand.wrist), "Arm")
     return models.merge(arm.sleeve, arm.glove_cuff)

@@ -105,24 +105,26 @@ def _at_scale(p):
 
 
 def _geometry(model, **kw):
-    """A model's muzzle and case port (its own frame, from tools/gungen) where the gun's
-    object sees them: the model is drawn at MODEL_SCALE about the gun's origin."""
+    """A model's muzzle (its own frame, from tools/gungen) where the gun's object sees it: the
+    model is drawn at MODEL_SCALE about the gun's origin. `shellpos` is where a case starts,
+    a little right of and above the port, clear of the gun's parts."""
     m = MODELS[model]
-    out = dict(muzzle=_at_scale(m["muzzle"]), shellpos=_at_scale(m["port"]), model_key=model, **kw)
+    out = dict(muzzle=_at_scale(m["muzzle"]), model_key=model, **kw)
     if m["muzzle2"]:
         out["muzzle2"] = _at_scale(m["muzzle2"])
     return out
 
 
 GEOMETRY = [
-    _geometry("pistol", normal=[0.1, -0.075, 0.42], aimz=0.4),
-    _geometry("pistol3", normal=[0.0, -0.085, 0.42], aim=[0.0, -0.05, 0.4], two=True),
-    _geometry("smg", normal=[0.11, -0.085, 0.4], aimz=0.32),
-    _geometry("PDR", normal=[0.11, -0.085, 0.38], aimz=0.27),
-    _geometry("SCrifle", normal=[0.11, -0.09, 0.38], aimz=0.3),
-    _geometry("CQ16", normal=[0.11, -0.09, 0.38], aimz=0.3),
-    _geometry("AMrifle", normal=[0.12, -0.1, 0.36], aimz=0.13),
+    _geometry("pistol", normal=[0.1, -0.075, 0.42], aimz=0.4, shellpos=[0.03, 0.05, 0.1]),
+    _geometry("pistol3", normal=[0.0, -0.085, 0.42], aim=[0.0, -0.05, 0.4], two=True, shellpos=[0.14, 0.05, 0.1]),
+    _geometry("smg", normal=[0.11, -0.085, 0.4], aimz=0.32, shellpos=[0.03, 0.04, 0.1]),
+    _geometry("PDR", normal=[0.11, -0.085, 0.38], aimz=0.27, shellpos=[0.03, 0.05, 0.0]),
+    _geometry("SCrifle", normal=[0.11, -0.09, 0.38], aimz=0.3, shellpos=[0.03, 0.04, 0.08]),
+    _geometry("CQ16", normal=[0.11, -0.09, 0.38], aimz=0.3, shellpos=[0.03, 0.04, 0.06]),
+    _geometry("AMrifle", normal=[0.12, -0.1, 0.36], aimz=0.13, shellpos=[0.04, 0.05, 0.1]),
 ]
+
 
 # The table's columns by the names this script gives them.
 TABLE_NAMES = dict(armsObject="obj", model="model", fireSound="shot", reloadSound="reloadSound",
