@@ -399,13 +399,13 @@ def rod(a, b, r0, r1=None, sides=8, round_ends=True):
     v = _cross(along, u)
     st = []
     if round_ends:
-        for k in range(3):
-            ang = math.radians(90 * k / 3)
+        for k in range(2):
+            ang = math.radians(90 * k / 2)
             st.append((-r0 * math.cos(ang) * 0.9, 0, 0, r0 * math.sin(ang) + 1e-4, r0 * math.sin(ang) + 1e-4))
     st += [(0, 0, 0, r0, r0), (length, 0, 0, r1, r1)]
     if round_ends:
-        for k in range(1, 4):
-            ang = math.radians(90 * k / 3)
+        for k in range(1, 3):
+            ang = math.radians(90 * k / 2)
             st.append((length + r1 * math.sin(ang) * 0.9, 0, 0, r1 * math.cos(ang) + 1e-4,
                        r1 * math.cos(ang) + 1e-4))
     return loft(circle(sides, 22.5), st, origin=a, along=along, u=u, v=v, smooth=60)

@@ -174,13 +174,13 @@ class Hand:
             b = tuple(L * reach for L in b)
             joints = _walk(centre, ex, ey, ez, ry, rz, r + 0.001, x, p1, b, +1)
             for k in range(3):
-                parts.append(rod(joints[k], joints[k + 1], r * (1.0 - 0.06 * k), r * (0.94 - 0.06 * k), sides=7))
+                parts.append(rod(joints[k], joints[k + 1], r * (1.0 - 0.06 * k), r * (0.94 - 0.06 * k), sides=6))
         # The thumb: from the heel at the index side, round the other way.
         tb = tuple(L * thumb_reach for L in (0.04, 0.032, 0.026))
         base = _on_ellipse(centre, ex, ey, ez, ry, rz, p0 + math.radians(10), 0.012, spread * 1.6)
         joints = [base] + _walk(centre, ex, ey, ez, ry, rz, 0.011, spread * 2.0, p0 - math.radians(5), tb, -1)[1:]
         for k in range(len(joints) - 1):
-            parts.append(rod(joints[k], joints[k + 1], 0.0115, 0.0105, sides=7))
+            parts.append(rod(joints[k], joints[k + 1], 0.0115, 0.0105, sides=6))
         self.mesh = merge(*parts)
         heel = _on_ellipse(centre, ex, ey, ez, ry, rz, p0, 0.013, 0.0)
         # The heel's way out from the grip: along the ellipse's tangent, backwards.
@@ -227,10 +227,10 @@ class Arm:
         d = norm(_d(e, w))
         cuff_end = _a(w, d, 0.03)
         self.sleeve = merge(
-            rod(_a(w, d, 0.02), e, 0.033, 0.041, sides=12, round_ends=False),
+            rod(_a(w, d, 0.02), e, 0.033, 0.041, sides=10, round_ends=False),
             # The sleeve's hem over the glove's cuff, and the elbow's end closed.
             lathe_ring(_a(w, d, 0.02), d, 0.035, 0.012),
-            rod(_a(e, d, -0.01), _a(e, d, 0.05), 0.041, 0.044, sides=12))
+            rod(_a(e, d, -0.01), _a(e, d, 0.05), 0.041, 0.044, sides=10))
         self.glove_cuff = rod(w, cuff_end, 0.029, 0.034, sides=10, round_ends=False)
 
 
@@ -263,7 +263,7 @@ def right_elbow(wrist):
 
 
 def left_elbow(wrist):
-    return _a(wrist, (-0.1, -0.22, -0.19))
+    return _a(wrist, (-0.07, -0.27, -0.15))
 
 
 # --------------------------------------------------------------------------------- guns
