@@ -20,8 +20,8 @@ def _sub(a, b):
 
 
 def build():
-    """Every mesh by its asset name ("guns/..."), and per model the parts, arms, muzzles and
-    case port in the model's frame."""
+    """Every mesh by its asset name ("guns/..."), and per model the parts, arms and muzzles in
+    the model's frame."""
     meshes, out = {}, {}
     for key, make in models.MODELS.items():
         gun = make()
@@ -39,7 +39,7 @@ def build():
             meshes[sleeve] = arm.sleeve.moved(_sub((0, 0, 0), arm.elbow))
             meshes[glove] = models.merge(arm.hand.mesh, arm.glove_cuff).moved(_sub((0, 0, 0), arm.hand.wrist))
             arms.append(dict(name=arm.name, elbow=arm.elbow, wrist=arm.hand.wrist, sleeve=sleeve, glove=glove))
-        out[key] = dict(parts=parts, arms=arms, muzzle=gun.muzzle, muzzle2=gun.muzzle2, port=gun.port)
+        out[key] = dict(parts=parts, arms=arms, muzzle=gun.muzzle, muzzle2=gun.muzzle2)
     grenade, hand = models.grenade_hand()
     meshes["guns/grenade_Grenade"] = grenade
     meshes["guns/grenade_Hand"] = hand.mesh

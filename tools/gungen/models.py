@@ -8,8 +8,7 @@ CQ16 0.08), the red dot's centre (SCAR 0.09) and the scope's axis (AM rifle 0.1)
 
 A gun is a list of parts, each a mesh with a shade: the skin is a texture the part's shade
 multiplies, so light metal is 1.0 and dark furniture about 0.6. Parts tagged "Scope" keep
-their own colour and take no skin. Each gun also gives its muzzle, its case port and the
-arms that hold it: an elbow, a forearm in a sleeve and a gloved hand whose fingers are walked
+their own colour and take no skin. Each gun also gives its muzzle and the arms that hold it: an elbow, a forearm in a sleeve and a gloved hand whose fingers are walked
 round the grip's cross-section, so they lie on it instead of floating beside it.
 """
 import math
@@ -26,8 +25,8 @@ class Part:
 
 
 class Gun:
-    def __init__(self, parts, muzzle, port, arms, muzzle2=None):
-        self.parts, self.muzzle, self.port, self.arms, self.muzzle2 = parts, muzzle, port, arms, muzzle2
+    def __init__(self, parts, muzzle, arms, muzzle2=None):
+        self.parts, self.muzzle, self.arms, self.muzzle2 = parts, muzzle, arms, muzzle2
 
 
 def _d(a, b):
@@ -313,7 +312,7 @@ def model_pistol():
     # The left hand cups the right from below and in front, fingers round the grip's front.
     left = Hand(_a((0, 0.004, 0.004), slant(16)[0], 0.085), (0, 1, 0.25), (-1, 0, 0), (0, -0.3, 1), 0.03, 0.03,
                 reach=0.8, palm_from=-150, knuckle=-60)
-    return Gun(parts, muzzle=(0, 0.033, 0.195), port=(0.016, 0.05, 0.1), arms=_with_arms(parts, right, left))
+    return Gun(parts, muzzle=(0, 0.033, 0.195), arms=_with_arms(parts, right, left))
 
 
 def model_pistol3():
@@ -329,7 +328,7 @@ def model_pistol3():
         else:
             elbow = right_elbow(hand.wrist)
         arms.append(Arm(hand, elbow, name))
-    return Gun(parts, muzzle=(0.11, 0.033, 0.195), muzzle2=(-0.11, 0.033, 0.195), port=(0.126, 0.05, 0.1),
+    return Gun(parts, muzzle=(0.11, 0.033, 0.195), muzzle2=(-0.11, 0.033, 0.195),
                arms=arms)
 
 
@@ -360,7 +359,7 @@ def model_smg():
              Part("Magazine", mag, DARK + 0.05), Part("Sights", sights, DARK), Part("Details", details, MID)]
     right = pistol_hand((0, -0.04, -0.005), 14, 0.016, 0.022, drop=0.02)
     left = fore_hand(0.12, -0.1, 0.0, 0.014, 0.018, reach=0.85)
-    return Gun(parts, muzzle=(0, 0.004, 0.305), port=(0.026, 0.03, 0.08), arms=_with_arms(parts, right, left))
+    return Gun(parts, muzzle=(0, 0.004, 0.305), arms=_with_arms(parts, right, left))
 
 
 def model_pdr():
@@ -383,7 +382,7 @@ def model_pdr():
              Part("Magazine", mag, DARK + 0.05), Part("Sights", sights, DARK), Part("Details", details, MID)]
     right = pistol_hand((0, -0.04, 0.11), 12, 0.016, 0.022, drop=0.02)
     left = fore_hand(0.19, -0.02, 0.0, 0.022, 0.027, reach=0.9)
-    return Gun(parts, muzzle=(0, 0.006, 0.31), port=(0.03, 0.04, 0.0), arms=_with_arms(parts, right, left))
+    return Gun(parts, muzzle=(0, 0.006, 0.31), arms=_with_arms(parts, right, left))
 
 
 def model_scar():
@@ -419,7 +418,7 @@ def model_scar():
              Part("OpticDot", lit, tag="Scope", color=[1, 0.1, 0.05, 1])]
     right = pistol_hand((0, -0.035, -0.05), 18, 0.016, 0.022, drop=0.02)
     left = fore_hand(0.3, 0.019, 0.0, 0.027, 0.024, reach=0.95)
-    return Gun(parts, muzzle=(0, 0.018, 0.592), port=(0.03, 0.03, 0.08), arms=_with_arms(parts, right, left))
+    return Gun(parts, muzzle=(0, 0.018, 0.592), arms=_with_arms(parts, right, left))
 
 
 def model_cq16():
@@ -456,7 +455,7 @@ def model_cq16():
              Part("Sights", merge(tower, rear), DARK + 0.05), Part("Details", details, MID)]
     right = pistol_hand((0, -0.036, -0.06), 20, 0.016, 0.022, drop=0.02)
     left = fore_hand(0.26, 0.015, 0.0, 0.03, 0.03, reach=0.95)
-    return Gun(parts, muzzle=(0, 0.015, 0.46), port=(0.03, 0.03, 0.06), arms=_with_arms(parts, right, left))
+    return Gun(parts, muzzle=(0, 0.015, 0.46), arms=_with_arms(parts, right, left))
 
 
 def model_amrifle():
@@ -515,7 +514,7 @@ def model_amrifle():
              Part("Reticle", reticle, tag="Scope", color=[0.05, 0.05, 0.05, 1])]
     right = pistol_hand((0, -0.06, -0.12), 18, 0.017, 0.024, drop=0.02)
     left = fore_hand(0.3, -0.03, 0.0, 0.03, 0.045, reach=0.95)
-    return Gun(parts, muzzle=(0, 0.0, 0.955), port=(0.032, 0.03, 0.0), arms=_with_arms(parts, right, left))
+    return Gun(parts, muzzle=(0, 0.0, 0.955), arms=_with_arms(parts, right, left))
 
 
 MODELS = {"pistol": model_pistol, "pistol3": model_pistol3, "smg": model_smg, "PDR": model_pdr,
