@@ -331,11 +331,12 @@ def loft(section, stations, origin=(0, 0, 0), along=(0, 0, 1), u=(1, 0, 0), v=(0
     return m
 
 
-def box(x0, x1, y0, y1, z0, z1, corner=0.3, top=None):
-    """A bevelled block along Z."""
+def box(x0, x1, y0, y1, z0, z1, corner=0.3, top=None, steps=2):
+    """A bevelled block along Z (corner 0: a plain one, for small details)."""
     hu, hv = (x1 - x0) / 2, (y1 - y0) / 2
     cu, cv = (x0 + x1) / 2, (y0 + y1) / 2
-    return loft(rounded_rect(corner, 2, top), [(z0, cu, cv, hu, hv), (z1, cu, cv, hu, hv)])
+    section = [(1, -1), (1, 1), (-1, 1), (-1, -1)] if corner <= 0 else rounded_rect(corner, steps, top)
+    return loft(section, [(z0, cu, cv, hu, hv), (z1, cu, cv, hu, hv)])
 
 
 def lathe(profile, sides=16, centre=(0.0, 0.0), axis="z", closed=False, smooth=SMOOTH_DEGREES, phase=0.0):
@@ -388,9 +389,11 @@ def lathe(profile, sides=16, centre=(0.0, 0.0), axis="z", closed=False, smooth=S
     return m
 
 
-def rod(a, b, r0, r1=None, sides=8, round_ends=True):
-    """A tapered round bar from point a to point b, its ends domed (finger bones, wires)."""
+def rod(a, b, r0, r1=None, sides=8, round_ends=True, round_start=None):
+    """A tapered round bar from point a to point b, its ends domed (finger bones, wires).
+    `round_start` False leaves the start flat, for a bone whose start hides in the last."""
     r1 = r0 if r1 is None else r1
+    round_start = round_ends if round_start is None else round_start
     d = _sub(b, a)
     length = math.sqrt(_dot(d, d))
     along = norm(d)
@@ -398,16 +401,11 @@ def rod(a, b, r0, r1=None, sides=8, round_ends=True):
     u = norm(_cross(helper, along))
     v = _cross(along, u)
     st = []
-    if round_ends:
-        for k in range(2):
-            ang = math.radians(90 * k / 2)
-            st.append((-r0 * math.cos(ang) * 0.9, 0, 0, r0 * math.sin(ang) + 1e-4, r0 * math.sin(ang) + 1e-4))
+    if round_start:
+        st += [(-r0 * 0.9, 0, 0, r0 * 0.2, r0 * 0.2), (-r0 * 0.5, 0, 0, r0 * 0.85, r0 * 0.85)]
     st += [(0, 0, 0, r0, r0), (length, 0, 0, r1, r1)]
     if round_ends:
-        for k in range(1, 3):
-            ang = math.radians(90 * k / 2)
-            st.append((length + r1 * math.sin(ang) * 0.9, 0, 0, r1 * math.cos(ang) + 1e-4,
-                       r1 * math.cos(ang) + 1e-4))
+        st += [(length + r1 * 0.5, 0, 0, r1 * 0.85, r1 * 0.85), (length + r1 * 0.9, 0, 0, r1 * 0.2, r1 * 0.2)]
     return loft(circle(sides, 22.5), st, origin=a, along=along, u=u, v=v, smooth=60)
 
 

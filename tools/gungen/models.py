@@ -91,8 +91,9 @@ def curved_mag(top, length, half_w, half_d, lean, curve, lip=0.004):
     r = math.radians(-lean)
     down, fwd = (0, -math.cos(r), -math.sin(r)), (0, -math.sin(r), math.cos(r))
     st = []
-    for k in range(6):
-        t = length * k / 5
+    bends = 5 if curve else 1
+    for k in range(bends + 1):
+        t = length * k / bends
         st.append((t, 0, curve * (t / length) ** 2, half_w, half_d))
     st += [(length, 0, curve, half_w + lip, half_d + lip), (length + 0.008, 0, curve, half_w + lip, half_d + lip)]
     return loft(rounded_rect(0.3, 2), st, origin=top, along=down, u=(1, 0, 0), v=fwd)
@@ -107,7 +108,7 @@ def rail(z0, z1, y, w=0.021, slots=0):
     out = extrude(prof, z1 - z0, bevel=0.001, axis="z", centre=(z0 + z1) / 2)
     for k in range(slots):
         z = z0 + 0.012 + (z1 - z0 - 0.024) * k / max(1, slots - 1)
-        out.add(box(-w / 2, w / 2, y - 0.001, y + 0.002, z - 0.004, z + 0.004, corner=0.2))
+        out.add(box(-w / 2, w / 2, y - 0.001, y + 0.002, z - 0.004, z + 0.004, corner=0))
     return out
 
 
@@ -173,20 +174,22 @@ class Hand:
             b = tuple(L * reach for L in b)
             joints = _walk(centre, ex, ey, ez, ry, rz, r + 0.001, x, p1, b, +1)
             for k in range(3):
-                parts.append(rod(joints[k], joints[k + 1], r * (1.0 - 0.06 * k), r * (0.94 - 0.06 * k), sides=6))
+                parts.append(rod(joints[k], joints[k + 1], r * (1.0 - 0.06 * k), r * (0.94 - 0.06 * k), sides=6,
+                                 round_ends=k == 2, round_start=False))
         # The thumb: from the heel at the index side, round the other way.
         tb = tuple(L * thumb_reach for L in (0.04, 0.032, 0.026))
         base = _on_ellipse(centre, ex, ey, ez, ry, rz, p0 + math.radians(10), 0.012, spread * 1.6)
         joints = [base] + _walk(centre, ex, ey, ez, ry, rz, 0.011, spread * 2.0, p0 - math.radians(5), tb, -1)[1:]
         for k in range(len(joints) - 1):
-            parts.append(rod(joints[k], joints[k + 1], 0.0115, 0.0105, sides=6))
+            parts.append(rod(joints[k], joints[k + 1], 0.0115, 0.0105, sides=6, round_ends=k == len(joints) - 2,
+                             round_start=k == 0))
         self.mesh = merge(*parts)
         heel = _on_ellipse(centre, ex, ey, ez, ry, rz, p0, 0.013, 0.0)
         # The heel's way out from the grip: along the ellipse's tangent, backwards.
         before = _on_ellipse(centre, ex, ey, ez, ry, rz, p0 + math.radians(8), 0.013, 0.0)
         out = norm(_d(heel, before))
         self.wrist = _a(heel, out, 0.035)
-        self.mesh.add(rod(heel, self.wrist, 0.024, 0.026, sides=9))
+        self.mesh.add(rod(heel, self.wrist, 0.024, 0.026, sides=8, round_ends=False))
 
 
 def _slices(rings, shrink, centre_line):
@@ -276,7 +279,7 @@ def pistol(x=0.0, prefix="", sights=True, slide_shade=LIGHT):
         z = -0.008 + k * 0.006
         for side in (-1, 1):
             slide.add(box(side * 0.0155 - 0.0012, side * 0.0155 + 0.0012, 0.02, 0.046, z - 0.0015, z + 0.0015,
-                          corner=0.3))
+                          corner=0))
     slide.add(bore(0.193, 0.033, 0.0055, outer=0.0085))
     frame_prof = [(-0.036, 0.013), (0.172, 0.013), (0.172, -0.001), (0.163, -0.011), (0.06, -0.011),
                   (0.028, -0.013)]
@@ -394,7 +397,7 @@ def model_scar():
     upper.add(rail(-0.11, 0.39, 0.055, slots=14))
     for z in (0.24, 0.3, 0.36):  # vents along the handguard
         for side in (-1, 1):
-            upper.add(box(side * 0.027 - 0.002, side * 0.027 + 0.002, 0.01, 0.028, z - 0.018, z + 0.018, corner=0.5))
+            upper.add(box(side * 0.027 - 0.002, side * 0.027 + 0.002, 0.01, 0.028, z - 0.018, z + 0.018, corner=0))
     lower = loft(rounded_rect(0.3, 2), [(-0.1, 0, -0.02, 0.024, 0.02), (0.13, 0, -0.02, 0.024, 0.02),
                                         (0.15, 0, -0.012, 0.02, 0.012)])
     lower.add(box(-0.02, 0.02, -0.055, -0.03, 0.02, 0.1, corner=0.3))  # magwell
@@ -433,11 +436,11 @@ def model_cq16():
     lower.add(trigger_guard(-0.045, 0.025, -0.041, 0.028))
     lower.add(grip((0, -0.036, -0.06), 0.095, 0.016, 0.022, lean=20))
     ribs = [(0.03, 0.185), (0.032, 0.19), (0.032, 0.2)]
-    for k in range(7):
-        z = 0.205 + k * 0.02
-        ribs += [(0.029, z + 0.002), (0.029, z + 0.016), (0.0305, z + 0.02)]
+    for k in range(5):
+        z = 0.205 + k * 0.028
+        ribs += [(0.029, z + 0.003), (0.029, z + 0.023), (0.0305, z + 0.028)]
     ribs += [(0.0305, 0.345), (0.02, 0.35)]
-    handguard = lathe(ribs, sides=16, centre=(0, 0.015))
+    handguard = lathe(ribs, sides=14, centre=(0, 0.015))
     barrel = merge(lathe([(0.01, 0.35), (0.0085, 0.38), (0.0085, 0.425), (0.0115, 0.428), (0.0115, 0.455),
                           (0.01, 0.458)], sides=14, centre=(0, 0.015)), bore(0.458, 0.015, 0.005, outer=0.01),
                    lathe([(0.0, 0.355), (0.016, 0.355), (0.016, 0.375), (0.0, 0.375)], sides=14, centre=(0, 0.015)))
@@ -493,10 +496,10 @@ def model_amrifle():
     # turrets; the cross hair lies at its far end.
     y = 0.1
     tube = lathe([(0.025, -0.09), (0.033, -0.09), (0.034, -0.06), (0.029, -0.04), (0.029, 0.12), (0.037, 0.165),
-                  (0.038, 0.21), (0.033, 0.21), (0.033, 0.17), (0.025, 0.125), (0.025, -0.09)], sides=24,
+                  (0.038, 0.21), (0.033, 0.21), (0.033, 0.17), (0.025, 0.125), (0.025, -0.09)], sides=18,
                  centre=(0, y), closed=True)
     rings = merge(*[box(-0.018, 0.018, 0.056, y - 0.02, z - 0.012, z + 0.012, corner=0.3) for z in (-0.02, 0.1)],
-                  *[lathe([(0.029, z - 0.01), (0.034, z - 0.008), (0.034, z + 0.008), (0.029, z + 0.01)], sides=20,
+                  *[lathe([(0.029, z - 0.01), (0.034, z - 0.008), (0.034, z + 0.008), (0.029, z + 0.01)], sides=14,
                           centre=(0, y), closed=True) for z in (-0.02, 0.1)])
     turrets = merge(lathe([(0.0, y + 0.029), (0.012, y + 0.029), (0.012, y + 0.048), (0.0, y + 0.048)], sides=12,
                           centre=(0, 0.04), axis="y"),
