@@ -8,8 +8,9 @@ CQ16 0.08), the red dot's centre (SCAR 0.09) and the scope's axis (AM rifle 0.1)
 
 A gun is a list of parts, each a mesh with a shade: the skin is a texture the part's shade
 multiplies, so light metal is 1.0 and dark furniture about 0.6. Parts tagged "Scope" keep
-their own colour and take no skin. Each gun also gives its muzzle and the arms that hold it: an elbow, a forearm in a sleeve and a gloved hand whose fingers are walked
-round the grip's cross-section, so they lie on it instead of floating beside it.
+their own colour and take no skin. Each gun also gives its muzzle and the arms that hold
+it: an elbow, a forearm in a sleeve and a gloved hand whose fingers are walked round the
+grip's cross-section, so they lie on it instead of floating beside it.
 """
 import math
 
@@ -406,7 +407,8 @@ def model_scar():
     barrel = merge(lathe([(0.013, 0.4), (0.011, 0.42), (0.011, 0.53), (0.0145, 0.535), (0.0145, 0.585),
                           (0.012, 0.59)], sides=14, centre=(0, 0.018)), bore(0.59, 0.018, 0.0055, outer=0.012))
     stock = loft(rounded_rect(0.35, 3), [
-        (-0.365, 0, -0.016, 0.024, 0.05), (-0.35, 0, -0.016, 0.023, 0.05), (-0.32, 0, -0.016, 0.021, 0.045), (-0.2, 0, -0.004, 0.02, 0.03), (-0.12, 0, 0.0, 0.021, 0.032)])
+        (-0.365, 0, -0.016, 0.024, 0.05), (-0.35, 0, -0.016, 0.023, 0.05), (-0.32, 0, -0.016, 0.021, 0.045),
+        (-0.2, 0, -0.004, 0.02, 0.03), (-0.12, 0, 0.0, 0.021, 0.032)])
     stock.add(box(-0.014, 0.014, 0.03, 0.043, -0.33, -0.2, corner=0.5))  # cheek rest
     mag = curved_mag((0, -0.04, 0.06), 0.15, 0.014, 0.03, 8, 0.02)
     details = merge(trigger(-0.012, -0.04), box(-0.036, -0.027, 0.026, 0.036, 0.1, 0.14, corner=0.4))
@@ -450,7 +452,8 @@ def model_cq16():
                   box(0.006, 0.01, 0.05, 0.082, 0.359, 0.371, corner=0.3))
     rear = notch(-0.055, 0.072, 0.087, gap=0.006, w=0.005, d=0.012)
     stock = loft(rounded_rect(0.4, 3), [
-        (-0.33, 0, -0.022, 0.023, 0.054), (-0.315, 0, -0.022, 0.024, 0.054), (-0.3, 0, -0.022, 0.023, 0.052), (-0.12, 0, -0.002, 0.021, 0.034), (-0.095, 0, 0.002, 0.02, 0.03)])
+        (-0.33, 0, -0.022, 0.023, 0.054), (-0.315, 0, -0.022, 0.024, 0.054), (-0.3, 0, -0.022, 0.023, 0.052),
+        (-0.12, 0, -0.002, 0.021, 0.034), (-0.095, 0, 0.002, 0.02, 0.03)])
     mag = curved_mag((0, -0.04, 0.07), 0.16, 0.013, 0.03, 12, 0.03)
     details = merge(trigger(-0.022, -0.041), box(0.022, 0.03, -0.01, 0.005, 0.06, 0.085, corner=0.4))
     parts = [Part("Receiver", upper, LIGHT), Part("Lower", lower, DARK + 0.1), Part("Handguard", handguard, MID),
@@ -486,7 +489,8 @@ def model_amrifle():
                   box(-0.032, 0.032, -0.024, 0.024, 0.91, 0.95, corner=0.4),
                   bore(0.951, 0.0, 0.009, outer=0.014))
     stock = loft(rounded_rect(0.35, 3), [
-        (-0.485, 0, -0.03, 0.027, 0.066), (-0.46, 0, -0.03, 0.028, 0.066), (-0.42, 0, -0.03, 0.026, 0.062), (-0.26, 0, -0.01, 0.024, 0.045), (-0.2, 0, 0.0, 0.026, 0.04)])
+        (-0.485, 0, -0.03, 0.027, 0.066), (-0.46, 0, -0.03, 0.028, 0.066), (-0.42, 0, -0.03, 0.026, 0.062),
+        (-0.26, 0, -0.01, 0.024, 0.045), (-0.2, 0, 0.0, 0.026, 0.04)])
     stock.add(box(-0.018, 0.018, 0.036, 0.056, -0.44, -0.26, corner=0.5))
     mag = curved_mag((0, -0.05, 0.1), 0.1, 0.02, 0.05, 0, 0.0)
     bipod = merge(lathe([(0.0, 0.49), (0.025, 0.49), (0.025, 0.52), (0.0, 0.52)], sides=12, centre=(0, -0.005)),
@@ -505,8 +509,9 @@ def model_amrifle():
                           centre=(0, 0.04), axis="y"),
                     lathe([(0.0, 0.029), (0.011, 0.029), (0.011, 0.045), (0.0, 0.045)], sides=12,
                           centre=(0.04, y), axis="x"))
-    reticle = merge(box(-0.025, 0.025, y - 0.0006, y + 0.0006, 0.205, 0.206, corner=0),
-                    box(-0.0006, 0.0006, y - 0.025, y + 0.025, 0.205, 0.206, corner=0))
+    # The cross hair spans the objective's bell, so its arms meet the rim.
+    reticle = merge(box(-0.033, 0.033, y - 0.0006, y + 0.0006, 0.205, 0.206, corner=0),
+                    box(-0.0006, 0.0006, y - 0.033, y + 0.033, 0.205, 0.206, corner=0))
     details = merge(trigger(-0.1, -0.062), bolt)
     scope_black = [0.1, 0.1, 0.11, 1]
     parts = [Part("Receiver", rec, LIGHT), Part("Lower", lower, DARK + 0.05), Part("Barrel", barrel, MID),
