@@ -258,10 +258,6 @@ def aim_position(g):
     return [0.0, round(-g["sight"] * MODEL_SCALE - 0.0015, 4), g["aimz"]]
 
 
-def is_arm(p):
-    return p["name"] in ("LeftArm", "RightArm")
-
-
 def gun(g, index):
     two = g.get("two")
     clips = gun_clips(g)
