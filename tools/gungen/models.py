@@ -149,7 +149,7 @@ class Hand:
         # The palm: a thick shell round the back of the grip, from the heel to the knuckles.
         p0, p1 = math.radians(palm_from), math.radians(knuckle)
         inner, outer = [], []
-        steps = 6
+        steps = 4
         for k in range(steps + 1):
             a = p0 + (p1 - p0) * k / steps
             inner.append((a, 0.0015))
@@ -175,14 +175,14 @@ class Hand:
             b = tuple(L * reach for L in b)
             joints = _walk(centre, ex, ey, ez, ry, rz, r + 0.001, x, p1, b, +1)
             for k in range(3):
-                parts.append(rod(joints[k], joints[k + 1], r * (1.0 - 0.06 * k), r * (0.94 - 0.06 * k), sides=6,
+                parts.append(rod(joints[k], joints[k + 1], r * (1.0 - 0.06 * k), r * (0.94 - 0.06 * k), sides=5,
                                  round_ends=k == 2, round_start=False))
         # The thumb: from the heel at the index side, round the other way.
         tb = tuple(L * thumb_reach for L in (0.04, 0.032, 0.026))
         base = _on_ellipse(centre, ex, ey, ez, ry, rz, p0 + math.radians(10), 0.012, spread * 1.6)
         joints = [base] + _walk(centre, ex, ey, ez, ry, rz, 0.011, spread * 2.0, p0 - math.radians(5), tb, -1)[1:]
         for k in range(len(joints) - 1):
-            parts.append(rod(joints[k], joints[k + 1], 0.0115, 0.0105, sides=6, round_ends=k == len(joints) - 2,
+            parts.append(rod(joints[k], joints[k + 1], 0.0115, 0.0105, sides=5, round_ends=k == len(joints) - 2,
                              round_start=k == 0))
         self.mesh = merge(*parts)
         heel = _on_ellipse(centre, ex, ey, ez, ry, rz, p0, 0.013, 0.0)
@@ -190,7 +190,7 @@ class Hand:
         before = _on_ellipse(centre, ex, ey, ez, ry, rz, p0 + math.radians(8), 0.013, 0.0)
         out = norm(_d(heel, before))
         self.wrist = _a(heel, out, 0.035)
-        self.mesh.add(rod(heel, self.wrist, 0.024, 0.026, sides=8, round_ends=False))
+        self.mesh.add(rod(heel, self.wrist, 0.024, 0.026, sides=7, round_ends=False))
 
 
 def _slices(rings, shrink, centre_line):
@@ -229,21 +229,19 @@ class Arm:
         w, e = hand.wrist, elbow
         d = norm(_d(e, w))
         cuff_end = _a(w, d, 0.03)
+        # The sleeve from its hem over the glove's cuff to the elbow, where it is closed.
         self.sleeve = merge(
-            rod(_a(w, d, 0.02), e, 0.033, 0.041, sides=10, round_ends=False),
-            # The sleeve's hem over the glove's cuff, and the elbow's end closed.
             lathe_ring(_a(w, d, 0.02), d, 0.035, 0.012),
-            rod(_a(e, d, -0.01), _a(e, d, 0.05), 0.041, 0.044, sides=10))
-        self.glove_cuff = rod(w, cuff_end, 0.029, 0.034, sides=10, round_ends=False)
+            rod(_a(w, d, 0.026), _a(e, d, 0.04), 0.033, 0.043, sides=9, round_ends=False))
+        self.glove_cuff = rod(w, cuff_end, 0.029, 0.034, sides=8, round_ends=False)
 
 
 def lathe_ring(at, along, r, length):
     helper = (0, 1, 0) if abs(along[1]) < 0.9 else (1, 0, 0)
     u = norm(_cross(helper, along))
     v = _cross(along, u)
-    st = [(-length / 2, 0, 0, r * 0.92, r * 0.92), (-length / 2 + 0.003, 0, 0, r, r), (length / 2 - 0.003, 0, 0, r, r),
-          (length / 2, 0, 0, r * 0.92, r * 0.92)]
-    return loft(circle(12), st, origin=at, along=along, u=u, v=v, smooth=60)
+    st = [(-length / 2, 0, 0, r * 0.92, r * 0.92), (-length / 2 + 0.003, 0, 0, r, r), (length / 2, 0, 0, r, r)]
+    return loft(circle(9), st, origin=at, along=along, u=u, v=v, smooth=60)
 
 
 def pistol_hand(top, lean, half_w, half_d, drop=0.03):
