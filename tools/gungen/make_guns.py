@@ -20,15 +20,18 @@ def _sub(a, b):
 
 
 def build():
-    """Every mesh by its asset name ("guns/..."), and per model the parts, arms and muzzles in
-    the model's frame."""
+    """Every mesh by its asset name ("guns/..."); per model the parts, arms and muzzles in the
+    model's frame; and the names of the meshes no skin goes on."""
     meshes, out = {}, {}
+    plain = set()  # meshes no skin is put on: written without texture coordinates
     for key, make in models.MODELS.items():
         gun = make()
         parts = []
         for p in gun.parts:
             name = f"guns/{key}_{p.name}"
             meshes[name] = p.mesh
+            if p.tag == "Scope":
+                plain.add(name)
             parts.append(dict(name=p.name, mesh=name, shade=p.shade, tag=p.tag, color=p.color))
         arms = []
         for arm in gun.arms:
@@ -38,6 +41,7 @@ def build():
             glove = f"guns/{key}_{arm.name}_Hand"
             meshes[sleeve] = arm.sleeve.moved(_sub((0, 0, 0), arm.elbow))
             meshes[glove] = models.merge(arm.hand.mesh, arm.glove_cuff).moved(_sub((0, 0, 0), arm.hand.wrist))
+            plain.update((sleeve, glove))
             arms.append(dict(name=arm.name, elbow=arm.elbow, wrist=arm.hand.wrist, sleeve=sleeve, glove=glove))
         out[key] = dict(parts=parts, arms=arms, muzzle=gun.muzzle, muzzle2=gun.muzzle2)
     grenade, hand = models.grenade_hand()
@@ -49,7 +53,8 @@ def build():
     meshes["guns/knife_Blade"] = blade
     meshes["guns/knife_Hand"] = khand.mesh
     meshes["guns/knife_Sleeve"] = _forearm(khand)
-    return meshes, out
+    plain.update(n for n in meshes if n.startswith(("guns/grenade_", "guns/knife_")))
+    return meshes, out, plain
 
 
 def bounds(names, meshes):
@@ -63,13 +68,13 @@ def _forearm(hand):
     return models.merge(arm.sleeve, arm.glove_cuff)
 
 
-def write(meshes):
+def write(meshes, plain=()):
     os.makedirs(FOLDER, exist_ok=True)
     wanted = set()
     for name, mesh in sorted(meshes.items()):
         file = os.path.join(ROOT, "assets", "models", name + ".obj")
         wanted.add(os.path.basename(file))
-        text = mesh.obj_text(HEADER)
+        text = mesh.obj_text(HEADER, textured=name not in plain)
         try:
             with open(file, encoding="utf-8") as f:
                 if f.read() == text:
@@ -85,8 +90,8 @@ def write(meshes):
 
 
 def main():
-    meshes, _ = build()
-    write(meshes)
+    meshes, _, plain = build()
+    write(meshes, plain)
     tris = sum(len(m.tris) for m in meshes.values())
     print(f"wrote {len(meshes)} meshes ({tris} triangles) to {FOLDER}")
 

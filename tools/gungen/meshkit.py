@@ -89,8 +89,9 @@ class Mesh:
     def mirrored_x(self):
         return self.map(lambda p: (-p[0], p[1], p[2]), lambda n: (-n[0], n[1], n[2]))
 
-    def obj_text(self, header):
-        """The mesh as OBJ text: shared corners written once."""
+    def obj_text(self, header, textured=True):
+        """The mesh as OBJ text: shared corners written once. Untextured, it carries no
+        texture coordinates, so corners split only where the normal does."""
         lines = ["# " + header]
         vs, vts, vns, faces = {}, {}, {}, []
 
@@ -106,9 +107,12 @@ class Mesh:
             corners = []
             for p, n in zip(ps, ns):
                 vi = index(vs, tuple(round(c, 5) for c in p))
-                ti = index(vts, (round(p[u_axis] * UV_DENSITY, 4), round(p[v_axis] * UV_DENSITY, 4)))
                 ni = index(vns, tuple(round(c, 4) for c in n))
-                corners.append(f"{vi}/{ti}/{ni}")
+                if textured:
+                    ti = index(vts, (round(p[u_axis] * UV_DENSITY, 4), round(p[v_axis] * UV_DENSITY, 4)))
+                    corners.append(f"{vi}/{ti}/{ni}")
+                else:
+                    corners.append(f"{vi}//{ni}")
             faces.append("f " + " ".join(corners))
         lines += ["v %g %g %g" % k for k in vs]
         lines += ["vt %g %g" % k for k in vts]
@@ -406,7 +410,7 @@ def rod(a, b, r0, r1=None, sides=8, round_ends=True, round_start=None):
     st += [(0, 0, 0, r0, r0), (length, 0, 0, r1, r1)]
     if round_ends:
         st += [(length + r1 * 0.5, 0, 0, r1 * 0.85, r1 * 0.85), (length + r1 * 0.9, 0, 0, r1 * 0.2, r1 * 0.2)]
-    return loft(circle(sides, 22.5), st, origin=a, along=along, u=u, v=v, smooth=60)
+    return loft(circle(sides, 22.5), st, origin=a, along=along, u=u, v=v, smooth=80)
 
 
 def sphere(c, r, sides=10, rings=6, squash=(1, 1, 1)):

@@ -393,7 +393,7 @@ def model_scar():
     upper = loft(rounded_rect(0.3, 2, top=0.45), [
         (-0.12, 0, 0.021, 0.027, 0.022), (0.32, 0, 0.021, 0.027, 0.022), (0.4, 0, 0.018, 0.024, 0.018),
         (0.405, 0, 0.018, 0.02, 0.014)])
-    upper.add(rail(-0.11, 0.39, 0.055, slots=14))
+    upper.add(rail(-0.11, 0.39, 0.055, slots=10))
     for z in (0.24, 0.3, 0.36):  # vents along the handguard
         for side in (-1, 1):
             upper.add(box(side * 0.027 - 0.002, side * 0.027 + 0.002, 0.01, 0.028, z - 0.018, z + 0.018, corner=0))

@@ -61,7 +61,7 @@ def _gungen():
 
 
 GUNGEN = _gungen()
-MESHES, MODELS = GUNGEN.build()
+MESHES, MODELS, PLAIN_MESHES = GUNGEN.build()
 
 
 def mesh_part(p, index=None):
@@ -624,7 +624,7 @@ def rig():
 
 
 def main():
-    GUNGEN.write(MESHES)
+    GUNGEN.write(MESHES, PLAIN_MESHES)
     root = os.path.join(os.path.dirname(__file__), "..", "..")
     out = os.path.normpath(os.path.join(root, "assets", "prefabs", "PlayerRig.json"))
     scenekit.write(out, rig(), "The first-person player rig. Written by tools/rig/make_player_rig.py: change that, not this.")
