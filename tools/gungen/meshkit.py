@@ -284,7 +284,7 @@ def circle(sides=12, phase=0.0):
 
 
 def loft(section, stations, origin=(0, 0, 0), along=(0, 0, 1), u=(1, 0, 0), v=(0, 1, 0), caps=True,
-         smooth=SMOOTH_DEGREES):
+         smooth=SMOOTH_DEGREES, start_cap=True):
     """The unit `section` swept along `along` from `origin`. Each station is (t, cu, cv, hu, hv):
     at distance t the section's centre sits at (cu, cv) in the (u, v) plane and its half sizes
     are hu and hv. Ends are closed unless caps is False."""
@@ -328,7 +328,7 @@ def loft(section, stations, origin=(0, 0, 0), along=(0, 0, 1), u=(1, 0, 0), v=(0
                    [normal(a, b, na, sec[i]), normal(a, b, nb, sec[j]), normal(a, b, nb, sec[j]),
                     normal(a, b, na, sec[i])])
     if caps:
-        for st, side in ((stations[0], -1), (stations[-1], 1)):
+        for st, side in ((stations[0], -1), (stations[-1], 1))[0 if start_cap else 1:]:
             nrm = _mul(along, side)
             for i0, i1, i2 in triangulate(sec):
                 m.tri((point(st, sec[i0]), point(st, sec[i1]), point(st, sec[i2])), (nrm, nrm, nrm))
@@ -410,7 +410,8 @@ def rod(a, b, r0, r1=None, sides=8, round_ends=True, round_start=None):
     st += [(0, 0, 0, r0, r0), (length, 0, 0, r1, r1)]
     if round_ends:
         st += [(length + r1 * 0.5, 0, 0, r1 * 0.85, r1 * 0.85), (length + r1 * 0.9, 0, 0, r1 * 0.2, r1 * 0.2)]
-    return loft(circle(sides, 22.5), st, origin=a, along=along, u=u, v=v, smooth=80)
+    # A flat start is hidden in the bone before it: it needs no cap.
+    return loft(circle(sides, 22.5), st, origin=a, along=along, u=u, v=v, smooth=80, start_cap=round_start)
 
 
 def sphere(c, r, sides=10, rings=6, squash=(1, 1, 1)):

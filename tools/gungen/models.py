@@ -49,7 +49,7 @@ def grip(top, length, half_w, half_d, lean=16, swell=1.08, finger_grooves=False)
     down, fwd = slant(lean)
     st = [(0, 0, 0, half_w, half_d), (length * 0.45, 0, -half_d * 0.04, half_w * swell, half_d * 1.04),
           (length * 0.92, 0, 0, half_w, half_d * 0.98), (length, 0, 0, half_w * 0.92, half_d * 0.92)]
-    return loft(rounded_rect(0.6, 3), st, origin=top, along=down, u=(1, 0, 0), v=fwd)
+    return loft(rounded_rect(0.6, 2), st, origin=top, along=down, u=(1, 0, 0), v=fwd)
 
 
 def trigger_guard(z_back, z_front, y_top, depth, t=0.005):
@@ -83,7 +83,7 @@ def notch(z, y0, y1, gap=0.009, w=0.007, d=0.008):
 def bore(z, y, r, depth=0.012, x=0.0, outer=None):
     """The muzzle's face with its hole: a short tube whose inside is seen."""
     o = outer or r * 1.6
-    return lathe([(r, z - depth), (r, z), (o, z), (o, z - depth)], sides=14, centre=(x, y))
+    return lathe([(r, z - depth), (r, z), (o, z), (o, z - depth)], sides=10, centre=(x, y))
 
 
 def curved_mag(top, length, half_w, half_d, lean, curve, lip=0.004):
@@ -341,14 +341,14 @@ def _mirror_about(mesh, x):
 def model_smg():
     """A compact submachine gun: a rounded receiver, a short shrouded barrel, a straight stick
     magazine ahead of the grip and a folding wire stock."""
-    rec = loft(rounded_rect(0.45, 3, top=0.7), [
+    rec = loft(rounded_rect(0.45, 2, top=0.7), [
         (-0.065, 0, 0.0, 0.022, 0.028), (-0.05, 0, 0.0, 0.025, 0.033), (0.19, 0, 0.0, 0.025, 0.035),
         (0.215, 0, 0.002, 0.02, 0.027)])
     rec.add(box(-0.022, 0.022, -0.045, -0.02, -0.05, 0.16, corner=0.35))  # the lower, with the magwell
     rec.add(trigger_guard(-0.0, 0.05, -0.044, 0.03))
     rec.add(grip((0, -0.04, -0.005), 0.09, 0.016, 0.022, lean=14))
     barrel = merge(lathe([(0.0125, 0.205), (0.0125, 0.27), (0.0145, 0.272), (0.0145, 0.3), (0.012, 0.302)],
-                         sides=14, centre=(0, 0.004)),
+                         sides=10, centre=(0, 0.004)),
                    bore(0.302, 0.004, 0.006, outer=0.012))
     stock = merge(rod((0.017, 0.01, -0.06), (0.017, -0.005, -0.26), 0.0055, sides=7),
                   rod((-0.017, 0.01, -0.06), (-0.017, -0.005, -0.26), 0.0055, sides=7),
@@ -367,7 +367,7 @@ def model_smg():
 def model_pdr():
     """A compact bullpup: a sculpted one-piece shell, a carry handle with the sights on it,
     the magazine behind the grip."""
-    body = loft(rounded_rect(0.5, 3, top=0.7), [
+    body = loft(rounded_rect(0.5, 2, top=0.7), [
         (-0.15, 0, -0.01, 0.028, 0.042), (-0.135, 0, -0.005, 0.031, 0.05), (0.0, 0, 0.0, 0.031, 0.047),
         (0.17, 0, 0.004, 0.03, 0.04), (0.225, 0, 0.006, 0.022, 0.027), (0.235, 0, 0.006, 0.018, 0.02)])
     body.add(trigger_guard(0.085, 0.2, -0.04, 0.028))
@@ -375,7 +375,7 @@ def model_pdr():
     handle = merge(box(-0.012, 0.012, 0.066, 0.08, -0.06, 0.16, corner=0.45),
                    extrude([(-0.06, 0.04), (-0.03, 0.04), (-0.045, 0.07), (-0.06, 0.07)], 0.02, bevel=0.003),
                    extrude([(0.13, 0.04), (0.165, 0.04), (0.16, 0.07), (0.14, 0.07)], 0.02, bevel=0.003))
-    barrel = merge(lathe([(0.014, 0.225), (0.014, 0.285), (0.017, 0.287), (0.017, 0.305)], sides=14,
+    barrel = merge(lathe([(0.014, 0.225), (0.014, 0.285), (0.017, 0.287), (0.017, 0.305)], sides=10,
                          centre=(0, 0.006)), bore(0.305, 0.006, 0.0065, outer=0.017))
     mag = curved_mag((0, -0.03, -0.085), 0.1, 0.017, 0.026, 0, 0.0)
     sights = merge(post(0.145, 0.078, 0.096), notch(-0.045, 0.08, 0.096))
@@ -403,8 +403,8 @@ def model_scar():
     lower.add(trigger_guard(-0.04, 0.02, -0.04, 0.03))
     lower.add(grip((0, -0.035, -0.05), 0.095, 0.016, 0.022, lean=18))
     barrel = merge(lathe([(0.013, 0.4), (0.011, 0.42), (0.011, 0.53), (0.0145, 0.535), (0.0145, 0.585),
-                          (0.012, 0.59)], sides=14, centre=(0, 0.018)), bore(0.59, 0.018, 0.0055, outer=0.012))
-    stock = loft(rounded_rect(0.35, 3), [
+                          (0.012, 0.59)], sides=10, centre=(0, 0.018)), bore(0.59, 0.018, 0.0055, outer=0.012))
+    stock = loft(rounded_rect(0.35, 2), [
         (-0.365, 0, -0.016, 0.024, 0.05), (-0.35, 0, -0.016, 0.023, 0.05), (-0.32, 0, -0.016, 0.021, 0.045),
         (-0.2, 0, -0.004, 0.02, 0.03), (-0.12, 0, 0.0, 0.021, 0.032)])
     stock.add(box(-0.014, 0.014, 0.03, 0.043, -0.33, -0.2, corner=0.5))  # cheek rest
@@ -440,16 +440,16 @@ def model_cq16():
         z = 0.205 + k * 0.028
         ribs += [(0.029, z + 0.003), (0.029, z + 0.023), (0.0305, z + 0.028)]
     ribs += [(0.0305, 0.345), (0.02, 0.35)]
-    handguard = lathe(ribs, sides=14, centre=(0, 0.015))
+    handguard = lathe(ribs, sides=10, centre=(0, 0.015))
     barrel = merge(lathe([(0.01, 0.35), (0.0085, 0.38), (0.0085, 0.425), (0.0115, 0.428), (0.0115, 0.455),
-                          (0.01, 0.458)], sides=14, centre=(0, 0.015)), bore(0.458, 0.015, 0.005, outer=0.01),
-                   lathe([(0.0, 0.355), (0.016, 0.355), (0.016, 0.375), (0.0, 0.375)], sides=14, centre=(0, 0.015)))
+                          (0.01, 0.458)], sides=10, centre=(0, 0.015)), bore(0.458, 0.015, 0.005, outer=0.01),
+                   lathe([(0.0, 0.355), (0.016, 0.355), (0.016, 0.375), (0.0, 0.375)], sides=10, centre=(0, 0.015)))
     tower = merge(extrude([(0.352, 0.02), (0.378, 0.02), (0.37, 0.068), (0.36, 0.068)], 0.014, bevel=0.002),
                   post(0.365, 0.066, 0.08, w=0.004, d=0.006),
                   box(-0.01, -0.006, 0.05, 0.082, 0.359, 0.371, corner=0.3),
                   box(0.006, 0.01, 0.05, 0.082, 0.359, 0.371, corner=0.3))
     rear = notch(-0.055, 0.072, 0.087, gap=0.006, w=0.005, d=0.012)
-    stock = loft(rounded_rect(0.4, 3), [
+    stock = loft(rounded_rect(0.4, 2), [
         (-0.33, 0, -0.022, 0.023, 0.054), (-0.315, 0, -0.022, 0.024, 0.054), (-0.3, 0, -0.022, 0.023, 0.052),
         (-0.12, 0, -0.002, 0.021, 0.034), (-0.095, 0, 0.002, 0.02, 0.03)])
     mag = curved_mag((0, -0.04, 0.07), 0.16, 0.013, 0.03, 12, 0.03)
@@ -466,7 +466,7 @@ def model_amrifle():
     """An anti-materiel rifle: a long round receiver with a bolt, a heavy fluted barrel with a
     two-chamber brake, a box magazine, a wooden stock with a cheek piece, a folded bipod and a
     long scope on rings."""
-    rec = loft(rounded_rect(0.65, 3), [(-0.2, 0, 0.0, 0.03, 0.042), (0.25, 0, 0.0, 0.03, 0.046),
+    rec = loft(rounded_rect(0.65, 2), [(-0.2, 0, 0.0, 0.03, 0.042), (0.25, 0, 0.0, 0.03, 0.046),
                                        (0.27, 0, 0.0, 0.026, 0.036)])
     rec.add(rail(-0.16, 0.2, 0.056, w=0.024))
     lower = merge(box(-0.027, 0.027, -0.065, -0.03, -0.14, 0.2, corner=0.35),
@@ -486,7 +486,7 @@ def model_amrifle():
                   box(-0.022, 0.022, -0.018, 0.018, 0.895, 0.91, corner=0.4),
                   box(-0.032, 0.032, -0.024, 0.024, 0.91, 0.95, corner=0.4),
                   bore(0.951, 0.0, 0.009, outer=0.014))
-    stock = loft(rounded_rect(0.35, 3), [
+    stock = loft(rounded_rect(0.35, 2), [
         (-0.485, 0, -0.03, 0.027, 0.066), (-0.46, 0, -0.03, 0.028, 0.066), (-0.42, 0, -0.03, 0.026, 0.062),
         (-0.26, 0, -0.01, 0.024, 0.045), (-0.2, 0, 0.0, 0.026, 0.04)])
     stock.add(box(-0.018, 0.018, 0.036, 0.056, -0.44, -0.26, corner=0.5))
@@ -501,7 +501,7 @@ def model_amrifle():
                   (0.038, 0.21), (0.033, 0.21), (0.033, 0.17), (0.025, 0.125), (0.025, -0.09)], sides=18,
                  centre=(0, y), closed=True)
     rings = merge(*[box(-0.018, 0.018, 0.056, y - 0.02, z - 0.012, z + 0.012, corner=0.3) for z in (-0.02, 0.1)],
-                  *[lathe([(0.029, z - 0.01), (0.034, z - 0.008), (0.034, z + 0.008), (0.029, z + 0.01)], sides=14,
+                  *[lathe([(0.029, z - 0.01), (0.034, z - 0.008), (0.034, z + 0.008), (0.029, z + 0.01)], sides=10,
                           centre=(0, y), closed=True) for z in (-0.02, 0.1)])
     turrets = merge(lathe([(0.0, y + 0.029), (0.012, y + 0.029), (0.012, y + 0.048), (0.0, y + 0.048)], sides=12,
                           centre=(0, 0.04), axis="y"),
@@ -534,7 +534,7 @@ def grenade_hand():
     grenade with its lever and ring, and the forearm going back and down."""
     g = (0, 0.05, 0.02)
     body = lathe([(0.0, -0.04), (0.022, -0.037), (0.033, -0.02), (0.035, 0.0), (0.032, 0.02), (0.02, 0.036),
-                  (0.012, 0.04), (0.012, 0.05), (0.0, 0.05)], sides=14, centre=(0, 0), axis="y")
+                  (0.012, 0.04), (0.012, 0.05), (0.0, 0.05)], sides=10, centre=(0, 0), axis="y")
     lever = box(-0.006, 0.006, 0.035, 0.042, -0.01, 0.04, corner=0.3).turned("x", -20)
     ring = lathe([(0.006, -0.0015), (0.009, -0.0015), (0.009, 0.0015), (0.006, 0.0015)], sides=10,
                  centre=(0.0, 0.05), axis="x", closed=True).moved((0.014, 0, 0))
@@ -546,7 +546,7 @@ def grenade_hand():
 
 def knife_hand():
     """The knife hand: a fist round the handle, the blade forward."""
-    handle = loft(rounded_rect(0.6, 3), [(-0.05, 0, 0, 0.011, 0.016), (0.045, 0, 0, 0.012, 0.017)],
+    handle = loft(rounded_rect(0.6, 2), [(-0.05, 0, 0, 0.011, 0.016), (0.045, 0, 0, 0.012, 0.017)],
                   origin=(0, 0, 0))
     guard = box(-0.014, 0.014, -0.026, 0.026, 0.045, 0.052, corner=0.4)
     blade = extrude([(0.052, -0.014), (0.16, -0.012), (0.23, 0.008), (0.2, 0.016), (0.052, 0.014)], 0.005,
