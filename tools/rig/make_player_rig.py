@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Writes assets/prefabs/PlayerRig.json: the first-person player rig of every play scene.
 
-The rig is composed from the engine's own meshes (boxes, cylinders, spheres): the arms and
-seven guns, each shaped after its kind, the HUD and the touch controls. Run it from the
-repository root after changing a gun's shape or numbers:
+The rig puts together the seven guns and the arms holding them from the meshes that
+tools/gungen models (it writes them to assets/models/guns/ as it runs), the grenade and knife
+hands, the HUD and the touch controls. Run it from the repository root after changing a gun's
+shape or numbers:
 
     python3 tools/rig/make_player_rig.py
 """
-import math
 import os
 import re
 import sys
@@ -25,15 +25,11 @@ WORLD_MASK = 0xFFFFFFFF & ~ARMS_MASK
 SHOT_MASK = 0xFFFFFFFF & ~((1 << ARMS_LAYER) | (1 << SHELL_LAYER) | (1 << PLAYER_LAYER))
 
 SOLDIER_TAGS = ["Enemy1", "Enemy2", "Enemy3", "Ally1", "Ally2", "Ally3", "Target"]
-METAL = [0.32, 0.32, 0.35, 1]
 BLACK = [0.15, 0.15, 0.16, 1]
-TAN = [0.55, 0.47, 0.33, 1]
 OLIVE = [0.25, 0.3, 0.2, 1]
 STEEL = [0.42, 0.43, 0.46, 1]
-WOOD = [0.38, 0.22, 0.12, 1]
-SLEEVE = [0.2, 0.24, 0.17, 1]
-SKIN = [0.72, 0.55, 0.43, 1]
-GLOVE = [0.1, 0.1, 0.1, 1]
+SLEEVE = [0.24, 0.28, 0.2, 1]
+GLOVE = [0.22, 0.19, 0.15, 1]
 
 
 def signed(mask):
@@ -58,138 +54,44 @@ def part(name, mesh, pos, scale, color, rot=None, tag=None, emission=None):
     return obj(name, components=[renderer(mesh, look)], **kw)
 
 
-def barrel(name, z0, length, radius, color=METAL, y=0.0, x=0.0):
-    # A cylinder is 1 unit tall along Y: turned to run along Z.
-    return part(name, "cylinder", [x, y, z0 + length / 2], [radius * 2, length, radius * 2], color, rot=[90, 0, 0])
+def _gungen():
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gungen"))
+    import make_guns
+    return make_guns
 
 
-def arms(grip_z, fore_z, fore_x=-0.05, two_hands=True):
-    """Sleeves and hands reaching the grip and the fore end."""
-    out = [
-        part("RightSleeve", "box", [0.09, -0.09, grip_z - 0.2], [0.075, 0.075, 0.34], SLEEVE, rot=[8, -10, 0]),
-        part("RightHand", "box", [0.03, -0.05, grip_z], [0.06, 0.07, 0.08], GLOVE),
-    ]
-    if two_hands:
-        out += [
-            part("LeftSleeve", "box", [fore_x - 0.1, -0.08, fore_z - 0.22], [0.075, 0.075, 0.36], SLEEVE, rot=[6, 18, 0]),
-            part("LeftHand", "box", [fore_x, -0.035, fore_z], [0.07, 0.06, 0.08], GLOVE),
-        ]
-    return out
+GUNGEN = _gungen()
+MESHES, MODELS, PLAIN_MESHES = GUNGEN.build()
 
 
-def iron_sights(top, front_z, rear_z, x=0.0, prefix="", color=BLACK):
-    """A front post and a notched rear sight whose tops are at `top`: aiming, the eye looks
-    along that line and the target stands on the post."""
-    return [
-        part(prefix + "Sight", "box", [x, top - 0.008, front_z], [0.006, 0.016, 0.01], color),
-        part(prefix + "RearSightL", "box", [x - 0.009, top - 0.006, rear_z], [0.008, 0.012, 0.008], color),
-        part(prefix + "RearSightR", "box", [x + 0.009, top - 0.006, rear_z], [0.008, 0.012, 0.008], color),
-    ]
+def mesh_part(p, index=None):
+    """A gun's part: its mesh drawn in the model's frame. Skinned parts carry only their shade
+    (the skin multiplies it) and a faint light of their own so the gun reads at night; parts
+    of a sight keep their own colour."""
+    if p["tag"] == "Scope":
+        color = p["color"]
+        emission = [1, 0.1, 0.05, 1] if color[1] < 0.2 and color[0] > 0.5 else [c * 0.3 for c in color[:3]] + [1]
+        look = material(color, emission=emission, unlit=emission[0] == 1)
+        return obj(p["name"], tag="Scope", layer=ARMS_LAYER, components=[renderer(p["mesh"], look)])
+    shade = round(p["shade"], 2)
+    look = material([shade, shade, shade, 1], emission=[round(shade * 0.06, 3)] * 3 + [1])
+    look["texture"] = f"skins/gun{index if index is not None else 0}_0"
+    return obj(p["name"], layer=ARMS_LAYER, components=[renderer(p["mesh"], look)])
 
 
-def pistol_model(x=0.0, slide=METAL, frame=BLACK, prefix="", sights=True):
-    body = [
-        part(prefix + "Slide", "box", [x, 0.03, 0.09], [0.035, 0.04, 0.2], slide),
-        part(prefix + "Frame", "box", [x, 0.0, 0.07], [0.032, 0.025, 0.16], frame),
-        part(prefix + "Grip", "box", [x, -0.06, 0.0], [0.03, 0.1, 0.045], frame, rot=[-15, 0, 0]),
-        part(prefix + "Magazine", "box", [x, -0.112, -0.014], [0.024, 0.012, 0.04], METAL, rot=[-15, 0, 0]),
-    ]
-    # Two pistols are pointed, not sighted: a post on each is enough.
-    if sights:
-        return body + iron_sights(0.062, 0.17, 0.0, x=x, prefix=prefix, color=frame)
-    return body + [part(prefix + "Sight", "box", [x, 0.056, 0.17], [0.006, 0.012, 0.01], frame)]
-
-
-def red_dot(y, z):
-    """An open sight: a frame on the rail with a lit dot in the middle, seen through."""
-    w, h = 0.05, 0.046
-    return [
-        part("OpticBase", "box", [0, y - h / 2 - 0.006, z], [0.03, 0.012, 0.05], BLACK, tag="Scope"),
-        part("OpticLeft", "box", [-w / 2, y, z], [0.006, h, 0.03], BLACK, tag="Scope"),
-        part("OpticRight", "box", [w / 2, y, z], [0.006, h, 0.03], BLACK, tag="Scope"),
-        part("OpticTop", "box", [0, y + h / 2, z], [w + 0.006, 0.006, 0.03], BLACK, tag="Scope"),
-        part("OpticDot", "box", [0, y, z + 0.012], [0.003, 0.003, 0.002], [1, 0.1, 0.05, 1],
-             tag="Scope", emission=[1, 0.1, 0.05, 1]),
-    ]
-
-
-def scope_tube(y, z0, length, radius):
-    """A hollow telescope: six staves round the axis and a cross hair at the far end, so
-    that aimed the view goes through it."""
-    out = []
-    side = 2 * radius * 0.5774 + 0.004  # the side of a hexagon round the circle
-    for i in range(6):
-        a = math.radians(i * 60)
-        out.append(part(f"ScopeStave{i}", "box", [radius * math.sin(a), y + radius * math.cos(a), z0 + length / 2],
-                        [side, 0.006, length], BLACK, rot=[0, 0, -i * 60], tag="Scope"))
-    lit = [0.05, 0.05, 0.05, 1]
-    out += [
-        part("ReticleH", "box", [0, y, z0 + length - 0.004], [2 * radius, 0.0012, 0.001], lit, tag="Scope",
-             emission=lit),
-        part("ReticleV", "box", [0, y, z0 + length - 0.004], [0.0012, 2 * radius, 0.001], lit, tag="Scope",
-             emission=lit),
-        part("ScopeMount", "box", [0, y - radius - 0.01, z0 + length / 2], [0.02, 0.02, length - 0.1], BLACK,
-             tag="Scope"),
-    ]
-    return out
+def arm_object(a):
+    """An arm as a chain of joints: the forearm's object at the elbow, the hand's at the wrist."""
+    sleeve = material(SLEEVE, emission=[c * 0.3 for c in SLEEVE[:3]] + [1])
+    glove = material(GLOVE, emission=[c * 0.3 for c in GLOVE[:3]] + [1])
+    wrist = [round(w - e, 4) for w, e in zip(a["wrist"], a["elbow"])]
+    return obj(a["name"], layer=ARMS_LAYER, position=[round(v, 4) for v in a["elbow"]],
+               components=[renderer(a["sleeve"], sleeve)],
+               children=[obj("Hand", layer=ARMS_LAYER, position=wrist, components=[renderer(a["glove"], glove)])])
 
 
 def models():
-    m = {}
-    m["pistol"] = pistol_model() + arms(0.0, 0.02, fore_x=-0.03)
-    m["pistol3"] = (pistol_model(x=0.11, prefix="R", sights=False) +
-                    pistol_model(x=-0.11, slide=STEEL, prefix="L", sights=False) + [
-        part("RightSleeve", "box", [0.16, -0.1, -0.2], [0.075, 0.075, 0.34], SLEEVE, rot=[8, -8, 0]),
-        part("LeftSleeve", "box", [-0.16, -0.1, -0.2], [0.075, 0.075, 0.34], SLEEVE, rot=[8, 8, 0]),
-        part("RightHand", "box", [0.11, -0.05, 0.0], [0.06, 0.07, 0.08], GLOVE),
-        part("LeftHand", "box", [-0.11, -0.05, 0.0], [0.06, 0.07, 0.08], GLOVE)])
-    m["smg"] = [
-        part("Body", "box", [0, 0.0, 0.08], [0.05, 0.07, 0.26], BLACK),
-        barrel("Barrel", 0.21, 0.09, 0.012),
-        part("Magazine", "box", [0, -0.12, 0.1], [0.03, 0.16, 0.035], METAL, rot=[-5, 0, 0]),
-        part("Grip", "box", [0, -0.07, -0.01], [0.035, 0.09, 0.04], BLACK, rot=[-15, 0, 0]),
-        part("Stock", "box", [0, 0.0, -0.14], [0.02, 0.04, 0.2], METAL),
-    ] + iron_sights(0.058, 0.19, -0.02) + arms(-0.01, 0.12)
-    m["PDR"] = [
-        part("Body", "box", [0, 0.0, 0.05], [0.06, 0.09, 0.36], OLIVE),
-        part("Handle", "box", [0, 0.07, 0.05], [0.025, 0.02, 0.2], BLACK),
-        part("HandlePostA", "box", [0, 0.055, -0.04], [0.02, 0.03, 0.02], BLACK),
-        part("HandlePostB", "box", [0, 0.055, 0.14], [0.02, 0.03, 0.02], BLACK),
-        barrel("Barrel", 0.23, 0.07, 0.014),
-        part("Magazine", "box", [0, -0.08, -0.08], [0.035, 0.1, 0.05], BLACK),
-        part("Grip", "box", [0, -0.07, 0.1], [0.035, 0.09, 0.04], BLACK, rot=[-12, 0, 0]),
-    ] + iron_sights(0.096, 0.14, -0.04) + arms(0.1, 0.17)
-    m["SCrifle"] = [
-        part("Receiver", "box", [0, 0.0, 0.06], [0.055, 0.08, 0.34], TAN),
-        part("Rail", "box", [0, 0.05, 0.1], [0.03, 0.015, 0.4], BLACK),
-        barrel("Barrel", 0.23, 0.32, 0.011),
-        part("Handguard", "box", [0, 0.0, 0.3], [0.05, 0.06, 0.2], TAN),
-        part("Magazine", "box", [0, -0.11, 0.06], [0.03, 0.15, 0.06], BLACK, rot=[-10, 0, 0]),
-        part("Grip", "box", [0, -0.07, -0.05], [0.035, 0.09, 0.04], BLACK, rot=[-15, 0, 0]),
-        part("Stock", "box", [0, -0.01, -0.24], [0.045, 0.08, 0.22], BLACK),
-    ] + red_dot(0.09, 0.06) + arms(-0.05, 0.3)
-    m["CQ16"] = [
-        part("Receiver", "box", [0, 0.0, 0.05], [0.05, 0.075, 0.3], BLACK),
-        part("CarryHandleL", "box", [-0.009, 0.065, 0.02], [0.008, 0.03, 0.16], BLACK),
-        part("CarryHandleR", "box", [0.009, 0.065, 0.02], [0.008, 0.03, 0.16], BLACK),
-        barrel("Barrel", 0.2, 0.22, 0.01),
-        part("Handguard", "cylinder", [0, 0.0, 0.26], [0.055, 0.16, 0.055], METAL, rot=[90, 0, 0]),
-        part("FrontSight", "box", [0, 0.055, 0.36], [0.008, 0.05, 0.01], BLACK),
-        part("Magazine", "box", [0, -0.12, 0.07], [0.028, 0.16, 0.055], METAL, rot=[-18, 0, 0]),
-        part("Grip", "box", [0, -0.07, -0.06], [0.035, 0.09, 0.04], BLACK, rot=[-15, 0, 0]),
-        part("Stock", "box", [0, -0.02, -0.22], [0.03, 0.07, 0.18], METAL),
-    ] + arms(-0.06, 0.26)
-    m["AMrifle"] = [
-        part("Receiver", "box", [0, 0.0, 0.05], [0.07, 0.1, 0.42], METAL),
-        barrel("Barrel", 0.26, 0.62, 0.017),
-        part("MuzzleBrake", "box", [0, 0.0, 0.9], [0.06, 0.045, 0.07], BLACK),
-        part("Magazine", "box", [0, -0.1, 0.1], [0.04, 0.09, 0.1], BLACK),
-        part("Grip", "box", [0, -0.08, -0.09], [0.04, 0.1, 0.045], BLACK, rot=[-15, 0, 0]),
-        part("Stock", "box", [0, -0.02, -0.32], [0.05, 0.13, 0.26], WOOD),
-        part("BipodL", "box", [-0.04, -0.1, 0.55], [0.012, 0.16, 0.012], BLACK, rot=[0, 0, 20]),
-        part("BipodR", "box", [0.04, -0.1, 0.55], [0.012, 0.16, 0.012], BLACK, rot=[0, 0, -20]),
-    ] + scope_tube(0.1, -0.09, 0.3, 0.028) + arms(-0.09, 0.3)
-    return m
+    """Per model, its parts (dicts with the mesh, shade and tag) and arms, from tools/gungen."""
+    return MODELS
 
 
 # The guns' figures (name, model, sounds, clip lengths, range, spread, recoil, sight height,
@@ -198,16 +100,31 @@ def models():
 # centre: the table's sight height is that line in the model (the top of the front post, the
 # red dot, the scope's axis) and `aimz` how far ahead of the eye the gun's origin sits, so the
 # gun stays below the target, not over it; a gun without a sight height has its `aim` given.
+def _at_scale(p):
+    return [round(v * MODEL_SCALE, 4) for v in p]
+
+
+def _geometry(model, **kw):
+    """A model's muzzle (its own frame, from tools/gungen) where the gun's object sees it: the
+    model is drawn at MODEL_SCALE about the gun's origin. `shellpos` is where a case starts,
+    a little right of and above the port, clear of the gun's parts."""
+    m = MODELS[model]
+    out = dict(muzzle=_at_scale(m["muzzle"]), model_key=model, **kw)
+    if m["muzzle2"]:
+        out["muzzle2"] = _at_scale(m["muzzle2"])
+    return out
+
+
 GEOMETRY = [
-    dict(normal=[0.1, -0.075, 0.42], aimz=0.4, muzzle=[0, 0.018, 0.12], shellpos=[0.03, 0.05, 0.1]),
-    dict(normal=[0.0, -0.085, 0.42], aim=[0.0, -0.05, 0.4], muzzle=[0.066, 0.018, 0.12],
-         muzzle2=[-0.066, 0.018, 0.12], shellpos=[0.14, 0.05, 0.1], two=True),
-    dict(normal=[0.11, -0.085, 0.4], aimz=0.32, muzzle=[0, 0.0, 0.19], shellpos=[0.03, 0.04, 0.1]),
-    dict(normal=[0.11, -0.085, 0.38], aimz=0.27, muzzle=[0, 0.0, 0.19], shellpos=[0.03, 0.05, 0.0]),
-    dict(normal=[0.11, -0.09, 0.38], aimz=0.3, muzzle=[0, 0.0, 0.34], shellpos=[0.03, 0.04, 0.08]),
-    dict(normal=[0.11, -0.09, 0.38], aimz=0.3, muzzle=[0, 0.0, 0.26], shellpos=[0.03, 0.04, 0.06]),
-    dict(normal=[0.12, -0.1, 0.36], aimz=0.13, muzzle=[0, 0.0, 0.57], shellpos=[0.04, 0.05, 0.1]),
+    _geometry("pistol", normal=[0.1, -0.075, 0.42], aimz=0.4, shellpos=[0.03, 0.05, 0.1]),
+    _geometry("pistol3", normal=[0.0, -0.085, 0.42], aim=[0.0, -0.05, 0.4], two=True, shellpos=[0.14, 0.05, 0.1]),
+    _geometry("smg", normal=[0.11, -0.085, 0.4], aimz=0.32, shellpos=[0.03, 0.04, 0.1]),
+    _geometry("PDR", normal=[0.11, -0.085, 0.38], aimz=0.27, shellpos=[0.03, 0.05, 0.0]),
+    _geometry("SCrifle", normal=[0.11, -0.09, 0.38], aimz=0.3, shellpos=[0.03, 0.04, 0.08]),
+    _geometry("CQ16", normal=[0.11, -0.09, 0.38], aimz=0.3, shellpos=[0.03, 0.04, 0.06]),
+    _geometry("AMrifle", normal=[0.12, -0.1, 0.36], aimz=0.13, shellpos=[0.04, 0.05, 0.1]),
 ]
+
 
 # The table's columns by the names this script gives them.
 TABLE_NAMES = dict(armsObject="obj", model="model", fireSound="shot", reloadSound="reloadSound",
@@ -254,6 +171,9 @@ def guns():
     out = []
     for row, geometry in zip(rows, GEOMETRY):
         g = {TABLE_NAMES[k]: v for k, v in row.items() if k in TABLE_NAMES}
+        if geometry["model_key"] != g["model"]:
+            sys.exit(f"make_player_rig: the gun table's model {g['model']} meets the geometry of "
+                     f"{geometry['model_key']}")
         if not g["sight"]:
             del g["sight"]
         g.update(geometry)
@@ -316,10 +236,13 @@ def gun_clips(g):
         # The new magazine comes up from below into the well just after the old one went.
         track(mag, key(reload * 0.5, (0, -0.28, 0.02), (-10, 0, 0)), key(reload * 0.72)),
     ]
-    for hand in ("LeftHand", "LeftSleeve"):
-        if any(p["name"] == hand for p in models()[g["model"]]):
-            reload_tracks.append(track(f"{MODEL_PATH}/{hand}", key(reload * 0.12), key(reload * 0.3, hand_down),
-                                       key(reload * 0.5, hand_down), key(reload * 0.72), key(reload)))
+    if not g.get("two") and any(a["name"] == "LeftArm" for a in models()[g["model"]]["arms"]):
+        # The left arm drops from the fore end to the magazine and comes back with the new
+        # one, the wrist turned as it reaches under the gun. The double pistol keeps its
+        # second pistol in that hand: it only tilts.
+        reach = (25, 0, -15)
+        reload_tracks.append(track(f"{MODEL_PATH}/LeftArm", key(reload * 0.12), key(reload * 0.3, hand_down, reach),
+                                   key(reload * 0.5, hand_down, reach), key(reload * 0.72), key(reload)))
     return [
         {"name": "fire", "length": fire, "tracks": [track(pose, *shot)]},
         {"name": "reload", "length": reload, "tracks": reload_tracks},
@@ -333,35 +256,6 @@ def aim_position(g):
         return g["aim"]
     # A hair above the line, so the post's top stays in sight under the target.
     return [0.0, round(-g["sight"] * MODEL_SCALE - 0.0015, 4), g["aimz"]]
-
-
-ARM_PARTS = ("LeftHand", "RightHand", "LeftSleeve", "RightSleeve")
-
-
-def is_arm(p):
-    return p["name"] in ARM_PARTS
-
-
-def skinned(p, index):
-    """A gun part as the skins paint it: a skin is a texture the part's colour multiplies, so
-    the part keeps only its shade (light metal white, dark parts grey) and the factory
-    finish, skin 0, is what it wears until the armory's choice is put on. Parts of the sight
-    keep their own colour and texture."""
-    if p.get("tag") == "Scope":
-        return p
-    p = dict(p, components=[dict(c) for c in p["components"]])
-    for c in p["components"]:
-        if c["type"] != "MeshRenderer":
-            continue
-        m = dict(c["material"])
-        shade = round(min(1.0, max(0.55, sum(m["color"][:3]) / sum(METAL[:3]))), 2)
-        m["color"] = [shade, shade, shade, 1]
-        m["texture"] = f"skins/gun{index}_0"
-        # A little light of its own so the gun reads at night, faint enough that the
-        # skin's colours are not washed out.
-        m["emission"] = [round(shade * 0.06, 3)] * 3 + [1]
-        c["material"] = m
-    return p
 
 
 def gun(g, index):
@@ -398,8 +292,8 @@ def gun(g, index):
     else:
         shooter["type"] = "genericShooter"
     components.append(shooter)
-    parts = models()[g["model"]]
-    hands = [p for p in parts if is_arm(p)]
+    model = models()[g["model"]]
+    hands = [arm_object(a) for a in model["arms"]]
     skin = {"type": "TextureForGun", "current_Gun": index,
             "gun_skins": [f"skins/gun{index}_{s}" for s in range(8)]}
     children = [
@@ -410,7 +304,7 @@ def gun(g, index):
         obj("Sway", layer=ARMS_LAYER, children=[
             obj("Model", scale=[MODEL_SCALE] * 3, children=[
                 obj("Gun", layer=ARMS_LAYER, components=[skin],
-                    children=[skinned(p, index) for p in parts if not is_arm(p)])] + hands)]),
+                    children=[mesh_part(p, index) for p in model["parts"]])] + hands)]),
         flash("Muzzle", g["muzzle"]),
         smoke("Smoke", g["muzzle"]),
         obj("ShellPos", position=g["shellpos"], rotation=[0, 90, 0]),
@@ -565,16 +459,14 @@ def voices():
 
 def hands():
     # In the hand's own frame (it is the pivot of the poses), at the guns' model scale.
-    grenade_model = [
-        part("Sleeve", "box", [-0.03, -0.1, -0.18], [0.075, 0.075, 0.34], SLEEVE, rot=[-20, -10, 0]),
-        part("Hand", "box", [0, 0, 0], [0.07, 0.07, 0.08], GLOVE),
-        part("Grenade", "sphere", [0, 0.05, 0.02], [0.07, 0.08, 0.07], OLIVE),
-    ]
-    knife_model = [
-        part("Sleeve", "box", [0.04, -0.06, -0.18], [0.075, 0.075, 0.34], SLEEVE, rot=[-10, -25, 0]),
-        part("Hand", "box", [0, 0, 0], [0.06, 0.07, 0.08], GLOVE),
-        part("Blade", "box", [-0.02, 0.02, 0.12], [0.012, 0.035, 0.18], STEEL, rot=[0, -20, 0]),
-    ]
+    def held(name, mesh, color):
+        return obj(name, layer=ARMS_LAYER, components=[
+            renderer(mesh, material(color, emission=[c * 0.3 for c in color[:3]] + [1]))])
+    grenade_model = [held("Sleeve", "guns/grenade_Sleeve", SLEEVE), held("Hand", "guns/grenade_Hand", GLOVE),
+                     held("Grenade", "guns/grenade_Grenade", OLIVE)]
+    knife_model = [held("Sleeve", "guns/knife_Sleeve", SLEEVE), held("Hand", "guns/knife_Hand", GLOVE),
+                   held("Knife", "guns/knife_Knife", BLACK), held("Blade", "guns/knife_Blade", STEEL)]
+
     def arm(at, model):
         return obj("Arm", layer=ARMS_LAYER, position=at, scale=[MODEL_SCALE] * 3, children=model)
     return obj("Hands", children=[
@@ -732,6 +624,7 @@ def rig():
 
 
 def main():
+    GUNGEN.write(MESHES, PLAIN_MESHES)
     root = os.path.join(os.path.dirname(__file__), "..", "..")
     out = os.path.normpath(os.path.join(root, "assets", "prefabs", "PlayerRig.json"))
     scenekit.write(out, rig(), "The first-person player rig. Written by tools/rig/make_player_rig.py: change that, not this.")

@@ -17,17 +17,21 @@ ROLE=[g["role"] for g in TABLE]
 RIG_MODELS=[g["model"] for g in TABLE]
 def gun_model(i):
     parts=[]
-    for p in rig.models()[RIG_MODELS[i]]:
-        if rig.is_arm(p): continue
-        p=json.loads(json.dumps(p)); p.pop("layer",None)
+    for p in rig.models()[RIG_MODELS[i]]["parts"]:
+        p=rig.mesh_part(p,i); p.pop("layer",None)
         for c in p.get("components",[]):
             if c["type"]!="MeshRenderer": continue
-            m=c["material"]; m.pop("emission",None); m.pop("unlit",None)
-            if p.get("tag")!="Scope" and p["components"][0]["mesh"]=="box":
-                m["color"]=[0.92,0.92,0.92,1]; m["texture"]="skins/gun%d_0"%i
+            m=c["material"]
+            # Lit by the stand's lamps; the sight's lit dot keeps its glow.
+            if p.get("tag")!="Scope" or not m.get("unlit"): m.pop("emission",None); m.pop("unlit",None)
         parts.append(p)
-    # Side on to the camera, centred on the plinth.
-    return {"name":"Gun%d"%i,"active":i==0,"position":[0.15,0,0],"rotation":[0,-90,0],"children":parts}
+    # Side on to the camera, its middle over the plinth's, where the turntable turns it.
+    lo,hi=rig.GUNGEN.bounds([p["mesh"] for p in rig.models()[RIG_MODELS[i]]["parts"]],rig.MESHES)
+    # The long rifles are shown smaller, so that turning they stay in the stand's space.
+    fit=round(min(1.0,0.8/(hi[2]-lo[2])),3)
+    middle=[round(-(a+b)/2*fit,4) for a,b in zip(lo,hi)]
+    return {"name":"Gun%d"%i,"active":i==0,"position":[0.15,0,0],"rotation":[0,-90,0],
+            "children":[{"name":"Model","position":middle,"scale":[fit]*3,"children":parts}]}
 def bar_row(name,caption,y,bar_field_name,level_label=None,x0=30,w=300):
     kids=[label("Caption",caption,16,MUTED,"MiddleLeft",(0,1),None,(x0,y),(160,24),(0,0.5)),
           R("Track",(0,1),None,(x0+150,y),(w,12),(0,0.5),comps=[img([0.2,0.23,0.3,1])],children=[

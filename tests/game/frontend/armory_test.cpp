@@ -188,7 +188,9 @@ TEST_F(Armory, OddSkinsCostFiftyAndEvenOnesAVideo) {
     EXPECT_EQ(prefs().getInt("Gun23"), 1);
     EXPECT_EQ(storedCoins(), 0);
     EXPECT_FALSE(shown(skins + "Skin3/Lock"));
-    auto* body = at("GunStand/Gun2/Body")->getComponent<dusk::MeshRenderer>();
+    dusk::GameObject* receiver = at("GunStand/Gun2/Model/Receiver");
+    ASSERT_TRUE(receiver);
+    auto* body = receiver->getComponent<dusk::MeshRenderer>();
     EXPECT_EQ(body->material.texture.name(), "skins/gun2_3");
 
     // Skin 2: nothing until the video completes; then it is unlocked and shown.

@@ -40,7 +40,7 @@ class StoryTest : public GameTest, protected RecordedServices {
         namespace fs = std::filesystem;
         realAssets = assetsDir;
         yard = dusk::test::makeTempDir("mission-yard");
-        for (const char* sub : {"sounds", "textures", "prefabs"})
+        for (const char* sub : {"sounds", "textures", "prefabs", "models"})
             if (fs::exists(realAssets / sub))
                 fs::create_directory_symlink(realAssets / sub, yard / sub);
         fs::create_directories(yard / "scenes");

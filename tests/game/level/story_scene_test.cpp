@@ -43,7 +43,7 @@ TEST_F(StoryScene, TheControllerReportsWhatItCanNotWriteInto) {
     // A copy of the shipped assets whose scene lost the level badge's number and the effect
     // parent. The badge is found by name: rows may be added to the panel after it.
     auto copy = dusk::test::makeTempDir("story-scene");
-    for (const char* sub : {"sounds", "textures", "prefabs"})
+    for (const char* sub : {"sounds", "textures", "prefabs", "models"})
         std::filesystem::create_directory_symlink(realAssets / sub, copy / sub);
     std::filesystem::create_directories(copy / "scenes");
     auto json = readScene(realAssets / "scenes/NightSurvival.json");
