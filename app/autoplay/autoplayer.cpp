@@ -464,6 +464,16 @@ void Autoplayer::back(const Sight& s) {
         if (s.clock - sceneSince_ < 0.5) return;  // let the labels fill
         p.coinsAfter = coins_;
         dusk::Log::info("Autoplay: " + p.line());
+        // A lost level or battle is played again, as a player would, until the run has lost
+        // kTries times: one unlucky fight is no verdict on the game, three in a run are.
+        if (p.result == Result::Lost && ++losses_ < kTries) {
+            dusk::Log::info("Autoplay plays again after losing " + p.goal.text() + " (loss " +
+                            std::to_string(losses_) + " of at most " + std::to_string(kTries) +
+                            ")");
+            phase_ = Phase::Menus;
+            idleSince_ = -1.0;
+            return;
+        }
         if (p.result != Result::Won || p.goal == settings_.goal) {
             final_ = p.result;
             finished_ = true;

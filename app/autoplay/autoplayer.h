@@ -97,6 +97,8 @@ class Autoplayer {
     std::optional<float> health_;
     double plannedAt_ = -1.0, nextTrace_ = 0.0;
     bool finished_ = false;
+    static constexpr int kTries = 3;
+    int losses_ = 0;  // lost levels and battles in this run
     Result final_ = Result::Open;
     std::string gaveUpWhy_;
 };

@@ -325,6 +325,27 @@ TEST_F(Autoplay, GivesUpWithTheButtonsItSawWhenThereIsNoWayOn) {
     EXPECT_NE(r.summary.find("Canvas/LevelBtn3(locked)[Level 3]"), std::string::npos) << r.summary;
 }
 
+// A lost battle is played again, as a player would, and the third loss in a run ends it: in a
+// copy of the battle that the enemy has already won, three failure panels, then exit 1.
+TEST_F(Autoplay, PlaysALostBattleAgainAndStopsAtTheThirdLoss) {
+    const std::filesystem::path assets = dusk::test::assetsWithSceneEdit(
+        data / "lost", "BoxP5", "\"type\": \"GameController\",", " \"EnemyKills\": 10,");
+    const auto r = dusk::test::runCommand(std::string(DUSKLINE_BINARY) +
+                                          " --headless --autoplay battle:10 --dt 0.05 --assets " +
+                                          assets.string() + " --data-dir " + (data / "d").string());
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    std::size_t panels = 0;
+    for (std::size_t at = 0;
+         (at = r.output.find("sees the failure panel of battle:10", at)) != std::string::npos; ++at)
+        ++panels;
+    EXPECT_EQ(panels, 3u) << r.output;
+    EXPECT_NE(r.output.find("plays again after losing battle:10 (loss 2 of at most 3)"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("Autoplay summary: level battle:10, result lost"), std::string::npos)
+        << r.output;
+}
+
 // In the real game a fight looks like a person's: from the first shot to the last the
 // recorded sticks strafe both ways, and the body never stands with its sticks and view still
 // for more than two seconds.

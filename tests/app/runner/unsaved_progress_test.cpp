@@ -43,9 +43,6 @@ Played autoplay(const std::string& goal, const fs::path& data) {
     o.headless = true;
     o.autoplay = goal;
     o.dt = 0.05f;
-    // A run the autoplayer wins at both goals: what is under test is that the first win's
-    // progress is kept, and a lost battle would hide that (about one seed in four loses).
-    o.seed = 3;
     o.seconds = 1500.0;  // of game time; the goals take a few minutes of it
     Session session(o, DUSKLINE_ASSETS_DIR, data, std::nullopt);
     session.startAutoplay(o);
