@@ -696,7 +696,7 @@ void GlRenderer::litVariantsFor(Runtime& rt, std::set<unsigned>& out) {
     if (fogs.empty()) fogs.insert(false);
     // A draw picks at most kMaxLightsPerDraw of the lights; a sun, when there is one, is
     // always among them and first (it reaches everything and sorts before the lamps).
-    const int most = std::min(lamps + std::min(suns, 1), kMaxLightsPerDraw);
+    const int most = std::min(lamps + suns, kMaxLightsPerDraw);
     unsigned topSlot = 0;
     while (kLightSlots[topSlot] < most) ++topSlot;
     for (unsigned m : materials)
