@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
+
+#include "engine/core/files.h"
 
 namespace dusk {
 namespace {
@@ -260,24 +262,20 @@ std::shared_ptr<Asset> loadAnimationClip(const std::filesystem::path& assetsRoot
         return nullptr;
     }
     std::error_code ec;
-    const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
-    if (ec) {
+    if (!std::filesystem::exists(file, ec)) {
         error = "animation clip \"" + name + "\": no file " + file.string();
         return nullptr;
     }
-    if (bytes > kMaxClipBytes) {
-        error = "animation clip \"" + name + "\": " + file.string() + " is " +
-                std::to_string(bytes >> 20) + " MiB; clips are read up to " +
-                std::to_string(kMaxClipBytes >> 20) + " MiB";
+    // As any data file: a regular file only, opened without blocking, within its size.
+    std::string readError;
+    const std::optional<std::string> text = readFile(file, &readError, kMaxClipBytes);
+    if (!text) {
+        error = "animation clip \"" + name + "\": " + readError;
         return nullptr;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::string text(static_cast<std::size_t>(bytes), '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
     auto clip = std::make_shared<AnimationClip>();
     std::string why;
-    if (!parseAnimationClip(text, *clip, why)) {
+    if (!parseAnimationClip(*text, *clip, why)) {
         error = "animation clip \"" + name + "\": " + file.string() + ": " + why;
         return nullptr;
     }

@@ -3,10 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
+#include <optional>
 
+#include "engine/core/files.h"
 #include "engine/core/game_object.h"
 
 namespace dusk {
@@ -302,24 +303,20 @@ std::shared_ptr<Asset> loadSkinnedMesh(const std::filesystem::path& assetsRoot,
         return nullptr;
     }
     std::error_code ec;
-    const std::uintmax_t bytes = std::filesystem::file_size(file, ec);
-    if (ec) {
+    if (!std::filesystem::exists(file, ec)) {
         error = "skinned mesh \"" + name + "\": no file " + file.string();
         return nullptr;
     }
-    if (bytes > kMaxModelBytes) {
-        error = "skinned mesh \"" + name + "\": " + file.string() + " is " +
-                std::to_string(bytes >> 20) + " MiB; models are read up to " +
-                std::to_string(kMaxModelBytes >> 20) + " MiB";
+    // As any data file: a regular file only, opened without blocking, within its size.
+    std::string readError;
+    const std::optional<std::string> text = readFile(file, &readError, kMaxModelBytes);
+    if (!text) {
+        error = "skinned mesh \"" + name + "\": " + readError;
         return nullptr;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::string text(static_cast<std::size_t>(bytes), '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
     auto mesh = std::make_shared<SkinnedMesh>();
     std::string why;
-    if (!parseSkinnedMesh(text, *mesh, why)) {
+    if (!parseSkinnedMesh(*text, *mesh, why)) {
         error = "skinned mesh \"" + name + "\": " + file.string() + ": " + why;
         return nullptr;
     }
