@@ -80,8 +80,8 @@ void gatherScene(const Runtime& rt, int width, int height, SceneView& out) {
     });
     for (auto& [order, v] : cams) out.cameras.push_back(v);
 
-    const StaticLighting* lighting =
-        rt.activeScene() ? StaticLighting::of(*rt.activeScene()) : nullptr;
+    StaticLighting* lighting = rt.activeScene() ? StaticLighting::of(*rt.activeScene()) : nullptr;
+    if (lighting) lighting->resolvePending();
     out.lighting = lighting && lighting->loaded() ? lighting : nullptr;
     for (const Light* l : rt.liveList<Light>()) {
         if (!(l->intensity > 0.0f) || (out.lighting && l->baked)) continue;

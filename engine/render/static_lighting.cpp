@@ -286,7 +286,21 @@ std::string writeBakedLighting(const std::filesystem::path& file, const BakedLig
     return {};
 }
 
+void StaticLighting::sceneStarted() {
+    pending_ = true;
+    const Runtime* rt = scene_->runtime();
+    startedFrame_ = rt ? long(rt->time().frameCount) : 0;
+}
+
 void StaticLighting::fixedStep(float) {
+    const Runtime* rt = scene_->runtime();
+    // The scene started in the frame after startedFrame_; its starts run after that
+    // frame's fixed steps.
+    if (!pending_ || (rt && long(rt->time().frameCount) <= startedFrame_ + 1)) return;
+    resolvePending();
+}
+
+void StaticLighting::resolvePending() {
     if (!pending_) return;
     pending_ = false;
     resolve();

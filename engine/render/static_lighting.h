@@ -87,15 +87,20 @@ LightingRead readBakedLighting(const std::filesystem::path& file, BakedLighting&
 // Empty on success, else the error naming the file.
 std::string writeBakedLighting(const std::filesystem::path& file, const BakedLighting& baked);
 
-// The scene's baked light, found at the scene's first fixed step: its behaviours have
-// started then, so the level a story scene shows is in place (tools/lightbake gathers at
-// the same point). Surfaces and lamps it bakes are marked on their components
-// (MeshRenderer::lightmapSurface, Light::baked) for the scene view.
+// The scene's baked light, found once the scene's behaviours have started, so that the
+// level a story scene shows is in place (tools/lightbake gathers at the same point): before
+// the first draw, or headless at the first fixed step after the scene's first frame. A
+// frame of real time runs its fixed steps before the starts, and a long first frame (the
+// load) would otherwise look before the level is switched on. Surfaces and lamps it bakes
+// are marked on their components (MeshRenderer::lightmapSurface, Light::baked) for the
+// scene view.
 class StaticLighting : public SceneSystem {
   public:
     explicit StaticLighting(Scene& scene) : scene_(&scene) {}
-    void sceneStarted() override { pending_ = true; }
+    void sceneStarted() override;
     void fixedStep(float dt) override;
+    // Finds the bake now if it is still to be found (the scene view, before it draws).
+    void resolvePending();
     // Finds the bake of the scene as it stands now.
     void resolve();
 
@@ -114,6 +119,7 @@ class StaticLighting : public SceneSystem {
   private:
     Scene* scene_;
     bool pending_ = false;
+    long startedFrame_ = 0;  // the runtime's frame count when the scene started
     bool loaded_ = false;
     BakedLighting baked_;
     std::filesystem::path picture_;

@@ -656,13 +656,20 @@ void GlRenderer::litVariantsFor(Runtime& rt, std::set<unsigned>& out) {
     std::set<unsigned> materials;
     std::set<bool> fogs;
     int lamps = 0, suns = 0;
-    // A level with a bake draws its still surfaces from the light map and the rest by the
-    // probes once the bake is found, at its first step: both kinds are made ready too.
+    // A level with a bake draws every lit thing from the light map (still surfaces) or the
+    // probes (the rest), found at its first step before anything is drawn; the lamps and the
+    // moon it bakes leave the draws' lights, so far fewer light slots are needed.
     const bool baked =
         rt.activeScene() && hasBakedLighting(rt.config().assetsDir, rt.activeScene()->name());
+    int bakedLamps = 0, bakedSuns = 0;
+    if (baked)
+        for (const Light* l : gatherLightScene(*rt.activeScene()).lamps)
+            (l->type == LightType::Directional ? bakedSuns : bakedLamps) += 1;
     const auto addMaterial = [&](unsigned bits, bool lightmappable) {
-        materials.insert(bits);
-        if (!baked || !(bits & kLitShaded)) return;
+        if (!baked || !(bits & kLitShaded)) {
+            materials.insert(bits);
+            return;
+        }
         materials.insert(bits | kLitProbe);
         if (lightmappable) materials.insert(bits | kLitLightmap);
     };
@@ -696,9 +703,11 @@ void GlRenderer::litVariantsFor(Runtime& rt, std::set<unsigned>& out) {
     if (fogs.empty()) fogs.insert(false);
     // A draw picks at most kMaxLightsPerDraw of the lights; a sun, when there is one, is
     // always among them and first (it reaches everything and sorts before the lamps).
-    const int most = std::min(lamps + suns, kMaxLightsPerDraw);
-    unsigned topSlot = 0;
-    while (kLightSlots[topSlot] < most) ++topSlot;
+    const auto topSlotFor = [](int lights) {
+        unsigned top = 0;
+        while (kLightSlots[top] < std::min(lights, kMaxLightsPerDraw)) ++top;
+        return top;
+    };
     for (unsigned m : materials)
         for (bool fog : fogs) {
             const unsigned bits = m | (fog ? kLitFog : 0u);
@@ -706,10 +715,13 @@ void GlRenderer::litVariantsFor(Runtime& rt, std::set<unsigned>& out) {
                 out.insert(bits);
                 continue;
             }
+            const bool bakedBits = (bits & (kLitProbe | kLitLightmap)) != 0;
+            const int drawSuns = std::max(0, suns - (bakedBits ? bakedSuns : 0));
+            const int drawLamps = std::max(0, lamps - (bakedBits ? bakedLamps : 0));
+            const unsigned topSlot = topSlotFor(drawSuns + drawLamps);
             for (unsigned slot = 0; slot <= topSlot; ++slot) {
-                // A baked moon is out of the draws' lights, and the lamps come first.
-                if (suns == 0 || slot == 0 || baked) out.insert(bits | (slot << 4));
-                if (suns > 0 && slot > 0) out.insert(bits | (slot << 4) | kLitSunFirst);
+                if (drawSuns == 0 || slot == 0) out.insert(bits | (slot << 4));
+                if (drawSuns > 0 && slot > 0) out.insert(bits | (slot << 4) | kLitSunFirst);
             }
         }
 }

@@ -28,6 +28,17 @@ class Script : public Behaviour {
     DUSK_BEHAVIOUR(Script)
 };
 
+// Switches the level on as it starts, as the story's controller does.
+class SwitchOnLevel : public Behaviour {
+    DUSK_BEHAVIOUR(SwitchOnLevel)
+  public:
+    void start() override { switchOn(*context().runtime().activeScene()); }
+    static void switchOn(Scene& scene) {
+        for (const auto& root : scene.roots())
+            if (root->name == "Level") root->setActive(true);
+    }
+};
+
 class StaticLightingTest : public test::RuntimeTest {
   protected:
     test::TempDir assets{"duskline-lightmaps"};
@@ -35,6 +46,7 @@ class StaticLightingTest : public test::RuntimeTest {
         RuntimeTest::SetUp();
         registerRenderComponents();
         registerComponent<Script>();
+        registerComponent<SwitchOnLevel>();
         RuntimeConfig c = config();
         c.assetsDir = assets.path();
         rt = std::make_unique<Runtime>(c);
@@ -215,6 +227,40 @@ TEST_F(StaticLightingTest, ALampMovedSinceTheBakeLeavesTheSceneLitAsBefore) {
     const SceneView v = gatherScene(*rt, 64, 64);
     EXPECT_EQ(v.lighting, nullptr);
     EXPECT_EQ(v.lights.size(), 1u);
+}
+
+// The bake is looked for once the scene's behaviours have started, whatever the first frame:
+// a window's first frame is long (the load) and runs fixed steps before the starts, when the
+// level a controller switches on is still off.
+TEST_F(StaticLightingTest, ALongFirstFrameStillFindsTheBakeOfTheLevelSwitchedOnAtStart) {
+    const char* yard = R"({"objects": [
+        {"name": "Controller", "components": [{"type": "SwitchOnLevel"}]},
+        {"name": "Level", "active": false, "children": [
+            {"name": "Floor", "components": [{"type": "MeshRenderer", "mesh": "plane"}]},
+            {"name": "Post", "position": [0, 4, 0], "components": [{"type": "Light"}]}]}]})";
+    std::filesystem::create_directories(assets.path() / "scenes");
+    ASSERT_FALSE(writeFileAtomic(assets.path() / "scenes" / "Night.json", yard));
+    ASSERT_TRUE(rt->loadSceneNow("Night"));
+    SwitchOnLevel::switchOn(*rt->activeScene());
+    const LightScene lit = gatherLightScene(*rt->activeScene());
+    ASSERT_EQ(lit.surfaces.size(), 1u);
+    BakedLighting b;
+    b.key = lightBakeKey(lit);
+    b.atlasWidth = b.atlasHeight = 64;
+    b.uv2.emplace_back(lit.surfaces[0].mesh->vertices.size(), glm::vec2(0.5f));
+    b.probes.size = {1, 1, 1};
+    b.probes.colors.assign(6, glm::vec3(0.2f));
+    ASSERT_EQ(writeBakedLighting(bakedLightingPath(assets.path(), "Night", b.key), b), "");
+
+    for (bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn ? "drawn" : "headless");
+        ASSERT_TRUE(rt->loadSceneNow("Night"));
+        rt->frame(0.25f);  // fixed steps first, then the controller's start
+        if (drawn) gatherScene(*rt, 64, 64);
+        rt->frame(1.0f / 60.0f);
+        rt->frame(1.0f / 60.0f);
+        EXPECT_TRUE(StaticLighting::of(*rt->activeScene())->loaded());
+    }
 }
 
 }  // namespace
