@@ -43,6 +43,9 @@ Played autoplay(const std::string& goal, const fs::path& data) {
     o.headless = true;
     o.autoplay = goal;
     o.dt = 0.05f;
+    // A run the autoplayer wins without playing a level twice, which keeps the test short
+    // (a lost one would be played again and still count).
+    o.seed = 4;
     o.seconds = 1500.0;  // of game time; the goals take a few minutes of it
     Session session(o, DUSKLINE_ASSETS_DIR, data, std::nullopt);
     session.startAutoplay(o);
