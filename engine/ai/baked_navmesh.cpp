@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/baked_bytes.h"
 #include "engine/core/files.h"
 #include "engine/core/fnv.h"
 
@@ -18,21 +19,9 @@ constexpr char kMagic[8] = {'D', 'U', 'S', 'K', 'N', 'A', 'V', '1'};
 constexpr std::size_t kHead = 8 + 8 + 4 + 4;
 constexpr std::uintmax_t kMaxFileBytes = std::uintmax_t(64) << 20;
 
-std::int64_t quantised(float v) {
-    return std::isfinite(v) ? std::llround(double(v) * 1000.0) : 0;
-}
-
-template <typename T>
-void put(std::string& out, T v) {
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-template <typename T>
-T get(const std::string& in, std::size_t at) {
-    T v;
-    std::memcpy(&v, in.data() + at, sizeof v);
-    return v;
-}
+using baked::get;
+using baked::put;
+using baked::quantised;
 
 }  // namespace
 

@@ -94,26 +94,27 @@ void SkeletalAnimator::begin(Layer& layer, std::vector<glm::quat>& frozen,
     }
 }
 
-bool SkeletalAnimator::play(std::string_view state, float fade) {
+int SkeletalAnimator::boundState(std::string_view state) {
     const int i = stateIndex(state);
     if (i < 0) {
         Log::error("SkeletalAnimator " + (gameObject() ? gameObject()->path() : std::string("?")) +
                    ": no state \"" + std::string(state) + "\"");
-        return false;
+        return -1;
     }
     if (needsBind() && gameObject()) bind();
+    return i;
+}
+
+bool SkeletalAnimator::play(std::string_view state, float fade) {
+    const int i = boundState(state);
+    if (i < 0) return false;
     begin(live_.base, live_.baseFrozen, live_.basePose, true, i, fadeOf(fade));
     return true;
 }
 
 bool SkeletalAnimator::playUpper(std::string_view state, float fade) {
-    const int i = stateIndex(state);
-    if (i < 0) {
-        Log::error("SkeletalAnimator " + (gameObject() ? gameObject()->path() : std::string("?")) +
-                   ": no state \"" + std::string(state) + "\"");
-        return false;
-    }
-    if (needsBind() && gameObject()) bind();
+    const int i = boundState(state);
+    if (i < 0) return false;
     Layer& u = live_.upper;
     const float f = fadeOf(fade);
     // Fading in from nothing needs no held pose: the weight does it.

@@ -115,6 +115,8 @@ class SkeletalAnimator : public Behaviour {
 
     void bind();
     bool needsBind() const { return !live_.bound || live_.trackSlots.size() != states.size(); }
+    // The state's index with the bones bound, or -1 (logged) when there is no such state.
+    int boundState(std::string_view state);
     int stateIndex(std::string_view name) const;
     float fadeOf(float fade) const { return fade < 0.0f ? fadeTime : fade; }
     void begin(Layer& layer, std::vector<glm::quat>& frozen, const std::vector<glm::quat>& shown,

@@ -6,8 +6,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "engine/core/files.h"
-
 namespace dusk {
 namespace {
 
@@ -257,20 +255,10 @@ bool parseAnimationClip(std::string_view text, AnimationClip& clip, std::string&
 std::shared_ptr<Asset> loadAnimationClip(const std::filesystem::path& assetsRoot,
                                          const std::string& name, std::string& error) {
     std::filesystem::path file;
-    if (!assetFile(assetsRoot, "animations", name, ".anim.json", file, error)) {
-        error = "animation clip \"" + name + "\": " + error;
-        return nullptr;
-    }
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        error = "animation clip \"" + name + "\": no file " + file.string();
-        return nullptr;
-    }
-    // As any data file: a regular file only, opened without blocking, within its size.
-    std::string readError;
-    const std::optional<std::string> text = readFile(file, &readError, kMaxClipBytes);
+    const std::optional<std::string> text =
+        readAssetFile(assetsRoot, "animations", name, ".anim.json", kMaxClipBytes, file, error);
     if (!text) {
-        error = "animation clip \"" + name + "\": " + readError;
+        error = "animation clip \"" + name + "\": " + error;
         return nullptr;
     }
     auto clip = std::make_shared<AnimationClip>();

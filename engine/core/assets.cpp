@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "engine/core/files.h"
+
 namespace dusk {
 namespace {
 
@@ -35,6 +37,19 @@ bool assetFile(const std::filesystem::path& root, const std::string& kindFolder,
     }
     file = root / kindFolder / (name + extension);
     return true;
+}
+
+std::optional<std::string> readAssetFile(const std::filesystem::path& root,
+                                         const std::string& kindFolder, const std::string& name,
+                                         const std::string& extension, std::uintmax_t maxBytes,
+                                         std::filesystem::path& file, std::string& error) {
+    if (!assetFile(root, kindFolder, name, extension, file, error)) return std::nullopt;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        error = "no file " + file.string();
+        return std::nullopt;
+    }
+    return readFile(file, &error, maxBytes);
 }
 
 std::vector<std::string> listAssetFiles(const std::filesystem::path& root,

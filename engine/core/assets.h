@@ -2,10 +2,12 @@
 // registers a loader for its kind; the database caches what it loaded, per asset folder.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,13 @@ class AssetRef : public AssetRefBase {
 bool assetFile(const std::filesystem::path& root, const std::string& kindFolder,
                const std::string& name, const std::string& extension, std::filesystem::path& file,
                std::string& error);
+// The text of the asset's file (found as assetFile finds it, into `file`), read as every data
+// file is: a regular file only, opened without blocking, at most `maxBytes`. nullopt with
+// `error` naming the file (or the name) when it is missing or can not be read.
+std::optional<std::string> readAssetFile(const std::filesystem::path& root,
+                                         const std::string& kindFolder, const std::string& name,
+                                         const std::string& extension, std::uintmax_t maxBytes,
+                                         std::filesystem::path& file, std::string& error);
 // The names of the kind's files under `subfolder` (empty: all), sub-folders included, sorted.
 std::vector<std::string> listAssetFiles(const std::filesystem::path& root,
                                         const std::string& kindFolder, const std::string& subfolder,

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "engine/core/files.h"
 #include "engine/core/game_object.h"
 
 namespace dusk {
@@ -298,20 +297,10 @@ bool parseSkinnedMesh(std::string_view text, SkinnedMesh& mesh, std::string& err
 std::shared_ptr<Asset> loadSkinnedMesh(const std::filesystem::path& assetsRoot,
                                        const std::string& name, std::string& error) {
     std::filesystem::path file;
-    if (!assetFile(assetsRoot, "models", name, ".skin.json", file, error)) {
-        error = "skinned mesh \"" + name + "\": " + error;
-        return nullptr;
-    }
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        error = "skinned mesh \"" + name + "\": no file " + file.string();
-        return nullptr;
-    }
-    // As any data file: a regular file only, opened without blocking, within its size.
-    std::string readError;
-    const std::optional<std::string> text = readFile(file, &readError, kMaxModelBytes);
+    const std::optional<std::string> text =
+        readAssetFile(assetsRoot, "models", name, ".skin.json", kMaxModelBytes, file, error);
     if (!text) {
-        error = "skinned mesh \"" + name + "\": " + readError;
+        error = "skinned mesh \"" + name + "\": " + error;
         return nullptr;
     }
     auto mesh = std::make_shared<SkinnedMesh>();

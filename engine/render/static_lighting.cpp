@@ -11,6 +11,7 @@
 #include <glm/geometric.hpp>
 #include <string_view>
 
+#include "engine/core/baked_bytes.h"
 #include "engine/core/files.h"
 #include "engine/core/fnv.h"
 #include "engine/core/log.h"
@@ -82,21 +83,9 @@ void gather(LightScene& out, GameObject& o) {
     for (std::size_t i = 0; i < o.childCount(); ++i) gather(out, *o.child(i));
 }
 
-std::int64_t quantised(float v) {
-    return std::isfinite(v) ? std::llround(double(v) * 1000.0) : 0;
-}
-
-template <typename T>
-void put(std::string& out, T v) {
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-template <typename T>
-T get(const std::string& in, std::size_t at) {
-    T v;
-    std::memcpy(&v, in.data() + at, sizeof v);
-    return v;
-}
+using baked::get;
+using baked::put;
+using baked::quantised;
 
 }  // namespace
 
@@ -322,13 +311,7 @@ void StaticLighting::resolve() {
     std::string why;
     switch (readBakedLighting(file, baked_, why)) {
         case LightingRead::Missing: {
-            std::error_code ec;
-            bool others = false;
-            const std::string head = scene_->name() + ".";
-            for (std::filesystem::directory_iterator it(file.parent_path(), ec), end;
-                 !ec && it != end; it.increment(ec))
-                others |= it->path().filename().string().rfind(head, 0) == 0;
-            if (others)
+            if (hasBakedLighting(rt->config().assetsDir, scene_->name()))
                 Log::warning(who + "no baked file " + file.filename().string() +
                              "; the scene's baked files are of other geometry or lamps" + unbaked);
             else

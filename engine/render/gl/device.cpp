@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <glm/gtc/type_ptr.hpp>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/core/check.h"
@@ -158,31 +159,46 @@ void Device::set(int l, const float* v, int n) {
     if (n > 0) glUniform1fv(l, n, v);
 }
 
-GpuMesh Device::createMesh(const void* vertices, std::size_t vertexCount,
-                           const std::uint32_t* indices, std::size_t indexCount) {
+namespace {
+
+// One interleaved buffer of float attributes, `sizes` floats each, in locations 0, 1, ...
+GpuMesh uploadInterleaved(const float* vertices, std::size_t vertexCount,
+                          std::initializer_list<int> sizes, const std::uint32_t* indices,
+                          std::size_t indexCount) {
+    int floats = 0;
+    for (int n : sizes) floats += n;
     GpuMesh m;
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * 8 * sizeof(float)), vertices,
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * std::size_t(floats) * sizeof(float)),
+                 vertices, GL_STATIC_DRAW);
     glGenBuffers(1, &m.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCount * sizeof(std::uint32_t)), indices,
                  GL_STATIC_DRAW);
-    const GLsizei stride = 8 * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(6 * sizeof(float)));
+    const GLsizei stride = GLsizei(floats * sizeof(float));
+    GLuint location = 0;
+    std::size_t offset = 0;
+    for (int n : sizes) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, n, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset * sizeof(float)));
+        offset += std::size_t(n);
+        ++location;
+    }
     glBindVertexArray(0);
     m.indexCount = int(indexCount);
     return m;
+}
+
+}  // namespace
+
+GpuMesh Device::createMesh(const void* vertices, std::size_t vertexCount,
+                           const std::uint32_t* indices, std::size_t indexCount) {
+    return uploadInterleaved(static_cast<const float*>(vertices), vertexCount, {3, 3, 2}, indices,
+                             indexCount);
 }
 
 GpuMesh Device::createMesh(const void* vertices, std::size_t vertexCount, const glm::vec2* uv2,
@@ -194,29 +210,7 @@ GpuMesh Device::createMesh(const void* vertices, std::size_t vertexCount, const 
         joined[i * 10 + 8] = uv2[i].x;
         joined[i * 10 + 9] = uv2[i].y;
     }
-    GpuMesh m;
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(joined.size() * sizeof(float)), joined.data(),
-                 GL_STATIC_DRAW);
-    glGenBuffers(1, &m.ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCount * sizeof(std::uint32_t)), indices,
-                 GL_STATIC_DRAW);
-    const GLsizei stride = 10 * sizeof(float);
-    const int sizes[4] = {3, 3, 2, 2};
-    std::size_t offset = 0;
-    for (GLuint a = 0; a < 4; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offset));
-        offset += std::size_t(sizes[a]) * sizeof(float);
-    }
-    glBindVertexArray(0);
-    m.indexCount = int(indexCount);
-    return m;
+    return uploadInterleaved(joined.data(), vertexCount, {3, 3, 2, 2}, indices, indexCount);
 }
 
 void Device::drawMesh(const GpuMesh& m) {
@@ -227,29 +221,8 @@ void Device::drawMesh(const GpuMesh& m) {
 
 GpuMesh Device::createSkinnedMesh(const void* vertices, std::size_t vertexCount,
                                   const std::uint32_t* indices, std::size_t indexCount) {
-    GpuMesh m;
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * 16 * sizeof(float)), vertices,
-                 GL_STATIC_DRAW);
-    glGenBuffers(1, &m.ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCount * sizeof(std::uint32_t)), indices,
-                 GL_STATIC_DRAW);
-    const GLsizei stride = 16 * sizeof(float);
-    const int sizes[5] = {3, 3, 2, 4, 4};
-    std::size_t offset = 0;
-    for (GLuint i = 0; i < 5; ++i) {
-        glEnableVertexAttribArray(i);
-        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offset * sizeof(float)));
-        offset += std::size_t(sizes[i]);
-    }
-    glBindVertexArray(0);
-    m.indexCount = int(indexCount);
-    return m;
+    return uploadInterleaved(static_cast<const float*>(vertices), vertexCount, {3, 3, 2, 4, 4},
+                             indices, indexCount);
 }
 
 void Device::drawMeshRange(const GpuMesh& m, int firstIndex, int indexCount) {

@@ -140,6 +140,10 @@ class GlRenderer {
     const GpuMeshEntry* lightmappedMesh(const SceneView& view, const MeshRenderer& r);
     void bakedLight(const SceneView& view, const MeshRenderer& r, const Sphere& bounds,
                     MeshDraw& d);
+    // Under baked light, a draw not on the light map takes the probe grid's light at its
+    // centre (the probe variant and its six colours).
+    void probeLight(const SceneView& view, const Material& mat, const Sphere& bounds,
+                    unsigned& variant, std::array<glm::vec3, 6>& probe);
     void dropBakedLighting();
     const gl::TextureId& texture(const std::filesystem::path& file);
     void drawCamera(const SceneView& view, const ViewCamera& cam);

@@ -86,8 +86,14 @@ void GlRenderer::bakedLight(const SceneView& view, const MeshRenderer& r, const 
         d.variant |= kLitLightmap;
         return;
     }
-    d.variant |= kLitProbe;
-    view.lighting->baked().probes.sample(bounds.centre, d.probe.data());
+    probeLight(view, r.material, bounds, d.variant, d.probe);
+}
+
+void GlRenderer::probeLight(const SceneView& view, const Material& mat, const Sphere& bounds,
+                            unsigned& variant, std::array<glm::vec3, 6>& probe) {
+    if (!view.lighting || mat.unlit) return;
+    variant |= kLitProbe;
+    view.lighting->baked().probes.sample(bounds.centre, probe.data());
 }
 
 }  // namespace dusk

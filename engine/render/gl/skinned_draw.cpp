@@ -7,7 +7,6 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/gl/renderer.h"
-#include "engine/render/static_lighting.h"
 
 namespace dusk {
 
@@ -115,10 +114,7 @@ void GlRenderer::collectSkinned(const SceneView& view, const ViewCamera& cam) {
                     (mat.unlit ? 0u : litSlotsFor(view, d.lights));
         // Under baked light the baked lamps are out of the view's lights: a figure takes
         // theirs from the probe grid where it stands.
-        if (view.lighting && !mat.unlit) {
-            d.variant |= kLitProbe;
-            view.lighting->baked().probes.sample(bounds.centre, d.probe.data());
-        }
+        probeLight(view, mat, bounds, d.variant, d.probe);
         (mat.color.a < 0.999f ? skinTransparent_ : skinOpaque_).push_back(d);
     }
     // Figures are few: near first saves shading hidden pixels, and far first is how
