@@ -3,6 +3,11 @@
 
 #include <SDL.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -38,6 +43,23 @@ bool driverAskedFor(const char* driver) {
         if (comma == std::string_view::npos) return false;
         list.remove_prefix(comma + 1);
     }
+}
+
+// Mesa's software rasteriser (llvmpipe) shares each frame's tiles among as many threads as
+// the process may use cores. The game's own thread takes one of those cores for a part of
+// every frame, and the frame then waits on the tiles of the thread it pushed aside: on two
+// cores one frame in six took 1.7 times the median. With twice as many threads as cores
+// the other threads' tiles fill the gap. Read when the context is made; a GPU's driver
+// ignores it, and a value set by the person running the game is kept.
+void shareSoftwareRasterTiles() {
+#if defined(__linux__)
+    if (std::getenv("LP_NUM_THREADS")) return;
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return;
+    const int threads = std::clamp(2 * CPU_COUNT(&cores), 2, 16);
+    ::setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+#endif
 }
 
 }  // namespace
@@ -81,6 +103,7 @@ Window::Opened Window::open(const WindowOptions& o) {
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         Log::warning(std::string("No gamepad support: ") + SDL_GetError());
 
+    shareSoftwareRasterTiles();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
                         o.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
