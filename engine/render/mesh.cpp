@@ -1,6 +1,7 @@
 // Built-in shapes, the OBJ reader, and the mesh and texture asset loaders.
 #include "engine/render/mesh.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -9,7 +10,7 @@
 #include <glm/geometric.hpp>
 #include <map>
 #include <mutex>
-#include <sstream>
+#include <unordered_map>
 
 namespace dusk {
 
@@ -158,11 +159,41 @@ std::shared_ptr<Mesh> finish(Mesh m, const char* name) {
     return std::make_shared<Mesh>(std::move(m));
 }
 
-bool parseFloats(std::istringstream& in, float* out, int count) {
-    for (int i = 0; i < count; ++i)
-        if (!(in >> out[i])) return false;
+// The words of one line, split at blanks, read in place: a model's load is mostly this
+// loop, and a stream and a string a word cost it several times over.
+struct Words {
+    std::string_view rest;
+    bool next(std::string_view& word) {
+        const std::size_t start = rest.find_first_not_of(" \t\r\f\v");
+        if (start == std::string_view::npos) return false;
+        rest.remove_prefix(start);
+        const std::size_t end = std::min(rest.find_first_of(" \t\r\f\v"), rest.size());
+        word = rest.substr(0, end);
+        rest.remove_prefix(end);
+        return true;
+    }
+};
+
+// Finite numbers only, a word each (a leading '+' allowed); words after them are ignored.
+bool parseFloats(Words& in, float* out, int count) {
+    for (int i = 0; i < count; ++i) {
+        std::string_view word;
+        if (!in.next(word)) return false;
+        if (word.size() > 1 && word[0] == '+') word.remove_prefix(1);
+        auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out[i]);
+        if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(out[i]))
+            return false;
+    }
     return true;
 }
+
+struct CornerHash {
+    std::size_t operator()(const std::array<int, 3>& k) const {
+        return std::size_t(std::uint32_t(k[0])) * 0x9E3779B1u ^
+               std::size_t(std::uint32_t(k[1])) * 0x85EBCA77u ^
+               std::size_t(std::uint32_t(k[2])) * 0xC2B2AE3Du;
+    }
+};
 
 }  // namespace
 
@@ -211,7 +242,7 @@ std::shared_ptr<const Mesh> builtinMesh(std::string_view name) {
 bool parseObj(std::string_view text, Mesh& mesh, std::string& error) {
     std::vector<glm::vec3> positions, normals;
     std::vector<glm::vec2> uvs;
-    std::map<std::array<int, 3>, std::uint32_t> made;  // (v, vt, vn) -> vertex
+    std::unordered_map<std::array<int, 3>, std::uint32_t, CornerHash> made;  // (v, vt, vn)
     bool missingNormals = false;
     mesh.vertices.clear();
     mesh.indices.clear();
@@ -222,18 +253,19 @@ bool parseObj(std::string_view text, Mesh& mesh, std::string& error) {
         return -1;  // absent
     };
 
+    std::vector<std::uint32_t> corners;
     std::size_t pos = 0;
     int lineNo = 0;
     while (pos <= text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string line(text.substr(pos, end - pos));
+        std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream in(line);
-        std::string word;
-        if (!(in >> word)) {
+        if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        Words in{line};
+        std::string_view word;
+        if (!in.next(word)) {
             if (end == text.size()) break;
             continue;
         }
@@ -259,33 +291,35 @@ bool parseObj(std::string_view text, Mesh& mesh, std::string& error) {
                 unit = glm::vec3(0.0f);
             normals.push_back(unit);
         } else if (word == "f") {
-            std::vector<std::uint32_t> corners;
-            std::string item;
-            while (in >> item) {
+            corners.clear();
+            std::string_view item;
+            while (in.next(item)) {
                 int idx[3] = {0, 0, 0};
                 std::size_t start = 0;
                 for (int k = 0; k < 3 && start <= item.size(); ++k) {
                     std::size_t slash = item.find('/', start);
-                    std::string part = item.substr(
-                        start, slash == std::string::npos ? std::string::npos : slash - start);
+                    std::string_view part =
+                        item.substr(start, slash == std::string_view::npos ? std::string_view::npos
+                                                                           : slash - start);
                     if (!part.empty()) {
                         auto [p, ec] =
                             std::from_chars(part.data(), part.data() + part.size(), idx[k]);
                         if (ec != std::errc() || p != part.data() + part.size())
-                            return fail("bad face corner \"" + item + "\"");
+                            return fail("bad face corner \"" + std::string(item) + "\"");
                         // OBJ counts from 1 (or back from -1); 0 names nothing.
                         if (idx[k] == 0)
-                            return fail("face corner \"" + item +
+                            return fail("face corner \"" + std::string(item) +
                                         "\" uses index 0; OBJ counts from 1");
                     }
-                    if (slash == std::string::npos) break;
+                    if (slash == std::string_view::npos) break;
                     start = slash + 1;
                 }
                 std::array<int, 3> key{resolve(idx[0], positions.size()),
                                        resolve(idx[1], uvs.size()),
                                        resolve(idx[2], normals.size())};
                 if (key[0] < 0 || key[1] == -2 || key[2] == -2)
-                    return fail("face corner \"" + item + "\" refers to a missing element");
+                    return fail("face corner \"" + std::string(item) +
+                                "\" refers to a missing element");
                 if (key[2] < 0 || normals[key[2]] == glm::vec3(0.0f)) missingNormals = true;
                 auto [it, fresh] = made.try_emplace(key, std::uint32_t(mesh.vertices.size()));
                 if (fresh) {

@@ -73,6 +73,16 @@ TEST(ObjReader, ReadsPolygonsTexturesAndRelativeIndices) {
     EXPECT_EQ(m.boundsMax, glm::vec3(1, 1, 0));
 }
 
+TEST(ObjReader, TakesTabsWindowsLineEndsAndSignedNumbers) {
+    Mesh m;
+    std::string error;
+    ASSERT_TRUE(parseObj("v\t+1 0 -0.5\r\nv 2 0 0 1.0\r\nv 1e0 2 0\r\nf 1 2\t3\r\n", m, error))
+        << error;
+    ASSERT_EQ(m.indices.size(), 3u);
+    EXPECT_EQ(m.vertices[0].position, glm::vec3(1, 0, -0.5f));
+    EXPECT_EQ(m.boundsMax, glm::vec3(2, 2, 0));
+}
+
 TEST(ObjReader, ComputesMissingNormalsFromTheFaces) {
     Mesh m;
     std::string error;
@@ -98,6 +108,9 @@ TEST(ObjReader, BrokenFilesNameTheLine) {
          "line 5: face corner \"1/0\" uses index 0; OBJ counts from 1"},
         {"v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1/1 2/1 3/1\n", "line 4: face corner \"1/1\" refers"},
         {"v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 99999999999\n", "line 4: bad face corner"},
+        {"v 0 0 nan\n", "line 1: a vertex needs three numbers"},
+        {"v 0 0 0\nvn 0 1e99 0\n", "line 2: a normal needs three numbers"},
+        {"v 0 0 0\nv 1 0 0\nvt 0 1x\n", "line 3: a texture coordinate needs two numbers"},
     };
     for (auto& c : cases) {
         Mesh m;
