@@ -68,6 +68,12 @@ out vec2 vUv;
 #ifdef VERTEX_LIGHTS
 out vec3 vLamps;
 #endif
+#ifdef FOG
+// Fog goes by depth along the view, which is exact between the vertices: a distance to
+// the camera per pixel, and the position it needs, cost a night frame a tenth.
+uniform vec4 uViewDepth;
+out float vFogDepth;
+#endif
 void main() {
 #ifdef SKINNED
     ivec4 j = ivec4(aJoints + 0.5) * 3;
@@ -98,6 +104,9 @@ void main() {
     vLamps = light;
 #endif
     gl_Position = uViewProj * w;
+#ifdef FOG
+    vFogDepth = dot(uViewDepth, w);
+#endif
 }
 )";
 
@@ -146,6 +155,9 @@ uniform vec4 uRim;
 #ifdef VERTEX_LIGHTS
 in vec3 vLamps;
 #endif
+#ifdef FOG
+in float vFogDepth;
+#endif
 #ifdef LIGHTMAP
 in vec2 vUv2;
 uniform sampler2D uLightmap;
@@ -187,7 +199,7 @@ void main() {
     color += uDissolveEdge.rgb * (2.0 - 2.0 * smoothstep(uDissolve, uDissolve + 0.06, nz));
 #endif
 #ifdef FOG
-    float fd = uFogDensity * length(vWorld - uCameraPos);
+    float fd = uFogDensity * vFogDepth;
     color = mix(uFogColor, color, exp(-fd * fd));
 #endif
 #ifdef RIM
@@ -790,7 +802,10 @@ GlRenderer::LitProgram* GlRenderer::buildLitProgram(unsigned variant) {
     if (variant & kLitShaded) fragment.add("#define LIT\n");
     if (variant & kLitTextured) fragment.add("#define TEXTURED\n");
     if (variant & kLitDissolve) fragment.add("#define DISSOLVE\n");
-    if (variant & kLitFog) fragment.add("#define FOG\n");
+    if (variant & kLitFog) {
+        fragment.add("#define FOG\n");
+        vertex.add("#define FOG\n");
+    }
     if (variant & kLitRim) fragment.add("#define RIM\n");
     if (variant & kLitLightmap) {
         char range[48];
@@ -829,6 +844,7 @@ GlRenderer::LitProgram* GlRenderer::buildLitProgram(unsigned variant) {
     p.cameraPos = u("uCameraPos");
     p.fogColor = u("uFogColor");
     p.fogDensity = u("uFogDensity");
+    p.viewDepth = u("uViewDepth");
     p.tex = u("uTex");
     p.lightPos = u("uLightPos");
     p.lightDir = u("uLightDir");
@@ -859,6 +875,9 @@ GlRenderer::LitProgram* GlRenderer::beginLit(unsigned variant, const SceneView& 
         device_.set(p->cameraPos, cam.position);
         device_.set(p->fogColor, view.settings.fogColor);
         device_.set(p->fogDensity, view.settings.fogDensity);
+        // Depth in front of the camera: minus the view matrix's third row.
+        const glm::mat4& v = cam.view;
+        device_.set(p->viewDepth, -glm::vec4(v[0][2], v[1][2], v[2][2], v[3][2]));
         device_.set(p->tex, 0);
         if (variant & kLitLightmap) device_.set(p->lightmap, 1);
         p->lightsKnown = false;

@@ -124,7 +124,8 @@ class GlRenderer {
         std::uint64_t cameraStamp = 0;
         bool lightsKnown = false;
         LightPick lights;
-        int viewProj = -1, ambient = -1, cameraPos = -1, fogColor = -1, fogDensity = -1, tex = -1;
+        int viewProj = -1, ambient = -1, cameraPos = -1, fogColor = -1, fogDensity = -1, tex = -1,
+            viewDepth = -1;
         int lightPos = -1, lightDir = -1, lightColor = -1, model = -1, normalMat = -1;
         int color = -1, tiling = -1, emission = -1, dissolve = -1, dissolveEdge = -1, rim = -1;
         int bones = -1, lightmap = -1, probe = -1;

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -153,6 +154,27 @@ TEST_F(GlRendererTest, LampsBeyondThePerPixelBudgetStillLightTheirSurfaces) {
             EXPECT_GT(int(frame.rgba[centre + std::size_t(c)]), 110) << "channel " << c;
         EXPECT_EQ(renderer->device().takeError(), "");
     }
+}
+
+// Fog thickens with the depth in front of the camera: a wall square to the view is fogged
+// alike at its middle and its corners (by distance, a corner here would be 80, not 128).
+TEST_F(GlRendererTest, FogGoesByDepthSoAWallSquareToTheViewIsFoggedEvenly) {
+    auto* settings = rt->createObject("Settings")->addComponent<RenderSettings>();
+    settings->fog = true;
+    settings->fogColor = {0, 0, 0, 1};
+    settings->fogDensity = std::sqrt(std::log(2.0f)) / 4.95f;  // half the colour at the wall
+    auto* wall = rt->createObject("Wall")->addComponent<MeshRenderer>();
+    wall->mesh = AssetRef<Mesh>(builtinMesh("box"));
+    wall->material.unlit = true;
+    wall->object().localScale = {8, 8, 0.1f};  // its face 4.95 m in front of the camera
+    frames(1);
+    draw();
+    const Image8 frame = renderer->readFrame(64, 64);
+    for (auto [x, y] : {std::pair{32, 32}, {2, 2}, {61, 61}, {2, 61}}) {
+        const std::size_t at = (std::size_t(y) * 64u + std::size_t(x)) * 4u;
+        EXPECT_NEAR(int(frame.rgba[at]), 128, 6) << "pixel " << x << "," << y;
+    }
+    EXPECT_EQ(renderer->device().takeError(), "");
 }
 
 TEST_F(GlRendererTest, ARimGlowsInItsColourWithNoLightAndMostAtTheSilhouette) {
