@@ -87,7 +87,9 @@ void gatherScene(const Runtime& rt, int width, int height, SceneView& out) {
         if (!(l->intensity > 0.0f) || (out.lighting && l->baked)) continue;
         out.lights.push_back(viewLight(*l));
     }
-    for (const MeshRenderer* m : rt.liveList<MeshRenderer>())
+    const auto& meshes = rt.liveList<MeshRenderer>();
+    out.meshChanges = meshes.changes();
+    for (const MeshRenderer* m : meshes)
         if (m->mesh && m->material.dissolve < 1.0f) out.meshes.push_back(m);
     for (const SkinnedMeshRenderer* m : rt.liveList<SkinnedMeshRenderer>())
         if (m->mesh && m->material.dissolve < 1.0f) out.skinned.push_back(m);

@@ -63,10 +63,17 @@ bool flatFaced(const Mesh& m) {
     return !normals.empty();
 }
 
+}  // namespace
+
+bool stillObject(const GameObject& o) {
+    return passive(o) && stillParents(o);
+}
+
+namespace {
+
 void gather(LightScene& out, GameObject& o) {
     if (!o.activeInHierarchy()) return;
-    const bool alone = passive(o) && stillParents(o);
-    if (alone)
+    if (stillObject(o))
         for (MeshRenderer* r : o.getComponents<MeshRenderer>()) {
             if (!r->enabled()) continue;
             const Material& m = r->material;

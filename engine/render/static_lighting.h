@@ -39,6 +39,10 @@ struct LightScene {
     glm::vec3 ambient{0.25f, 0.25f, 0.3f};
 };
 
+// Whether nothing can move the object or change its look: it carries nothing but passive
+// components (renderer, colliders, lights, sound) under parents with no body or animator.
+bool stillObject(const GameObject& object);
+
 // Still surfaces: active, opaque, lit materials on objects that carry nothing but passive
 // components (renderer, colliders, lights, sound) under parents with no body or animator.
 // Baked lamps: point, spot and directional lights alone on their object (a script beside

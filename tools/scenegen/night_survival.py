@@ -617,7 +617,7 @@ def minimap_camera():
         {"type": "MinimapFollow", "height": 70},
         {"type": "Camera", "orthographic": True, "orthographicSize": 45, "nearClip": 1, "farClip": 200,
          "depth": 2, "viewportRect": [0.022, 0.536, 0.17, 0.3], "showMinimapMarkers": True,
-         "redrawRate": 5,
+         "stillPicture": True,
          "backgroundColor": [0.02, 0.03, 0.05, 1]},
         {"type": "CanvasViewport", "frame": "Canvas/HUD/MinimapFrame"}]}
 

@@ -373,6 +373,15 @@ void Device::destroyTarget(Target& target) {
     target = {};
 }
 
+void Device::dropDepth(Target& target) {
+    if (!target.fbo || !target.depth) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(1, &target.depth);
+    target.depth = 0;
+}
+
 void Device::bindTarget(const Target* target) {
     glBindFramebuffer(GL_FRAMEBUFFER, target ? target->fbo : 0);
 }

@@ -10,6 +10,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -541,8 +542,12 @@ void GlRenderer::render(const SceneView& view, const DrawList2D& ui, int width, 
         return c;
     };
     // Pictures due are drawn first: the cameras after them draw over the corner they used.
-    for (const ViewCamera& cam : view.cameras)
-        if (cam.camera->redrawRate > 0.0f) redrawCachedCamera(view, inScene(cam));
+    for (const ViewCamera& cam : view.cameras) {
+        if (keepsStillPicture(*cam.camera))
+            updateStillPicture(view, inScene(cam));
+        else if (cam.camera->redrawRate > 0.0f)
+            redrawCachedCamera(view, inScene(cam));
+    }
     if (view.cameras.empty() ||
         view.cameras.front().camera->clearFlags != CameraClear::SolidColor ||
         view.cameras.front().viewport != glm::ivec4(0, 0, width, height)) {
@@ -594,14 +599,15 @@ unsigned GlRenderer::litSlotsFor(const SceneView& view, const LightPick& pick) {
     return (slot << 4) | (sun ? kLitSunFirst : 0u);
 }
 
-void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
+void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam,
+                              const std::vector<const MeshRenderer*>& meshes, bool lights) {
     const Camera& c = *cam.camera;
     opaque_.clear();
     transparent_.clear();
     const Frustum frustum = Frustum::of(cam.projection * cam.view);
     lightsInView(view.lights, frustum, viewLights_);
     const glm::vec3 ahead = c.object().forward();
-    for (const MeshRenderer* r : view.meshes) {
+    for (const MeshRenderer* r : meshes) {
         const GameObject& o = r->object();
         if (!c.seesLayer(o.layer)) continue;
         const GpuMeshEntry* lightmapped = lightmappedMesh(view, *r);
@@ -623,7 +629,8 @@ void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
         // The view mirrors Z (left-handed world), so front faces wind clockwise on screen;
         // a negative scale on the object mirrors once more.
         d.mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
-        if (!mat.unlit) d.lights = pickLights(view.lights, viewLights_, bounds, cam.position);
+        if (!mat.unlit && lights)
+            d.lights = pickLights(view.lights, viewLights_, bounds, cam.position);
         d.variant = materialBits(mat, view.settings.fogDensity > 0.0f) |
                     (mat.unlit ? 0u : litSlotsFor(view, d.lights));
         bakedLight(view, *r, bounds, d);
@@ -858,7 +865,7 @@ GlRenderer::LitProgram* GlRenderer::beginLit(unsigned variant, const SceneView& 
         device_.set(p->ambient, view.settings.ambient);
         device_.set(p->cameraPos, cam.position);
         device_.set(p->fogColor, view.settings.fogColor);
-        device_.set(p->fogDensity, view.settings.fogDensity);
+        device_.set(p->fogDensity, cameraFog_);
         device_.set(p->tex, 0);
         if (variant & kLitLightmap) device_.set(p->lightmap, 1);
         p->lightsKnown = false;
@@ -944,7 +951,7 @@ void GlRenderer::drawMeshes(const SceneView& view, const ViewCamera& cam,
 }
 
 void GlRenderer::drawCamera(const SceneView& view, const ViewCamera& cam) {
-    if (cam.camera->redrawRate > 0.0f) {
+    if (keepsStillPicture(*cam.camera) || cam.camera->redrawRate > 0.0f) {
         drawCachedCamera(view, cam);
         return;
     }
@@ -953,7 +960,8 @@ void GlRenderer::drawCamera(const SceneView& view, const ViewCamera& cam) {
     device_.scissor(false);
 }
 
-void GlRenderer::drawCameraScene(const SceneView& view, const ViewCamera& cam) {
+void GlRenderer::drawCameraScene(const SceneView& view, const ViewCamera& cam,
+                                 const std::vector<const MeshRenderer*>* still) {
     const Camera& c = *cam.camera;
     ++stats_.cameras;
     device_.viewport(cam.viewport.x, cam.viewport.y, cam.viewport.z, cam.viewport.w);
@@ -964,8 +972,16 @@ void GlRenderer::drawCameraScene(const SceneView& view, const ViewCamera& cam) {
         device_.clear(nullptr, true);
 
     ++cameraStamp_;
-    collectDraws(view, cam);
-    collectSkinned(view, cam);
+    cameraFog_ = still ? 0.0f : view.settings.fogDensity;
+    // A still picture of a level with baked light shows that light alone: a muzzle flash or
+    // a flickering lamp caught in it would stay on the map.
+    collectDraws(view, cam, still ? *still : view.meshes, !still || !view.lighting);
+    if (still) {
+        skinOpaque_.clear();
+        skinTransparent_.clear();
+    } else {
+        collectSkinned(view, cam);
+    }
     device_.depth(true, true);
     device_.blend(gl::Blend::None);
     drawMeshes(view, cam, opaque_);
@@ -975,6 +991,7 @@ void GlRenderer::drawCameraScene(const SceneView& view, const ViewCamera& cam) {
     drawMeshes(view, cam, transparent_);
     drawSkinned(view, cam, skinTransparent_);
     device_.cull(false, false);
+    if (still) return;
 
     // Billboards face the camera: its right and up in the world.
     glm::mat4 camWorld = glm::inverse(cam.view);
@@ -1011,18 +1028,163 @@ void GlRenderer::drawMarkers(const SceneView& view, const ViewCamera& cam) {
     drawBillboards(cam, dots_, false);
 }
 
+GlRenderer::CachedCamera& GlRenderer::cachedCamera(const Camera& c) {
+    auto it = std::find_if(cachedCameras_.begin(), cachedCameras_.end(),
+                           [&](const CachedCamera& e) { return e.camera == &c; });
+    if (it != cachedCameras_.end()) return *it;
+    CachedCamera& e = cachedCameras_.emplace_back();
+    e.camera = &c;
+    e.still.reserve(1024);
+    return e;
+}
+
+glm::ivec2 GlRenderer::stillPictureSize(const Camera& c) const {
+    for (const CachedCamera& e : cachedCameras_)
+        if (e.camera == &c && keepsStillPicture(c) && e.target.fbo)
+            return {e.target.color.width, e.target.color.height};
+    return {0, 0};
+}
+
+bool GlRenderer::keepsStillPicture(const Camera& c) {
+    return c.stillPicture && c.orthographic;
+}
+
+namespace {
+
+// One renderer's share of a still set's key: the sum of the shares does not depend on the
+// order the live list happens to hold them in.
+std::uint64_t stillShare(const MeshRenderer* r) {
+    std::uint64_t x = std::uint64_t(reinterpret_cast<std::uintptr_t>(r)) + 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+}  // namespace
+
+void GlRenderer::updateStillPicture(const SceneView& view, const ViewCamera& cam) {
+    const Camera& c = *cam.camera;
+    const int w = cam.viewport.z, h = cam.viewport.w;
+    if (w <= 0 || h <= 0) return;
+    CachedCamera& e = cachedCamera(c);
+    e.frame = frame_;
+    // The still set is looked at again only when renderers went live or left (a level
+    // switched on, a muzzle flash shown): most frames compare two counts.
+    if (e.meshChanges != view.meshChanges) {
+        e.meshChanges = view.meshChanges;
+        e.still.clear();
+        std::uint64_t key = 0;
+        for (const MeshRenderer* r : view.meshes) {
+            if (!c.seesLayer(r->object().layer) || r->material.dissolve > 0.0f ||
+                !stillObject(r->object()))
+                continue;
+            e.still.push_back(r);
+            key += stillShare(r);
+        }
+        e.stillKey = key + e.still.size();
+    }
+    // A move is made up for by where the picture is shown; a turn or a zoom is not.
+    const bool due = !e.target.fbo || e.drawnKey != e.stillKey || e.viewport != glm::ivec2(w, h) ||
+                     e.projection != cam.projection || glm::mat3(e.view) != glm::mat3(cam.view) ||
+                     e.lightmap != baked_.lightmap.id;
+    if (due) drawStillPicture(view, cam, e);
+}
+
+void GlRenderer::drawStillPicture(const SceneView& view, const ViewCamera& cam, CachedCamera& e) {
+    const Camera& c = *cam.camera;
+    const int w = cam.viewport.z, h = cam.viewport.w;
+    // The still surfaces' extent across the camera's view (its x and y), from their bounds'
+    // corners; with none, the camera's view as it is.
+    glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (const MeshRenderer* r : e.still) {
+        const GpuMeshEntry& mesh = gpuMesh(r->mesh.asset());
+        if (mesh.gpu.indexCount <= 0) continue;
+        const glm::mat4 toView = cam.view * r->object().worldMatrix();
+        for (int k = 0; k < 8; ++k) {
+            const glm::vec3 corner((k & 1) ? mesh.boundsMax.x : mesh.boundsMin.x,
+                                   (k & 2) ? mesh.boundsMax.y : mesh.boundsMin.y,
+                                   (k & 4) ? mesh.boundsMax.z : mesh.boundsMin.z);
+            const glm::vec2 p(toView * glm::vec4(corner, 1.0f));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    }
+    const float halfHeight = std::max(c.orthographicSize, 1e-3f);
+    const float halfWidth = halfHeight * float(w) / float(h);
+    if (!(lo.x <= hi.x) || !std::isfinite(lo.x + lo.y + hi.x + hi.y)) {
+        const glm::vec2 at(cam.view * glm::vec4(cam.position, 1.0f));
+        lo = at - glm::vec2(halfWidth, halfHeight);
+        hi = at + glm::vec2(halfWidth, halfHeight);
+    }
+    // A margin of a few of the camera's pixels, so the edge's texels are not filtered into
+    // the clear colour; the camera's own pixel density on screen, lowered when the level
+    // would be more than the largest picture on a side.
+    float density = float(h) / (2.0f * halfHeight);  // pixels per world unit
+    const float margin = 4.0f / density;
+    lo -= glm::vec2(margin);
+    hi += glm::vec2(margin);
+    const int most = std::min(kMaxStillPicture, device_.maxTextureSize());
+    const float longest = std::max(hi.x - lo.x, hi.y - lo.y);
+    if (longest * density > float(most)) density = float(most) / longest;
+    const int pw = std::clamp(int(std::ceil((hi.x - lo.x) * density)), 1, most);
+    const int ph = std::clamp(int(std::ceil((hi.y - lo.y) * density)), 1, most);
+    hi = lo + glm::vec2(float(pw), float(ph)) / density;  // square pixels
+
+    if (e.target.color.width != pw || e.target.color.height != ph)
+        Log::info("Renderer: the still picture of camera " + c.object().name + " is " +
+                  std::to_string(pw) + "x" + std::to_string(ph) + " pixels (" +
+                  std::to_string((std::int64_t(pw) * ph * 4 + (1 << 19)) >> 20) + " MB)");
+    device_.ensureTarget(e.target, pw, ph, true);
+    device_.bindTarget(&e.target);
+    ViewCamera inPicture = cam;
+    inPicture.viewport = {0, 0, pw, ph};
+    const float nearClip = std::max(c.nearClip, 1e-4f);
+    inPicture.projection =
+        glm::ortho(lo.x, hi.x, lo.y, hi.y, nearClip, std::max(c.farClip, nearClip * 1.001f));
+    drawCameraScene(view, inPicture, &e.still);
+    // The fog the camera would see on the ground beneath it, laid evenly over the picture:
+    // from each surface's own distance it would darken the map away from where it was drawn.
+    if (view.settings.fogDensity > 0.0f) {
+        float depth = 0.0f;
+        for (const MeshRenderer* r : e.still)
+            depth = std::max(depth, -(cam.view * glm::vec4(r->object().position(), 1.0f)).z);
+        const float fd = view.settings.fogDensity * std::min(depth, c.farClip);
+        drawPlainQuad(pw, ph, glm::vec4(view.settings.fogColor, 1.0f - std::exp(-fd * fd)));
+    }
+    device_.scissor(false);
+    device_.dropDepth(e.target);
+    device_.bindTarget(sceneTarget_);
+    device_.viewport(0, 0, sceneWidth_, sceneHeight_);
+    e.viewProj = inPicture.projection * inPicture.view;
+    e.view = cam.view;
+    e.projection = cam.projection;
+    e.viewport = {w, h};
+    e.lightmap = baked_.lightmap.id;
+    e.drawnKey = e.stillKey;
+    e.drawnAt = view.time;
+    ++stats_.stillPictures;
+}
+
+void GlRenderer::drawPlainQuad(int width, int height, const glm::vec4& color) {
+    device_.viewport(0, 0, width, height);
+    device_.scissor(false);
+    device_.depth(false, false);
+    device_.blend(gl::Blend::Alpha);
+    device_.cull(false, false);
+    device_.useProgram(flat_->id);
+    device_.set((*flat_)["uScreen"], glm::vec2(width, height));
+    device_.set((*flat_)["uTex"], 0);
+    device_.bindTexture(0, white_);
+    quad_.clear();
+    pushQuad(quad_, {0.0f, 0.0f}, {float(width), float(height)}, {0, 0}, {1, 1}, color, 0, 0);
+    device_.drawStream(flatStream_, quad_.data(), quad_.size() * sizeof(float));
+}
+
 void GlRenderer::redrawCachedCamera(const SceneView& view, const ViewCamera& cam) {
     const Camera& c = *cam.camera;
     const int w = cam.viewport.z, h = cam.viewport.w;
     if (w <= 0 || h <= 0) return;
-    auto it = std::find_if(cachedCameras_.begin(), cachedCameras_.end(),
-                           [&](const CachedCamera& e) { return e.camera == &c; });
-    if (it == cachedCameras_.end()) {
-        cachedCameras_.emplace_back();
-        it = cachedCameras_.end() - 1;
-        it->camera = &c;
-    }
-    CachedCamera& e = *it;
+    CachedCamera& e = cachedCamera(c);
     e.frame = frame_;
     // The picture reaches a little past the viewport on every side, so that the camera's
     // move between redraws (a minimap following a running player) does not bare its edge;

@@ -31,8 +31,9 @@ struct RenderStats {
     int textLayouts = 0;    // text runs laid out again this frame (changed or new)
     int particles = 0;
     int uiBatches = 0;
-    int gpuMeshes = 0;     // meshes held on the GPU after the frame
-    int glyphAtlases = 0;  // text sizes held on the GPU after the frame
+    int gpuMeshes = 0;      // meshes held on the GPU after the frame
+    int glyphAtlases = 0;   // text sizes held on the GPU after the frame
+    int stillPictures = 0;  // still pictures drawn anew this frame (Camera::stillPicture)
 };
 
 class Runtime;
@@ -60,6 +61,10 @@ class GlRenderer {
     // interface is drawn over it at the window's own resolution, always sharp. A phone's
     // fill rate is what limits it; a quarter of the pixels is near a quarter of that cost.
     static constexpr float kMinRenderScale = 0.25f;
+    // The largest still picture on a side (Camera::stillPicture): RGBA8, 16 MB at most.
+    static constexpr int kMaxStillPicture = 2048;
+    // The size of the camera's still picture, 0 x 0 when it has none.
+    glm::ivec2 stillPictureSize(const Camera& camera) const;
     void setRenderScale(float scale);
     float renderScale() const { return renderScale_; }
     // Lit program variants (bits, see kLitShaded) the loaded scenes can ask for: each
@@ -148,7 +153,9 @@ class GlRenderer {
     const gl::TextureId& texture(const std::filesystem::path& file);
     void drawCamera(const SceneView& view, const ViewCamera& cam);
     // Clears the camera's viewport and draws its meshes and particles into the bound target.
-    void drawCameraScene(const SceneView& view, const ViewCamera& cam);
+    // A still pass draws `still`'s meshes alone, with no fog.
+    void drawCameraScene(const SceneView& view, const ViewCamera& cam,
+                         const std::vector<const MeshRenderer*>* still = nullptr);
     void drawMarkers(const SceneView& view, const ViewCamera& cam);
     // A camera with a redraw rate: its picture drawn anew when due (before the other
     // cameras, in the corner of the same target they draw into, then copied out: the
@@ -157,7 +164,19 @@ class GlRenderer {
     void redrawCachedCamera(const SceneView& view, const ViewCamera& cam);
     void drawCachedCamera(const SceneView& view, const ViewCamera& cam);
     void dropUnusedCachedCameras();
-    void collectDraws(const SceneView& view, const ViewCamera& cam);
+    struct CachedCamera;
+    CachedCamera& cachedCamera(const Camera& camera);
+    // A still-picture camera (Camera::stillPicture): its picture of the still surfaces, drawn
+    // straight into its own target when it is missing or what it shows has changed.
+    static bool keepsStillPicture(const Camera& camera);
+    void updateStillPicture(const SceneView& view, const ViewCamera& cam);
+    void drawStillPicture(const SceneView& view, const ViewCamera& cam, CachedCamera& e);
+    // A quad of `color` over the bound target's first `width` x `height` pixels.
+    void drawPlainQuad(int width, int height, const glm::vec4& color);
+    // Gathers the opaque and transparent draws of `meshes` the camera sees; without `lights`
+    // no light of the view is picked (the baked light alone).
+    void collectDraws(const SceneView& view, const ViewCamera& cam,
+                      const std::vector<const MeshRenderer*>& meshes, bool lights);
     void drawMeshes(const SceneView& view, const ViewCamera& cam,
                     const std::vector<MeshDraw>& draws);
     // The variant's program in use, with this camera's frame uniforms; nullptr when it does
@@ -219,10 +238,18 @@ class GlRenderer {
         glm::mat4 view{1.0f}, projection{1.0f};  // the camera's own then
         double drawnAt = 0.0;
         std::uint64_t frame = 0;  // the last frame that showed it
+        // A still picture's: its surfaces as of the view's mesh changes counted, a key of
+        // that set (in no order), and the viewport and light map it was drawn for.
+        std::uint64_t meshChanges = ~std::uint64_t(0);
+        std::vector<const MeshRenderer*> still;
+        std::uint64_t stillKey = 0, drawnKey = 0;
+        glm::ivec2 viewport{0};
+        unsigned lightmap = 0;
     };
     std::vector<CachedCamera> cachedCameras_;
     std::string litError_;
     std::uint64_t cameraStamp_ = 0;  // counts cameras drawn, to know a program's uniforms
+    float cameraFog_ = 0.0f;         // the fog density of the camera being drawn
     std::unique_ptr<Program> particle_, flat_, shapes_, blur_;
     gl::Stream particleStream_, flatStream_;
     gl::TextureId white_;
