@@ -611,6 +611,21 @@ def hud_additions():
     ]
 
 
+# Dots on the minimap, whose picture holds only the level's still surfaces: the player at its
+# centre and the soldiers hunting it (objectives carry their own beacon's).
+PLAYER_MARKER = {"type": "MinimapMarker", "color": [0.85, 0.95, 1, 1], "size": 4}
+ENEMY_MARKER = {"type": "MinimapMarker", "color": [1, 0.22, 0.15, 1], "size": 3.5}
+
+
+def mark_players(players):
+    """The player rigs of the scene (kept as the file has them) each carry the player's dot."""
+    for rig in players["children"]:
+        if rig.get("prefab") != "PlayerRig":
+            continue
+        rest = [c for c in rig.get("components", []) if c.get("type") != "MinimapMarker"]
+        rig["components"] = rest + [dict(PLAYER_MARKER)]
+
+
 def minimap_camera():
     """A camera high over the player, looking straight down, in the HUD's left corner."""
     return {"name": "Minimap", "position": [0, 70, 0], "rotation": [90, 0, 0], "components": [
@@ -633,8 +648,9 @@ def soldier(k):
     # soldiers', so that a player caught in the open by the whole wave can still turn and
     # fight it.
     paint["."] = {"Soldier": {"damage": SOLDIER_DAMAGE, "fireRate": SOLDIER_FIRE_RATE}}
+    # The minimap shows the level's still picture: soldiers are seen on it by their dots.
     return {"prefab": "battle/Soldier", "name": f"Enemy{k}", "tag": f"Enemy{k}", "active": False,
-            "overrides": paint}
+            "overrides": paint, "components": [ENEMY_MARKER]}
 
 
 def valley_floor():
@@ -668,6 +684,7 @@ def build():
 
     out = [o for o in out if o["name"] != "Minimap"]
     out.append(minimap_camera())
+    mark_players(find(out, "Players"))
 
     sfx = find(out, "SFXController")
     voices = ["voice_battle_start_1", "voice_battle_start_2", "voice_team_leading", "voice_team_trailing",

@@ -1244,10 +1244,17 @@ void GlRenderer::drawCachedCamera(const SceneView& view, const ViewCamera& cam) 
     device_.set((*flat_)["uScreen"], glm::vec2(sceneWidth_, sceneHeight_));
     device_.set((*flat_)["uTex"], 0);
     device_.bindTexture(0, e.target.color);
-    quad_.clear();
-    pushQuad(quad_, onScreen(-1.0f, -1.0f), onScreen(1.0f, 1.0f), {0, 0}, {1, 1}, glm::vec4(1), 0,
-             0);
-    device_.drawStream(flatStream_, quad_.data(), quad_.size() * sizeof(float));
+    // Only the part of the picture under the viewport: a level's whole picture may be many
+    // times the window, and the driver would set up all of it.
+    const glm::vec2 a = onScreen(-1.0f, -1.0f), b = onScreen(1.0f, 1.0f);
+    const glm::vec2 from = glm::max(glm::min(a, b), glm::vec2(cam.viewport.x, cam.viewport.y));
+    const glm::vec2 to =
+        glm::min(glm::max(a, b), glm::vec2(cam.viewport.x + w, cam.viewport.y + h));
+    if (from.x < to.x && from.y < to.y) {
+        quad_.clear();
+        pushQuad(quad_, from, to, (from - a) / (b - a), (to - a) / (b - a), glm::vec4(1), 0, 0);
+        device_.drawStream(flatStream_, quad_.data(), quad_.size() * sizeof(float));
+    }
     device_.viewport(cam.viewport.x, cam.viewport.y, w, h);
     drawMarkers(view, cam);
     device_.scissor(false);
