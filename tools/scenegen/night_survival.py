@@ -611,19 +611,9 @@ def hud_additions():
     ]
 
 
-# Dots on the minimap, whose picture holds only the level's still surfaces: the player at its
-# centre and the soldiers hunting it (objectives carry their own beacon's).
-PLAYER_MARKER = {"type": "MinimapMarker", "color": [0.85, 0.95, 1, 1], "size": 4}
+# The soldiers' dots on the minimap, whose picture holds only the level's still surfaces (the
+# player rig carries the player's, objectives their beacon's).
 ENEMY_MARKER = {"type": "MinimapMarker", "color": [1, 0.22, 0.15, 1], "size": 3.5}
-
-
-def mark_players(players):
-    """The player rigs of the scene (kept as the file has them) each carry the player's dot."""
-    for rig in players["children"]:
-        if rig.get("prefab") != "PlayerRig":
-            continue
-        rest = [c for c in rig.get("components", []) if c.get("type") != "MinimapMarker"]
-        rig["components"] = rest + [dict(PLAYER_MARKER)]
 
 
 def minimap_camera():
@@ -684,7 +674,6 @@ def build():
 
     out = [o for o in out if o["name"] != "Minimap"]
     out.append(minimap_camera())
-    mark_players(find(out, "Players"))
 
     sfx = find(out, "SFXController")
     voices = ["voice_battle_start_1", "voice_battle_start_2", "voice_team_leading", "voice_team_trailing",
