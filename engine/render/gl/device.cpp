@@ -373,13 +373,21 @@ void Device::destroyTarget(Target& target) {
     target = {};
 }
 
-void Device::dropDepth(Target& target) {
-    if (!target.fbo || !target.depth) return;
+void Device::setDepth(Target& target, bool withDepth) {
+    if (!target.fbo || (target.depth != 0) == withDepth) return;
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    if (withDepth) {
+        glGenRenderbuffers(1, &target.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, target.color.width,
+                              target.color.height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    } else {
+        glDeleteRenderbuffers(1, &target.depth);
+        target.depth = 0;
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(1, &target.depth);
-    target.depth = 0;
 }
 
 void Device::bindTarget(const Target* target) {

@@ -1045,6 +1045,12 @@ glm::ivec2 GlRenderer::stillPictureSize(const Camera& c) const {
     return {0, 0};
 }
 
+bool GlRenderer::stillPictureComplete(const Camera& c) const {
+    for (const CachedCamera& e : cachedCameras_)
+        if (e.camera == &c && keepsStillPicture(c) && e.target.fbo) return e.bandsDrawn == e.bands;
+    return false;
+}
+
 bool GlRenderer::keepsStillPicture(const Camera& c) {
     return c.stillPicture && c.orthographic;
 }
@@ -1087,19 +1093,22 @@ void GlRenderer::updateStillPicture(const SceneView& view, const ViewCamera& cam
     const bool due = !e.target.fbo || e.drawnKey != e.stillKey || e.viewport != glm::ivec2(w, h) ||
                      e.projection != cam.projection || glm::mat3(e.view) != glm::mat3(cam.view) ||
                      e.lightmap != baked_.lightmap.id;
-    if (due) drawStillPicture(view, cam, e);
+    if (due) startStillPicture(view, cam, e);
+    if (e.bandsDrawn < e.bands) drawStillBand(view, cam, e);
 }
 
-void GlRenderer::drawStillPicture(const SceneView& view, const ViewCamera& cam, CachedCamera& e) {
+void GlRenderer::startStillPicture(const SceneView& view, const ViewCamera& cam, CachedCamera& e) {
     const Camera& c = *cam.camera;
     const int w = cam.viewport.z, h = cam.viewport.w;
     // The still surfaces' extent across the camera's view (its x and y), from their bounds'
     // corners; with none, the camera's view as it is.
     glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    float depth = 0.0f;  // of the farthest still object's origin, for the fog
     for (const MeshRenderer* r : e.still) {
         const GpuMeshEntry& mesh = gpuMesh(r->mesh.asset());
         if (mesh.gpu.indexCount <= 0) continue;
         const glm::mat4 toView = cam.view * r->object().worldMatrix();
+        depth = std::max(depth, -toView[3].z);
         for (int k = 0; k < 8; ++k) {
             const glm::vec3 corner((k & 1) ? mesh.boundsMax.x : mesh.boundsMin.x,
                                    (k & 2) ? mesh.boundsMax.y : mesh.boundsMin.y,
@@ -1111,10 +1120,10 @@ void GlRenderer::drawStillPicture(const SceneView& view, const ViewCamera& cam, 
     }
     const float halfHeight = std::max(c.orthographicSize, 1e-3f);
     const float halfWidth = halfHeight * float(w) / float(h);
+    const glm::vec2 centre(cam.view * glm::vec4(cam.position, 1.0f));
     if (!(lo.x <= hi.x) || !std::isfinite(lo.x + lo.y + hi.x + hi.y)) {
-        const glm::vec2 at(cam.view * glm::vec4(cam.position, 1.0f));
-        lo = at - glm::vec2(halfWidth, halfHeight);
-        hi = at + glm::vec2(halfWidth, halfHeight);
+        lo = centre - glm::vec2(halfWidth, halfHeight);
+        hi = centre + glm::vec2(halfWidth, halfHeight);
     }
     // A margin of a few of the camera's pixels, so the edge's texels are not filtered into
     // the clear colour; the camera's own pixel density on screen, lowered when the level
@@ -1134,49 +1143,92 @@ void GlRenderer::drawStillPicture(const SceneView& view, const ViewCamera& cam, 
         Log::info("Renderer: the still picture of camera " + c.object().name + " is " +
                   std::to_string(pw) + "x" + std::to_string(ph) + " pixels (" +
                   std::to_string((std::int64_t(pw) * ph * 4 + (1 << 19)) >> 20) + " MB)");
-    device_.ensureTarget(e.target, pw, ph, true);
-    device_.bindTarget(&e.target);
-    ViewCamera inPicture = cam;
-    inPicture.viewport = {0, 0, pw, ph};
-    const float nearClip = std::max(c.nearClip, 1e-4f);
-    inPicture.projection =
-        glm::ortho(lo.x, hi.x, lo.y, hi.y, nearClip, std::max(c.farClip, nearClip * 1.001f));
-    drawCameraScene(view, inPicture, &e.still);
+    // The same place and size with a new still set keeps the old picture until each band
+    // is drawn over (a level switched on appears band by band); anything else starts clear.
+    const bool same = e.target.fbo && e.target.color.width == pw && e.target.color.height == ph &&
+                      e.lo == lo && e.hi == hi && glm::mat3(e.view) == glm::mat3(cam.view);
+    if (same)
+        device_.setDepth(e.target, true);
+    else
+        device_.ensureTarget(e.target, pw, ph, true);
+    if (!same) {
+        device_.bindTarget(&e.target);
+        device_.viewport(0, 0, pw, ph);
+        device_.scissor(false);
+        device_.clear(&c.backgroundColor, false);
+    }
+    e.lo = lo;
+    e.hi = hi;
+    // Bands of about a quarter of the scene's pixels: a frame that draws one costs little
+    // more than its own view.
+    e.bandRows = std::clamp(sceneWidth_ * sceneHeight_ / 4 / pw, 64, ph);
+    e.bands = (ph + e.bandRows - 1) / e.bandRows;
+    e.bandsDrawn = 0;
+    e.bandStep = 0;
+    e.firstBand = std::clamp(int((centre.y - lo.y) * density) / e.bandRows, 0, e.bands - 1);
     // The fog the camera would see on the ground beneath it, laid evenly over the picture:
     // from each surface's own distance it would darken the map away from where it was drawn.
-    if (view.settings.fogDensity > 0.0f) {
-        float depth = 0.0f;
-        for (const MeshRenderer* r : e.still)
-            depth = std::max(depth, -(cam.view * glm::vec4(r->object().position(), 1.0f)).z);
-        const float fd = view.settings.fogDensity * std::min(depth, c.farClip);
-        drawPlainQuad(pw, ph, glm::vec4(view.settings.fogColor, 1.0f - std::exp(-fd * fd)));
-    }
-    device_.scissor(false);
-    device_.dropDepth(e.target);
-    device_.bindTarget(sceneTarget_);
-    device_.viewport(0, 0, sceneWidth_, sceneHeight_);
-    e.viewProj = inPicture.projection * inPicture.view;
+    const float fd = view.settings.fogDensity * std::min(depth, c.farClip);
+    e.fog = view.settings.fogDensity > 0.0f
+                ? glm::vec4(view.settings.fogColor, 1.0f - std::exp(-fd * fd))
+                : glm::vec4(0.0f);
+    e.viewProj = glm::ortho(lo.x, hi.x, lo.y, hi.y, 0.0f, 1.0f) * cam.view;
     e.view = cam.view;
     e.projection = cam.projection;
     e.viewport = {w, h};
     e.lightmap = baked_.lightmap.id;
     e.drawnKey = e.stillKey;
     e.drawnAt = view.time;
+    device_.bindTarget(sceneTarget_);
+    device_.viewport(0, 0, sceneWidth_, sceneHeight_);
     ++stats_.stillPictures;
 }
 
-void GlRenderer::drawPlainQuad(int width, int height, const glm::vec4& color) {
-    device_.viewport(0, 0, width, height);
+void GlRenderer::drawStillBand(const SceneView& view, const ViewCamera& cam, CachedCamera& e) {
+    const Camera& c = *cam.camera;
+    // From the band under the camera outwards: the first, then one above, one below, ...
+    int band = -1;
+    while (band < 0 || band >= e.bands) {
+        const int k = e.bandStep++;
+        band = e.firstBand + ((k + 1) / 2) * (k % 2 ? 1 : -1);
+    }
+    const int ph = e.target.color.height, pw = e.target.color.width;
+    const int y0 = band * e.bandRows, y1 = std::min(ph, y0 + e.bandRows);
+    const float b = e.lo.y + (e.hi.y - e.lo.y) * float(y0) / float(ph);
+    const float t = e.lo.y + (e.hi.y - e.lo.y) * float(y1) / float(ph);
+    device_.bindTarget(&e.target);
+    ViewCamera inBand = cam;
+    inBand.viewport = {0, y0, pw, y1 - y0};
+    const float nearClip = std::max(c.nearClip, 1e-4f);
+    inBand.projection =
+        glm::ortho(e.lo.x, e.hi.x, b, t, nearClip, std::max(c.farClip, nearClip * 1.001f));
+    inBand.view = e.view;
+    if (c.clearFlags != CameraClear::SolidColor) {  // the camera's own clear leaves depth
+        device_.viewport(0, y0, pw, y1 - y0);
+        device_.scissor(true, 0, y0, pw, y1 - y0);
+        device_.clear(&c.backgroundColor, true);
+    }
+    drawCameraScene(view, inBand, &e.still);
+    if (e.fog.a > 0.0f) drawPlainQuad(inBand.viewport, e.fog);
     device_.scissor(false);
+    if (++e.bandsDrawn == e.bands) device_.setDepth(e.target, false);
+    device_.bindTarget(sceneTarget_);
+    device_.viewport(0, 0, sceneWidth_, sceneHeight_);
+    ++stats_.stillBands;
+}
+
+void GlRenderer::drawPlainQuad(const glm::ivec4& rect, const glm::vec4& color) {
+    device_.viewport(rect.x, rect.y, rect.z, rect.w);
+    device_.scissor(true, rect.x, rect.y, rect.z, rect.w);
     device_.depth(false, false);
     device_.blend(gl::Blend::Alpha);
     device_.cull(false, false);
     device_.useProgram(flat_->id);
-    device_.set((*flat_)["uScreen"], glm::vec2(width, height));
+    device_.set((*flat_)["uScreen"], glm::vec2(rect.z, rect.w));
     device_.set((*flat_)["uTex"], 0);
     device_.bindTexture(0, white_);
     quad_.clear();
-    pushQuad(quad_, {0.0f, 0.0f}, {float(width), float(height)}, {0, 0}, {1, 1}, color, 0, 0);
+    pushQuad(quad_, {0.0f, 0.0f}, {float(rect.z), float(rect.w)}, {0, 0}, {1, 1}, color, 0, 0);
     device_.drawStream(flatStream_, quad_.data(), quad_.size() * sizeof(float));
 }
 

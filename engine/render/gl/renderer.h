@@ -33,7 +33,8 @@ struct RenderStats {
     int uiBatches = 0;
     int gpuMeshes = 0;      // meshes held on the GPU after the frame
     int glyphAtlases = 0;   // text sizes held on the GPU after the frame
-    int stillPictures = 0;  // still pictures drawn anew this frame (Camera::stillPicture)
+    int stillPictures = 0;  // still pictures begun anew this frame (Camera::stillPicture)
+    int stillBands = 0;     // bands of rows of still pictures drawn this frame
 };
 
 class Runtime;
@@ -65,6 +66,8 @@ class GlRenderer {
     static constexpr int kMaxStillPicture = 2048;
     // The size of the camera's still picture, 0 x 0 when it has none.
     glm::ivec2 stillPictureSize(const Camera& camera) const;
+    // Whether the camera's still picture is drawn whole (all its bands).
+    bool stillPictureComplete(const Camera& camera) const;
     void setRenderScale(float scale);
     float renderScale() const { return renderScale_; }
     // Lit program variants (bits, see kLitShaded) the loaded scenes can ask for: each
@@ -167,12 +170,14 @@ class GlRenderer {
     struct CachedCamera;
     CachedCamera& cachedCamera(const Camera& camera);
     // A still-picture camera (Camera::stillPicture): its picture of the still surfaces, drawn
-    // straight into its own target when it is missing or what it shows has changed.
+    // straight into its own target when it is missing or what it shows has changed, a band
+    // of rows a frame (a whole level's picture is several frames' worth of pixels).
     static bool keepsStillPicture(const Camera& camera);
     void updateStillPicture(const SceneView& view, const ViewCamera& cam);
-    void drawStillPicture(const SceneView& view, const ViewCamera& cam, CachedCamera& e);
-    // A quad of `color` over the bound target's first `width` x `height` pixels.
-    void drawPlainQuad(int width, int height, const glm::vec4& color);
+    void startStillPicture(const SceneView& view, const ViewCamera& cam, CachedCamera& e);
+    void drawStillBand(const SceneView& view, const ViewCamera& cam, CachedCamera& e);
+    // A quad of `color` over the bound target's `rect` (x, y, width, height).
+    void drawPlainQuad(const glm::ivec4& rect, const glm::vec4& color);
     // Gathers the opaque and transparent draws of `meshes` the camera sees; without `lights`
     // no light of the view is picked (the baked light alone).
     void collectDraws(const SceneView& view, const ViewCamera& cam,
@@ -245,6 +250,11 @@ class GlRenderer {
         std::uint64_t stillKey = 0, drawnKey = 0;
         glm::ivec2 viewport{0};
         unsigned lightmap = 0;
+        // The picture's extent across the camera's view, its bands of rows, how many are
+        // drawn (from the one under the camera outwards) and the fog laid over them.
+        glm::vec2 lo{0.0f}, hi{0.0f};
+        int bandRows = 0, bands = 0, bandsDrawn = 0, firstBand = 0, bandStep = 0;
+        glm::vec4 fog{0.0f};
     };
     std::vector<CachedCamera> cachedCameras_;
     std::string litError_;

@@ -302,8 +302,9 @@ TEST_F(GlRendererTest, ACameraBetweenRedrawsShowsItsPictureMovedWithIt) {
 
 // A still-picture camera draws the level's still surfaces once, all of them, and shows the
 // part under it as it moves: a post far outside its first view comes into view without a
-// redraw. Something that moves (here an object with a marker, as a soldier has) is not in
-// the picture; a still surface switched on later, a turn or a zoom draw it anew.
+// redraw. The picture is drawn a band of rows a frame, the one under the camera first.
+// Something that moves (here an object with a marker, as a soldier has) is not in the
+// picture; a still surface switched on later, a turn or a zoom draw it anew.
 TEST_F(GlRendererTest, AStillPictureHoldsTheWholeStillLevelAndIsDrawnOnlyWhenItChanges) {
     auto* cam = rt->findObjectOfType<Camera>();
     cam->orthographic = true;
@@ -321,6 +322,7 @@ TEST_F(GlRendererTest, AStillPictureHoldsTheWholeStillLevelAndIsDrawnOnlyWhenItC
     const glm::vec4 red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
     box("Post", red, 0.0f);
     box("FarPost", red, 12.0f);
+    box("Tower", red, 0.0f)->localPosition = {0, 14, 0};  // a second band of rows
     GameObject* soldier = box("Soldier", green, 1.5f);
     soldier->addComponent<MinimapMarker>();
     GameObject* later = box("Shed", blue, -1.5f);
@@ -353,9 +355,14 @@ TEST_F(GlRendererTest, AStillPictureHoldsTheWholeStillLevelAndIsDrawnOnlyWhenItC
     }
     ASSERT_GT(expected[0], 20);
     ASSERT_EQ(expected[2], 0);
-    frameAt(0.0f, true);
-    EXPECT_EQ(renderer->stats().stillPictures, 1) << "the first frame draws the picture";
+    EXPECT_NEAR(frameAt(0.0f, true), expected[0], 12) << "the band under the camera comes first";
+    EXPECT_EQ(renderer->stats().stillPictures, 1);
+    EXPECT_FALSE(renderer->stillPictureComplete(*cam));
     EXPECT_EQ(count(green), 0) << "the soldier is not in the still picture";
+    frames(1);
+    draw();
+    EXPECT_EQ(renderer->stats().stillBands, 1);
+    EXPECT_TRUE(renderer->stillPictureComplete(*cam));
     const glm::ivec2 size = renderer->stillPictureSize(*cam);
     EXPECT_GT(size.x, 12 * 32 / 6) << "the picture reaches the far post, at the camera's density";
     EXPECT_LE(size.x, 15 * 32 / 6);
@@ -363,7 +370,7 @@ TEST_F(GlRendererTest, AStillPictureHoldsTheWholeStillLevelAndIsDrawnOnlyWhenItC
     for (float x : {0.0f, 0.4f, 6.0f, 12.0f}) {
         SCOPED_TRACE("camera at " + std::to_string(x));
         EXPECT_NEAR(frameAt(x, true), expected[std::size_t(i++)], 12);
-        EXPECT_EQ(renderer->stats().stillPictures, 0) << "a camera that only moved";
+        EXPECT_EQ(renderer->stats().stillBands, 0) << "a camera that only moved";
         EXPECT_EQ(renderer->stats().cameras, 0);
     }
     frameAt(0.0f, true);
