@@ -1034,6 +1034,7 @@ GlRenderer::CachedCamera& GlRenderer::cachedCamera(const Camera& c) {
     if (it != cachedCameras_.end()) return *it;
     CachedCamera& e = cachedCameras_.emplace_back();
     e.camera = &c;
+    e.since = frame_;
     e.still.reserve(1024);
     return e;
 }
@@ -1093,6 +1094,9 @@ void GlRenderer::updateStillPicture(const SceneView& view, const ViewCamera& cam
     const bool due = !e.target.fbo || e.drawnKey != e.stillKey || e.viewport != glm::ivec2(w, h) ||
                      e.projection != cam.projection || glm::mat3(e.view) != glm::mat3(cam.view) ||
                      e.lightmap != baked_.lightmap.id;
+    // The first picture waits a frame: a scene's first frame is part of its start-up, and the
+    // map coming one frame later is not seen.
+    if (!e.target.fbo && e.since == frame_) return;
     if (due) startStillPicture(view, cam, e);
     if (e.bandsDrawn < e.bands) drawStillBand(view, cam, e);
 }
@@ -1147,15 +1151,13 @@ void GlRenderer::startStillPicture(const SceneView& view, const ViewCamera& cam,
     // is drawn over (a level switched on appears band by band); anything else starts clear.
     const bool same = e.target.fbo && e.target.color.width == pw && e.target.color.height == ph &&
                       e.lo == lo && e.hi == hi && glm::mat3(e.view) == glm::mat3(cam.view);
-    if (same)
+    // Not cleared as a whole: each band clears its own rows, and only the rows drawn so far
+    // are shown (a whole clear of a level's picture costs as much as a frame's).
+    if (same) {
         device_.setDepth(e.target, true);
-    else
+    } else {
         device_.ensureTarget(e.target, pw, ph, true);
-    if (!same) {
-        device_.bindTarget(&e.target);
-        device_.viewport(0, 0, pw, ph);
-        device_.scissor(false);
-        device_.clear(&c.backgroundColor, false);
+        e.drawnRows = {0, 0};
     }
     e.lo = lo;
     e.hi = hi;
@@ -1211,6 +1213,9 @@ void GlRenderer::drawStillBand(const SceneView& view, const ViewCamera& cam, Cac
     drawCameraScene(view, inBand, &e.still);
     if (e.fog.a > 0.0f) drawPlainQuad(inBand.viewport, e.fog);
     device_.scissor(false);
+    e.drawnRows = e.drawnRows.x == e.drawnRows.y
+                      ? glm::ivec2(y0, y1)
+                      : glm::ivec2(std::min(e.drawnRows.x, y0), std::max(e.drawnRows.y, y1));
     if (++e.bandsDrawn == e.bands) device_.setDepth(e.target, false);
     device_.bindTarget(sceneTarget_);
     device_.viewport(0, 0, sceneWidth_, sceneHeight_);
@@ -1274,7 +1279,17 @@ void GlRenderer::drawCachedCamera(const SceneView& view, const ViewCamera& cam) 
     const int w = cam.viewport.z, h = cam.viewport.w;
     auto it = std::find_if(cachedCameras_.begin(), cachedCameras_.end(),
                            [&](const CachedCamera& e) { return e.camera == &c; });
-    if (w <= 0 || h <= 0 || it == cachedCameras_.end() || !it->target.fbo) return;
+    if (w <= 0 || h <= 0) return;
+    if (it == cachedCameras_.end() || !it->target.fbo) {
+        // The first picture is still to come: the camera's clear alone, so the view beneath
+        // does not show through.
+        if (c.clearFlags == CameraClear::SolidColor) {
+            device_.scissor(true, cam.viewport.x, cam.viewport.y, w, h);
+            device_.clear(&c.backgroundColor, true);
+            device_.scissor(false);
+        }
+        return;
+    }
     const CachedCamera& e = *it;
 
     // The picture's corners as the camera sees them now: exact for a camera that only moved
@@ -1297,11 +1312,16 @@ void GlRenderer::drawCachedCamera(const SceneView& view, const ViewCamera& cam) 
     device_.set((*flat_)["uTex"], 0);
     device_.bindTexture(0, e.target.color);
     // Only the part of the picture under the viewport: a level's whole picture may be many
-    // times the window, and the driver would set up all of it.
+    // times the window, and the driver would set up all of it. Of a still picture still
+    // being drawn, only its rows drawn so far.
     const glm::vec2 a = onScreen(-1.0f, -1.0f), b = onScreen(1.0f, 1.0f);
-    const glm::vec2 from = glm::max(glm::min(a, b), glm::vec2(cam.viewport.x, cam.viewport.y));
+    glm::vec2 rows(0.0f, 1.0f);
+    if (keepsStillPicture(c))
+        rows = glm::vec2(e.drawnRows) / float(std::max(e.target.color.height, 1));
+    const glm::vec2 low(a.x, a.y + (b.y - a.y) * rows.x), high(b.x, a.y + (b.y - a.y) * rows.y);
+    const glm::vec2 from = glm::max(glm::min(low, high), glm::vec2(cam.viewport.x, cam.viewport.y));
     const glm::vec2 to =
-        glm::min(glm::max(a, b), glm::vec2(cam.viewport.x + w, cam.viewport.y + h));
+        glm::min(glm::max(low, high), glm::vec2(cam.viewport.x + w, cam.viewport.y + h));
     if (from.x < to.x && from.y < to.y) {
         quad_.clear();
         pushQuad(quad_, from, to, (from - a) / (b - a), (to - a) / (b - a), glm::vec4(1), 0, 0);

@@ -255,6 +255,9 @@ class GlRenderer {
         glm::vec2 lo{0.0f}, hi{0.0f};
         int bandRows = 0, bands = 0, bandsDrawn = 0, firstBand = 0, bandStep = 0;
         glm::vec4 fog{0.0f};
+        glm::ivec2 drawnRows{0};  // the rows that hold the picture so far (the bands are next
+                                  // to each other), shown; those outside are not yet drawn
+        std::uint64_t since = 0;  // the frame the camera first showed in
     };
     std::vector<CachedCamera> cachedCameras_;
     std::string litError_;

@@ -302,7 +302,8 @@ TEST_F(GlRendererTest, ACameraBetweenRedrawsShowsItsPictureMovedWithIt) {
 
 // A still-picture camera draws the level's still surfaces once, all of them, and shows the
 // part under it as it moves: a post far outside its first view comes into view without a
-// redraw. The picture is drawn a band of rows a frame, the one under the camera first.
+// redraw. The picture is drawn from the second frame on, a band of rows a frame, the one
+// under the camera first.
 // Something that moves (here an object with a marker, as a soldier has) is not in the
 // picture; a still surface switched on later, a turn or a zoom draw it anew.
 TEST_F(GlRendererTest, AStillPictureHoldsTheWholeStillLevelAndIsDrawnOnlyWhenItChanges) {
@@ -355,6 +356,8 @@ TEST_F(GlRendererTest, AStillPictureHoldsTheWholeStillLevelAndIsDrawnOnlyWhenItC
     }
     ASSERT_GT(expected[0], 20);
     ASSERT_EQ(expected[2], 0);
+    EXPECT_EQ(frameAt(0.0f, true), 0) << "the first picture waits for the second frame";
+    EXPECT_EQ(renderer->stats().stillPictures, 0);
     EXPECT_NEAR(frameAt(0.0f, true), expected[0], 12) << "the band under the camera comes first";
     EXPECT_EQ(renderer->stats().stillPictures, 1);
     EXPECT_FALSE(renderer->stillPictureComplete(*cam));
