@@ -1096,9 +1096,12 @@ void GlRenderer::updateStillPicture(const SceneView& view, const ViewCamera& cam
                      e.lightmap != baked_.lightmap.id;
     // The first picture waits a frame: a scene's first frame is part of its start-up, and the
     // map coming one frame later is not seen.
-    if (!e.target.fbo && e.since == frame_) return;
+    if (!e.target.fbo && e.since == frame_ && !stillWhole_) return;
     if (due) startStillPicture(view, cam, e);
-    if (e.bandsDrawn < e.bands) drawStillBand(view, cam, e);
+    while (e.bandsDrawn < e.bands) {
+        drawStillBand(view, cam, e);
+        if (!stillWhole_) break;
+    }
 }
 
 void GlRenderer::startStillPicture(const SceneView& view, const ViewCamera& cam, CachedCamera& e) {

@@ -64,6 +64,10 @@ class GlRenderer {
     static constexpr float kMinRenderScale = 0.25f;
     // The largest still picture on a side (Camera::stillPicture): RGBA8, 16 MB at most.
     static constexpr int kMaxStillPicture = 2048;
+    // Still pictures (Camera::stillPicture) are drawn from their camera's second frame on, a
+    // band of rows a frame; whole, they are drawn at once in the frame they are due (a run
+    // that draws a single frame, a screenshot).
+    void setStillPicturesWhole(bool whole) { stillWhole_ = whole; }
     // The size of the camera's still picture, 0 x 0 when it has none.
     glm::ivec2 stillPictureSize(const Camera& camera) const;
     // Whether the camera's still picture is drawn whole (all its bands).
@@ -263,6 +267,7 @@ class GlRenderer {
     std::string litError_;
     std::uint64_t cameraStamp_ = 0;  // counts cameras drawn, to know a program's uniforms
     float cameraFog_ = 0.0f;         // the fog density of the camera being drawn
+    bool stillWhole_ = false;
     std::unique_ptr<Program> particle_, flat_, shapes_, blur_;
     gl::Stream particleStream_, flatStream_;
     gl::TextureId white_;

@@ -392,6 +392,13 @@ TEST_F(GlRendererTest, AStillPictureHoldsTheWholeStillLevelAndIsDrawnOnlyWhenItC
     frames(1);
     draw();
     EXPECT_EQ(renderer->stats().stillPictures, 1) << "a zoom is drawn anew";
+    EXPECT_FALSE(renderer->stillPictureComplete(*cam));
+    renderer->setStillPicturesWhole(true);  // a screenshot's single frame
+    cam->orthographicSize = 3.0f;
+    frames(1);
+    draw();
+    EXPECT_TRUE(renderer->stillPictureComplete(*cam));
+    EXPECT_EQ(renderer->stats().stillBands, 2);
     cam->object().localRotation = glm::quat(glm::vec3(0.0f, 0.0f, 0.3f));
     frames(1);
     draw();
