@@ -40,6 +40,7 @@ ViewLight viewLight(const Light& l) {
     v.color = glm::vec3(l.color) * l.intensity;
     v.range = std::max(l.range, 0.001f);
     v.cosCutoff = std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f));
+    v.source = &l;
     return v;
 }
 

@@ -36,6 +36,7 @@ struct ViewLight {
     glm::vec3 color{1.0f};                  // times intensity
     float range = 10.0f;
     float cosCutoff = 0.0f;  // spots: cosine of half the cone
+    const Light* source = nullptr;
 };
 
 struct ViewSettings {

@@ -600,7 +600,7 @@ unsigned GlRenderer::litSlotsFor(const SceneView& view, const LightPick& pick) {
 }
 
 void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam,
-                              const std::vector<const MeshRenderer*>& meshes, bool lights) {
+                              const std::vector<const MeshRenderer*>& meshes) {
     const Camera& c = *cam.camera;
     opaque_.clear();
     transparent_.clear();
@@ -629,8 +629,7 @@ void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam,
         // The view mirrors Z (left-handed world), so front faces wind clockwise on screen;
         // a negative scale on the object mirrors once more.
         d.mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
-        if (!mat.unlit && lights)
-            d.lights = pickLights(view.lights, viewLights_, bounds, cam.position);
+        if (!mat.unlit) d.lights = pickLights(view.lights, viewLights_, bounds, cam.position);
         d.variant = materialBits(mat, view.settings.fogDensity > 0.0f) |
                     (mat.unlit ? 0u : litSlotsFor(view, d.lights));
         bakedLight(view, *r, bounds, d);
@@ -973,9 +972,7 @@ void GlRenderer::drawCameraScene(const SceneView& view, const ViewCamera& cam,
 
     ++cameraStamp_;
     cameraFog_ = still ? 0.0f : view.settings.fogDensity;
-    // A still picture of a level with baked light shows that light alone: a muzzle flash or
-    // a flickering lamp caught in it would stay on the map.
-    collectDraws(view, cam, still ? *still : view.meshes, !still || !view.lighting);
+    collectDraws(view, cam, still ? *still : view.meshes);
     if (still) {
         skinOpaque_.clear();
         skinTransparent_.clear();
@@ -1036,6 +1033,7 @@ GlRenderer::CachedCamera& GlRenderer::cachedCamera(const Camera& c) {
     e.camera = &c;
     e.since = frame_;
     e.still.reserve(1024);
+    stillView_.lights.reserve(1024);
     return e;
 }
 
@@ -1208,12 +1206,20 @@ void GlRenderer::drawStillBand(const SceneView& view, const ViewCamera& cam, Cac
     inBand.projection =
         glm::ortho(e.lo.x, e.hi.x, b, t, nearClip, std::max(c.farClip, nearClip * 1.001f));
     inBand.view = e.view;
+    // The lamps that keep their place light the picture; a muzzle flash or a soldier's lamp
+    // caught in it would stay on the map.
+    stillView_.lights.clear();
+    for (const ViewLight& l : view.lights)
+        if (l.source && stationary(l.source->object())) stillView_.lights.push_back(l);
+    stillView_.settings = view.settings;
+    stillView_.lighting = view.lighting;
+    stillView_.time = view.time;
     if (c.clearFlags != CameraClear::SolidColor) {  // the camera's own clear leaves depth
         device_.viewport(0, y0, pw, y1 - y0);
         device_.scissor(true, 0, y0, pw, y1 - y0);
         device_.clear(&c.backgroundColor, true);
     }
-    drawCameraScene(view, inBand, &e.still);
+    drawCameraScene(stillView_, inBand, &e.still);
     if (e.fog.a > 0.0f) drawPlainQuad(inBand.viewport, e.fog);
     device_.scissor(false);
     e.drawnRows = e.drawnRows.x == e.drawnRows.y

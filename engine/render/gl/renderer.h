@@ -182,10 +182,9 @@ class GlRenderer {
     void drawStillBand(const SceneView& view, const ViewCamera& cam, CachedCamera& e);
     // A quad of `color` over the bound target's `rect` (x, y, width, height).
     void drawPlainQuad(const glm::ivec4& rect, const glm::vec4& color);
-    // Gathers the opaque and transparent draws of `meshes` the camera sees; without `lights`
-    // no light of the view is picked (the baked light alone).
+    // Gathers the opaque and transparent draws of `meshes` the camera sees.
     void collectDraws(const SceneView& view, const ViewCamera& cam,
-                      const std::vector<const MeshRenderer*>& meshes, bool lights);
+                      const std::vector<const MeshRenderer*>& meshes);
     void drawMeshes(const SceneView& view, const ViewCamera& cam,
                     const std::vector<MeshDraw>& draws);
     // The variant's program in use, with this camera's frame uniforms; nullptr when it does
@@ -264,6 +263,7 @@ class GlRenderer {
         std::uint64_t since = 0;  // the frame the camera first showed in
     };
     std::vector<CachedCamera> cachedCameras_;
+    SceneView stillView_;  // a still picture's view: the scene's, with its stationary lights
     std::string litError_;
     std::uint64_t cameraStamp_ = 0;  // counts cameras drawn, to know a program's uniforms
     float cameraFog_ = 0.0f;         // the fog density of the camera being drawn
