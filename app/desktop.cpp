@@ -323,6 +323,8 @@ DesktopResult runDesktop(const Options& o, const std::filesystem::path& assets,
 
     dusk::GlRenderer renderer(o.gles ? dusk::gl::Api::Es30 : dusk::gl::Api::Core33);
     if (o.pixelLights) renderer.setPixelLamps(*o.pixelLights);
+    // A screenshot draws one frame: its still pictures (the minimap) must be whole in it.
+    renderer.setStillPicturesWhole(!o.screenshot.empty());
     if (std::string error; !renderer.init(error)) {
         std::cerr << "duskline: the renderer can not start on this " << window.apiName()
                   << " context: " << error << "\n";

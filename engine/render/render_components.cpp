@@ -21,6 +21,10 @@ void Camera::validate(std::vector<std::string>& problems) const {
     if (orthographic && !(orthographicSize > 0.0f))
         problems.push_back("orthographicSize must be above 0 for an orthographic camera");
     if (!(redrawRate >= 0.0f)) problems.push_back("redrawRate must be 0 (every frame) or above");
+    if (stillPicture && !orthographic)
+        problems.push_back(
+            "stillPicture needs an orthographic camera (a perspective view's "
+            "picture can not follow its move)");
 }
 
 void MeshRenderer::validate(std::vector<std::string>& problems) const {

@@ -44,6 +44,12 @@ class Camera : public Behaviour {
     // between the last picture is shown again, moved with the camera, with the markers drawn
     // over it each frame: a small top-down view needs no full scene draw per frame.
     float redrawRate = 0.0f;
+    // The camera's picture holds the level's still surfaces only (those the light baker
+    // calls still; soldiers, the player, bodies and pick-ups need markers to be seen), all of
+    // them, drawn once and again only when the still surfaces, the camera's turn, its zoom or
+    // its viewport's size change. Each frame shows the part under the viewport, with the
+    // markers over it. For an orthographic camera only (a minimap).
+    bool stillPicture = false;
 
     bool seesLayer(int layer) const {
         return layer >= 0 && layer < 32 && ((std::uint32_t(cullingMask) >> layer) & 1u);
@@ -62,6 +68,7 @@ class Camera : public Behaviour {
         v("viewportRect", viewportRect);
         v("showMinimapMarkers", showMinimapMarkers);
         v("redrawRate", redrawRate);
+        v("stillPicture", stillPicture);
     }
     void validate(std::vector<std::string>& problems) const override;
 };

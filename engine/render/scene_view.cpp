@@ -40,6 +40,7 @@ ViewLight viewLight(const Light& l) {
     v.color = glm::vec3(l.color) * l.intensity;
     v.range = std::max(l.range, 0.001f);
     v.cosCutoff = std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f));
+    v.source = &l;
     return v;
 }
 
@@ -87,7 +88,9 @@ void gatherScene(const Runtime& rt, int width, int height, SceneView& out) {
         if (!(l->intensity > 0.0f) || (out.lighting && l->baked)) continue;
         out.lights.push_back(viewLight(*l));
     }
-    for (const MeshRenderer* m : rt.liveList<MeshRenderer>())
+    const auto& meshes = rt.liveList<MeshRenderer>();
+    out.meshChanges = meshes.changes();
+    for (const MeshRenderer* m : meshes)
         if (m->mesh && m->material.dissolve < 1.0f) out.meshes.push_back(m);
     for (const SkinnedMeshRenderer* m : rt.liveList<SkinnedMeshRenderer>())
         if (m->mesh && m->material.dissolve < 1.0f) out.skinned.push_back(m);

@@ -7,6 +7,7 @@
 // right-handed eye space, which also mirrors triangle winding.
 #pragma once
 
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -35,6 +36,7 @@ struct ViewLight {
     glm::vec3 color{1.0f};                  // times intensity
     float range = 10.0f;
     float cosCutoff = 0.0f;  // spots: cosine of half the cone
+    const Light* source = nullptr;
 };
 
 struct ViewSettings {
@@ -48,6 +50,7 @@ struct SceneView {
     std::vector<ViewCamera> cameras;          // by depth, lowest first
     std::vector<ViewLight> lights;            // those that give light, in no particular order
     std::vector<const MeshRenderer*> meshes;  // in no particular order
+    std::uint64_t meshChanges = 0;  // goes up as mesh renderers go live or stop being live
     std::vector<const SkinnedMeshRenderer*> skinned;
     std::vector<const ParticleSystem*> particles;
     std::vector<const MinimapMarker*> markers;

@@ -37,11 +37,15 @@ bool passive(const GameObject& o) {
     return true;
 }
 
+bool moves(const GameObject& o) {
+    for (const auto& c : o.components())
+        if (oneOf(c->typeName(), {"Rigidbody", "Animator", "CharacterController"})) return true;
+    return false;
+}
+
 bool stillParents(const GameObject& o) {
     for (const GameObject* p = o.parent(); p; p = p->parent())
-        for (const auto& c : p->components())
-            if (oneOf(c->typeName(), {"Rigidbody", "Animator", "CharacterController"}))
-                return false;
+        if (moves(*p)) return false;
     return true;
 }
 
@@ -63,10 +67,21 @@ bool flatFaced(const Mesh& m) {
     return !normals.empty();
 }
 
+}  // namespace
+
+bool stillObject(const GameObject& o) {
+    return passive(o) && stillParents(o);
+}
+
+bool stationary(const GameObject& o) {
+    return !moves(o) && stillParents(o);
+}
+
+namespace {
+
 void gather(LightScene& out, GameObject& o) {
     if (!o.activeInHierarchy()) return;
-    const bool alone = passive(o) && stillParents(o);
-    if (alone)
+    if (stillObject(o))
         for (MeshRenderer* r : o.getComponents<MeshRenderer>()) {
             if (!r->enabled()) continue;
             const Material& m = r->material;

@@ -39,6 +39,13 @@ struct LightScene {
     glm::vec3 ambient{0.25f, 0.25f, 0.3f};
 };
 
+// Whether nothing can move the object or change its look: it carries nothing but passive
+// components (renderer, colliders, lights, sound) under parents with no body or animator.
+bool stillObject(const GameObject& object);
+// Whether the object keeps its place: no body, animator or character on it or above it (a
+// lamp on a post, flickering or not; not a muzzle flash on a soldier).
+bool stationary(const GameObject& object);
+
 // Still surfaces: active, opaque, lit materials on objects that carry nothing but passive
 // components (renderer, colliders, lights, sound) under parents with no body or animator.
 // Baked lamps: point, spot and directional lights alone on their object (a script beside

@@ -6,6 +6,7 @@
 #include "engine/core/context.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/render/render_components.h"
 #include "game/level/game_manager.h"
 #include "game/player/combat_feedback.h"
 
@@ -36,6 +37,9 @@ void GameSoldierHooks::created(dusk::Soldier& s) {
 void GameSoldierHooks::damaged(dusk::Soldier& s, bool byPlayer) {
     if (SoldierLink* link = linkOf(s)) soldierHit(s.object(), link->state, s.health, byPlayer);
     CombatFeedback::soldierHit(s, byPlayer);
+    // A fallen soldier's body lies a while yet: its dot leaves the minimap at once.
+    if (s.health <= 0.0f)
+        if (auto* marker = s.object().getComponent<dusk::MinimapMarker>()) marker->hide();
 }
 
 void GameSoldierHooks::removed(dusk::Soldier& s) {

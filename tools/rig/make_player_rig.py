@@ -596,6 +596,8 @@ def rig():
     player = obj("Player", tag="Player", layer=PLAYER_LAYER, components=[
         {"type": "CharacterController", "height": 2, "radius": 0.4, "centre": [0, 1, 0], "stepOffset": 0.35},
         {"type": "BoxCollider", "isTrigger": True, "size": [0.7, 1.8, 0.7], "centre": [0, 0.9, 0]},
+        # The player's dot on a minimap that draws markers (the night's shows the still level).
+        {"type": "MinimapMarker", "color": [0.85, 0.95, 1, 1], "size": 4},
         {"type": "LookRotator", "pitchRotator": "Player/MainCamera"},
         {"type": "WeaponInventory", "weaponRoot": "Player/MainCamera/WeaponRoot", "firstWeaponChild": 1,
          "grenades": 3, "magazineText": "HUD/Ammo/Magazine", "reserveText": "HUD/Ammo/Reserve",

@@ -611,13 +611,18 @@ def hud_additions():
     ]
 
 
+# The soldiers' dots on the minimap, whose picture holds only the level's still surfaces (the
+# player rig carries the player's, objectives their beacon's).
+ENEMY_MARKER = {"type": "MinimapMarker", "color": [1, 0.22, 0.15, 1], "size": 3.5}
+
+
 def minimap_camera():
     """A camera high over the player, looking straight down, in the HUD's left corner."""
     return {"name": "Minimap", "position": [0, 70, 0], "rotation": [90, 0, 0], "components": [
         {"type": "MinimapFollow", "height": 70},
         {"type": "Camera", "orthographic": True, "orthographicSize": 45, "nearClip": 1, "farClip": 200,
          "depth": 2, "viewportRect": [0.022, 0.536, 0.17, 0.3], "showMinimapMarkers": True,
-         "redrawRate": 5,
+         "stillPicture": True,
          "backgroundColor": [0.02, 0.03, 0.05, 1]},
         {"type": "CanvasViewport", "frame": "Canvas/HUD/MinimapFrame"}]}
 
@@ -633,8 +638,9 @@ def soldier(k):
     # soldiers', so that a player caught in the open by the whole wave can still turn and
     # fight it.
     paint["."] = {"Soldier": {"damage": SOLDIER_DAMAGE, "fireRate": SOLDIER_FIRE_RATE}}
+    # The minimap shows the level's still picture: soldiers are seen on it by their dots.
     return {"prefab": "battle/Soldier", "name": f"Enemy{k}", "tag": f"Enemy{k}", "active": False,
-            "overrides": paint}
+            "overrides": paint, "components": [ENEMY_MARKER]}
 
 
 def valley_floor():

@@ -373,6 +373,23 @@ void Device::destroyTarget(Target& target) {
     target = {};
 }
 
+void Device::setDepth(Target& target, bool withDepth) {
+    if (!target.fbo || (target.depth != 0) == withDepth) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    if (withDepth) {
+        glGenRenderbuffers(1, &target.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, target.color.width,
+                              target.color.height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    } else {
+        glDeleteRenderbuffers(1, &target.depth);
+        target.depth = 0;
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void Device::bindTarget(const Target* target) {
     glBindFramebuffer(GL_FRAMEBUFFER, target ? target->fbo : 0);
 }

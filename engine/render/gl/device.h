@@ -114,6 +114,9 @@ class Device {
     // `withDepth`.
     void ensureTarget(Target& target, int width, int height, bool withDepth = false);
     void destroyTarget(Target& target);
+    // Gives a target a depth buffer (of its size) or takes it back, keeping its colour: a
+    // picture drawn for good needs none.
+    void setDepth(Target& target, bool withDepth);
     void bindTarget(const Target* target);  // nullptr: the window
     // Copies a rectangle of the window's picture into the target's (0,0).
     void copyWindowTo(Target& target, int x, int y, int width, int height) {

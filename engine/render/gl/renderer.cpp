@@ -10,6 +10,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -553,8 +554,12 @@ void GlRenderer::render(const SceneView& view, const DrawList2D& ui, int width, 
         return c;
     };
     // Pictures due are drawn first: the cameras after them draw over the corner they used.
-    for (const ViewCamera& cam : view.cameras)
-        if (cam.camera->redrawRate > 0.0f) redrawCachedCamera(view, inScene(cam));
+    for (const ViewCamera& cam : view.cameras) {
+        if (keepsStillPicture(*cam.camera))
+            updateStillPicture(view, inScene(cam));
+        else if (cam.camera->redrawRate > 0.0f)
+            redrawCachedCamera(view, inScene(cam));
+    }
     if (view.cameras.empty() ||
         view.cameras.front().camera->clearFlags != CameraClear::SolidColor ||
         view.cameras.front().viewport != glm::ivec4(0, 0, width, height)) {
@@ -606,14 +611,15 @@ unsigned GlRenderer::litSlotsFor(const SceneView& view, const LightPick& pick) {
     return (slot << 4) | (sun ? kLitSunFirst : 0u);
 }
 
-void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam) {
+void GlRenderer::collectDraws(const SceneView& view, const ViewCamera& cam,
+                              const std::vector<const MeshRenderer*>& meshes) {
     const Camera& c = *cam.camera;
     opaque_.clear();
     transparent_.clear();
     const Frustum frustum = Frustum::of(cam.projection * cam.view);
     lightsInView(view.lights, frustum, viewLights_);
     const glm::vec3 ahead = c.object().forward();
-    for (const MeshRenderer* r : view.meshes) {
+    for (const MeshRenderer* r : meshes) {
         const GameObject& o = r->object();
         if (!c.seesLayer(o.layer)) continue;
         const GpuMeshEntry* lightmapped = lightmappedMesh(view, *r);
@@ -874,7 +880,7 @@ GlRenderer::LitProgram* GlRenderer::beginLit(unsigned variant, const SceneView& 
         device_.set(p->ambient, view.settings.ambient);
         device_.set(p->cameraPos, cam.position);
         device_.set(p->fogColor, view.settings.fogColor);
-        device_.set(p->fogDensity, view.settings.fogDensity);
+        device_.set(p->fogDensity, cameraFog_);
         // Depth in front of the camera: minus the view matrix's third row.
         const glm::mat4& v = cam.view;
         device_.set(p->viewDepth, -glm::vec4(v[0][2], v[1][2], v[2][2], v[3][2]));
@@ -963,7 +969,7 @@ void GlRenderer::drawMeshes(const SceneView& view, const ViewCamera& cam,
 }
 
 void GlRenderer::drawCamera(const SceneView& view, const ViewCamera& cam) {
-    if (cam.camera->redrawRate > 0.0f) {
+    if (keepsStillPicture(*cam.camera) || cam.camera->redrawRate > 0.0f) {
         drawCachedCamera(view, cam);
         return;
     }
@@ -972,7 +978,8 @@ void GlRenderer::drawCamera(const SceneView& view, const ViewCamera& cam) {
     device_.scissor(false);
 }
 
-void GlRenderer::drawCameraScene(const SceneView& view, const ViewCamera& cam) {
+void GlRenderer::drawCameraScene(const SceneView& view, const ViewCamera& cam,
+                                 const std::vector<const MeshRenderer*>* still) {
     const Camera& c = *cam.camera;
     ++stats_.cameras;
     device_.viewport(cam.viewport.x, cam.viewport.y, cam.viewport.z, cam.viewport.w);
@@ -983,8 +990,14 @@ void GlRenderer::drawCameraScene(const SceneView& view, const ViewCamera& cam) {
         device_.clear(nullptr, true);
 
     ++cameraStamp_;
-    collectDraws(view, cam);
-    collectSkinned(view, cam);
+    cameraFog_ = still ? 0.0f : view.settings.fogDensity;
+    collectDraws(view, cam, still ? *still : view.meshes);
+    if (still) {
+        skinOpaque_.clear();
+        skinTransparent_.clear();
+    } else {
+        collectSkinned(view, cam);
+    }
     device_.depth(true, true);
     device_.blend(gl::Blend::None);
     drawMeshes(view, cam, opaque_);
@@ -994,6 +1007,7 @@ void GlRenderer::drawCameraScene(const SceneView& view, const ViewCamera& cam) {
     drawMeshes(view, cam, transparent_);
     drawSkinned(view, cam, skinTransparent_);
     device_.cull(false, false);
+    if (still) return;
 
     // Billboards face the camera: its right and up in the world.
     glm::mat4 camWorld = glm::inverse(cam.view);
@@ -1030,18 +1044,232 @@ void GlRenderer::drawMarkers(const SceneView& view, const ViewCamera& cam) {
     drawBillboards(cam, dots_, false);
 }
 
+GlRenderer::CachedCamera& GlRenderer::cachedCamera(const Camera& c) {
+    auto it = std::find_if(cachedCameras_.begin(), cachedCameras_.end(),
+                           [&](const CachedCamera& e) { return e.camera == &c; });
+    if (it != cachedCameras_.end()) return *it;
+    CachedCamera& e = cachedCameras_.emplace_back();
+    e.camera = &c;
+    e.since = frame_;
+    e.still.reserve(1024);
+    stillView_.lights.reserve(1024);
+    return e;
+}
+
+glm::ivec2 GlRenderer::stillPictureSize(const Camera& c) const {
+    for (const CachedCamera& e : cachedCameras_)
+        if (e.camera == &c && keepsStillPicture(c) && e.target.fbo)
+            return {e.target.color.width, e.target.color.height};
+    return {0, 0};
+}
+
+bool GlRenderer::stillPictureComplete(const Camera& c) const {
+    for (const CachedCamera& e : cachedCameras_)
+        if (e.camera == &c && keepsStillPicture(c) && e.target.fbo) return e.bandsDrawn == e.bands;
+    return false;
+}
+
+bool GlRenderer::keepsStillPicture(const Camera& c) {
+    return c.stillPicture && c.orthographic;
+}
+
+namespace {
+
+// One renderer's share of a still set's key: the sum of the shares does not depend on the
+// order the live list happens to hold them in.
+std::uint64_t stillShare(const MeshRenderer* r) {
+    std::uint64_t x = std::uint64_t(reinterpret_cast<std::uintptr_t>(r)) + 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+}  // namespace
+
+void GlRenderer::updateStillPicture(const SceneView& view, const ViewCamera& cam) {
+    const Camera& c = *cam.camera;
+    const int w = cam.viewport.z, h = cam.viewport.w;
+    if (w <= 0 || h <= 0) return;
+    CachedCamera& e = cachedCamera(c);
+    e.frame = frame_;
+    // The still set is looked at again only when renderers went live or left (a level
+    // switched on, a muzzle flash shown): most frames compare two counts.
+    if (e.meshChanges != view.meshChanges) {
+        e.meshChanges = view.meshChanges;
+        e.still.clear();
+        std::uint64_t key = 0;
+        for (const MeshRenderer* r : view.meshes) {
+            if (!c.seesLayer(r->object().layer) || r->material.dissolve > 0.0f ||
+                !stillObject(r->object()))
+                continue;
+            e.still.push_back(r);
+            key += stillShare(r);
+        }
+        e.stillKey = key + e.still.size();
+    }
+    // A move is made up for by where the picture is shown; a turn or a zoom is not.
+    const bool due = !e.target.fbo || e.drawnKey != e.stillKey || e.viewport != glm::ivec2(w, h) ||
+                     e.projection != cam.projection || glm::mat3(e.view) != glm::mat3(cam.view) ||
+                     e.lightmap != baked_.lightmap.id;
+    // The first picture waits a frame: a scene's first frame is part of its start-up, and the
+    // map coming one frame later is not seen.
+    if (!e.target.fbo && e.since == frame_ && !stillWhole_) return;
+    if (due) startStillPicture(view, cam, e);
+    while (e.bandsDrawn < e.bands) {
+        drawStillBand(view, cam, e);
+        if (!stillWhole_) break;
+    }
+}
+
+void GlRenderer::startStillPicture(const SceneView& view, const ViewCamera& cam, CachedCamera& e) {
+    const Camera& c = *cam.camera;
+    const int w = cam.viewport.z, h = cam.viewport.w;
+    // The still surfaces' extent across the camera's view (its x and y), from their bounds'
+    // corners; with none, the camera's view as it is.
+    glm::vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    float depth = 0.0f;  // of the farthest still object's origin, for the fog
+    for (const MeshRenderer* r : e.still) {
+        const GpuMeshEntry& mesh = gpuMesh(r->mesh.asset());
+        if (mesh.gpu.indexCount <= 0) continue;
+        const glm::mat4 toView = cam.view * r->object().worldMatrix();
+        depth = std::max(depth, -toView[3].z);
+        for (int k = 0; k < 8; ++k) {
+            const glm::vec3 corner((k & 1) ? mesh.boundsMax.x : mesh.boundsMin.x,
+                                   (k & 2) ? mesh.boundsMax.y : mesh.boundsMin.y,
+                                   (k & 4) ? mesh.boundsMax.z : mesh.boundsMin.z);
+            const glm::vec2 p(toView * glm::vec4(corner, 1.0f));
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    }
+    const float halfHeight = std::max(c.orthographicSize, 1e-3f);
+    const float halfWidth = halfHeight * float(w) / float(h);
+    const glm::vec2 centre(cam.view * glm::vec4(cam.position, 1.0f));
+    if (!(lo.x <= hi.x) || !std::isfinite(lo.x + lo.y + hi.x + hi.y)) {
+        lo = centre - glm::vec2(halfWidth, halfHeight);
+        hi = centre + glm::vec2(halfWidth, halfHeight);
+    }
+    // A margin of a few of the camera's pixels, so the edge's texels are not filtered into
+    // the clear colour; the camera's own pixel density on screen, lowered when the level
+    // would be more than the largest picture on a side.
+    float density = float(h) / (2.0f * halfHeight);  // pixels per world unit
+    const float margin = 4.0f / density;
+    lo -= glm::vec2(margin);
+    hi += glm::vec2(margin);
+    const int most = std::min(kMaxStillPicture, device_.maxTextureSize());
+    const float longest = std::max(hi.x - lo.x, hi.y - lo.y);
+    if (longest * density > float(most)) density = float(most) / longest;
+    const int pw = std::clamp(int(std::ceil((hi.x - lo.x) * density)), 1, most);
+    const int ph = std::clamp(int(std::ceil((hi.y - lo.y) * density)), 1, most);
+    hi = lo + glm::vec2(float(pw), float(ph)) / density;  // square pixels
+
+    if (e.target.color.width != pw || e.target.color.height != ph)
+        Log::info("Renderer: the still picture of camera " + c.object().name + " is " +
+                  std::to_string(pw) + "x" + std::to_string(ph) + " pixels (" +
+                  std::to_string((std::int64_t(pw) * ph * 4 + (1 << 19)) >> 20) + " MB)");
+    // The same place and size with a new still set keeps the old picture until each band
+    // is drawn over (a level switched on appears band by band); anything else starts clear.
+    const bool same = e.target.fbo && e.target.color.width == pw && e.target.color.height == ph &&
+                      e.lo == lo && e.hi == hi && glm::mat3(e.view) == glm::mat3(cam.view);
+    // Not cleared as a whole: each band clears its own rows, and only the rows drawn so far
+    // are shown (a whole clear of a level's picture costs as much as a frame's).
+    if (same) {
+        device_.setDepth(e.target, true);
+    } else {
+        device_.ensureTarget(e.target, pw, ph, true);
+        e.drawnRows = {0, 0};
+    }
+    e.lo = lo;
+    e.hi = hi;
+    // Bands of about a quarter of the scene's pixels: a frame that draws one costs little
+    // more than its own view.
+    e.bandRows = std::clamp(sceneWidth_ * sceneHeight_ / 4 / pw, 64, ph);
+    e.bands = (ph + e.bandRows - 1) / e.bandRows;
+    e.bandsDrawn = 0;
+    e.bandStep = 0;
+    e.firstBand = std::clamp(int((centre.y - lo.y) * density) / e.bandRows, 0, e.bands - 1);
+    // The fog the camera would see on the ground beneath it, laid evenly over the picture:
+    // from each surface's own distance it would darken the map away from where it was drawn.
+    const float fd = view.settings.fogDensity * std::min(depth, c.farClip);
+    e.fog = view.settings.fogDensity > 0.0f
+                ? glm::vec4(view.settings.fogColor, 1.0f - std::exp(-fd * fd))
+                : glm::vec4(0.0f);
+    e.viewProj = glm::ortho(lo.x, hi.x, lo.y, hi.y, 0.0f, 1.0f) * cam.view;
+    e.view = cam.view;
+    e.projection = cam.projection;
+    e.viewport = {w, h};
+    e.lightmap = baked_.lightmap.id;
+    e.drawnKey = e.stillKey;
+    e.drawnAt = view.time;
+    device_.bindTarget(sceneTarget_);
+    device_.viewport(0, 0, sceneWidth_, sceneHeight_);
+    ++stats_.stillPictures;
+}
+
+void GlRenderer::drawStillBand(const SceneView& view, const ViewCamera& cam, CachedCamera& e) {
+    const Camera& c = *cam.camera;
+    // From the band under the camera outwards: the first, then one above, one below, ...
+    int band = -1;
+    while (band < 0 || band >= e.bands) {
+        const int k = e.bandStep++;
+        band = e.firstBand + ((k + 1) / 2) * (k % 2 ? 1 : -1);
+    }
+    const int ph = e.target.color.height, pw = e.target.color.width;
+    const int y0 = band * e.bandRows, y1 = std::min(ph, y0 + e.bandRows);
+    const float b = e.lo.y + (e.hi.y - e.lo.y) * float(y0) / float(ph);
+    const float t = e.lo.y + (e.hi.y - e.lo.y) * float(y1) / float(ph);
+    device_.bindTarget(&e.target);
+    ViewCamera inBand = cam;
+    inBand.viewport = {0, y0, pw, y1 - y0};
+    const float nearClip = std::max(c.nearClip, 1e-4f);
+    inBand.projection =
+        glm::ortho(e.lo.x, e.hi.x, b, t, nearClip, std::max(c.farClip, nearClip * 1.001f));
+    inBand.view = e.view;
+    // The lamps that keep their place light the picture; a muzzle flash or a soldier's lamp
+    // caught in it would stay on the map.
+    stillView_.lights.clear();
+    for (const ViewLight& l : view.lights)
+        if (l.source && stationary(l.source->object())) stillView_.lights.push_back(l);
+    stillView_.settings = view.settings;
+    stillView_.lighting = view.lighting;
+    stillView_.time = view.time;
+    if (c.clearFlags != CameraClear::SolidColor) {  // the camera's own clear leaves depth
+        device_.viewport(0, y0, pw, y1 - y0);
+        device_.scissor(true, 0, y0, pw, y1 - y0);
+        device_.clear(&c.backgroundColor, true);
+    }
+    drawCameraScene(stillView_, inBand, &e.still);
+    if (e.fog.a > 0.0f) drawPlainQuad(inBand.viewport, e.fog);
+    device_.scissor(false);
+    e.drawnRows = e.drawnRows.x == e.drawnRows.y
+                      ? glm::ivec2(y0, y1)
+                      : glm::ivec2(std::min(e.drawnRows.x, y0), std::max(e.drawnRows.y, y1));
+    if (++e.bandsDrawn == e.bands) device_.setDepth(e.target, false);
+    device_.bindTarget(sceneTarget_);
+    device_.viewport(0, 0, sceneWidth_, sceneHeight_);
+    ++stats_.stillBands;
+}
+
+void GlRenderer::drawPlainQuad(const glm::ivec4& rect, const glm::vec4& color) {
+    device_.viewport(rect.x, rect.y, rect.z, rect.w);
+    device_.scissor(true, rect.x, rect.y, rect.z, rect.w);
+    device_.depth(false, false);
+    device_.blend(gl::Blend::Alpha);
+    device_.cull(false, false);
+    device_.useProgram(flat_->id);
+    device_.set((*flat_)["uScreen"], glm::vec2(rect.z, rect.w));
+    device_.set((*flat_)["uTex"], 0);
+    device_.bindTexture(0, white_);
+    quad_.clear();
+    pushQuad(quad_, {0.0f, 0.0f}, {float(rect.z), float(rect.w)}, {0, 0}, {1, 1}, color, 0, 0);
+    device_.drawStream(flatStream_, quad_.data(), quad_.size() * sizeof(float));
+}
+
 void GlRenderer::redrawCachedCamera(const SceneView& view, const ViewCamera& cam) {
     const Camera& c = *cam.camera;
     const int w = cam.viewport.z, h = cam.viewport.w;
     if (w <= 0 || h <= 0) return;
-    auto it = std::find_if(cachedCameras_.begin(), cachedCameras_.end(),
-                           [&](const CachedCamera& e) { return e.camera == &c; });
-    if (it == cachedCameras_.end()) {
-        cachedCameras_.emplace_back();
-        it = cachedCameras_.end() - 1;
-        it->camera = &c;
-    }
-    CachedCamera& e = *it;
+    CachedCamera& e = cachedCamera(c);
     e.frame = frame_;
     // The picture reaches a little past the viewport on every side, so that the camera's
     // move between redraws (a minimap following a running player) does not bare its edge;
@@ -1079,7 +1307,17 @@ void GlRenderer::drawCachedCamera(const SceneView& view, const ViewCamera& cam) 
     const int w = cam.viewport.z, h = cam.viewport.w;
     auto it = std::find_if(cachedCameras_.begin(), cachedCameras_.end(),
                            [&](const CachedCamera& e) { return e.camera == &c; });
-    if (w <= 0 || h <= 0 || it == cachedCameras_.end() || !it->target.fbo) return;
+    if (w <= 0 || h <= 0) return;
+    if (it == cachedCameras_.end() || !it->target.fbo) {
+        // The first picture is still to come: the camera's clear alone, so the view beneath
+        // does not show through.
+        if (c.clearFlags == CameraClear::SolidColor) {
+            device_.scissor(true, cam.viewport.x, cam.viewport.y, w, h);
+            device_.clear(&c.backgroundColor, true);
+            device_.scissor(false);
+        }
+        return;
+    }
     const CachedCamera& e = *it;
 
     // The picture's corners as the camera sees them now: exact for a camera that only moved
@@ -1101,10 +1339,22 @@ void GlRenderer::drawCachedCamera(const SceneView& view, const ViewCamera& cam) 
     device_.set((*flat_)["uScreen"], glm::vec2(sceneWidth_, sceneHeight_));
     device_.set((*flat_)["uTex"], 0);
     device_.bindTexture(0, e.target.color);
-    quad_.clear();
-    pushQuad(quad_, onScreen(-1.0f, -1.0f), onScreen(1.0f, 1.0f), {0, 0}, {1, 1}, glm::vec4(1), 0,
-             0);
-    device_.drawStream(flatStream_, quad_.data(), quad_.size() * sizeof(float));
+    // Only the part of the picture under the viewport: a level's whole picture may be many
+    // times the window, and the driver would set up all of it. Of a still picture still
+    // being drawn, only its rows drawn so far.
+    const glm::vec2 a = onScreen(-1.0f, -1.0f), b = onScreen(1.0f, 1.0f);
+    glm::vec2 rows(0.0f, 1.0f);
+    if (keepsStillPicture(c))
+        rows = glm::vec2(e.drawnRows) / float(std::max(e.target.color.height, 1));
+    const glm::vec2 low(a.x, a.y + (b.y - a.y) * rows.x), high(b.x, a.y + (b.y - a.y) * rows.y);
+    const glm::vec2 from = glm::max(glm::min(low, high), glm::vec2(cam.viewport.x, cam.viewport.y));
+    const glm::vec2 to =
+        glm::min(glm::max(low, high), glm::vec2(cam.viewport.x + w, cam.viewport.y + h));
+    if (from.x < to.x && from.y < to.y) {
+        quad_.clear();
+        pushQuad(quad_, from, to, (from - a) / (b - a), (to - a) / (b - a), glm::vec4(1), 0, 0);
+        device_.drawStream(flatStream_, quad_.data(), quad_.size() * sizeof(float));
+    }
     device_.viewport(cam.viewport.x, cam.viewport.y, w, h);
     drawMarkers(view, cam);
     device_.scissor(false);

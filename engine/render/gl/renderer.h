@@ -31,8 +31,10 @@ struct RenderStats {
     int textLayouts = 0;    // text runs laid out again this frame (changed or new)
     int particles = 0;
     int uiBatches = 0;
-    int gpuMeshes = 0;     // meshes held on the GPU after the frame
-    int glyphAtlases = 0;  // text sizes held on the GPU after the frame
+    int gpuMeshes = 0;      // meshes held on the GPU after the frame
+    int glyphAtlases = 0;   // text sizes held on the GPU after the frame
+    int stillPictures = 0;  // still pictures begun anew this frame (Camera::stillPicture)
+    int stillBands = 0;     // bands of rows of still pictures drawn this frame
 };
 
 class Runtime;
@@ -60,6 +62,16 @@ class GlRenderer {
     // interface is drawn over it at the window's own resolution, always sharp. A phone's
     // fill rate is what limits it; a quarter of the pixels is near a quarter of that cost.
     static constexpr float kMinRenderScale = 0.25f;
+    // The largest still picture on a side (Camera::stillPicture): RGBA8, 16 MB at most.
+    static constexpr int kMaxStillPicture = 2048;
+    // Still pictures (Camera::stillPicture) are drawn from their camera's second frame on, a
+    // band of rows a frame; whole, they are drawn at once in the frame they are due (a run
+    // that draws a single frame, a screenshot).
+    void setStillPicturesWhole(bool whole) { stillWhole_ = whole; }
+    // The size of the camera's still picture, 0 x 0 when it has none.
+    glm::ivec2 stillPictureSize(const Camera& camera) const;
+    // Whether the camera's still picture is drawn whole (all its bands).
+    bool stillPictureComplete(const Camera& camera) const;
     void setRenderScale(float scale);
     float renderScale() const { return renderScale_; }
     // Lit program variants (bits, see kLitShaded) the loaded scenes can ask for: each
@@ -149,7 +161,9 @@ class GlRenderer {
     const gl::TextureId& texture(const std::filesystem::path& file);
     void drawCamera(const SceneView& view, const ViewCamera& cam);
     // Clears the camera's viewport and draws its meshes and particles into the bound target.
-    void drawCameraScene(const SceneView& view, const ViewCamera& cam);
+    // A still pass draws `still`'s meshes alone, with no fog.
+    void drawCameraScene(const SceneView& view, const ViewCamera& cam,
+                         const std::vector<const MeshRenderer*>* still = nullptr);
     void drawMarkers(const SceneView& view, const ViewCamera& cam);
     // A camera with a redraw rate: its picture drawn anew when due (before the other
     // cameras, in the corner of the same target they draw into, then copied out: the
@@ -158,7 +172,20 @@ class GlRenderer {
     void redrawCachedCamera(const SceneView& view, const ViewCamera& cam);
     void drawCachedCamera(const SceneView& view, const ViewCamera& cam);
     void dropUnusedCachedCameras();
-    void collectDraws(const SceneView& view, const ViewCamera& cam);
+    struct CachedCamera;
+    CachedCamera& cachedCamera(const Camera& camera);
+    // A still-picture camera (Camera::stillPicture): its picture of the still surfaces, drawn
+    // straight into its own target when it is missing or what it shows has changed, a band
+    // of rows a frame (a whole level's picture is several frames' worth of pixels).
+    static bool keepsStillPicture(const Camera& camera);
+    void updateStillPicture(const SceneView& view, const ViewCamera& cam);
+    void startStillPicture(const SceneView& view, const ViewCamera& cam, CachedCamera& e);
+    void drawStillBand(const SceneView& view, const ViewCamera& cam, CachedCamera& e);
+    // A quad of `color` over the bound target's `rect` (x, y, width, height).
+    void drawPlainQuad(const glm::ivec4& rect, const glm::vec4& color);
+    // Gathers the opaque and transparent draws of `meshes` the camera sees.
+    void collectDraws(const SceneView& view, const ViewCamera& cam,
+                      const std::vector<const MeshRenderer*>& meshes);
     void drawMeshes(const SceneView& view, const ViewCamera& cam,
                     const std::vector<MeshDraw>& draws);
     // The variant's program in use, with this camera's frame uniforms; nullptr when it does
@@ -220,10 +247,28 @@ class GlRenderer {
         glm::mat4 view{1.0f}, projection{1.0f};  // the camera's own then
         double drawnAt = 0.0;
         std::uint64_t frame = 0;  // the last frame that showed it
+        // A still picture's: its surfaces as of the view's mesh changes counted, a key of
+        // that set (in no order), and the viewport and light map it was drawn for.
+        std::uint64_t meshChanges = ~std::uint64_t(0);
+        std::vector<const MeshRenderer*> still;
+        std::uint64_t stillKey = 0, drawnKey = 0;
+        glm::ivec2 viewport{0};
+        unsigned lightmap = 0;
+        // The picture's extent across the camera's view, its bands of rows, how many are
+        // drawn (from the one under the camera outwards) and the fog laid over them.
+        glm::vec2 lo{0.0f}, hi{0.0f};
+        int bandRows = 0, bands = 0, bandsDrawn = 0, firstBand = 0, bandStep = 0;
+        glm::vec4 fog{0.0f};
+        glm::ivec2 drawnRows{0};  // the rows that hold the picture so far (the bands are next
+                                  // to each other), shown; those outside are not yet drawn
+        std::uint64_t since = 0;  // the frame the camera first showed in
     };
     std::vector<CachedCamera> cachedCameras_;
+    SceneView stillView_;  // a still picture's view: the scene's, with its stationary lights
     std::string litError_;
     std::uint64_t cameraStamp_ = 0;  // counts cameras drawn, to know a program's uniforms
+    float cameraFog_ = 0.0f;         // the fog density of the camera being drawn
+    bool stillWhole_ = false;
     std::unique_ptr<Program> particle_, flat_, shapes_, blur_;
     gl::Stream particleStream_, flatStream_;
     gl::TextureId white_;

@@ -322,6 +322,112 @@ TEST_F(GlRendererTest, ACameraBetweenRedrawsShowsItsPictureMovedWithIt) {
     EXPECT_EQ(renderer->device().takeError(), "");
 }
 
+// A still-picture camera draws the level's still surfaces once, all of them, and shows the
+// part under it as it moves: a post far outside its first view comes into view without a
+// redraw. The picture is drawn from the second frame on, a band of rows a frame, the one
+// under the camera first.
+// Something that moves (here an object with a marker, as a soldier has) is not in the
+// picture; a still surface switched on later, a turn or a zoom draw it anew.
+TEST_F(GlRendererTest, AStillPictureHoldsTheWholeStillLevelAndIsDrawnOnlyWhenItChanges) {
+    auto* cam = rt->findObjectOfType<Camera>();
+    cam->orthographic = true;
+    cam->orthographicSize = 3.0f;
+    cam->backgroundColor = {0, 0, 0, 1};
+    cam->viewportRect = {0.25f, 0.25f, 0.5f, 0.5f};
+    auto box = [&](const char* name, glm::vec4 colour, float x) {
+        auto* r = rt->createObject(name)->addComponent<MeshRenderer>();
+        r->mesh = AssetRef<Mesh>(builtinMesh("box"));
+        r->material.unlit = true;
+        r->material.color = colour;
+        r->object().localPosition = {x, 0, 0};
+        return &r->object();
+    };
+    const glm::vec4 red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+    box("Post", red, 0.0f);
+    box("FarPost", red, 12.0f);
+    box("Tower", red, 0.0f)->localPosition = {0, 14, 0};  // a second band of rows
+    GameObject* soldier = box("Soldier", green, 1.5f);
+    soldier->addComponent<MinimapMarker>();
+    GameObject* later = box("Shed", blue, -1.5f);
+    later->setActive(false);
+    auto count = [&](const glm::vec4& colour) {
+        const Image8 f = renderer->readFrame(64, 64);
+        int n = 0;
+        for (std::size_t i = 0; i < f.rgba.size(); i += 4) {
+            bool match = true;
+            for (int k = 0; k < 3; ++k) match &= (f.rgba[i + k] > 128) == (colour[k] > 0.5f);
+            n += match;
+        }
+        return n;
+    };
+    auto frameAt = [&](float x, bool still) {
+        cam->stillPicture = still;
+        cam->object().localPosition = {x, 0, -5};
+        frames(1);
+        draw();
+        return count(red);
+    };
+    // Each position as a camera drawing every frame sees the still posts, give or take an
+    // edge's pixel.
+    std::vector<int> expected;
+    for (float x : {0.0f, 0.4f, 6.0f, 12.0f}) {
+        expected.push_back(frameAt(x, false));
+        if (x == 0.0f) {
+            EXPECT_GT(count(green), 0) << "the camera drawing every frame sees the soldier";
+        }
+    }
+    ASSERT_GT(expected[0], 20);
+    ASSERT_EQ(expected[2], 0);
+    EXPECT_EQ(frameAt(0.0f, true), 0) << "the first picture waits for the second frame";
+    EXPECT_EQ(renderer->stats().stillPictures, 0);
+    EXPECT_NEAR(frameAt(0.0f, true), expected[0], 12) << "the band under the camera comes first";
+    EXPECT_EQ(renderer->stats().stillPictures, 1);
+    EXPECT_FALSE(renderer->stillPictureComplete(*cam));
+    EXPECT_EQ(count(green), 0) << "the soldier is not in the still picture";
+    frames(1);
+    draw();
+    EXPECT_EQ(renderer->stats().stillBands, 1);
+    EXPECT_TRUE(renderer->stillPictureComplete(*cam));
+    const glm::ivec2 size = renderer->stillPictureSize(*cam);
+    EXPECT_GT(size.x, 12 * 32 / 6) << "the picture reaches the far post, at the camera's density";
+    EXPECT_LE(size.x, 15 * 32 / 6);
+    int i = 0;
+    for (float x : {0.0f, 0.4f, 6.0f, 12.0f}) {
+        SCOPED_TRACE("camera at " + std::to_string(x));
+        EXPECT_NEAR(frameAt(x, true), expected[std::size_t(i++)], 12);
+        EXPECT_EQ(renderer->stats().stillBands, 0) << "a camera that only moved";
+        EXPECT_EQ(renderer->stats().cameras, 0);
+    }
+    frameAt(0.0f, true);
+    later->setActive(true);
+    frames(1);
+    draw();
+    EXPECT_EQ(renderer->stats().stillPictures, 1) << "a still surface switched on";
+    EXPECT_GT(count(blue), 20);
+    for (bool on : {false, true}) {  // a moving thing's renderer leaves and comes back
+        soldier->setActive(on);
+        frames(1);
+        draw();
+        EXPECT_EQ(renderer->stats().stillPictures, 0) << "the still set is the same";
+    }
+    cam->orthographicSize = 4.0f;
+    frames(1);
+    draw();
+    EXPECT_EQ(renderer->stats().stillPictures, 1) << "a zoom is drawn anew";
+    EXPECT_FALSE(renderer->stillPictureComplete(*cam));
+    renderer->setStillPicturesWhole(true);  // a screenshot's single frame
+    cam->orthographicSize = 3.0f;
+    frames(1);
+    draw();
+    EXPECT_TRUE(renderer->stillPictureComplete(*cam));
+    EXPECT_EQ(renderer->stats().stillBands, 2);
+    cam->object().localRotation = glm::quat(glm::vec3(0.0f, 0.0f, 0.3f));
+    frames(1);
+    draw();
+    EXPECT_EQ(renderer->stats().stillPictures, 1) << "a turn is drawn anew";
+    EXPECT_EQ(renderer->device().takeError(), "");
+}
+
 // Below full resolution the scene is drawn smaller and scaled up to the whole window, while
 // the interface keeps the window's own pixels: a line one pixel wide stays one pixel wide.
 TEST_F(GlRendererTest, TheRenderScaleShrinksTheSceneButNotTheInterface) {

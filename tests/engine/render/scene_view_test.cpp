@@ -108,6 +108,7 @@ TEST_F(SceneViewTest, SceneFilesDeclareRenderComponentsAndBadValuesAreReported) 
         {"name": "Cam", "components": [{"type": "Camera", "fieldOfView": 200}]},
         {"name": "Map", "components": [{"type": "Camera", "orthographic": true,
                                         "orthographicSize": 0}]},
+        {"name": "Eye", "components": [{"type": "Camera", "stillPicture": true}]},
         {"name": "Fire", "components": [{"type": "ParticleSystem", "maxParticles": 2000000000,
                                          "emissionRate": -5, "lifetime": 0}]}
     ]})";
@@ -118,6 +119,7 @@ TEST_F(SceneViewTest, SceneFilesDeclareRenderComponentsAndBadValuesAreReported) 
     EXPECT_NE(all.find("fieldOfView must be between"), std::string::npos) << all;
     // A particle system that would fill memory, or never let a particle go.
     for (const char* bad : {"object Map: field Camera: orthographicSize must be above 0",
+                            "object Eye: field Camera: stillPicture needs an orthographic camera",
                             "object Fire: field ParticleSystem.maxParticles: 2000000000 is outside",
                             "object Fire: field ParticleSystem.emissionRate: must be a number",
                             "object Fire: field ParticleSystem.lifetime: must be above 0"})

@@ -8,6 +8,7 @@
 #include "engine/core/hit.h"
 #include "engine/kit/kit.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render_components.h"
 #include "game/modes/enemy_spawning.h"
 #include "game/modes/player_spawning.h"
 #include "game/modes/soldier_link.h"
@@ -100,7 +101,11 @@ TEST_F(BattleSceneTest, KillsCountOnceByThePlayersHandAndTheDeadAreReplacedAtThe
     dusk::Soldier* shot = enemies[1];
     ASSERT_EQ(blown->object().tag, "Enemy1");
 
+    auto* dot = shot->object().addComponent<dusk::MinimapMarker>();
+    dusk::sendHit(&shot->object(), 10.0f, dusk::HitSource::Player);
+    EXPECT_TRUE(dot->visible) << "a wounded soldier stays on the minimap";
     dusk::sendHit(&shot->object(), 100.0f, dusk::HitSource::Player);  // the player's bullet
+    EXPECT_FALSE(dot->visible) << "a fallen soldier's dot leaves the minimap with him";
     dusk::sendHit(&shot->object(), 100.0f, dusk::HitSource::Player);  // and again on the body
     dusk::explode(rt->context(), blown->object().position(), 1.0f, 500.0f);  // a grenade: unmarked
     EXPECT_EQ(c.Mykills, 1);
