@@ -13,6 +13,7 @@
 #include "app/alloc_count.h"
 #include "app/controls.h"
 #include "app/session.h"
+#include "app/shader_warmer.h"
 #include "engine/audio/audio.h"
 #include "engine/audio_device/openal_backend.h"
 #include "engine/core/log.h"
@@ -73,6 +74,7 @@ class DesktopRun {
           pump_(window, {[this](const SDL_Event& e) { onInput(e); },
                          [this](bool minimised) { onMinimised(minimised); },
                          [this] { device_.releaseAll(); }}),
+          warmer_(window, renderer.device().api()),
           showProfile_(o.frameTime),
           profiler_(o.benchFrames ? std::size_t(*o.benchFrames) : 240),
           limit_(frameLimit(o)) {
@@ -236,6 +238,8 @@ class DesktopRun {
                 firstPresented_ = true;
                 dusk::Log::info("Start-up: first frame presented " + startupTime());
             }
+            if (warmDue_) startWarmUp();
+            warmer_.poll();
         }
         ++frames_;
     }
@@ -258,6 +262,8 @@ class DesktopRun {
         if (const dusk::Scene* shown = rt_.activeScene(); shown != preparedScene_) {
             preparedScene_ = shown;
             renderer_.prepareFor(rt_);
+            // A person's open-ended run: measured and scripted runs keep their figures.
+            warmDue_ = !fixedSteps_ && limit_ < 0;
         }
         // The canvas first: it puts the cameras that follow a canvas rectangle in place.
         dusk::layoutCanvas(rt_, width, height, layout_);
@@ -275,6 +281,15 @@ class DesktopRun {
         if (!o_.screenshot.empty()) shot_ = renderer_.readFrame(width, height);
     }
 
+    // Once the scene's first frame is shown: what it did not draw yet is compiled beside it.
+    void startWarmUp() {
+        warmDue_ = false;
+        bool offscreen = renderer_.renderScale() < 1.0f;
+        for (const dusk::ViewCamera& c : view_.cameras)
+            offscreen = offscreen || c.camera->stillPicture || c.camera->redrawRate > 0.0f;
+        warmer_.start(renderer_.preparedVariants(), offscreen);
+    }
+
     const Options& o_;
     const bool fixedSteps_;
     dusk::Window& window_;
@@ -284,6 +299,7 @@ class DesktopRun {
     dusk::DeviceInput device_;
     dusk::EventPump pump_;
     std::unique_ptr<dusk::OpenALBackend> audio_;
+    ShaderWarmer warmer_;
     dusk::FrameClock clock_;
     bool showProfile_;
     dusk::FrameProfiler profiler_;
@@ -294,6 +310,7 @@ class DesktopRun {
     std::optional<dusk::Image8> shot_;
     bool drawThisFrame_ = true;
     const dusk::Scene* preparedScene_ = nullptr;
+    bool warmDue_ = false;
     bool firstPresented_ = false;
     bool pausedBeforeMinimise_ = false;
     const long limit_;

@@ -164,4 +164,32 @@ void Window::swap() {
     SDL_GL_SwapWindow(window_);
 }
 
+std::unique_ptr<Window::WorkerContext> Window::makeWorkerContext(std::string& why) {
+    // The attributes set for the window still hold, so the hidden one gets its format.
+    std::unique_ptr<WorkerContext> c(new WorkerContext());
+    c->window_ =
+        SDL_CreateWindow("Duskline worker", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (c->window_) c->context_ = SDL_GL_CreateContext(c->window_);
+    // Making a context makes it current: the window's is put back either way.
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    if (!c->context_) {
+        why = std::string("no second GL context: ") + SDL_GetError();
+        return nullptr;
+    }
+    return c;
+}
+
+Window::WorkerContext::~WorkerContext() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+bool Window::WorkerContext::makeCurrent() {
+    return SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) == 0;
+}
+
+void Window::WorkerContext::release() {
+    SDL_GL_MakeCurrent(window_, nullptr);
+}
+
 }  // namespace dusk

@@ -58,6 +58,27 @@ class Window {
 
     SDL_Window* sdl() const { return window_; }
 
+    // A second context for a worker thread, on a hidden window of the same pixel format, so
+    // that what it draws is compiled for the window's framebuffer. Made and destroyed on
+    // the thread that owns the window; made current on the worker with makeCurrent(), and
+    // let go there with release() before the worker ends.
+    class WorkerContext {
+      public:
+        ~WorkerContext();
+        WorkerContext(const WorkerContext&) = delete;
+        WorkerContext& operator=(const WorkerContext&) = delete;
+        bool makeCurrent();
+        void release();
+
+      private:
+        friend class Window;
+        WorkerContext() = default;
+        SDL_Window* window_ = nullptr;
+        void* context_ = nullptr;  // SDL_GLContext
+    };
+    // nullptr with `why` when the system gives no second context.
+    std::unique_ptr<WorkerContext> makeWorkerContext(std::string& why);
+
   private:
     Window() = default;
     SDL_Window* window_ = nullptr;

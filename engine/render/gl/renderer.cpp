@@ -756,6 +756,7 @@ void GlRenderer::prepareFor(Runtime& rt) {
         ++built;
     }
     prepared_ = true;
+    preparedVariants_.assign(variants.begin(), variants.end());
     // Mesa links here but compiles a program's machine code at its first draw in each state,
     // so this is the smaller part of a cold start (see bench/frame-goals).
     const double ms =
@@ -765,6 +766,92 @@ void GlRenderer::prepareFor(Runtime& rt) {
     Log::info("Renderer: " + std::to_string(variants.size()) + " lit program variants for " +
               (rt.activeScene() ? rt.activeScene()->name() : std::string("no scene")) + ", " +
               std::to_string(built) + " of them built now" + took);
+}
+
+int GlRenderer::warmUp(const std::vector<unsigned>& variants, bool offscreen,
+                       const std::atomic<bool>& stop) {
+    // Three corners in one place: nothing is drawn, but each draw still has the driver
+    // pick, and compile, the program's code for the state it is in.
+    const Vertex corners[3] = {};
+    const glm::vec2 uv2[3] = {};
+    float skinned[3 * 16] = {};
+    for (int i = 0; i < 3; ++i) skinned[i * 16 + 12] = 1.0f;  // all on the first bone
+    const std::uint32_t triangle[3] = {0, 1, 2};
+    gl::GpuMesh plain = device_.createMesh(corners, 3, triangle, 3);
+    gl::GpuMesh mapped = device_.createMesh(corners, 3, uv2, triangle, 3);
+    gl::GpuMesh skin = device_.createSkinnedMesh(skinned, 3, triangle, 3);
+    // Textures made as the scenes' are (the driver's code depends on their kind): a
+    // material's picture, a light map or a kept picture, a glyph atlas.
+    std::uint8_t px[4 * 4 * 4];
+    std::fill(std::begin(px), std::end(px), std::uint8_t(255));
+    gl::TextureId picture = device_.createTexture(4, 4, px, 4, true, true);
+    gl::TextureId plainPicture = device_.createTexture(4, 4, px, 4, false, false);
+    gl::TextureId glyphs = device_.createTexture(4, 4, px, 1, false, false);
+    gl::Target target;
+    if (offscreen) device_.ensureTarget(target, 4, 4, true);
+
+    int draws = 0;
+    const auto litPass = [&] {
+        device_.viewport(0, 0, 4, 4);
+        device_.cull(true, false);
+        for (unsigned v : variants) {
+            LitProgram& p = lit_[v % kLitVariants];
+            if (!p.id && !p.failed) buildLitProgram(v);
+            if (!p.id) continue;
+            device_.useProgram(p.id);
+            device_.set(p.tex, 0);
+            device_.bindTexture(0, picture);
+            if (v & kLitLightmap) {
+                device_.set(p.lightmap, 1);
+                device_.bindTexture(1, plainPicture);
+            }
+            for (gl::Blend mode : {gl::Blend::None, gl::Blend::Alpha}) {
+                if (stop) return;
+                device_.depth(true, mode == gl::Blend::None);
+                device_.blend(mode);
+                if (v & kLitSkinned)
+                    device_.drawMeshRange(skin, 0, 3);
+                else
+                    device_.drawMesh((v & kLitLightmap) ? mapped : plain);
+                ++draws;
+            }
+        }
+    };
+    device_.bindTarget(nullptr);
+    litPass();
+    // Particles; the interface's pictures, shapes and glyphs; a kept picture drawn whole.
+    device_.cull(false, false);
+    const float billboard[3 * 9] = {};
+    device_.depth(true, false);
+    device_.useProgram(particle_->id);
+    for (gl::Blend mode : {gl::Blend::Alpha, gl::Blend::Additive}) {
+        if (stop) break;
+        device_.blend(mode);
+        device_.drawStream(particleStream_, billboard, sizeof billboard);
+        ++draws;
+    }
+    device_.depth(false, false);
+    const float corner2d[3 * 12] = {};
+    for (const Program* program : {flat_.get(), shapes_.get()}) {
+        device_.useProgram(program->id);
+        for (const gl::TextureId* t : {&white_, &picture, &glyphs, &plainPicture}) {
+            if (stop) break;
+            device_.bindTexture(0, *t);
+            device_.blend(t == &plainPicture ? gl::Blend::None : gl::Blend::Alpha);
+            device_.drawStream(flatStream_, corner2d, sizeof corner2d);
+            ++draws;
+        }
+    }
+    if (offscreen && !stop) {
+        device_.bindTarget(&target);
+        litPass();
+    }
+    device_.bindTarget(nullptr);
+    device_.finish();
+    device_.destroyTarget(target);
+    for (gl::TextureId* t : {&picture, &plainPicture, &glyphs}) device_.destroyTexture(*t);
+    for (gl::GpuMesh* m : {&plain, &mapped, &skin}) device_.destroyMesh(*m);
+    return draws;
 }
 
 GlRenderer::LitProgram* GlRenderer::litProgram(unsigned variant) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -82,6 +83,18 @@ class GlRenderer {
     // in play is a hitch of tens of milliseconds. Each variant built later, in play, is
     // logged ("Renderer: built lit program variant ... in play").
     void prepareFor(Runtime& rt);
+    // The variants the last prepareFor found, for warmUp on a worker's context.
+    const std::vector<unsigned>& preparedVariants() const { return preparedVariants_; }
+    // Draws each of `variants` once in each state the scenes draw lit meshes in (opaque and
+    // blended; into a picture of its own too when `offscreen`), and the particle and
+    // interface programs in theirs, each with a triangle of no area. A driver that compiles
+    // a program's machine code at its first draw in a state (Mesa's software rasteriser)
+    // keeps that code in its shader cache, where the window's context finds it at its own
+    // first draw instead of compiling in play. For a renderer on a worker thread's context
+    // of the window's pixel format; stops between draws once `stop` is set. Returns the
+    // draws made.
+    int warmUp(const std::vector<unsigned>& variants, bool offscreen,
+               const std::atomic<bool>& stop);
     // Variants built by draws, not prepared (first use in play, or before any prepareFor).
     int variantsBuiltByDraws() const { return builtByDraws_; }
     // The window's picture as last drawn; empty for a size without pixels.
@@ -234,6 +247,7 @@ class GlRenderer {
     std::array<LitProgram, kLitVariants> lit_{};
     int pixelLamps_ = kDefaultPixelLamps;
     bool prepared_ = false;  // a scene's variants were built: a later build is in play
+    std::vector<unsigned> preparedVariants_;
     int builtByDraws_ = 0;
     float renderScale_ = 1.0f;
     gl::Target scaled3d_;  // the 3D view below full resolution
