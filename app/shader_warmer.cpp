@@ -60,9 +60,9 @@ void ShaderWarmer::start(std::vector<unsigned> variants, bool offscreen) {
         context_->release();
         done_ = true;
         if (!ok || stop_) return;
-        const double ms = std::chrono::duration<double, std::milli>(
-                              std::chrono::steady_clock::now() - began)
-                              .count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                .count();
         char line[128];
         std::snprintf(line, sizeof line,
                       "Shader warm-up: %zu lit programs, %d draws in %.0f ms on a second context",

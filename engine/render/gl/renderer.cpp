@@ -695,12 +695,15 @@ void GlRenderer::litVariantsFor(Runtime& rt, std::set<unsigned>& out) {
         if (!scene) continue;
         for (const auto& root : scene->roots()) {
             for (const MeshRenderer* r : root->getComponentsInChildren<MeshRenderer>(true)) {
-                // A renderer with a dissolve on its object draws whole, then dissolving.
+                // A renderer with a dissolve on its object draws whole and dissolving, in
+                // whichever order (a figure fading in starts dissolved).
                 Material m = r->material;
                 addMaterial(materialBits(m, false), true);
                 if (r->object().getComponent<Dissolve>()) {
                     m.dissolve = 1.0f;
                     addMaterial(materialBits(m, false), false);
+                    m.dissolve = 0.0f;
+                    addMaterial(materialBits(m, false), true);
                 }
             }
             for (const SkinnedMeshRenderer* r :
@@ -709,6 +712,8 @@ void GlRenderer::litVariantsFor(Runtime& rt, std::set<unsigned>& out) {
                 addMaterial(materialBits(m, false) | kLitSkinned, false);
                 if (r->object().getComponent<Dissolve>()) {
                     m.dissolve = 1.0f;
+                    addMaterial(materialBits(m, false) | kLitSkinned, false);
+                    m.dissolve = 0.0f;
                     addMaterial(materialBits(m, false) | kLitSkinned, false);
                 }
             }

@@ -241,6 +241,20 @@ TEST_F(GlRendererTest, APreparedSceneBuildsNoProgramInPlay) {
     auto* dissolve = body->object().addComponent<Dissolve>();
     dissolve->duration = 0.2f;
     body->object().setActive(false);
+    // One fading in as it wakes (the main menu's figure) starts dissolved and ends whole.
+    GameObject* arriving = rt->createObject("Arrival");
+    arriving->setActive(false);
+    auto* arrival = arriving->addComponent<MeshRenderer>();
+    arrival->mesh = AssetRef<Mesh>(builtinMesh("sphere"));
+    arrival->material.unlit = true;  // a material of its own: no other draw has its variant
+    arrival->material.rim = {0.1f, 0.6f, 0.9f, 0.5f};
+    arriving->localPosition = {1.5f, 0, -1};
+    auto* fadeIn = arriving->addComponent<Dissolve>();
+    fadeIn->duration = 0.05f;
+    fadeIn->amount = 1.0f;
+    fadeIn->dissolveOut = false;
+    fadeIn->playOnAwake = true;
+    arriving->setActive(true);
     frames(1);
     renderer->prepareFor(*rt);
     const int before = renderer->variantsBuiltByDraws();

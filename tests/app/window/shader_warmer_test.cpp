@@ -22,7 +22,8 @@ namespace {
 
 int linesWith(const std::string& fragment) {
     int n = 0;
-    for (const dusk::LogLine& l : dusk::Log::lines()) n += l.text.find(fragment) != std::string::npos;
+    for (const dusk::LogLine& l : dusk::Log::lines())
+        n += l.text.find(fragment) != std::string::npos;
     return n;
 }
 
