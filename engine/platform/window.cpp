@@ -190,6 +190,8 @@ bool Window::WorkerContext::makeCurrent() {
 
 void Window::WorkerContext::release() {
     SDL_GL_MakeCurrent(window_, nullptr);
+    // SDL keeps the current context per thread; the worker's record goes with it.
+    SDL_TLSCleanup();
 }
 
 }  // namespace dusk

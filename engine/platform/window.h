@@ -61,7 +61,7 @@ class Window {
     // A second context for a worker thread, on a hidden window of the same pixel format, so
     // that what it draws is compiled for the window's framebuffer. Made and destroyed on
     // the thread that owns the window; made current on the worker with makeCurrent(), and
-    // let go there with release() before the worker ends.
+    // let go there with release(), the worker's last call to SDL before it ends.
     class WorkerContext {
       public:
         ~WorkerContext();
