@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #if defined(__linux__)
@@ -44,12 +45,22 @@ void ShaderWarmer::start(std::vector<unsigned> variants, bool offscreen) {
     }
     stop_ = false;
     done_ = false;
-    thread_ = std::thread([this, variants = std::move(variants), offscreen] {
-        yieldToTheFrame();
-        if (!context_->makeCurrent()) return;
-        const auto began = std::chrono::steady_clock::now();
-        int draws = 0;
-        bool ok = false;
+    try {
+        thread_ = std::thread(
+            [this, variants = std::move(variants), offscreen] { run(variants, offscreen); });
+    } catch (const std::system_error& e) {
+        // No thread to be had: the driver compiles at first draws, as without a warm-up.
+        dusk::Log::info(std::string("Shader warm-up: none (no thread: ") + e.what() + ")");
+        giveBack();
+    }
+}
+
+void ShaderWarmer::run(const std::vector<unsigned>& variants, bool offscreen) {
+    yieldToTheFrame();
+    const auto began = std::chrono::steady_clock::now();
+    int draws = 0;
+    bool ok = context_->makeCurrent();
+    if (ok) {
         {
             // Its own objects, made and gone with the worker's context current.
             dusk::GlRenderer renderer(api_);
@@ -58,17 +69,16 @@ void ShaderWarmer::start(std::vector<unsigned> variants, bool offscreen) {
             if (ok) draws = renderer.warmUp(variants, offscreen, stop_);
         }
         context_->release();
-        done_ = true;
-        if (!ok || stop_) return;
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
-                .count();
-        char line[128];
-        std::snprintf(line, sizeof line,
-                      "Shader warm-up: %zu lit programs, %d draws in %.0f ms on a second context",
-                      variants.size(), draws, ms);
-        dusk::Log::info(line);
-    });
+    }
+    done_ = true;
+    if (!ok || stop_) return;
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    char line[128];
+    std::snprintf(line, sizeof line,
+                  "Shader warm-up: %zu lit programs, %d draws in %.0f ms on a second context",
+                  variants.size(), draws, ms);
+    dusk::Log::info(line);
 }
 
 void ShaderWarmer::waitUntilDone() {

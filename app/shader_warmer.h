@@ -37,6 +37,7 @@ class ShaderWarmer {
     void poll();
 
   private:
+    void run(const std::vector<unsigned>& variants, bool offscreen);  // on the worker
     void giveBack();
 
     dusk::Window* window_;
