@@ -354,16 +354,8 @@ void Device::ensureTarget(Target& target, int width, int height, bool withDepth)
     glGenFramebuffers(1, &target.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.color.id, 0);
-    if (withDepth) {
-        // 24-bit depth is in both GL 3.3 and ES 3.0 as a renderbuffer format.
-        glGenRenderbuffers(1, &target.depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                  target.depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    setDepth(target, withDepth);
 }
 
 void Device::destroyTarget(Target& target) {
@@ -377,6 +369,7 @@ void Device::setDepth(Target& target, bool withDepth) {
     if (!target.fbo || (target.depth != 0) == withDepth) return;
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     if (withDepth) {
+        // 24-bit depth is in both GL 3.3 and ES 3.0 as a renderbuffer format.
         glGenRenderbuffers(1, &target.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, target.color.width,

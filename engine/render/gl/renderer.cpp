@@ -1136,10 +1136,15 @@ void GlRenderer::drawMarkers(const SceneView& view, const ViewCamera& cam) {
     drawBillboards(cam, dots_, false);
 }
 
+const GlRenderer::CachedCamera* GlRenderer::findCachedCamera(const Camera& c) const {
+    for (const CachedCamera& e : cachedCameras_)
+        if (e.camera == &c) return &e;
+    return nullptr;
+}
+
 GlRenderer::CachedCamera& GlRenderer::cachedCamera(const Camera& c) {
-    auto it = std::find_if(cachedCameras_.begin(), cachedCameras_.end(),
-                           [&](const CachedCamera& e) { return e.camera == &c; });
-    if (it != cachedCameras_.end()) return *it;
+    for (CachedCamera& e : cachedCameras_)
+        if (e.camera == &c) return e;
     CachedCamera& e = cachedCameras_.emplace_back();
     e.camera = &c;
     e.since = frame_;
@@ -1149,16 +1154,14 @@ GlRenderer::CachedCamera& GlRenderer::cachedCamera(const Camera& c) {
 }
 
 glm::ivec2 GlRenderer::stillPictureSize(const Camera& c) const {
-    for (const CachedCamera& e : cachedCameras_)
-        if (e.camera == &c && keepsStillPicture(c) && e.target.fbo)
-            return {e.target.color.width, e.target.color.height};
-    return {0, 0};
+    const CachedCamera* e = findCachedCamera(c);
+    if (!e || !keepsStillPicture(c) || !e->target.fbo) return {0, 0};
+    return {e->target.color.width, e->target.color.height};
 }
 
 bool GlRenderer::stillPictureComplete(const Camera& c) const {
-    for (const CachedCamera& e : cachedCameras_)
-        if (e.camera == &c && keepsStillPicture(c) && e.target.fbo) return e.bandsDrawn == e.bands;
-    return false;
+    const CachedCamera* e = findCachedCamera(c);
+    return e && keepsStillPicture(c) && e->target.fbo && e->bandsDrawn == e->bands;
 }
 
 bool GlRenderer::keepsStillPicture(const Camera& c) {
@@ -1397,10 +1400,9 @@ void GlRenderer::redrawCachedCamera(const SceneView& view, const ViewCamera& cam
 void GlRenderer::drawCachedCamera(const SceneView& view, const ViewCamera& cam) {
     const Camera& c = *cam.camera;
     const int w = cam.viewport.z, h = cam.viewport.w;
-    auto it = std::find_if(cachedCameras_.begin(), cachedCameras_.end(),
-                           [&](const CachedCamera& e) { return e.camera == &c; });
+    const CachedCamera* found = findCachedCamera(c);
     if (w <= 0 || h <= 0) return;
-    if (it == cachedCameras_.end() || !it->target.fbo) {
+    if (!found || !found->target.fbo) {
         // The first picture is still to come: the camera's clear alone, so the view beneath
         // does not show through.
         if (c.clearFlags == CameraClear::SolidColor) {
@@ -1410,7 +1412,7 @@ void GlRenderer::drawCachedCamera(const SceneView& view, const ViewCamera& cam) 
         }
         return;
     }
-    const CachedCamera& e = *it;
+    const CachedCamera& e = *found;
 
     // The picture's corners as the camera sees them now: exact for a camera that only moved
     // (the picture is a plane across its view; for a top-down orthographic one, the ground).

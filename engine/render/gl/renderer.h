@@ -186,7 +186,8 @@ class GlRenderer {
     void drawCachedCamera(const SceneView& view, const ViewCamera& cam);
     void dropUnusedCachedCameras();
     struct CachedCamera;
-    CachedCamera& cachedCamera(const Camera& camera);
+    const CachedCamera* findCachedCamera(const Camera& camera) const;
+    CachedCamera& cachedCamera(const Camera& camera);  // found or made
     // A still-picture camera (Camera::stillPicture): its picture of the still surfaces, drawn
     // straight into its own target when it is missing or what it shows has changed, a band
     // of rows a frame (a whole level's picture is several frames' worth of pixels).
